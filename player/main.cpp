@@ -1,0 +1,12 @@
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("BrevastolPlayer"));
+    QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
+    // Nothing to show yet: with no window open the program ends at once.
+    if (QApplication::topLevelWidgets().isEmpty())
+        return 0;
+    return QApplication::exec();
+}

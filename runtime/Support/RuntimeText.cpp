@@ -1,0 +1,213 @@
+#include "Support/RuntimeText.h"
+
+#include "Support/BrevastolError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QVariant>
+#include <QJsonObject>
+#include <QLocale>
+
+namespace brevastol::RuntimeText {
+
+namespace {
+
+struct LanguageInfo {
+    Language language;
+    const char *code;
+    const char *ownName;
+    const char *flag;
+};
+
+const LanguageInfo kLanguages[] = {
+    {Language::english, "en", "English", "\U0001F1FA\U0001F1F8"},
+    {Language::german, "de", "Deutsch", "\U0001F1E9\U0001F1EA"},
+    {Language::french, "fr", "Français", "\U0001F1EB\U0001F1F7"},
+    {Language::spanish, "es", "Español", "\U0001F1EA\U0001F1F8"},
+    {Language::italian, "it", "Italiano", "\U0001F1EE\U0001F1F9"},
+    {Language::portuguese, "pt", "Português", "\U0001F1F5\U0001F1F9"},
+    {Language::dutch, "nl", "Nederlands", "\U0001F1F3\U0001F1F1"},
+    {Language::polish, "pl", "Polski", "\U0001F1F5\U0001F1F1"},
+    {Language::turkish, "tr", "Türkçe", "\U0001F1F9\U0001F1F7"},
+};
+
+const LanguageInfo &info(Language language)
+{
+    return kLanguages[static_cast<int>(language)];
+}
+
+// Set once at start-up, before other threads read texts, so it needs no lock.
+Language g_language = Language::english;
+QHash<QString, QString> g_table;
+
+bool isBlankForTable(const QString &value)
+{
+    // Tabs and the Unicode space separators count as blank; line breaks do not.
+    for (const QChar c : value) {
+        if (c != QLatin1Char('\t') && c.category() != QChar::Separator_Space)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<Language> allCases()
+{
+    QList<Language> result;
+    for (const auto &entry : kLanguages)
+        result.append(entry.language);
+    return result;
+}
+
+QString rawValue(Language language) { return QString::fromLatin1(info(language).code); }
+QString ownName(Language language) { return QString::fromUtf8(info(language).ownName); }
+QString flag(Language language) { return QString::fromUtf8(info(language).flag); }
+
+std::optional<Language> languageFromRawValue(const QString &code)
+{
+    for (const auto &entry : kLanguages) {
+        if (code == QLatin1String(entry.code))
+            return entry.language;
+    }
+    return std::nullopt;
+}
+
+QJsonValue languageToJson(Language language) { return rawValue(language); }
+
+Language languageFromJson(const QJsonValue &value)
+{
+    if (value.isString()) {
+        if (auto language = languageFromRawValue(value.toString()))
+            return *language;
+    }
+    const QString shown = value.isString() ? value.toString() : value.toVariant().toString();
+    throw BrevastolError(QStringLiteral("“%@” is not a language code."), {shown});
+}
+
+Language language() { return g_language; }
+
+void use(Language language)
+{
+    if (language == Language::english) {
+        g_language = language;
+        g_table.clear();
+        return;
+    }
+    use(language, localizationURL(language).value_or(QString()));
+}
+
+void use(Language language, const QString &tableFile)
+{
+    g_language = language;
+    g_table.clear();
+    if (language == Language::english || tableFile.isEmpty())
+        return;
+    QFile file(tableFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return;
+    const QJsonObject object = document.object();
+    QHash<QString, QString> table;
+    table.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return; // not a table of texts: everything stays in English
+        const QString translation = it.value().toString();
+        if (!isBlankForTable(translation))
+            table.insert(it.key(), translation);
+    }
+    g_table = std::move(table);
+}
+
+std::optional<QString> localizationURL(Language language)
+{
+    const QString name = QStringLiteral("Localization/") + rawValue(language) + QStringLiteral(".json");
+    // A built application may carry its own tables among its resources; they win
+    // over the ones compiled into the runtime.
+    if (QCoreApplication::instance()) {
+        const QDir executableFolder(QCoreApplication::applicationDirPath());
+        for (const QString &folder : {executableFolder.filePath(QStringLiteral("../Resources")),
+                                      executableFolder.path()}) {
+            const QString candidate = QDir(folder).filePath(name);
+            if (QFileInfo(candidate).isFile())
+                return QDir::cleanPath(candidate);
+        }
+    }
+    const QString compiledIn = QStringLiteral(":/") + name;
+    if (QFileInfo::exists(compiledIn))
+        return compiledIn;
+    return std::nullopt;
+}
+
+Language systemLanguage() { return systemLanguage(QLocale::system().uiLanguages()); }
+
+Language systemLanguage(const QStringList &preferredLanguages)
+{
+    for (const QString &preferred : preferredLanguages) {
+        if (auto language = languageFromRawValue(preferred.left(2).toLower()))
+            return *language;
+    }
+    return Language::english;
+}
+
+QString text(const QString &english)
+{
+    const auto it = g_table.constFind(english);
+    return it == g_table.constEnd() ? english : it.value();
+}
+
+QString text(const QString &englishFormat, const QStringList &arguments)
+{
+    return format(text(englishFormat), arguments);
+}
+
+QString format(const QString &format, const QStringList &arguments)
+{
+    static const QString conversions = QStringLiteral("@sdiuxXfgeEcp");
+    QString result;
+    result.reserve(format.size() + 16 * arguments.size());
+    qsizetype next = 0;
+    const qsizetype length = format.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%') || i + 1 >= length) {
+            result += c;
+            continue;
+        }
+        if (format.at(i + 1) == QLatin1Char('%')) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        // %[n$][flags][width][.precision][length]conversion
+        qsizetype j = i + 1;
+        qsizetype position = -1;
+        qsizetype digitsEnd = j;
+        while (digitsEnd < length && format.at(digitsEnd).isDigit())
+            ++digitsEnd;
+        if (digitsEnd > j && digitsEnd < length && format.at(digitsEnd) == QLatin1Char('$')) {
+            position = format.mid(j, digitsEnd - j).toLongLong() - 1;
+            j = digitsEnd + 1;
+        }
+        while (j < length && QStringLiteral("-+ #0123456789.lhqLzjt").contains(format.at(j)))
+            ++j;
+        if (j >= length || !conversions.contains(format.at(j))) {
+            result += c; // not a conversion: keep the percent sign as written
+            continue;
+        }
+        const qsizetype index = position >= 0 ? position : next++;
+        if (index >= 0 && index < arguments.size())
+            result += arguments.at(index);
+        i = j;
+    }
+    return result;
+}
+
+} // namespace brevastol::RuntimeText

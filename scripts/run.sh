@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the programs and starts the development environment.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="${BREVASTOL_BUILD_DIR:-$here/build}"
+
+bash "$here/scripts/install.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --parallel "$(nproc)" --target Brevastol BrevastolPlayer BrevastolServer
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display is set; starting the development environment on a virtual display (xvfb-run)."
+  exec xvfb-run -a "$build/ide/Brevastol" "$@"
+fi
+exec "$build/ide/Brevastol" "$@"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="${BREVASTOL_BUILD_DIR:-$here/build}"
+jobs=$(nproc)
+
+start=$(date +%s)
+bash "$here/scripts/install.sh"
+installed=$(date +%s)
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --parallel "$jobs"
+built=$(date +%s)
+
+export QT_QPA_PLATFORM=offscreen
+# Keyring tests need a session bus with an unlocked Secret Service; each run gets a
+# throw-away home so nothing of the machine's own user is touched.
+test_home=$(mktemp -d)
+trap 'rm -rf "$test_home"' EXIT
+status=0
+HOME="$test_home" XDG_DATA_HOME="$test_home/data" XDG_STATE_HOME="$test_home/state" \
+XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/run" \
+  dbus-run-session -- bash -c '
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    eval "$(echo -n brevastol-tests | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+    ctest --test-dir "$0" --output-on-failure --parallel "$1" --timeout 600
+  ' "$build" "$jobs" || status=$?
+finished=$(date +%s)
+
+echo "== install $((installed - start)) s, build $((built - installed)) s, tests $((finished - built)) s"
+exit "$status"

@@ -1,0 +1,172 @@
+#include "Support/BrevastolError.h"
+#include "Support/RuntimeText.h"
+#include "TestSupport.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace brevastol;
+using brevastol::RuntimeText::Language;
+
+namespace {
+
+class RuntimeTextTest : public ::testing::Test {
+protected:
+    void TearDown() override { RuntimeText::use(Language::english); }
+    test::TemporaryFolder folder;
+
+    void useTable(const QByteArray &json)
+    {
+        folder.writeFile(QStringLiteral("de.json"), json);
+        RuntimeText::use(Language::german, folder.filePath(QStringLiteral("de.json")));
+    }
+};
+
+} // namespace
+
+TEST_F(RuntimeTextTest, EnglishReturnsTextsUnchangedAndOnlyFormats)
+{
+    RuntimeText::use(Language::english);
+    EXPECT_EQ(T(QStringLiteral("Save")), QStringLiteral("Save"));
+    EXPECT_EQ(T(QStringLiteral("There is no form called “%@”."), QStringLiteral("Start")),
+              QStringLiteral("There is no form called “Start”."));
+    EXPECT_EQ(T(QStringLiteral("%@ of %@ records"), 3, 10), QStringLiteral("3 of 10 records"));
+}
+
+TEST_F(RuntimeTextTest, FormattingFillsPlaceholdersInOrderAndByPosition)
+{
+    const QStringList args{QStringLiteral("a"), QStringLiteral("b")};
+    struct Case {
+        const char *format;
+        const char *expected;
+    } cases[] = {
+        {"%@-%@", "a-b"},
+        {"%2$@ %1$@", "b a"},
+        {"100%% sure %@", "100% sure a"},
+        {"%d and %s", "a and b"},
+        {"%@ %@ %@", "a b "},         // a missing argument fills nothing
+        {"50% off", "50% off"},       // a percent sign before a blank is no conversion
+        {"ends in %", "ends in %"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RuntimeText::format(QString::fromUtf8(c.format), args), QString::fromUtf8(c.expected)) << c.format;
+}
+
+TEST_F(RuntimeTextTest, GermanTableTranslatesKeepingArgumentsInTranslatedPlaces)
+{
+    useTable(R"({"There is no form called “%@”.": "Es gibt kein Formular „%@“.",
+                 "%@ of %@": "%2$@ hat %1$@"})");
+    EXPECT_EQ(RuntimeText::language(), Language::german);
+    EXPECT_EQ(T(QStringLiteral("There is no form called “%@”."), QStringLiteral("Start")),
+              QStringLiteral("Es gibt kein Formular „Start“."));
+    EXPECT_EQ(T(QStringLiteral("%@ of %@"), QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("2 hat 1"));
+    EXPECT_EQ(T(QStringLiteral("Not in the table")), QStringLiteral("Not in the table"));
+    EXPECT_EQ(T(QStringLiteral("there is no form called “%@”."), QStringLiteral("x")),
+              QStringLiteral("there is no form called “x”.")) << "lookup is exact";
+}
+
+TEST_F(RuntimeTextTest, BlankTranslationsFallBackToEnglish)
+{
+    useTable("{\"Save\": \"\", \"Open\": \" \\u00a0\\t\", \"Close\": \"\\n\", \"Quit\": \"Beenden\"}");
+    EXPECT_EQ(T(QStringLiteral("Save")), QStringLiteral("Save"));
+    EXPECT_EQ(T(QStringLiteral("Open")), QStringLiteral("Open"));
+    EXPECT_EQ(T(QStringLiteral("Close")), QStringLiteral("\n")) << "line breaks are not blank";
+    EXPECT_EQ(T(QStringLiteral("Quit")), QStringLiteral("Beenden"));
+}
+
+TEST_F(RuntimeTextTest, MalformedOrMissingTablesLeaveEverythingInEnglish)
+{
+    for (const QByteArray &bad : {QByteArray(R"(["Save", "Sichern"])"), QByteArray("{not json"),
+                                  QByteArray(R"({"Save": 3})"), QByteArray()}) {
+        useTable(bad);
+        EXPECT_EQ(T(QStringLiteral("Save")), QStringLiteral("Save")) << bad.constData();
+        EXPECT_EQ(RuntimeText::language(), Language::german);
+    }
+    RuntimeText::use(Language::french, folder.filePath(QStringLiteral("missing.json")));
+    EXPECT_EQ(T(QStringLiteral("Save")), QStringLiteral("Save"));
+}
+
+TEST_F(RuntimeTextTest, SwitchingLanguagesReplacesTheTable)
+{
+    useTable(R"({"Save": "Sichern"})");
+    EXPECT_EQ(T(QStringLiteral("Save")), QStringLiteral("Sichern"));
+    RuntimeText::use(Language::english);
+    EXPECT_EQ(T(QStringLiteral("Save")), QStringLiteral("Save"));
+    RuntimeText::use(Language::german);
+    EXPECT_EQ(T(QStringLiteral("“%@” is not a language code."), QStringLiteral("xx")),
+              QStringLiteral("„xx“ ist kein Sprachcode.")) << "the compiled-in German table is found";
+}
+
+TEST_F(RuntimeTextTest, LanguagesAndTheirCodes)
+{
+    const auto all = RuntimeText::allCases();
+    ASSERT_EQ(all.size(), 9);
+    QStringList codes;
+    for (Language language : all)
+        codes << RuntimeText::rawValue(language);
+    EXPECT_EQ(codes.join(QLatin1Char(',')), QStringLiteral("en,de,fr,es,it,pt,nl,pl,tr"));
+    EXPECT_EQ(RuntimeText::ownName(Language::turkish), QStringLiteral("Türkçe"));
+    EXPECT_EQ(RuntimeText::flag(Language::english).toUtf8().size(), 8);
+    EXPECT_EQ(RuntimeText::flag(Language::german), QStringLiteral("🇩🇪"));
+    EXPECT_EQ(RuntimeText::languageFromRawValue(QStringLiteral("pl")), Language::polish);
+    EXPECT_EQ(RuntimeText::languageFromRawValue(QStringLiteral("EN")), std::nullopt);
+    EXPECT_EQ(RuntimeText::languageFromJson(QJsonValue(QStringLiteral("nl"))), Language::dutch);
+    EXPECT_EQ(RuntimeText::languageToJson(Language::italian), QJsonValue(QStringLiteral("it")));
+    EXPECT_THROW(RuntimeText::languageFromJson(QJsonValue(QStringLiteral("English"))), BrevastolError);
+    EXPECT_THROW(RuntimeText::languageFromJson(QJsonValue(2)), BrevastolError);
+}
+
+TEST_F(RuntimeTextTest, SystemLanguageTakesTheFirstSupportedPrefix)
+{
+    EXPECT_EQ(RuntimeText::systemLanguage({QStringLiteral("FR-CA"), QStringLiteral("de")}), Language::french);
+    EXPECT_EQ(RuntimeText::systemLanguage({QStringLiteral("pt-BR")}), Language::portuguese);
+    EXPECT_EQ(RuntimeText::systemLanguage({QStringLiteral("ja"), QStringLiteral("zh-Hans")}), Language::english);
+    EXPECT_EQ(RuntimeText::systemLanguage({QStringLiteral("ja"), QStringLiteral("de-CH")}), Language::german);
+    EXPECT_EQ(RuntimeText::systemLanguage(QStringList{}), Language::english);
+}
+
+// Every sentence the runtime passes to T or BrevastolError as a literal must be a key of
+// all eight translated tables, and the tables must agree on their keys and placeholders.
+TEST_F(RuntimeTextTest, EveryRuntimeSentenceIsInEveryTable)
+{
+    QSet<QString> sentences;
+    static const QRegularExpression call(
+        QStringLiteral(R"re((?:BrevastolError|\bT|RuntimeText::text)\(\s*(?:QStringLiteral\(|u8?)?"((?:[^"\\]|\\.)*)")re"));
+    for (const char *root : {"runtime", "player", "server"}) {
+        QDirIterator it(QStringLiteral(BREVASTOL_SOURCE_DIR "/") + QLatin1String(root),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(file.readAll());
+            auto matches = call.globalMatch(source);
+            while (matches.hasNext()) {
+                QString literal = matches.next().captured(1);
+                literal.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+                literal.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+                literal.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+                if (!literal.isEmpty())
+                    sentences.insert(literal);
+            }
+        }
+    }
+    ASSERT_FALSE(sentences.isEmpty());
+    static const QRegularExpression placeholder(QStringLiteral(R"(%(?:\d+\$)?@)"));
+    for (Language language : RuntimeText::allCases()) {
+        if (language == Language::english)
+            continue;
+        const auto location = RuntimeText::localizationURL(language);
+        ASSERT_TRUE(location) << RuntimeText::rawValue(language).toStdString();
+        QFile file(*location);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+        for (const QString &sentence : sentences)
+            EXPECT_TRUE(table.contains(sentence))
+                << RuntimeText::rawValue(language).toStdString() << " lacks: " << sentence.toStdString();
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            EXPECT_EQ(it.key().count(placeholder), it.value().toString().count(placeholder))
+                << RuntimeText::rawValue(language).toStdString() << ": " << it.key().toStdString();
+        }
+    }
+}
