@@ -36,7 +36,7 @@ struct Schema {
     std::optional<Table> tableWithId(const QString &id) const;
     std::optional<Relationship> relationship(const QString &name) const;
     // A relationship of a table with itself is listed once.
-    QList<Relationship> relationships(const QString &involvingTable) const;
+    QList<Relationship> relationshipsInvolving(const QString &tableName) const;
     // Every table but the link tables.
     QList<Table> visibleTables() const;
 
