@@ -1,6 +1,7 @@
 #include "Menus/MenuBar.h"
 
 #include "Menus/MenuDecoding.h"
+#include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
 
 #include <QJsonArray>
@@ -159,6 +160,17 @@ MenuBar MenuBar::fromJSON(const QByteArray &data)
     if (!document.isObject())
         MenuDecoding::fail(QString(), QStringLiteral("Expected an object at the top level."));
     return fromJson(document.object());
+}
+
+MenuBar MenuBar::fromStoredFile(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return standard();
+    try {
+        return fromJSON(*data).ensuringSystemItems();
+    } catch (const BrevastolError &) {
+        return standard();
+    }
 }
 
 } // namespace brevastol

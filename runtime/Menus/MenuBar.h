@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace brevastol {
 
@@ -56,6 +57,11 @@ struct MenuBar {
     // Reads "menus/menubar.json"; any problem is one BrevastolError whose technical detail
     // says where and what, and nothing partly read is returned.
     static MenuBar fromJSON(const QByteArray &data);
+    // What a project or payload reader uses for its "menus/menubar.json": the standard menu
+    // bar when the file is missing or unreadable, since a bad menu file must never stop an
+    // application from opening; otherwise the file's menu bar with its required commands
+    // put back.
+    static MenuBar fromStoredFile(const std::optional<QByteArray> &data);
 
     bool operator==(const MenuBar &) const = default;
 };

@@ -213,3 +213,23 @@ TEST(MenuBar, DuplicateShortcuts)
         "⌥C [c] One ▸ opt; Two ▸ opt2",
     }));
 }
+
+TEST(MenuBar, StoredFilesNeverStopTheReader)
+{
+    const QStringList standardOutline = outline(MenuBar::standard());
+    EXPECT_EQ(outline(MenuBar::fromStoredFile(std::nullopt)), standardOutline);
+    EXPECT_EQ(outline(MenuBar::fromStoredFile(QByteArray("{broken"))), standardOutline);
+    // A command this version does not know makes the file unreadable as a whole.
+    EXPECT_EQ(outline(MenuBar::fromStoredFile(QByteArray(
+                  R"({"menus":[{"id":"m","title":"M","items":[{"id":"i","title":"T","isEnabled":true,)"
+                  R"("isChecked":false,"kind":{"system":{"_0":"share"}}}]}]})"))),
+              standardOutline);
+
+    MenuBar stored = without(MenuBar::standard(), SystemMenuAction::zoom);
+    const MenuBar loaded = MenuBar::fromStoredFile(stored.jsonData());
+    EXPECT_EQ(loaded.menus[3].items.mid(0, 3), stored.menus[3].items);
+    ASSERT_EQ(loaded.menus[3].items.size(), 4);
+    EXPECT_EQ(loaded.menus[3].items[3].kind, MenuItemKind::system(SystemMenuAction::zoom));
+    const MenuBar complete = MenuBar::standard();
+    EXPECT_EQ(MenuBar::fromStoredFile(complete.jsonData()), complete);
+}
