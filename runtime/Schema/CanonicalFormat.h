@@ -28,7 +28,8 @@ const UtcCalendar &utcCalendar();
 
 QString timestampText(const QDateTime &moment);
 // For points in time finer than a millisecond: rounds half a millisecond up, but
-// never into the next second.
+// never into the next second. (Nanosecond time points reach about 292 years either
+// side of 1970.)
 QString timestampText(std::chrono::sys_time<std::chrono::nanoseconds> moment);
 // None unless the text has exactly the form timestampText writes.
 std::optional<QDateTime> dateFromTimestampText(const QString &text);

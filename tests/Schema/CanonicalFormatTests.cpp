@@ -32,12 +32,15 @@ TEST(CanonicalFormat, TimestampTextRoundsMillisecondsWithinTheSecond)
         {at(2024, 3, 5, 9, 7, 59, 999'600'000), "2024-03-05T09:07:59.999Z"},
         {at(2024, 3, 5, 9, 7, 3, 499'900), "2024-03-05T09:07:03.000Z"},
         {at(2024, 3, 5, 9, 7, 3, 500'000), "2024-03-05T09:07:03.001Z"},
-        {at(987, 6, 1, 0, 0, 0, 0), "0987-06-01T00:00:00.000Z"},
         {at(1969, 12, 31, 23, 59, 59, 0), "1969-12-31T23:59:59.000Z"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CanonicalFormat::timestampText(c.moment), QLatin1String(c.expected));
 
+    EXPECT_EQ(CanonicalFormat::timestampText(QDateTime(QDate(987, 6, 1), QTime(0, 0), QTimeZone::utc())),
+              QStringLiteral("0987-06-01T00:00:00.000Z"));
+    EXPECT_EQ(CanonicalFormat::timestampText(QDateTime(QDate(12024, 1, 2), QTime(3, 4, 5, 6), QTimeZone::utc())),
+              QStringLiteral("12024-01-02T03:04:05.006Z"));
     const QDateTime moment(QDate(2024, 3, 5), QTime(9, 7, 3, 250), QTimeZone::utc());
     EXPECT_EQ(CanonicalFormat::timestampText(moment), QStringLiteral("2024-03-05T09:07:03.250Z"));
     // The same moment seen in another zone writes the same text.

@@ -20,7 +20,7 @@ TEST(TableEvent, CasesAndFacts)
         EXPECT_FALSE(all[i].explanation().isEmpty());
         EXPECT_TRUE(TableEvent::fromRawValue(QLatin1String(raw[i])) == all[i]);
         EXPECT_TRUE(TableEvent::fromJson(all[i].toJson()) == all[i]);
-        EXPECT_EQ(qHash(all[i]), qHash(QLatin1String(raw[i])));
+        EXPECT_EQ(qHash(all[i]), qHash(QString::fromLatin1(raw[i])));
     }
     EXPECT_EQ(TableEvent(TableEvent::onValidate).explanation(),
               QStringLiteral("About to be saved. Throw to refuse it — what you throw is what the person reads."));
