@@ -68,14 +68,14 @@ QImage generate(const QString &text, BarcodeKind kind)
     if (kind == BarcodeKind::code128)
         symbol->height = 32;
 
-    const int status = ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char *>(message.constData()),
-                                                  int(message.size()), 0);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(message.constData());
+    const int status = ZBarcode_Encode_and_Buffer(symbol.get(), bytes, int(message.size()), 0);
     if (status >= ZINT_ERROR) {
         const QString detail = QString::fromUtf8(symbol->errtxt);
         if (status == ZINT_ERROR_MEMORY)
             throw BrevastolError(QStringLiteral("The barcode could not be drawn."), {}, detail);
-        throw BrevastolError(QStringLiteral("This text cannot be shown as a barcode of the kind “%@”."), {displayName(kind)},
-                             detail);
+        throw BrevastolError(QStringLiteral("This text cannot be shown as a barcode of the kind “%@”."),
+                             {displayName(kind)}, detail);
     }
     if (!symbol->bitmap || symbol->bitmap_width <= 0 || symbol->bitmap_height <= 0)
         throw BrevastolError(QStringLiteral("The barcode could not be drawn."));
