@@ -23,10 +23,7 @@ const QString loopScript = QStringLiteral(
 void nativeCallsFromScript(benchmark::State &state)
 {
     ScriptContext context;
-    context.setGlobal(ScriptValue(context.context(),
-                                  NativeFunction::make(context.context(), QStringLiteral("step"),
-                                                       [](NativeCall &call) { return call.make(call.number(0) + 1); })),
-                      QStringLiteral("step"));
+    context.defineFunction(QStringLiteral("step"), [](NativeCall &call) { return call.make(call.number(0) + 1); });
     for (auto _ : state)
         benchmark::DoNotOptimize(context.evaluate(loopScript, QStringLiteral("bench.js")).toNumber());
     state.SetItemsProcessed(state.iterations() * 1000000);

@@ -152,7 +152,7 @@ void ScriptContext::install()
     m_lifetime = std::shared_ptr<const void>(this, [](const void *) {});
     m_logHandler = writeToStandardOutput;
 
-    JSObjectRef log = NativeFunction::make(m_context, QStringLiteral("log"), m_lifetime, [this](NativeCall &call) {
+    defineFunction(QStringLiteral("log"), [this](NativeCall &call) {
         QStringList parts;
         parts.reserve(static_cast<qsizetype>(call.count()));
         for (size_t index = 0; index < call.count(); ++index)
@@ -160,7 +160,18 @@ void ScriptContext::install()
         writeLog(parts.join(QLatin1Char(' ')));
         return call.undefined();
     });
-    setGlobal(ScriptValue(m_context, log), QStringLiteral("log"));
+}
+
+void ScriptContext::defineFunction(const QString &name, NativeFunction::Body body, NativeFunction::Neutral neutral)
+{
+    defineFunction(name, m_lifetime, std::move(body), neutral);
+}
+
+void ScriptContext::defineFunction(const QString &name, std::weak_ptr<const void> owner, NativeFunction::Body body,
+                                   NativeFunction::Neutral neutral)
+{
+    JSObjectRef function = NativeFunction::make(m_context, name, std::move(owner), std::move(body), neutral);
+    setGlobal(ScriptValue(m_context, function), name);
 }
 
 QString ScriptContext::name() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Scripting/NativeFunction.h"
 #include "Scripting/ScriptEngineTypes.h"
 #include "Scripting/ScriptValue.h"
 
@@ -63,6 +64,12 @@ public:
     // A global of that name, undefined when there is none. Globals that scripts declare
     // with const, let or class live outside the global object; they are found too.
     ScriptValue global(const QString &name) const;
+    // Sets the global `name` to a native function. Without an owner the function belongs
+    // to this context and does nothing once the context is gone.
+    void defineFunction(const QString &name, NativeFunction::Body body,
+                        NativeFunction::Neutral neutral = NativeFunction::Neutral::undefinedValue);
+    void defineFunction(const QString &name, std::weak_ptr<const void> owner, NativeFunction::Body body,
+                        NativeFunction::Neutral neutral = NativeFunction::Neutral::undefinedValue);
 
     ScriptValue evaluate(const QString &script, const QString &name);
     ScriptValue callFunction(const QString &name, const QVariantList &arguments = {});

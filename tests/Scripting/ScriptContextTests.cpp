@@ -23,11 +23,6 @@ protected:
     {
         return context.evaluate(QString::fromUtf8(script), name);
     }
-    void define(const QString &name, NativeFunction::Body body)
-    {
-        context.setGlobal(ScriptValue(context.context(), NativeFunction::make(context.context(), name, std::move(body))),
-                          name);
-    }
 };
 
 } // namespace
@@ -201,7 +196,7 @@ TEST_F(ScriptContextTest, CallCatchingAnswersTheResultOrTheRawThrownValue)
 
 TEST_F(ScriptContextTest, CallCatchingInsideAnEvaluationLeavesNothingBehind)
 {
-    define(QStringLiteral("attempt"), [this](NativeCall &call) {
+    context.defineFunction(QStringLiteral("attempt"), [this](NativeCall &call) {
         const auto outcome = context.callCatching(call.value(0));
         return call.make(std::holds_alternative<ScriptContext::ThrownValue>(outcome) ? QStringLiteral("caught")
                                                                                       : QStringLiteral("fine"));
@@ -216,7 +211,7 @@ TEST_F(ScriptContextTest, AScriptEvaluatedDuringCallCatchingReportsItsOwnFailure
     // A save inside database.transaction runs table scripts this way: their refusal must
     // reach the code that ran them, and must not count as the transaction's failure
     // when the script handles it.
-    define(QStringLiteral("runScript"), [this](NativeCall &call) {
+    context.defineFunction(QStringLiteral("runScript"), [this](NativeCall &call) {
         return call.make(context.evaluate(call.text(0), QStringLiteral("tables/Person/onValidate.js")).toVariant());
     });
     const ScriptValue work = evaluate(
@@ -409,7 +404,7 @@ TEST_F(ScriptContextTest, AScriptThatRunsTooLongIsStoppedAndProducesNoResult)
 TEST_F(ScriptContextTest, StoppingReachesThroughNativeCallsAndFunctionCalls)
 {
     context.setTimeLimit(0.2);
-    define(QStringLiteral("runScript"), [this](NativeCall &call) {
+    context.defineFunction(QStringLiteral("runScript"), [this](NativeCall &call) {
         return call.make(context.evaluate(call.text(0), QStringLiteral("inner.js")).toVariant());
     });
     // The inner script is stopped, the outer one catches what the native function raised,
