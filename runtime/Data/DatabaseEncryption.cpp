@@ -127,19 +127,19 @@ bool opensWith(const QString &path, const std::optional<DatabaseKey> &key)
 
 // A live file that is missing while a converted or safety copy lies beside it was
 // interrupted in the middle of a change: put a sound copy back rather than let the
-// next open create an empty database in its place.
-void recoverInterruptedConversion(const QString &path, const std::optional<DatabaseKey> &target,
+// next open create an empty database in its place. True when a copy was put back.
+bool recoverInterruptedConversion(const QString &path, const std::optional<DatabaseKey> &target,
                                   const std::optional<DatabaseKey> &previousKey,
                                   const std::optional<QString> &backupDirectory)
 {
     if (isPresent(path))
-        return;
+        return false;
     const QString converted = convertedCopyPath(path);
     const QString safety = safetyCopyPath(path, backupDirectory);
     const bool hasConverted = isPresent(converted);
     const bool hasSafety = isPresent(safety);
     if (!hasConverted && !hasSafety)
-        return;
+        return false;
 
     if (hasConverted) {
         bool sound = false;
@@ -155,7 +155,7 @@ void recoverInterruptedConversion(const QString &path, const std::optional<Datab
         }
         if (sound && std::rename(QFile::encodeName(converted).constData(), QFile::encodeName(path).constData()) == 0) {
             syncFolder(QFileInfo(path).absolutePath());
-            return;
+            return true;
         }
     }
     if (hasSafety && state(safety) != State::missing) {
@@ -167,7 +167,7 @@ void recoverInterruptedConversion(const QString &path, const std::optional<Datab
             if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0) {
                 syncFolder(QFileInfo(path).absolutePath());
                 removeWithCompanions(converted);
-                return;
+                return true;
             }
         }
         removeQuietly(partial);
@@ -287,10 +287,11 @@ std::optional<QString> bring(const QString &path, const std::optional<DatabaseKe
                              const std::optional<QString> &backupDirectory)
 {
     const QString filesPath = filesDatabasePath(path);
-    recoverInterruptedConversion(filesPath, target, previousKey, backupDirectory);
-    recoverInterruptedConversion(path, target, previousKey, backupDirectory);
-    discardSafetyCopyIfProven(filesPath, target, backupDirectory);
-    discardSafetyCopyIfProven(path, target, backupDirectory);
+    // A copy just put back has not been opened for use yet, so its safety copy stays.
+    if (!recoverInterruptedConversion(filesPath, target, previousKey, backupDirectory))
+        discardSafetyCopyIfProven(filesPath, target, backupDirectory);
+    if (!recoverInterruptedConversion(path, target, previousKey, backupDirectory))
+        discardSafetyCopyIfProven(path, target, backupDirectory);
 
     if (isPresent(filesPath)) {
         const State files = state(filesPath);
