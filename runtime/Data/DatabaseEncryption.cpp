@@ -172,8 +172,7 @@ bool recoverInterruptedConversion(const QString &path, const std::optional<Datab
         }
         removeQuietly(partial);
     }
-    throw BrevastolError(QStringLiteral("The database file “%@” is missing, and the copies left by an interrupted "
-                                        "encryption change could not be put back. Nothing was changed."),
+    throw BrevastolError(QStringLiteral("The database file “%@” is missing, and the copies left by an interrupted encryption change could not be put back. Nothing was changed."),
                          {path});
 }
 
@@ -192,8 +191,7 @@ void discardSafetyCopyIfProven(const QString &path, const std::optional<Database
 
 QString notInThisBuild()
 {
-    return QStringLiteral("This application's data is encrypted, but the key it was encrypted with is not in this "
-                          "build. Rebuild from the project this application was made from.");
+    return QStringLiteral("This application's data is encrypted, but the key it was encrypted with is not in this build. Rebuild from the project this application was made from.");
 }
 
 } // namespace

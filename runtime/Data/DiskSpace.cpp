@@ -29,8 +29,7 @@ void ensureRoom(std::int64_t neededBytes, const QString &path, std::optional<std
     const std::int64_t wanted = neededBytes + safetyMargin;
     if (*freeBytes >= wanted)
         return;
-    throw BrevastolError(QStringLiteral("There is not enough free space on this disk: this copy needs about %@ and "
-                                        "only %@ is free. Nothing was written — free some space and try again."),
+    throw BrevastolError(QStringLiteral("There is not enough free space on this disk: this copy needs about %@ and only %@ is free. Nothing was written — free some space and try again."),
                          {byteCountText(wanted), byteCountText(*freeBytes)});
 }
 

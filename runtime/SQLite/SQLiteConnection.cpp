@@ -88,6 +88,7 @@ SQLiteConnection::SQLiteConnection(const QString &path, std::optional<DatabaseKe
         configure();
     } catch (...) {
         // The destructor does not run for a half-made connection: leave nothing open.
+        m_lastCachedStatement.reset();
         m_cachedStatements.clear();
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
@@ -97,6 +98,7 @@ SQLiteConnection::SQLiteConnection(const QString &path, std::optional<DatabaseKe
 
 SQLiteConnection::~SQLiteConnection()
 {
+    m_lastCachedStatement.reset();
     m_cachedStatements.clear();
     // Deferred close: a statement still held elsewhere keeps the handle until it is finalised.
     sqlite3_close_v2(m_handle);
@@ -111,8 +113,7 @@ void SQLiteConnection::applyKey(const DatabaseKey &key)
     try {
         prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema"))->allRows();
     } catch (const BrevastolError &) {
-        throw BrevastolError(QStringLiteral("This database was written by a different application, or with a "
-                                            "different key, and cannot be opened."),
+        throw BrevastolError(QStringLiteral("This database was written by a different application, or with a different key, and cannot be opened."),
                              {}, QString::fromUtf8(sqlite3_errmsg(m_handle)));
     }
 }
@@ -144,9 +145,17 @@ int SQLiteConnection::changeCount() const
 std::shared_ptr<SQLiteStatement> SQLiteConnection::prepare(const QString &sql, bool cached)
 {
     if (cached) {
+        // Same buffer and length means the same text: the kept copy stops the buffer from changing.
+        if (m_lastCachedStatement && sql.constData() == m_lastCachedSql.constData()
+            && sql.size() == m_lastCachedSql.size()) {
+            m_lastCachedStatement->reset();
+            return m_lastCachedStatement;
+        }
         const auto found = m_cachedStatements.constFind(sql);
         if (found != m_cachedStatements.constEnd()) {
             (*found)->reset();
+            m_lastCachedSql = sql;
+            m_lastCachedStatement = *found;
             return *found;
         }
     }
@@ -196,8 +205,7 @@ void SQLiteConnection::executeScript(const QString &sql)
 void SQLiteConnection::beginTransaction()
 {
     if (m_transactionDepth != 0)
-        throw BrevastolError(QStringLiteral("A transaction is already running. Transactions cannot be nested — "
-                                            "finish the current one before starting another."));
+        throw BrevastolError(QStringLiteral("A transaction is already running. Transactions cannot be nested — finish the current one before starting another."));
     execute(QStringLiteral("BEGIN IMMEDIATE"));
     m_transactionDepth = 1;
 }

@@ -91,6 +91,9 @@ private:
     QString m_path;
     std::optional<DatabaseKey> m_key;
     QHash<QString, std::shared_ptr<SQLiteStatement>> m_cachedStatements;
+    // The last cache hit, found again without hashing when the caller passes the same string.
+    QString m_lastCachedSql;
+    std::shared_ptr<SQLiteStatement> m_lastCachedStatement;
     int m_transactionDepth = 0;
 };
 

@@ -7,6 +7,53 @@
 
 namespace brevastol {
 
+namespace {
+
+// Reads the protected column value in its own type, straight from the library.
+SQLiteValue columnValue(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return SQLiteValue::integer(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return SQLiteValue::real(sqlite3_value_double(value));
+    case SQLITE_BLOB: {
+        const void *bytes = sqlite3_value_blob(value);
+        const int size = sqlite3_value_bytes(value);
+        if (!bytes || size <= 0)
+            return SQLiteValue::blob(QByteArray());
+        return SQLiteValue::blob(QByteArray(static_cast<const char *>(bytes), size));
+    }
+    case SQLITE_NULL:
+        return SQLiteValue::null();
+    default: {
+        // Read as a NUL-terminated string: a NUL inside the text ends it.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        if (!text)
+            return SQLiteValue::null();
+        return SQLiteValue::text(QString::fromUtf8(text));
+    }
+    }
+}
+
+// Column values are only safe to read while the handle's (recursive) mutex is held;
+// holding it once for a whole row also spares a locking per accessor.
+class HandleLock {
+public:
+    explicit HandleLock(sqlite3_stmt *statement) : m_mutex(sqlite3_db_mutex(sqlite3_db_handle(statement)))
+    {
+        sqlite3_mutex_enter(m_mutex);
+    }
+    ~HandleLock() { sqlite3_mutex_leave(m_mutex); }
+    HandleLock(const HandleLock &) = delete;
+    HandleLock &operator=(const HandleLock &) = delete;
+
+private:
+    sqlite3_mutex *m_mutex;
+};
+
+} // namespace
+
 SQLiteStatement::SQLiteStatement(SQLiteConnection &connection, sqlite3_stmt *handle, QString sql)
     : m_connection(connection), m_handle(handle), m_sql(std::move(sql))
 {
@@ -19,19 +66,32 @@ SQLiteStatement::~SQLiteStatement()
 
 SQLiteStatement &SQLiteStatement::bind(const QList<SQLiteValue> &values)
 {
+    bindValues(values.constData(), values.size());
+    return *this;
+}
+
+SQLiteStatement &SQLiteStatement::bind(std::initializer_list<SQLiteValue> values)
+{
+    bindValues(values.begin(), qsizetype(values.size()));
+    return *this;
+}
+
+void SQLiteStatement::bindValues(const SQLiteValue *values, qsizetype count)
+{
     const int expected = sqlite3_bind_parameter_count(m_handle);
-    if (values.size() != expected) {
+    if (count != expected) {
         // Composed at the moment of failure, so the whole sentence is the format.
         const QString sentence = QStringLiteral("This query expects %1 value%2 but %3 %4 supplied.")
                                      .arg(expected)
                                      .arg(expected == 1 ? QString() : QStringLiteral("s"))
-                                     .arg(values.size())
-                                     .arg(values.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+                                     .arg(count)
+                                     .arg(count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
         throw BrevastolError(sentence, {}, m_sql);
     }
-    for (int i = 0; i < values.size(); ++i) {
-        const SQLiteValue &value = values.at(i);
-        const int position = i + 1;
+    const HandleLock lock(m_handle);
+    for (qsizetype i = 0; i < count; ++i) {
+        const SQLiteValue &value = values[i];
+        const int position = int(i) + 1;
         int rc = SQLITE_OK;
         switch (value.kind()) {
         case SQLiteValue::Kind::integer:
@@ -60,7 +120,6 @@ SQLiteStatement &SQLiteStatement::bind(const QList<SQLiteValue> &values)
         if (rc != SQLITE_OK)
             throw m_connection.lastError(m_sql);
     }
-    return *this;
 }
 
 bool SQLiteStatement::step()
@@ -75,37 +134,24 @@ bool SQLiteStatement::step()
 
 SQLiteValue SQLiteStatement::value(int column) const
 {
-    switch (sqlite3_column_type(m_handle, column)) {
-    case SQLITE_INTEGER:
-        return SQLiteValue::integer(sqlite3_column_int64(m_handle, column));
-    case SQLITE_FLOAT:
-        return SQLiteValue::real(sqlite3_column_double(m_handle, column));
-    case SQLITE_BLOB: {
-        const void *bytes = sqlite3_column_blob(m_handle, column);
-        const int size = sqlite3_column_bytes(m_handle, column);
-        if (!bytes || size <= 0)
-            return SQLiteValue::blob(QByteArray());
-        return SQLiteValue::blob(QByteArray(static_cast<const char *>(bytes), size));
-    }
-    case SQLITE_NULL:
-        return SQLiteValue::null();
-    default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_handle, column));
-        if (!text)
-            return SQLiteValue::null();
-        return SQLiteValue::text(QString::fromUtf8(text));
-    }
-    }
+    const HandleLock lock(m_handle);
+    return columnValue(sqlite3_column_value(m_handle, column));
 }
 
 SQLiteRow SQLiteStatement::row() const
 {
     const int count = sqlite3_column_count(m_handle);
-    SQLiteRow values;
-    values.reserve(count);
+    // The row buffer is reused once every caller has let go of the last row, so
+    // reading a row costs no list allocation of its own.
+    if (m_rowBuffer.isDetached())
+        m_rowBuffer.clear();
+    else
+        m_rowBuffer = SQLiteRow();
+    m_rowBuffer.reserve(count);
+    const HandleLock lock(m_handle);
     for (int column = 0; column < count; ++column)
-        values.append(value(column));
-    return values;
+        m_rowBuffer.emplaceBack(columnValue(sqlite3_column_value(m_handle, column)));
+    return m_rowBuffer;
 }
 
 void SQLiteStatement::forEachRow(const std::function<void(const SQLiteRow &)> &callback)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 struct sqlite3_stmt;
@@ -25,6 +26,7 @@ public:
 
     // Binds to the parameters 1, 2, 3 … after checking the count; returns itself.
     SQLiteStatement &bind(const QList<SQLiteValue> &values);
+    SQLiteStatement &bind(std::initializer_list<SQLiteValue> values);
     // True when a row is ready, false when the statement is done.
     bool step();
     SQLiteRow row() const;
@@ -40,10 +42,13 @@ public:
     sqlite3_stmt *handle() const { return m_handle; }
 
 private:
+    void bindValues(const SQLiteValue *values, qsizetype count);
+
     SQLiteConnection &m_connection;
     sqlite3_stmt *m_handle;
     QString m_sql;
     std::optional<QStringList> m_columnNames;
+    mutable SQLiteRow m_rowBuffer;
 };
 
 } // namespace brevastol
