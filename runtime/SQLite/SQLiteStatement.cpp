@@ -198,6 +198,11 @@ const QStringList &SQLiteStatement::columnNames()
 
 void SQLiteStatement::reset()
 {
+    // Drop the last row's values (a cached statement would otherwise hold them) but keep the room.
+    if (m_rowBuffer.isDetached())
+        m_rowBuffer.clear();
+    else
+        m_rowBuffer = SQLiteRow();
     sqlite3_reset(m_handle);
     sqlite3_clear_bindings(m_handle);
 }

@@ -89,8 +89,15 @@ TEST_F(SQLiteStatementTest, SteppingReadingAndColumnNames)
     ASSERT_TRUE(statement->step());
     EXPECT_EQ(statement->row(), (SQLiteRow{SQLiteValue::integer(1), SQLiteValue::text(QStringLiteral("x"))}));
     EXPECT_EQ(statement->value(1), SQLiteValue::text(QStringLiteral("x")));
+    const SQLiteRow kept = statement->row();
+    ASSERT_TRUE(statement->step());
+    EXPECT_EQ(statement->row().first(), SQLiteValue::integer(2));
+    EXPECT_EQ(kept.first(), SQLiteValue::integer(1)) << "a row kept by the caller never changes";
     statement->reset();
-    EXPECT_EQ(statement->allRows().size(), 3);
+    const QList<SQLiteRow> all = statement->allRows();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all.at(0).at(1), SQLiteValue::text(QStringLiteral("x")));
+    EXPECT_EQ(all.at(2).at(1), SQLiteValue::text(QStringLiteral("z")));
 
     const auto select = connection.prepare(QStringLiteral("SELECT a FROM t"));
     EXPECT_NO_THROW(select->run()) << "run consumes every row of a SELECT";
