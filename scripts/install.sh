@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
   libgl-dev qtkeychain-qt6-dev libsecret-1-dev
   libjavascriptcoregtk-4.1-dev libzint-dev libavahi-client-dev libicu-dev libcld2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
 )
