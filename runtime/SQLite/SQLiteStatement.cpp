@@ -3,6 +3,8 @@
 #include "SQLite/SQLiteConnection.h"
 #include "Support/BrevastolError.h"
 
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace brevastol {
@@ -101,8 +103,12 @@ void SQLiteStatement::bindValues(const SQLiteValue *values, qsizetype count)
             rc = sqlite3_bind_double(m_handle, position, value.asReal());
             break;
         case SQLiteValue::Kind::text: {
-            // NUL-terminated: a NUL inside the text ends it.
-            const QByteArray utf8 = value.asText().toUtf8();
+            // Encoded on the stack for ordinary lengths: the library copies the bytes anyway.
+            // NUL-terminated, so a NUL inside the text ends it.
+            const QString &text = value.asText();
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            QVarLengthArray<char, 1024> utf8(encoder.requiredSpace(text.size()) + 1);
+            *encoder.appendToBuffer(utf8.data(), text) = '\0';
             rc = sqlite3_bind_text(m_handle, position, utf8.constData(), -1, SQLITE_TRANSIENT);
             break;
         }
