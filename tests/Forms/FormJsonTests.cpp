@@ -1,3 +1,4 @@
+#include "FormPrinting.h"
 #include "Forms/FormDefinition.h"
 #include "Support/BrevastolError.h"
 
