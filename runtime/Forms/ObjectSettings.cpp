@@ -1,8 +1,10 @@
 #include "Forms/ObjectSettings.h"
 
 #include "Forms/FormReading.h"
+#include "Schema/Schema.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <algorithm>
 #include <type_traits>
 
@@ -205,6 +207,53 @@ std::optional<QList<ObjectSettings::Choice>> ObjectSettings::fixedChoices() cons
         result.append({labelled ? choiceLabels->at(i) : value, value});
     }
     return result;
+}
+
+QString ObjectSettings::choiceLabelField(const Schema &schema) const
+{
+    if (choicesLabelField)
+        return *choicesLabelField;
+    if (choicesFromTable) {
+        if (const auto table = schema.table(*choicesFromTable)) {
+            for (const Field &field : table->visibleFields()) {
+                if (field.type == FieldType::text)
+                    return field.name;
+            }
+        }
+    }
+    return QStringLiteral("id");
+}
+
+namespace {
+
+bool hasScale(const std::optional<Field> &field)
+{
+    return field && (field->type == FieldType::decimal || field->type == FieldType::amount);
+}
+
+} // namespace
+
+bool ObjectSettings::showsMoney(const std::optional<Field> &boundField) const
+{
+    return isCurrency.value_or(false) || (boundField && boundField->type == FieldType::amount);
+}
+
+qint64 ObjectSettings::moneyFractionDigits(const std::optional<Field> &boundField) const
+{
+    return hasScale(boundField) ? boundField->scale : 2;
+}
+
+std::optional<qint64> ObjectSettings::numberFractionDigits(const std::optional<Field> &boundField) const
+{
+    if (hasScale(boundField))
+        return boundField->scale;
+    return decimals;
+}
+
+QString ObjectSettings::localCurrencyCode()
+{
+    const QString code = QLocale().currencySymbol(QLocale::CurrencyIsoCode);
+    return code.isEmpty() ? QStringLiteral("EUR") : code;
 }
 
 ObjectSettings::Range ObjectSettings::range() const

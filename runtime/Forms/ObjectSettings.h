@@ -25,6 +25,8 @@
 namespace brevastol {
 
 class JsonReader;
+struct Field;
+struct Schema;
 
 // The kind-specific options of one form object. Every member may be absent, which
 // means the kind applies its default rule; each kind reads only the members that
@@ -116,6 +118,22 @@ struct ObjectSettings {
     // the same position. Nothing when `choices` is absent (the choices then come from
     // `choicesFromTable`); present but empty gives no choices at all.
     std::optional<QList<Choice>> fixedChoices() const;
+
+    // The field that labels each record choice of `choicesFromTable`: `choicesLabelField`,
+    // else the table's first visible text field, else "id" (also for a table that does not exist).
+    QString choiceLabelField(const Schema &schema) const;
+
+    // Number fields, and labels and barcodes showing a number: money when `isCurrency` is
+    // true or the bound field is an amount, whatever `isCurrency` says then.
+    bool showsMoney(const std::optional<Field> &boundField) const;
+    // Fraction digits of money: the bound field's scale when it is decimal or amount, else 2.
+    qint64 moneyFractionDigits(const std::optional<Field> &boundField) const;
+    // Fraction digits of a plain number: the bound field's scale when it is decimal or amount,
+    // else `decimals`; nothing when neither says (a number field then shows 0 digits, a
+    // label the number's plain text form).
+    std::optional<qint64> numberFractionDigits(const std::optional<Field> &boundField) const;
+    // The currency of the user's locale, "EUR" when the locale names none.
+    static QString localCurrencyCode();
 
     struct Range {
         double lower;

@@ -2,6 +2,7 @@
 #include "Forms/FormDefinition.h"
 #include "Forms/FormMetrics.h"
 #include "Schema/Field.h"
+#include "Schema/Schema.h"
 #include "Support/RuntimeText.h"
 
 #include <QSet>
@@ -301,4 +302,54 @@ TEST(FormModel, SettingsDefaultsAsTheRuntimeAppliesThem)
     EXPECT_EQ(picker.resolvedPickerStyle(4), RecordPickerStyle::search);
     picker.pickerStyle = RecordPickerStyle::list;
     EXPECT_EQ(picker.resolvedPickerStyle(std::nullopt), RecordPickerStyle::list);
+}
+
+TEST(FormModel, ChoiceLabelsAndNumberDisplay)
+{
+    Schema schema;
+    Table countries;
+    countries.name = QStringLiteral("Countries");
+    Field code;
+    code.name = QStringLiteral("code");
+    code.type = FieldType::integer;
+    Field managed;
+    managed.name = QStringLiteral("regionId");
+    managed.managedByRelationship = QStringLiteral("region");
+    Field name;
+    name.name = QStringLiteral("name");
+    countries.fields = {code, managed, name};
+    schema.tables.append(countries);
+
+    ObjectSettings s;
+    EXPECT_EQ(s.choiceLabelField(schema), QStringLiteral("id"));
+    s.choicesFromTable = QStringLiteral("Countries");
+    EXPECT_EQ(s.choiceLabelField(schema), QStringLiteral("name"));
+    s.choicesFromTable = QStringLiteral("Nowhere");
+    EXPECT_EQ(s.choiceLabelField(schema), QStringLiteral("id"));
+    s.choicesLabelField = QStringLiteral("code");
+    EXPECT_EQ(s.choiceLabelField(schema), QStringLiteral("code"));
+
+    Field amount;
+    amount.type = FieldType::amount;
+    amount.scale = 3;
+    Field decimal;
+    decimal.type = FieldType::decimal;
+    decimal.scale = 4;
+    Field integer;
+    integer.type = FieldType::integer;
+    ObjectSettings number;
+    number.isCurrency = false;
+    // An amount is money whatever the setting says.
+    EXPECT_TRUE(number.showsMoney(amount));
+    EXPECT_FALSE(number.showsMoney(decimal));
+    EXPECT_FALSE(number.showsMoney(std::nullopt));
+    EXPECT_EQ(number.moneyFractionDigits(amount), 3);
+    EXPECT_EQ(number.moneyFractionDigits(integer), 2);
+    EXPECT_EQ(number.numberFractionDigits(integer), std::nullopt);
+    number.decimals = 1;
+    number.isCurrency = true;
+    EXPECT_TRUE(number.showsMoney(integer));
+    EXPECT_EQ(number.numberFractionDigits(decimal), 4);
+    EXPECT_EQ(number.numberFractionDigits(integer), 1);
+    EXPECT_EQ(ObjectSettings::localCurrencyCode().size(), 3);
 }
