@@ -1,0 +1,457 @@
+#include "Scripting/ScriptContext.h"
+
+#include "Scripting/NativeCall.h"
+#include "Scripting/NativeFunction.h"
+#include "Scripting/ScriptConversion.h"
+#include "Scripting/ScriptString.h"
+#include "Support/BrevastolError.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <QRegularExpression>
+#include <QVarLengthArray>
+#include <cmath>
+#include <cstdio>
+
+// Exported by the engine library but left out of its installed headers: the watchdog that
+// stops a script after a time limit, and a collection that really runs now (JSGarbageCollect
+// only hints at one).
+extern "C" {
+typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void *data);
+JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
+                                                   JSShouldTerminateCallback callback, void *data);
+JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
+JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+}
+
+namespace brevastol {
+
+// The virtual machine, shared by every ScriptContext made on it.
+struct ScriptContext::Machine {
+    Machine()
+        : group(JSContextGroupCreate())
+    {
+        if (!group)
+            qFatal("The script engine could not create a virtual machine.");
+    }
+    ~Machine()
+    {
+        if (timeLimit)
+            JSContextGroupClearExecutionTimeLimit(group);
+        JSContextGroupRelease(group);
+    }
+    Machine(const Machine &) = delete;
+    Machine &operator=(const Machine &) = delete;
+
+    static bool shouldTerminate(JSContextRef, void *data)
+    {
+        static_cast<Machine *>(data)->stopped = true;
+        return true;
+    }
+
+    JSContextGroupRef group;
+    std::optional<double> timeLimit;
+    // Set by the watchdog; stays set until the outermost engine call has returned, since
+    // the engine keeps unwinding every nested call of a stopped script.
+    bool stopped = false;
+    int depth = 0;
+};
+
+namespace {
+
+JSValueRef undefinedValue(JSContextRef context)
+{
+    return JSValueMakeUndefined(context);
+}
+
+bool isIdentifier(const QString &name)
+{
+    static const QRegularExpression identifier(
+        QStringLiteral(R"(^[\p{L}\p{Nl}_$][\p{L}\p{Nl}\p{Mn}\p{Mc}\p{Nd}\p{Pc}_$]*$)"));
+    return identifier.match(name).hasMatch();
+}
+
+JSObjectRef makeTypeError(JSContextRef context, const QString &message)
+{
+    JSValueRef constructor = ScriptConversion::property(context, JSContextGetGlobalObject(context),
+                                                        QStringLiteral("TypeError"));
+    if (JSValueIsObject(context, constructor) && JSObjectIsConstructor(context, const_cast<JSObjectRef>(constructor))) {
+        JSValueRef argument = ScriptConversion::fromText(context, message);
+        JSObjectRef error = JSObjectCallAsConstructor(context, const_cast<JSObjectRef>(constructor), 1, &argument, nullptr);
+        if (error)
+            return error;
+    }
+    return ScriptContext::makeError(context, message);
+}
+
+std::optional<QString> textOf(JSContextRef context, JSValueRef value)
+{
+    try {
+        return ScriptConversion::toText(context, value);
+    } catch (const ScriptContext::ThrownValue &) {
+        return std::nullopt;
+    }
+}
+
+JSValueRef memberOf(JSContextRef context, JSValueRef value, const QString &name)
+{
+    try {
+        return ScriptConversion::property(context, value, name);
+    } catch (const ScriptContext::ThrownValue &) {
+        return JSValueMakeUndefined(context);
+    }
+}
+
+// A member's text, none when the member is missing or its text is empty.
+std::optional<QString> memberText(JSContextRef context, JSValueRef value, const QString &name)
+{
+    JSValueRef member = memberOf(context, value, name);
+    if (JSValueIsUndefined(context, member))
+        return std::nullopt;
+    auto text = textOf(context, member);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void writeToStandardOutput(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+ScriptContext::ScriptContext()
+    : m_machine(std::make_shared<Machine>())
+{
+    install();
+}
+
+ScriptContext::ScriptContext(SharingVirtualMachineWith sharing)
+    : m_machine(sharing.other.m_machine)
+{
+    install();
+}
+
+ScriptContext::~ScriptContext()
+{
+    // Native functions of this context see the wrapper gone from here on, even if script
+    // values kept elsewhere hold the engine's context alive.
+    m_lifetime.reset();
+    JSGlobalContextRelease(m_context);
+}
+
+void ScriptContext::install()
+{
+    m_context = JSGlobalContextCreateInGroup(m_machine->group, nullptr);
+    if (!m_context)
+        qFatal("The script engine could not create a context.");
+    JSGlobalContextSetName(m_context, ScriptString(QStringLiteral("Brevastol")).get());
+    m_lifetime = std::shared_ptr<const void>(this, [](const void *) {});
+    m_logHandler = writeToStandardOutput;
+
+    defineFunction(QStringLiteral("log"), [this](NativeCall &call) {
+        QStringList parts;
+        parts.reserve(static_cast<qsizetype>(call.count()));
+        for (size_t index = 0; index < call.count(); ++index)
+            parts.append(describe(call.context(), call.argument(index)));
+        writeLog(parts.join(QLatin1Char(' ')));
+        return call.undefined();
+    });
+}
+
+void ScriptContext::defineFunction(const QString &name, NativeFunction::Body body, NativeFunction::Neutral neutral)
+{
+    defineFunction(name, m_lifetime, std::move(body), neutral);
+}
+
+void ScriptContext::defineFunction(const QString &name, std::weak_ptr<const void> owner, NativeFunction::Body body,
+                                   NativeFunction::Neutral neutral)
+{
+    JSObjectRef function = NativeFunction::make(m_context, name, std::move(owner), std::move(body), neutral);
+    setGlobal(ScriptValue(m_context, function), name);
+}
+
+QString ScriptContext::name() const
+{
+    return ScriptString::adopt(JSGlobalContextCopyName(m_context)).toQString();
+}
+
+void ScriptContext::setGlobal(const QVariant &value, const QString &name)
+{
+    JSValueRef converted = nullptr;
+    try {
+        converted = ScriptConversion::fromVariant(m_context, value);
+    } catch (const ThrownValue &thrown) {
+        throw errorFromThrownValue(m_context, thrown.value.value());
+    }
+    setGlobal(ScriptValue(m_context, converted), name);
+}
+
+void ScriptContext::setGlobal(const ScriptValue &value, const QString &name)
+{
+    try {
+        ScriptConversion::setProperty(m_context, JSContextGetGlobalObject(m_context), name,
+                                      value.isValid() ? value.value() : undefinedValue(m_context));
+    } catch (const ThrownValue &thrown) {
+        throw errorFromThrownValue(m_context, thrown.value.value());
+    }
+}
+
+ScriptValue ScriptContext::global(const QString &name) const
+{
+    JSObjectRef globalObject = JSContextGetGlobalObject(m_context);
+    const ScriptString key(name);
+    JSValueRef thrown = nullptr;
+    if (JSObjectHasProperty(m_context, globalObject, key.get())) {
+        JSValueRef value = JSObjectGetProperty(m_context, globalObject, key.get(), &thrown);
+        return ScriptValue(m_context, thrown ? undefinedValue(m_context) : value);
+    }
+    // Globals declared with const, let or class are bindings of the global scope, not
+    // properties of the global object; reading one takes evaluating its name. Only a
+    // plain identifier is evaluated, so a name can never smuggle code in.
+    if (!isIdentifier(name))
+        return ScriptValue(m_context, undefinedValue(m_context));
+    JSValueRef value = JSEvaluateScript(m_context, key.get(), nullptr, nullptr, 1, &thrown);
+    return ScriptValue(m_context, value && !thrown ? value : undefinedValue(m_context));
+}
+
+template <typename Call>
+JSValueRef ScriptContext::enter(Call &&call, JSValueRef &thrown)
+{
+    const std::shared_ptr<Machine> machine = m_machine;
+    if (machine->depth == 0)
+        machine->stopped = false;
+    ++machine->depth;
+    struct Leave {
+        Machine &machine;
+        ~Leave() { --machine.depth; }
+    } leave{*machine};
+    thrown = nullptr;
+    return call(&thrown);
+}
+
+// The one place where an engine call's exception slot is read: every evaluation and call
+// of this class that can throw comes through here.
+template <typename Call>
+ScriptValue ScriptContext::run(Call &&call, const QString &name, const std::optional<QString> &scriptFile,
+                               bool noResultIsFailure)
+{
+    JSValueRef thrown = nullptr;
+    JSValueRef result = enter(std::forward<Call>(call), thrown);
+    // A script stopped by the time limit ends with the engine's termination marker, not
+    // with an exception of its own: it simply produced no result.
+    if (m_machine->stopped && (thrown || !result)) {
+        throw BrevastolError(QStringLiteral("The script “%@” produced no result."), {name},
+                             QStringLiteral("It was stopped after running longer than its time limit of %1 seconds.")
+                                 .arg(m_machine->timeLimit.value_or(0)),
+                             scriptFile);
+    }
+    if (thrown)
+        throw errorFromThrownValue(m_context, thrown);
+    if (!result) {
+        if (noResultIsFailure)
+            throw BrevastolError(QStringLiteral("The script “%@” produced no result."), {name}, std::nullopt, scriptFile);
+        result = undefinedValue(m_context);
+    }
+    return ScriptValue(m_context, result);
+}
+
+ScriptValue ScriptContext::evaluate(const QString &script, const QString &name)
+{
+    const ScriptString source(script);
+    const ScriptString sourceURL = name.isEmpty() ? ScriptString() : ScriptString(name);
+    return run(
+        [&](JSValueRef *thrown) { return JSEvaluateScript(m_context, source.get(), nullptr, sourceURL.get(), 1, thrown); },
+        name, name.isEmpty() ? std::nullopt : std::optional<QString>(name), true);
+}
+
+JSValueRef ScriptContext::callValue(const ScriptValue &function, const ScriptValue &thisObject,
+                                    const QVariantList &arguments, const QString &name, JSValueRef *thrown)
+{
+    if (!function.isFunction()) {
+        *thrown = makeTypeError(m_context, QStringLiteral("%1 is not a function.").arg(name));
+        return nullptr;
+    }
+    try {
+        // The converted arguments wait in an array the collector can see until the engine
+        // has taken them over.
+        const ScriptValue holder(m_context, ScriptConversion::fromVariant(m_context, arguments));
+        QVarLengthArray<JSValueRef, 8> values;
+        for (qsizetype index = 0; index < arguments.size(); ++index) {
+            values.append(JSObjectGetPropertyAtIndex(m_context, holder.object(), static_cast<unsigned>(index), nullptr));
+        }
+        JSObjectRef self = thisObject.isObject() ? thisObject.object() : nullptr;
+        return JSObjectCallAsFunction(m_context, function.object(), self, static_cast<size_t>(values.size()),
+                                      values.constData(), thrown);
+    } catch (const ThrownValue &conversionThrew) {
+        *thrown = conversionThrew.value.value();
+        return nullptr;
+    }
+}
+
+ScriptValue ScriptContext::callFunction(const QString &name, const QVariantList &arguments)
+{
+    const ScriptValue function = global(name);
+    if (function.isUndefined())
+        throw BrevastolError(QStringLiteral("There is no function called “%@”."), {name});
+    return run([&](JSValueRef *thrown) { return callValue(function, {}, arguments, name, thrown); }, name,
+               std::nullopt, false);
+}
+
+ScriptValue ScriptContext::call(const ScriptValue &function, const QVariantList &arguments, const ScriptValue &thisObject)
+{
+    const QString name = function.isFunction() ? function.property(QStringLiteral("name")).toText() : describe(function);
+    return run([&](JSValueRef *thrown) { return callValue(function, thisObject, arguments, name, thrown); }, name,
+               std::nullopt, false);
+}
+
+ScriptContext::CallResult ScriptContext::callCatching(const ScriptValue &function, const QVariantList &arguments)
+{
+    const QString name = function.isFunction() ? QString() : describe(function);
+    JSValueRef thrown = nullptr;
+    JSValueRef result = enter([&](JSValueRef *slot) { return callValue(function, {}, arguments, name, slot); }, thrown);
+    if (thrown)
+        return ThrownValue(ScriptValue(m_context, thrown));
+    return ScriptValue(m_context, result ? result : undefinedValue(m_context));
+}
+
+void ScriptContext::installOnce(OnceHandler handler)
+{
+    const ScriptValue event = global(QStringLiteral("event"));
+    if (!event.isObject())
+        return;
+    auto once = [this, handler = std::move(handler)](NativeCall &call) -> JSValueRef {
+        const QString key = call.text(0);
+        const ScriptValue body = call.value(1);
+        const std::function<void()> operation = [this, body] {
+            CallResult outcome = callCatching(body);
+            auto *thrown = std::get_if<ThrownValue>(&outcome);
+            if (!thrown)
+                return;
+            const ScriptValue &value = thrown->value;
+            std::optional<QString> text;
+            if (!value.isUndefined() && !value.isNull())
+                text = textOf(m_context, value.value());
+            if (!text || text->isEmpty())
+                throw BrevastolError(QStringLiteral("The update failed."));
+            throw BrevastolError(QStringLiteral("%@"), {*text});
+        };
+        return call.make(handler(key, operation));
+    };
+    JSObjectRef function = NativeFunction::make(m_context, QStringLiteral("once"), m_lifetime, std::move(once),
+                                                NativeFunction::Neutral::falseValue);
+    try {
+        ScriptConversion::setProperty(m_context, event.object(), QStringLiteral("once"), function);
+    } catch (const ThrownValue &thrown) {
+        throw errorFromThrownValue(m_context, thrown.value.value());
+    }
+}
+
+QString ScriptContext::describe(const ScriptValue &value)
+{
+    if (!value.isValid())
+        return QStringLiteral("undefined");
+    return describe(value.context(), value.value());
+}
+
+QString ScriptContext::describe(JSContextRef context, JSValueRef value)
+{
+    if (!value || JSValueIsUndefined(context, value))
+        return QStringLiteral("undefined");
+    if (JSValueIsNull(context, value))
+        return QStringLiteral("null");
+    if (JSValueIsString(context, value))
+        return ScriptConversion::toText(context, value);
+    if (JSValueIsObject(context, value)) {
+        auto object = const_cast<JSObjectRef>(value);
+        JSValueRef method = memberOf(context, value, QStringLiteral("brevastolDescription"));
+        if (!JSValueIsUndefined(context, method) && JSValueIsObject(context, method)
+            && JSObjectIsFunction(context, const_cast<JSObjectRef>(method))) {
+            JSValueRef thrown = nullptr;
+            JSValueRef answer = JSObjectCallAsFunction(context, const_cast<JSObjectRef>(method), object, 0, nullptr, &thrown);
+            if (answer && !thrown) {
+                if (auto text = textOf(context, answer))
+                    return *text;
+            }
+        }
+        JSValueRef thrown = nullptr;
+        const ScriptString json = ScriptString::adopt(JSValueCreateJSONString(context, value, 2, &thrown));
+        if (!thrown && !json.isNull())
+            return json.toQString();
+    }
+    return textOf(context, value).value_or(QStringLiteral("undefined"));
+}
+
+void ScriptContext::collectGarbage()
+{
+    JSSynchronousGarbageCollectForDebugging(m_context);
+}
+
+void ScriptContext::setLogHandler(LogHandler handler)
+{
+    m_logHandler = std::move(handler);
+}
+
+void ScriptContext::writeLog(const QString &line) const
+{
+    if (m_logHandler)
+        m_logHandler(line);
+}
+
+void ScriptContext::setTimeLimit(std::optional<double> seconds)
+{
+    if (seconds && !(std::isfinite(*seconds) && *seconds > 0))
+        seconds.reset();
+    m_machine->timeLimit = seconds;
+    if (seconds)
+        JSContextGroupSetExecutionTimeLimit(m_machine->group, *seconds, &Machine::shouldTerminate, m_machine.get());
+    else
+        JSContextGroupClearExecutionTimeLimit(m_machine->group);
+}
+
+std::optional<double> ScriptContext::timeLimit() const
+{
+    return m_machine->timeLimit;
+}
+
+BrevastolError ScriptContext::errorFromThrownValue(JSContextRef context, JSValueRef thrown)
+{
+    // A thrown string or number has no stack, file or line; those stay empty rather than
+    // reading "undefined".
+    std::optional<QString> detail = memberText(context, thrown, QStringLiteral("stack"));
+    std::optional<QString> file = memberText(context, thrown, QStringLiteral("sourceURL"));
+    std::optional<int> line;
+    JSValueRef lineValue = memberOf(context, thrown, QStringLiteral("line"));
+    if (JSValueIsNumber(context, lineValue)) {
+        const double number = JSValueToNumber(context, lineValue, nullptr);
+        if (std::isfinite(number) && std::abs(number) <= 2147483647.0)
+            line = static_cast<int>(number);
+    }
+
+    std::optional<QString> text = memberText(context, thrown, QStringLiteral("message"));
+    if (!text && !JSValueIsUndefined(context, thrown) && !JSValueIsNull(context, thrown)) {
+        text = textOf(context, thrown);
+        if (text && text->isEmpty())
+            text.reset();
+    }
+    if (!text)
+        return BrevastolError(QStringLiteral("Unknown error"), {}, detail, file, line);
+    return BrevastolError(*text, {}, detail, file, line);
+}
+
+void ScriptContext::throwToJavaScript(JSContextRef context, const BrevastolError &error, JSValueRef *exception)
+{
+    if (exception)
+        *exception = makeError(context, error.message());
+}
+
+JSObjectRef ScriptContext::makeError(JSContextRef context, const QString &message)
+{
+    JSValueRef argument = ScriptConversion::fromText(context, message);
+    return JSObjectMakeError(context, 1, &argument, nullptr);
+}
+
+} // namespace brevastol
