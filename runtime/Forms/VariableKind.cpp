@@ -1,0 +1,59 @@
+#include "Forms/VariableKind.h"
+
+#include "Forms/FormReading.h"
+
+#include <QHashFunctions>
+
+namespace brevastol {
+
+QList<VariableKind> VariableKind::allCases()
+{
+    return {text, number, yesNo, date, list, object};
+}
+
+std::optional<VariableKind> VariableKind::fromRawValue(const QString &rawValue)
+{
+    for (const VariableKind value : allCases()) {
+        if (value.rawValue() == rawValue)
+            return value;
+    }
+    return std::nullopt;
+}
+
+QString VariableKind::rawValue() const
+{
+    switch (m_case) {
+    case text: return QStringLiteral("text");
+    case number: return QStringLiteral("number");
+    case yesNo: return QStringLiteral("yesNo");
+    case date: return QStringLiteral("date");
+    case list: return QStringLiteral("list");
+    case object: return QStringLiteral("object");
+    }
+    return {};
+}
+
+QString VariableKind::displayName() const
+{
+    switch (m_case) {
+    case text: return QStringLiteral("Text");
+    case number: return QStringLiteral("Number");
+    case yesNo: return QStringLiteral("Yes/No");
+    case date: return QStringLiteral("Date");
+    case list: return QStringLiteral("List");
+    case object: return QStringLiteral("Object");
+    }
+    return {};
+}
+
+VariableKind VariableKind::read(const JsonReader &reader)
+{
+    return FormCoding::readCase<VariableKind>(reader, "variable kind");
+}
+
+size_t qHash(VariableKind value, size_t seed)
+{
+    return ::qHash(static_cast<int>(value), seed);
+}
+
+} // namespace brevastol

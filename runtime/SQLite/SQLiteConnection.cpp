@@ -1,0 +1,350 @@
+#include "SQLite/SQLiteConnection.h"
+
+#include "SQLite/SQLiteStatement.h"
+#include "Support/UUIDStorage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace brevastol {
+
+namespace {
+
+// The connection's plain-language sentence for a library failure. The message
+// is looked at first, because constraint failures share one primary code.
+QString plainSentence(const QString &message, int extendedCode)
+{
+    if (message.startsWith(QLatin1String("FOREIGN KEY")))
+        return QStringLiteral("This record is still linked to other records and cannot be deleted or changed.");
+    if (message.startsWith(QLatin1String("UNIQUE")))
+        return QStringLiteral("A record with these values already exists.");
+    if (message.startsWith(QLatin1String("NOT NULL")))
+        return QStringLiteral("A required value is missing.");
+    switch (extendedCode) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database is currently in use by another operation. Please try again.");
+    case SQLITE_READONLY:
+        return QStringLiteral("The database is read-only and cannot be changed.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("The database file is damaged and cannot be read.");
+    case SQLITE_FULL:
+        return QStringLiteral("There is not enough space left on the disk to save this change.");
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return QStringLiteral("This record is still linked to other records and cannot be deleted or changed.");
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return QStringLiteral("A required value is missing.");
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+        return QStringLiteral("A record with these values already exists.");
+    default:
+        return QStringLiteral("The database reported an error: ") + message;
+    }
+}
+
+void uuidText(sqlite3_context *context, int argumentCount, sqlite3_value **arguments)
+{
+    if (argumentCount != 1 || sqlite3_value_type(arguments[0]) != SQLITE_BLOB
+        || sqlite3_value_bytes(arguments[0]) != 16) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray bytes(static_cast<const char *>(sqlite3_value_blob(arguments[0])), 16);
+    const QByteArray text = UUIDStorage::text(*UUIDStorage::uuid(bytes)).toLatin1();
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// Neither the path nor the key is written into the statement's text: both are
+// bound, so the cached statement and any error built from it never hold the key.
+const QString attachTargetSql = QStringLiteral("ATTACH DATABASE ? AS brevastol_target KEY ?");
+const QString detachTargetSql = QStringLiteral("DETACH DATABASE brevastol_target");
+
+} // namespace
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+SQLiteConnection::SQLiteConnection(const QString &path, std::optional<DatabaseKey> key)
+    : m_path(path), m_key(std::move(key))
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_handle, flags, nullptr);
+    if (rc != SQLITE_OK || !m_handle) {
+        const QString message = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
+                                         : QStringLiteral("SQLite error ") + QString::number(rc);
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+        throw BrevastolError(QStringLiteral("The database at “%@” could not be opened."), {path}, message);
+    }
+    try {
+        if (m_key)
+            applyKey(*m_key);
+        configure();
+    } catch (...) {
+        // The destructor does not run for a half-made connection: leave nothing open.
+        m_lastCachedStatement.reset();
+        m_cachedStatements.clear();
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+        throw;
+    }
+}
+
+SQLiteConnection::~SQLiteConnection()
+{
+    m_lastCachedStatement.reset();
+    m_cachedStatements.clear();
+    // Deferred close: a statement still held elsewhere keeps the handle until it is finalised.
+    sqlite3_close_v2(m_handle);
+}
+
+void SQLiteConnection::applyKey(const DatabaseKey &key)
+{
+    const QByteArray keyText = key.sqlcipherKeyText().toUtf8();
+    if (sqlite3_key(m_handle, keyText.constData(), int(keyText.size())) != SQLITE_OK)
+        throw BrevastolError(QStringLiteral("The database is encrypted and its key was refused."), {},
+                             QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    try {
+        prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema"))->allRows();
+    } catch (const BrevastolError &) {
+        throw BrevastolError(QStringLiteral("This database was written by a different application, or with a different key, and cannot be opened."),
+                             {}, QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    }
+}
+
+void SQLiteConnection::configure()
+{
+    sqlite3_busy_timeout(m_handle, 5000);
+    if (m_path != QLatin1String(":memory:")) {
+        prepare(QStringLiteral("PRAGMA journal_mode = WAL"))->allRows();
+        prepare(QStringLiteral("PRAGMA synchronous = NORMAL"))->run();
+    }
+    prepare(QStringLiteral("PRAGMA foreign_keys = ON"))->run();
+    prepare(QStringLiteral("PRAGMA cache_size = -65536"))->run();
+    sqlite3_create_function_v2(m_handle, "brevastolUUIDText", -1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, uuidText, nullptr,
+                               nullptr, nullptr);
+}
+
+std::int64_t SQLiteConnection::lastInsertRowID() const
+{
+    return sqlite3_last_insert_rowid(m_handle);
+}
+
+int SQLiteConnection::changeCount() const
+{
+    return sqlite3_changes(m_handle);
+}
+
+std::shared_ptr<SQLiteStatement> SQLiteConnection::prepare(const QString &sql, bool cached)
+{
+    if (cached) {
+        // Same buffer and length means the same text: the kept copy stops the buffer from changing.
+        if (m_lastCachedStatement && sql.constData() == m_lastCachedSql.constData()
+            && sql.size() == m_lastCachedSql.size()) {
+            m_lastCachedStatement->reset();
+            return m_lastCachedStatement;
+        }
+        const auto found = m_cachedStatements.constFind(sql);
+        if (found != m_cachedStatements.constEnd()) {
+            (*found)->reset();
+            m_lastCachedSql = sql;
+            m_lastCachedStatement = *found;
+            return *found;
+        }
+    }
+    sqlite3_stmt *handle = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(m_handle, utf8.constData(), -1, SQLITE_PREPARE_PERSISTENT, &handle, nullptr);
+    if (rc != SQLITE_OK || !handle) {
+        sqlite3_finalize(handle);
+        throw lastError(sql);
+    }
+    auto statement = std::make_shared<SQLiteStatement>(*this, handle, sql);
+    if (cached)
+        m_cachedStatements.insert(sql, statement);
+    return statement;
+}
+
+void SQLiteConnection::execute(const QString &sql, const QList<SQLiteValue> &values, bool cached)
+{
+    const auto statement = prepare(sql, cached);
+    if (!values.isEmpty())
+        statement->bind(values);
+    statement->run();
+}
+
+QList<SQLiteRow> SQLiteConnection::query(const QString &sql, const QList<SQLiteValue> &values)
+{
+    const auto statement = prepare(sql);
+    if (!values.isEmpty())
+        statement->bind(values);
+    return statement->allRows();
+}
+
+SQLiteValue SQLiteConnection::scalar(const QString &sql, const QList<SQLiteValue> &values)
+{
+    const QList<SQLiteRow> rows = query(sql, values);
+    if (rows.isEmpty() || rows.first().isEmpty())
+        return SQLiteValue::null();
+    return rows.first().first();
+}
+
+void SQLiteConnection::executeScript(const QString &sql)
+{
+    if (sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw lastError(sql);
+}
+
+void SQLiteConnection::beginTransaction()
+{
+    if (m_transactionDepth != 0)
+        throw BrevastolError(QStringLiteral("A transaction is already running. Transactions cannot be nested — finish the current one before starting another."));
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    m_transactionDepth = 1;
+}
+
+void SQLiteConnection::commitTransaction()
+{
+    execute(QStringLiteral("COMMIT"));
+    m_transactionDepth = 0;
+}
+
+void SQLiteConnection::rollbackTransaction()
+{
+    try {
+        execute(QStringLiteral("ROLLBACK"));
+    } catch (const BrevastolError &) {
+        // COMMIT may already have ended the transaction; the original failure is what matters.
+    }
+    m_transactionDepth = 0;
+}
+
+void SQLiteConnection::backup(const QString &toPath)
+{
+    if (QFileInfo::exists(toPath) || QFileInfo(toPath).isSymLink()) {
+        QFile existing(toPath);
+        if (!existing.remove())
+            throw BrevastolError(QStringLiteral("The file “%@” could not be removed."), {toPath},
+                                 existing.errorString());
+    }
+    if (m_key) {
+        exportEverything(toPath, m_key);
+        return;
+    }
+    SQLiteConnection target(toPath);
+    sqlite3_backup *backup = sqlite3_backup_init(target.m_handle, "main", m_handle, "main");
+    if (!backup)
+        throw target.lastError(QStringLiteral("backup to ") + toPath);
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw BrevastolError(
+            QStringLiteral("A safety copy of the database could not be created, so the change was not applied."), {},
+            QStringLiteral("sqlite3_backup_step returned ") + QString::number(rc));
+    // Fold the log into the file so that the copy stands alone.
+    target.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+bool SQLiteConnection::integrityCheckPassed()
+{
+    const SQLiteValue result = scalar(QStringLiteral("PRAGMA integrity_check"));
+    switch (result.kind()) {
+    case SQLiteValue::Kind::integer:
+    case SQLiteValue::Kind::real:
+    case SQLiteValue::Kind::text:
+        return result.textValue() == QStringLiteral("ok");
+    default:
+        return false;
+    }
+}
+
+QStringList SQLiteConnection::foreignKeyViolations()
+{
+    auto describe = [](const SQLiteRow &row, int column) {
+        if (column >= row.size())
+            return QStringLiteral("?");
+        const SQLiteValue &value = row.at(column);
+        switch (value.kind()) {
+        case SQLiteValue::Kind::integer:
+        case SQLiteValue::Kind::real:
+        case SQLiteValue::Kind::text:
+            return *value.textValue();
+        default:
+            return QStringLiteral("?");
+        }
+    };
+    QStringList violations;
+    for (const SQLiteRow &row : query(QStringLiteral("PRAGMA foreign_key_check")))
+        violations.append(describe(row, 0) + QStringLiteral(" → ") + describe(row, 2));
+    return violations;
+}
+
+void SQLiteConnection::copyIntoAttachedTarget(const QString &copySql, const QList<SQLiteValue> &copyValues,
+                                              const QString &toPath, const std::optional<DatabaseKey> &key)
+{
+    // No key: an empty key, which attaches the target without encryption.
+    const QString keyText = key ? key->sqlcipherKeyText() : QString();
+    {
+        const auto attach = prepare(attachTargetSql, true);
+        try {
+            attach->bind({SQLiteValue::text(toPath), SQLiteValue::text(keyText)}).run();
+        } catch (...) {
+            attach->reset();
+            throw;
+        }
+        attach->reset();
+    }
+    try {
+        const auto copy = prepare(copySql, true);
+        try {
+            if (!copyValues.isEmpty())
+                copy->bind(copyValues);
+            copy->run();
+        } catch (...) {
+            // A statement left mid-way keeps the target busy and would stop the detach.
+            copy->reset();
+            throw;
+        }
+        copy->reset();
+    } catch (...) {
+        try {
+            execute(detachTargetSql, {}, true);
+        } catch (const BrevastolError &) {
+            // The export's own failure is the one worth reporting.
+        }
+        throw;
+    }
+    execute(detachTargetSql, {}, true);
+}
+
+void SQLiteConnection::exportSchema(const QString &schema, const QString &toPath,
+                                    const std::optional<DatabaseKey> &key)
+{
+    copyIntoAttachedTarget(QStringLiteral("SELECT sqlcipher_export('brevastol_target', ?)"),
+                           {SQLiteValue::text(schema)}, toPath, key);
+}
+
+void SQLiteConnection::exportEverything(const QString &toPath, const std::optional<DatabaseKey> &key)
+{
+    copyIntoAttachedTarget(QStringLiteral("SELECT sqlcipher_export('brevastol_target', 'main')"), {}, toPath, key);
+}
+
+BrevastolError SQLiteConnection::lastError(const std::optional<QString> &context) const
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    const int code = sqlite3_extended_errcode(m_handle);
+    QString detail = QStringLiteral("SQLite: ") + message + QStringLiteral(" [") + QString::number(code)
+                     + QLatin1Char(']');
+    if (context)
+        detail += QLatin1Char('\n') + *context;
+    return BrevastolError(plainSentence(message, code), {}, detail);
+}
+
+} // namespace brevastol

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Data/DatabaseKey.h"
+#include "SQLite/SQLiteValue.h"
+#include "Support/BrevastolError.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+struct sqlite3;
+
+namespace brevastol {
+
+class SQLiteStatement;
+
+// One open database file, plain or encrypted with SQLCipher. Used from one
+// thread at a time; statements of it must not outlive it.
+class SQLiteConnection {
+public:
+    // Opens (creating a missing file), applies and proves the key, and configures.
+    explicit SQLiteConnection(const QString &path, std::optional<DatabaseKey> key = std::nullopt);
+    ~SQLiteConnection();
+    SQLiteConnection(const SQLiteConnection &) = delete;
+    SQLiteConnection &operator=(const SQLiteConnection &) = delete;
+
+    const QString &path() const { return m_path; }
+    const std::optional<DatabaseKey> &key() const { return m_key; }
+    bool isInsideTransaction() const { return m_transactionDepth > 0; }
+    std::int64_t lastInsertRowID() const;
+    int changeCount() const;
+    sqlite3 *handle() const { return m_handle; }
+
+    // With cached true the same SQL text gets the same statement back, reset and unbound.
+    std::shared_ptr<SQLiteStatement> prepare(const QString &sql, bool cached = false);
+    void execute(const QString &sql, const QList<SQLiteValue> &values = {}, bool cached = false);
+    QList<SQLiteRow> query(const QString &sql, const QList<SQLiteValue> &values = {});
+    SQLiteValue scalar(const QString &sql, const QList<SQLiteValue> &values = {});
+    void executeScript(const QString &sql);
+
+    // Runs the callback inside BEGIN IMMEDIATE … COMMIT; any failure rolls back.
+    // Transactions never nest: a second one while the first runs is refused.
+    template <typename Callback>
+    std::invoke_result_t<Callback &> transaction(Callback &&callback)
+    {
+        using Result = std::invoke_result_t<Callback &>;
+        beginTransaction();
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                callback();
+                commitTransaction();
+            } else {
+                Result result = callback();
+                commitTransaction();
+                return result;
+            }
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+    }
+
+    // A complete copy in a new file (a keyed database is copied under the same key).
+    void backup(const QString &toPath);
+    bool integrityCheckPassed();
+    // One "table → referenced table" text per dangling row.
+    QStringList foreignKeyViolations();
+
+    // Copies a schema of this connection into a new file under the given key (none: plain).
+    void exportSchema(const QString &schema, const QString &toPath, const std::optional<DatabaseKey> &key);
+    void exportEverything(const QString &toPath, const std::optional<DatabaseKey> &key);
+
+    // The error value for the library's most recent failure on this handle.
+    BrevastolError lastError(const std::optional<QString> &context = std::nullopt) const;
+
+private:
+    void applyKey(const DatabaseKey &key);
+    void configure();
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    void copyIntoAttachedTarget(const QString &copySql, const QList<SQLiteValue> &copyValues,
+                                const QString &toPath, const std::optional<DatabaseKey> &key);
+
+    sqlite3 *m_handle = nullptr;
+    QString m_path;
+    std::optional<DatabaseKey> m_key;
+    QHash<QString, std::shared_ptr<SQLiteStatement>> m_cachedStatements;
+    // The last cache hit, found again without hashing when the caller passes the same string.
+    QString m_lastCachedSql;
+    std::shared_ptr<SQLiteStatement> m_lastCachedStatement;
+    int m_transactionDepth = 0;
+};
+
+// A table or column name written for SQL: in double quotes, inner ones doubled.
+QString quoteIdentifier(const QString &name);
+
+} // namespace brevastol

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "SQLite/SQLiteValue.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+struct sqlite3_stmt;
+
+namespace brevastol {
+
+class SQLiteConnection;
+
+// One prepared statement of a connection. Only SQLiteConnection::prepare makes
+// them; the handle is finalised when the last reference goes away.
+class SQLiteStatement {
+public:
+    SQLiteStatement(SQLiteConnection &connection, sqlite3_stmt *handle, QString sql);
+    ~SQLiteStatement();
+    SQLiteStatement(const SQLiteStatement &) = delete;
+    SQLiteStatement &operator=(const SQLiteStatement &) = delete;
+
+    // Binds to the parameters 1, 2, 3 … after checking the count; returns itself.
+    SQLiteStatement &bind(const QList<SQLiteValue> &values);
+    SQLiteStatement &bind(std::initializer_list<SQLiteValue> values);
+    // True when a row is ready, false when the statement is done.
+    bool step();
+    SQLiteRow row() const;
+    SQLiteValue value(int column) const;
+    void forEachRow(const std::function<void(const SQLiteRow &)> &callback);
+    QList<SQLiteRow> allRows();
+    void run();
+    const QStringList &columnNames();
+    // Rewinds and clears every binding.
+    void reset();
+
+    const QString &sql() const { return m_sql; }
+    sqlite3_stmt *handle() const { return m_handle; }
+
+private:
+    void bindValues(const SQLiteValue *values, qsizetype count);
+
+    SQLiteConnection &m_connection;
+    sqlite3_stmt *m_handle;
+    QString m_sql;
+    std::optional<QStringList> m_columnNames;
+    mutable SQLiteRow m_rowBuffer;
+};
+
+} // namespace brevastol
