@@ -87,10 +87,10 @@ ReportBand makeBand(BandKind kind, double height, QList<ReportObject> objects)
     return ReportBand(newReportItemId(), kind, height, std::move(objects), std::nullopt);
 }
 
-const PlacedColumn *columnFor(const QString &path, const QList<PlacedColumn> &columns)
+const ReportBuilder::PlacedColumn *columnFor(const QString &path, const QList<ReportBuilder::PlacedColumn> &columns)
 {
     const auto found = std::find_if(columns.begin(), columns.end(),
-                                    [&](const PlacedColumn &column) { return column.path == path; });
+                                    [&](const ReportBuilder::PlacedColumn &column) { return column.path == path; });
     return found == columns.end() ? nullptr : &*found;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 #include <filesystem>
@@ -45,11 +46,13 @@ QList<ReportStore::Entry> sortedEntries(const QMap<QString, ReportDefinition> &r
 void makeFolder(const QString &path)
 {
     QStringList missing;
-    QDir probe(QDir::cleanPath(QDir(path).absolutePath()));
-    while (!probe.exists()) {
-        missing.prepend(probe.absolutePath());
-        if (!probe.cdUp())
+    QString current = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo::exists(current)) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).absolutePath();
+        if (parent == current)
             break;
+        current = parent;
     }
     if (missing.isEmpty())
         return;

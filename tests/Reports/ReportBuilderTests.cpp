@@ -171,8 +171,9 @@ TEST(ReportBuilder, ColumnsShareTheWidthByFieldType)
         const bool trailing = i >= 1 && i <= 3;
         EXPECT_EQ(all.at(i).alignment, trailing ? ObjectAlignment::trailing : ObjectAlignment::leading)
             << paths.at(i).toStdString();
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(all.at(i).x, all.at(i - 1).x + all.at(i - 1).width + 6);
+        }
     }
     EXPECT_TRUE(ReportBuilder::layout({}, 499, schema, invoices).isEmpty());
 }
