@@ -62,8 +62,8 @@ struct Search {
 
 const Search searches[] = {
     {"OneWordPrefix", QStringLiteral("kalo"), "kalo*"},
-    {"TwoWords", QStringLiteral("renmika ves"), "\"renmika\" \"ves\"*"},
-    {"Punctuated", QStringLiteral("  Sa-da's, haji…"), "\"Sa-das\" \"haji\"*"},
+    {"TwoWords", QStringLiteral("renmika ve"), "\"renmika\" \"ve\"*"},
+    {"Punctuated", QStringLiteral("  Sada'lo, haji…"), "\"Sadalo\" \"haji\"*"},
 };
 
 const char *const searchSql =
@@ -180,8 +180,9 @@ double threadSeconds()
 // on the shared machine falls on both alike.
 void paired(benchmark::State &state, const Search *search)
 {
-    if (systemSearch(*search) != rawSearch(*search)) {
-        state.SkipWithError("the two searches disagree");
+    const int expected = rawSearch(*search);
+    if (expected == 0 || systemSearch(*search) != expected) {
+        state.SkipWithError("the two searches disagree, or find nothing");
         return;
     }
     double rawSeconds = 0, systemSeconds = 0;
