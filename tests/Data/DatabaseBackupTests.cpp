@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <stdexcept>
 #include <gtest/gtest.h>
 
@@ -180,8 +181,7 @@ TEST_F(DatabaseBackupTest, RecordCountCoversDataTablesLinkTablesAndSearchTablesB
     const auto info = write(*live, QStringLiteral("counted"));
     EXPECT_EQ(info.recordCount, 2 + 1 + searchTables);
 
-    QDir(QFileInfo(livePath()).absolutePath()).removeRecursively();
-    SQLiteConnection empty(livePath());
+    SQLiteConnection empty(folder.filePath(QStringLiteral("empty.sqlite")));
     const auto none = DatabaseBackup::write(empty, package(QStringLiteral("empty")), std::nullopt, shop,
                                             QStringLiteral("1"), 1, std::nullopt);
     EXPECT_EQ(none.recordCount, 0);
@@ -316,10 +316,11 @@ TEST_F(DatabaseBackupTest, RefusedRestoresLeaveTheLiveDataUntouched)
     QFile::remove(package(QStringLiteral("no-documents")) + QStringLiteral("/files.sqlite"));
     live->close();
 
-    // Damage a page in the middle of a plain copy: the package still opens and
-    // reads, but its pages no longer hold together.
+    // Damage one name inside a plain copy: the package still opens and reads, but
+    // its table and its index of names no longer agree.
     {
         auto plain = std::make_unique<LiveDatabase>(folder.filePath(QStringLiteral("plain/data.sqlite")), std::nullopt, false);
+        plain->connection().execute(QStringLiteral("CREATE INDEX \"index_Customers_name\" ON \"Customers\" (\"name\")"));
         for (int i = 0; i < 400; ++i)
             plain->addCustomer(QStringLiteral("customer %1 ").arg(i) + QString(60, QLatin1Char('x')));
         DatabaseBackup::write(plain->connection(), package(QStringLiteral("damaged")), std::nullopt, shop,
@@ -329,14 +330,13 @@ TEST_F(DatabaseBackupTest, RefusedRestoresLeaveTheLiveDataUntouched)
     {
         QFile file(damagedData);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const QByteArray header = file.read(100);
-        const qint64 pageSize = (quint8(header.at(16)) << 8) | quint8(header.at(17));
-        const qint64 pages = file.size() / pageSize;
-        ASSERT_GT(pages, 10);
-        file.seek(pages / 2 * pageSize);
-        file.write(QByteArray(pageSize, '\xA5'));
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf("customer 200 ");
+        ASSERT_GE(at, 0);
+        bytes[at + 10] = 'X';
+        file.seek(0);
+        file.write(bytes);
     }
-
     const QByteArray liveBefore = fileContents(livePath());
     const QByteArray filesBefore = fileContents(liveFilesPath());
     const QStringList entriesBefore = liveFolderEntries();
@@ -571,7 +571,7 @@ TEST_F(DatabaseBackupTest, FilesCopyIsTakenOverOnlyWhenTheStoredFilesAreTheSame)
     write(*live, QStringLiteral("b"));
     EXPECT_TRUE(reusedLast()) << "nothing changed since the first package";
     EXPECT_EQ(storedFiles(package(QStringLiteral("b")) + QStringLiteral("/files.sqlite"), std::nullopt),
-              storedFiles(liveFilesPath(), std::nullopt));
+              (std::map<QString, QByteArray>{{QStringLiteral("contract-ada"), QByteArray("%PDF ada's contract")}}));
 
     // After a restore the counter runs again from an older value: the same count
     // may then describe other files. Here another file of the same size takes the
@@ -613,14 +613,18 @@ TEST_F(DatabaseBackupTest, FilesCopyIsTakenOverOnlyWhenTheStoredFilesAreTheSame)
 
 TEST_F(DatabaseBackupTest, KeyedApplicationNeverTakesOverAPlainFilesCopy)
 {
+    // The same stored files, first plain, then encrypted in place: the plain
+    // package's copy matches them, but a keyed package must not hold a plain file.
+    makeLive(std::nullopt).reset();
     {
-        auto plain = makeLive(std::nullopt);
-        write(*plain, QStringLiteral("plain"));
+        LiveDatabase plain(livePath(), std::nullopt);
+        write(plain, QStringLiteral("plain"));
     }
-    QDir(QFileInfo(livePath()).absolutePath()).removeRecursively();
-    auto live = makeLive(shopKey);
-    write(*live, QStringLiteral("keyed"));
+    DatabaseEncryption::bring(livePath(), shopKey, shopKey);
+    LiveDatabase live(livePath(), shopKey);
+    write(live, QStringLiteral("keyed"));
     EXPECT_EQ(DatabaseEncryption::state(package(QStringLiteral("keyed")) + QStringLiteral("/files.sqlite")), State::encrypted);
+    EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("keyed")), std::nullopt, shopKey).recordCount, 2);
 }
 
 TEST_F(DatabaseBackupTest, InfoJsonRoundTripAndRefusal)
