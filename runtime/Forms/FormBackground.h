@@ -13,6 +13,7 @@ class QColor;
 namespace brevastol {
 
 class JsonReader;
+struct FormBackgroundPreset;
 
 // A window's own background: one colour, or a two-colour gradient. Colours are hex
 // texts ("#" and six digits) kept exactly as written; the end colour and the
@@ -48,11 +49,7 @@ struct FormBackground {
     // Brightness of an sRGB colour, 0 (black) to 1 (white), weighted as the eye sees it.
     static double brightness(const QColor &color);
 
-    struct Preset {
-        QString name;
-        FormBackground background;
-        bool operator==(const Preset &) const = default;
-    };
+    using Preset = FormBackgroundPreset;
     // The ready-made backgrounds the development environment offers, in their fixed order.
     static const QList<Preset> &presets();
 
@@ -61,6 +58,13 @@ struct FormBackground {
     QJsonObject toJson() const;
     static FormBackground fromJson(const QJsonValue &json);
     static FormBackground read(const JsonReader &reader);
+};
+
+// A ready-made background with its name.
+struct FormBackgroundPreset {
+    QString name;
+    FormBackground background;
+    bool operator==(const FormBackgroundPreset &) const = default;
 };
 
 } // namespace brevastol

@@ -207,10 +207,9 @@ bool FormObjectKind::takesStyle() const
 
 QList<FormObjectKind> FormObjectKind::styleableKinds()
 {
-    return {label,       button,        card,        box,         tabs,      textField, textArea,
-            numberField, dateField,     passwordField, searchField, checkbox, popupMenu, radioGroup,
-            segmented,   slider,        stepper,     recordField, fileWell,  image,     list,
-            chart,       sparkline,     progress,    calendar};
+    return {label, button, card, box, tabs, textField, textArea, numberField, dateField, passwordField,
+            searchField, checkbox, popupMenu, radioGroup, segmented, slider, stepper, recordField, fileWell,
+            image, list, chart, sparkline, progress, calendar};
 }
 
 FormObjectKind FormObjectKind::read(const JsonReader &reader)

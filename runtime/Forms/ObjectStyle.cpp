@@ -5,6 +5,7 @@
 #include "Schema/OptionalText.h"
 
 #include <QHashFunctions>
+#include <charconv>
 #include <cmath>
 #include <type_traits>
 
@@ -25,7 +26,11 @@ QString pointNumber(double value)
 {
     if (std::isfinite(value) && std::floor(value) == value)
         return QString::number(value, 'f', 0);
-    return QString::asprintf("%.1f", value);
+    // As printf's "%.1f" writes it (an exact half goes to the even digit), but always
+    // with a decimal point.
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return QString::fromLatin1(text, written.ptr - text);
 }
 
 std::optional<double> optionalNumber(const JsonReader &reader, const QString &key)

@@ -8,16 +8,27 @@
 
 namespace brevastol {
 
+namespace {
+
+// The font database aborts the process when it is reached without a graphical
+// application object, which the server and the core tests do not have.
+bool fontsAreAvailable()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
 QFont TabStripGeometry::titleFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = fontsAreAvailable() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont();
     font.setPixelSize(titleSize);
     return font;
 }
 
 double TabStripGeometry::measureTitle(const QString &title)
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!fontsAreAvailable())
         return 7.0 * double(title.size());
     return QFontMetricsF(titleFont()).horizontalAdvance(title);
 }
