@@ -6,6 +6,7 @@
 #include "Reports/PaperSize.h"
 #include "Reports/ReportDefinition.h"
 #include "Reports/ReportObjectKind.h"
+#include "Forms/StyleSheet.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -230,4 +231,25 @@ TEST(ReportDefinitionModel, WhichObjectsABandAllows)
             EXPECT_EQ(kind.isAllowed(bands.at(i)), allowed.at(i)) << kind.rawValue().toStdString() << " in "
                                                                   << bands.at(i).rawValue().toStdString();
     }
+}
+
+TEST(ReportDefinitionModel, ObjectsTakeTheirStyleOrTheirBands)
+{
+    const QUuid objectStyle = QUuid::createUuid();
+    const QUuid bandStyle = QUuid::createUuid();
+    StyleSheet sheet;
+    sheet.styles = {ObjectStyle(objectStyle, QStringLiteral("Mono"), {}, QStringLiteral("Courier"), 20),
+                    ObjectStyle(bandStyle, QStringLiteral("Red"), {}, std::nullopt, std::nullopt, std::nullopt,
+                                std::nullopt, QStringLiteral("#FF0000"))};
+    ReportObject object = someObject(ReportObjectKind::label);
+    object.fontSize = 9;
+    object.isBold = true;
+
+    ObjectStyle look = sheet.effectiveStyle(object, bandStyle);
+    EXPECT_EQ(look.textColor, QStringLiteral("#FF0000"));
+    EXPECT_EQ(look.fontSize, 9);
+    object.styleID = objectStyle;
+    look = sheet.effectiveStyle(object, bandStyle);
+    EXPECT_EQ(look.fontName, QStringLiteral("Courier"));
+    EXPECT_FALSE(look.textColor);
 }
