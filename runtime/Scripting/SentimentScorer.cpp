@@ -185,19 +185,21 @@ double paragraphScore(const QString &paragraph)
     const Lexicon *chosen = nullptr;
     QList<Clause> chosenParts;
     int chosenHits = 0;
+    const QList<Clause> plain = clauses(paragraph, false);
+    const QList<Clause> turkish = clauses(paragraph, true);
     for (const Lexicon &lexicon : all) {
-        QList<Clause> parts = clauses(paragraph, lexicon.language == QLatin1String("tr"));
+        const QList<Clause> &parts = lexicon.language == QLatin1String("tr") ? turkish : plain;
         const int count = hits(lexicon, parts);
         if (count == 0)
             continue;
         if (recognised == lexicon.language) {
             chosen = &lexicon;
-            chosenParts = std::move(parts);
+            chosenParts = parts;
             break;
         }
         if (count > chosenHits) {
             chosen = &lexicon;
-            chosenParts = std::move(parts);
+            chosenParts = parts;
             chosenHits = count;
         }
     }
