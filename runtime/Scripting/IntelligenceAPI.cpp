@@ -62,9 +62,7 @@ IntelligenceProvider chosenProvider(const QString &word, const NativeCall &call)
         return IntelligenceProvider::apple();
     if (word == QLatin1String("anthropic")) {
         if (!present(key) || !present(model))
-            throw BrevastolError(QStringLiteral(
-                "ai.use(\"anthropic\", …) needs { key, model } — for example { key: security.loadSecret(\"aiKey\"), "
-                "model: \"claude-sonnet-4-5\" }."));
+            throw BrevastolError(QStringLiteral("ai.use(\"anthropic\", …) needs { key, model } — for example { key: security.loadSecret(\"aiKey\"), model: \"claude-sonnet-4-5\" }."));
         return IntelligenceProvider::anthropic(*key, *model);
     }
     if (word == QLatin1String("openai")) {
@@ -74,9 +72,7 @@ IntelligenceProvider chosenProvider(const QString &word, const NativeCall &call)
     }
     if (word == QLatin1String("custom")) {
         if (!present(endpoint) || !present(model))
-            throw BrevastolError(QStringLiteral(
-                "ai.use(\"custom\", …) needs { endpoint, model } — any OpenAI-compatible service, a key only if it "
-                "wants one."));
+            throw BrevastolError(QStringLiteral("ai.use(\"custom\", …) needs { endpoint, model } — any OpenAI-compatible service, a key only if it wants one."));
         return IntelligenceProvider::openAICompatible(*endpoint, key, *model);
     }
     throw BrevastolError(QStringLiteral("ai.use knows \"apple\", \"anthropic\", \"openai\" and \"custom\" — not “%@”."),
@@ -85,9 +81,7 @@ IntelligenceProvider chosenProvider(const QString &word, const NativeCall &call)
 
 [[noreturn]] void refuseFields()
 {
-    throw BrevastolError(QStringLiteral(
-        "ai.extract needs the fields as an object, for example { name: \"text\", betrag: \"number\", bezahlt: "
-        "\"boolean\" }."));
+    throw BrevastolError(QStringLiteral("ai.extract needs the fields as an object, for example { name: \"text\", betrag: \"number\", bezahlt: \"boolean\" }."));
 }
 
 // The fields of ai.extract in the order the script wrote them.
@@ -116,8 +110,7 @@ OnDeviceModel::FieldList requestedFields(const NativeCall &call, size_t index)
         refuseFields();
     for (const auto &[name, type] : fields) {
         if (type != QLatin1String("text") && type != QLatin1String("number") && type != QLatin1String("boolean"))
-            throw BrevastolError(QStringLiteral(
-                                     "ai.extract knows the types \"text\", \"number\" and \"boolean\" — “%@” was given “%@”."),
+            throw BrevastolError(QStringLiteral("ai.extract knows the types \"text\", \"number\" and \"boolean\" — “%@” was given “%@”."),
                                  {name, type});
     }
     return fields;
@@ -141,8 +134,7 @@ QStringList offeredLabels(const NativeCall &call, size_t index)
         }
     }
     if (labels.size() < 2)
-        throw BrevastolError(
-            QStringLiteral("ai.classify needs at least two labels, for example [\"Beschwerde\", \"Bestellung\"]."));
+        throw BrevastolError(QStringLiteral("ai.classify needs at least two labels, for example [\"Beschwerde\", \"Bestellung\"]."));
     return labels;
 }
 

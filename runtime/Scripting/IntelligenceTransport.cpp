@@ -374,8 +374,7 @@ QJsonObject extract(const QString &text, const FieldList &fields, const Intellig
         = retryPrompt(text, QStringLiteral("it did not contain every requested field with the requested type"));
     if (auto accepted = validate(structured(prompt, extractInstructions, schema, name, provider), fields))
         return *accepted;
-    throw BrevastolError(QStringLiteral("The model failed twice to answer with the requested fields — nothing was "
-                                        "handed over, because a half-shaped answer is worse than none."));
+    throw BrevastolError(QStringLiteral("The model failed twice to answer with the requested fields — nothing was handed over, because a half-shaped answer is worse than none."));
 }
 
 QString classify(const QString &text, const QStringList &labels, const IntelligenceProvider &provider)

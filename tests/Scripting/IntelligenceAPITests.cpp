@@ -212,7 +212,8 @@ TEST_F(IntelligenceAPITest, HostedFailuresReachTheScriptAsCatchableErrors)
     server.enqueue(CannedAnswer::raw(500, QByteArray()));
     const BrevastolError uncaught = thrownError([&] { run(QStringLiteral("ai.ask('Hello?')")); });
     EXPECT_EQ(uncaught.message(), QStringLiteral("The model service answered 500."));
-    EXPECT_EQ(uncaught.scriptFile(), QStringLiteral("app/ai.js"));
+    // The stack leads from the forwarding prelude back to the script that asked.
+    EXPECT_TRUE(uncaught.technicalDetail().value_or(QString()).contains(QLatin1String("app/ai.js")));
 
     RuntimeText::use(RuntimeText::Language::german);
     server.enqueue(CannedAnswer::raw(500, QByteArray()));

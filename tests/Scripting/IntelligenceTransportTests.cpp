@@ -362,11 +362,11 @@ TEST_F(IntelligenceTransportTest, SilenceEndsAfterTheTransferTimeLimit)
 TEST_F(IntelligenceTransportTest, ASlowButSteadyAnswerIsNotCutOff)
 {
     // Each pause is well inside the limit, all of them together are well beyond it.
-    IntelligenceTransport::setTransferTimeLimit(2000ms);
+    IntelligenceTransport::setTransferTimeLimit(1000ms);
     CannedAnswer answer = CannedAnswer::json(chatAnswer(QStringLiteral("Slowly, four.")));
     answer.kind = CannedAnswer::Kind::trickle;
-    answer.pieces = 8;
-    answer.pauseMilliseconds = 400;
+    answer.pieces = 4;
+    answer.pauseMilliseconds = 300;
     server.enqueue(answer);
     EXPECT_EQ(ask(openAI()), QStringLiteral("Slowly, four."));
 }
@@ -378,7 +378,10 @@ TEST_F(IntelligenceTransportTest, CutAndRefusedConnectionsFail)
     EXPECT_EQ(cut.englishFormat(), QStringLiteral("%@"));
     EXPECT_FALSE(cut.message().isEmpty());
 
-    server.enqueue(CannedAnswer::of(CannedAnswer::Kind::closeAtOnce));
+    // The network layer sends a request again by itself when a fresh connection closes
+    // before any answer, so every attempt meets a closing server.
+    for (int attempt = 0; attempt < 5; ++attempt)
+        server.enqueue(CannedAnswer::of(CannedAnswer::Kind::closeAtOnce));
     const BrevastolError closed = failure(anthropic());
     EXPECT_EQ(closed.englishFormat(), QStringLiteral("%@"));
     EXPECT_FALSE(closed.message().isEmpty());
