@@ -15,7 +15,7 @@ PACKAGES=(
   libjavascriptcoregtk-4.1-dev libzint-dev libavahi-client-dev libicu-dev libcld2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
-  fonts-dejavu-core
+  fonts-dejavu-core locales
 )
 
 log() { printf '== %s\n' "$*"; }
@@ -36,6 +36,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   log "installing ${#missing[@]} Debian packages"
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Value parsing is tested under a process locale with a decimal comma.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  log "generating the de_DE.UTF-8 locale for the tests"
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 # --- SQLCipher 4.6 ------------------------------------------------------------

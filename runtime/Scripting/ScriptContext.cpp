@@ -29,7 +29,7 @@ namespace brevastol {
 // The virtual machine, shared by every ScriptContext made on it.
 struct ScriptContext::Machine {
     Machine()
-        : group(JSContextGroupCreate())
+        : group((configureEngine(), JSContextGroupCreate()))
     {
         if (!group)
             qFatal("The script engine could not create a virtual machine.");
@@ -42,6 +42,20 @@ struct ScriptContext::Machine {
     }
     Machine(const Machine &) = delete;
     Machine &operator=(const Machine &) = delete;
+
+    // The engine reads its options once, when the first virtual machine is made. Its
+    // signal-based interruption can miss a loop that was optimised during an earlier,
+    // interrupted run, so a second over-long script would never stop; checking for
+    // interruption at loop back-edges always honours the time limit.
+    static void configureEngine()
+    {
+        static const bool configured = [] {
+            if (!qEnvironmentVariableIsSet("JSC_usePollingTraps"))
+                qputenv("JSC_usePollingTraps", "true");
+            return true;
+        }();
+        (void)configured;
+    }
 
     static bool shouldTerminate(JSContextRef, void *data)
     {
