@@ -176,7 +176,7 @@ std::optional<QString> DelimitedText::likelyDelimiter(const QString &text)
 
     std::optional<QString> best;
     qsizetype bestCount = 0;
-    for (const QString candidate : {QStringLiteral(";"), QStringLiteral(","), QStringLiteral("\t"), QStringLiteral("|")}) {
+    for (const QString &candidate : {QStringLiteral(";"), QStringLiteral(","), QStringLiteral("\t"), QStringLiteral("|")}) {
         TransferOptions options;
         options.delimiter = candidate;
         options.textQualifier = QStringLiteral("\"");

@@ -13,16 +13,30 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
+// Leave the converter's error as it is, so that the conversion stops. ICU's own STOP
+// callbacks let invisible characters such as U+FEFF vanish without a word, which
+// would lose them.
+void stopAlways(const void *, UConverterFromUnicodeArgs *, const UChar *, int32_t, UChar32, UConverterCallbackReason,
+                UErrorCode *)
+{
+}
+
+void stopAlways(const void *, UConverterToUnicodeArgs *, const char *, int32_t, UConverterCallbackReason, UErrorCode *)
+{
+}
+
 // A converter that stops at the first byte or character it cannot convert, instead of
-// putting a substitute in its place.
+// putting a substitute in its place or leaving it out.
 Converter strictConverter(const char *name)
 {
     UErrorCode status = U_ZERO_ERROR;
     Converter converter(ucnv_open(name, &status));
     if (U_FAILURE(status))
         return nullptr;
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    UConverterToUCallback toText = stopAlways;
+    UConverterFromUCallback toBytes = stopAlways;
+    ucnv_setToUCallBack(converter.get(), toText, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(converter.get(), toBytes, nullptr, nullptr, nullptr, &status);
     ucnv_setFallback(converter.get(), false);
     if (U_FAILURE(status))
         return nullptr;

@@ -92,6 +92,8 @@ private:
 
 XMLToolkit::Element parseCharacters(const QString &text)
 {
+    if (trimmedText(text).isEmpty())
+        unreadable(0, QStringLiteral("The document is empty."));
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     // Above the limit checked below, so that an oversized entity is refused with the

@@ -101,15 +101,17 @@ TEST(DelimitedTextTest, WritesByTheQuotingRules)
 
 TEST(DelimitedTextTest, HostileCellsSurviveTheRoundTripThroughEveryEncoding)
 {
-    const QList<QStringList> rows = table({
+    QList<QStringList> rows = table({
         {"id", "name", "note"},
         {"1", "comma, inside", "\"quoted\" and \"\"doubled\"\""},
         {"2", "line\nbreak", "carriage\rreturn"},
         {"3", "", "crlf\r\ninside"},
-        {"4", "\xEF\xBB\xBF" "bom first", "tab\there"},
+        {"4", "\uFEFF" "bom first", "tab\there"},
         {"5", "trailing,", "\""},
         {"6", "", ""},
     });
+    // Built from UTF-16 directly: reading UTF-8 literals would take the mark away.
+    rows[4][1] = QChar(0xFEFF) + QStringLiteral("bom first");
     const QList<QStringList> expected = [&] {
         // Line breaks inside quoted cells read back as line feeds.
         QList<QStringList> result = rows;

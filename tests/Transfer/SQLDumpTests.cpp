@@ -174,7 +174,7 @@ TEST(SQLDumpTest, ReadsItsOwnDumpWithLinesAndProblems)
         const SQLDump::Statement &second = reading.statements.at(1);
         EXPECT_EQ(second.line, 12);
         // Inside the string a CR LF pair stays what it was.
-        EXPECT_EQ(second.values.at(1).asText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+        EXPECT_EQ(QString(second.values.at(1).asText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                   QStringLiteral("Bo; -- not a comment\nsecond line"));
     }
 

@@ -131,6 +131,13 @@ TEST(TransferEncodingTest, EveryEncodingConvertsBothWaysAndRefusesWhatItCannotHo
     EXPECT_FALSE(TransferEncoding(TransferEncoding::windows1250).toBytes(QStringLiteral("æ")));
     EXPECT_FALSE(TransferEncoding(TransferEncoding::macRoman).toBytes(QString::fromUtf8("😀")));
     EXPECT_FALSE(TransferEncoding(TransferEncoding::utf8).toText(bytes({0x41, 0xE9})));
+    // Invisible characters are characters too: none is dropped on the way.
+    for (char16_t invisible : {u'\uFEFF', u'\u200D', u'\u00AD'}) {
+        if (invisible == u'\u00AD')
+            EXPECT_TRUE(TransferEncoding(TransferEncoding::windows1252).toBytes(QString(QChar(invisible))));
+        else
+            EXPECT_FALSE(TransferEncoding(TransferEncoding::windows1252).toBytes(QString(QChar(invisible))));
+    }
 }
 
 TEST(TransferOptionsTest, DefaultsChooseTheDelimiterByFormat)

@@ -95,8 +95,9 @@ TEST(XMLToolkitTest, RefusesDocumentsItCannotReadWithTheirLine)
     for (const auto &c : cases) {
         const BrevastolError error = failureOf(QByteArray(c.document));
         EXPECT_EQ(error.englishMessage(), QString::fromUtf8(c.message)) << c.document;
-        if (qstrlen(c.document) > 0)
+        if (qstrlen(c.document) > 0) {
             EXPECT_TRUE(error.technicalDetail()) << c.document;
+        }
     }
 }
 
