@@ -105,7 +105,12 @@ void readCsv(benchmark::State &state)
         ours += timer.nsecsElapsed() / 1e9;
 
         timer.restart();
-        importWithShell();
+        try {
+            importWithShell();
+        } catch (const std::exception &error) {
+            state.SkipWithError(error.what());
+            break;
+        }
         shell += timer.nsecsElapsed() / 1e9;
     }
     report(state, ours, shell);
@@ -123,9 +128,14 @@ void writeCsv(benchmark::State &state)
         ours += timer.nsecsElapsed() / 1e9;
 
         timer.restart();
-        runShell({QStringLiteral("-batch"), QStringLiteral("-csv"), QStringLiteral("-header"), setup->databasePath,
-                  QStringLiteral("SELECT * FROM t")},
-                 shellOutput);
+        try {
+            runShell({QStringLiteral("-batch"), QStringLiteral("-csv"), QStringLiteral("-header"), setup->databasePath,
+                      QStringLiteral("SELECT * FROM t")},
+                     shellOutput);
+        } catch (const std::exception &error) {
+            state.SkipWithError(error.what());
+            break;
+        }
         shell += timer.nsecsElapsed() / 1e9;
     }
     report(state, ours, shell);
