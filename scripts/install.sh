@@ -15,7 +15,7 @@ PACKAGES=(
   libjavascriptcoregtk-4.1-dev libzint-dev libavahi-client-dev libicu-dev libcld2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
-  fonts-dejavu-core locales
+  fonts-dejavu-core locales sqlite3
 )
 
 log() { printf '== %s\n' "$*"; }

@@ -1,0 +1,334 @@
+#include "Transfer/XMLToolkit.h"
+
+#include "Support/BrevastolError.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace brevastol {
+
+namespace {
+
+[[noreturn]] void unreadable(qint64 line, const std::optional<QString> &detail)
+{
+    if (line >= 1)
+        throw BrevastolError(QStringLiteral("This XML could not be read (line %@)."), {QString::number(line)}, detail);
+    throw BrevastolError(QStringLiteral("This XML could not be read."), {}, detail);
+}
+
+bool isXmlTrimmed(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\t' || (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029
+        || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedText(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isXmlTrimmed(text.at(start)))
+        ++start;
+    while (end > start && isXmlTrimmed(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// The characters an entity stands for once every entity it names is expanded, counted
+// without expanding anything. None for an entity that names itself, directly or not.
+class EntitySizes {
+public:
+    explicit EntitySizes(const QXmlStreamEntityDeclarations &declarations)
+    {
+        for (const QXmlStreamEntityDeclaration &declaration : declarations)
+            m_values.insert(declaration.name().toString(), declaration.value().toString());
+    }
+
+    // The largest expansion of any declared entity, capped just past the limit.
+    qint64 largest()
+    {
+        qint64 result = 0;
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+            result = std::max(result, size(it.key()));
+        return result;
+    }
+
+private:
+    qint64 size(const QString &name)
+    {
+        if (const auto known = m_sizes.constFind(name); known != m_sizes.cend())
+            return *known;
+        if (m_open.contains(name))
+            return tooLarge;
+        m_open.insert(name);
+        static const QRegularExpression reference(QStringLiteral("&([^;&#\\s]+);"));
+        const QString value = m_values.value(name);
+        qint64 total = value.size();
+        auto matches = reference.globalMatch(value);
+        while (matches.hasNext() && total < tooLarge) {
+            const auto match = matches.next();
+            if (m_values.contains(match.captured(1)))
+                total += size(match.captured(1)) - match.capturedLength();
+        }
+        m_open.remove(name);
+        total = std::min(total, tooLarge);
+        m_sizes.insert(name, total);
+        return total;
+    }
+
+    static constexpr qint64 tooLarge = XMLToolkit::maximumEntityExpansion + 1;
+    QHash<QString, QString> m_values;
+    QHash<QString, qint64> m_sizes;
+    QSet<QString> m_open;
+};
+
+[[noreturn]] void entitiesTooLarge()
+{
+    throw BrevastolError(QStringLiteral("This XML could not be read: its entities would expand it to more than %@ characters."),
+                         {QString::number(XMLToolkit::maximumEntityExpansion)});
+}
+
+XMLToolkit::Element parseCharacters(const QString &text)
+{
+    if (trimmedText(text).isEmpty())
+        unreadable(0, QStringLiteral("The document is empty."));
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    // Above the limit checked below, so that an oversized entity is refused with the
+    // clear sentence before the reader meets it.
+    reader.setEntityExpansionLimit(int(XMLToolkit::maximumEntityExpansion * 2));
+
+    QList<XMLToolkit::Element> stack;
+    std::optional<XMLToolkit::Element> root;
+    QString collected;
+    // Without entities a document gives no more characters than it holds; references may
+    // add a bounded amount, never a multiple of the file that could exhaust memory.
+    const qint64 characterBudget = qint64(text.size()) * 4 + XMLToolkit::maximumEntityExpansion * 16;
+    qint64 characters = 0;
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (EntitySizes(reader.entityDeclarations()).largest() > XMLToolkit::maximumEntityExpansion)
+                entitiesTooLarge();
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (stack.size() >= XMLToolkit::maximumDepth) {
+                throw BrevastolError(QStringLiteral("This XML could not be read: its elements are nested more than %@ levels deep."),
+                                     {QString::number(XMLToolkit::maximumDepth)});
+            }
+            collected.clear();
+            XMLToolkit::Element element;
+            element.name = reader.qualifiedName().toString();
+            // Namespace declarations count as attributes named xmlns or xmlns:prefix.
+            for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations()) {
+                const QString prefix = declaration.prefix().toString();
+                element.attributes.insert(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
+                                          declaration.namespaceUri().toString());
+            }
+            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+                characters += attribute.value().size();
+                element.attributes.insert(attribute.qualifiedName().toString(), attribute.value().toString());
+            }
+            stack.append(std::move(element));
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            // CDATA sections do not reach the tree.
+            if (!reader.isCDATA()) {
+                characters += reader.text().size();
+                collected += reader.text();
+            }
+            break;
+        case QXmlStreamReader::EndElement: {
+            if (stack.isEmpty())
+                break;
+            XMLToolkit::Element element = stack.takeLast();
+            element.text = trimmedText(collected);
+            collected.clear();
+            if (stack.isEmpty())
+                root = std::move(element);
+            else
+                stack.last().children.append(std::move(element));
+            break;
+        }
+        default:
+            // An entity the reader does not expand, an external one, stays out of the tree.
+            break;
+        }
+        if (characters > characterBudget)
+            entitiesTooLarge();
+    }
+    if (reader.hasError()) {
+        unreadable(reader.lineNumber(), reader.errorString());
+    }
+    if (!root)
+        unreadable(0, std::nullopt);
+    return *std::move(root);
+}
+
+// Text from the bytes of a document: the encoding comes from a byte-order mark, else the
+// declaration, else it is UTF-8.
+QString documentText(const QByteArray &bytes)
+{
+    const auto decoded = [&](const QByteArray &body, const char *name) {
+        if (auto text = TransferEncodings::toText(body, name))
+            return *std::move(text);
+        unreadable(0, QStringLiteral("The document is not valid %1 text.").arg(QLatin1String(name)));
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return decoded(bytes.sliced(3), "UTF-8");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith(QByteArray("<\0?\0", 4)))
+        return decoded(bytes.startsWith("\xFF\xFE") ? bytes.sliced(2) : bytes, "UTF-16LE");
+    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("\0<\0?", 4)))
+        return decoded(bytes.startsWith("\xFE\xFF") ? bytes.sliced(2) : bytes, "UTF-16BE");
+
+    QByteArray name = "UTF-8";
+    if (bytes.startsWith("<?xml")) {
+        const qsizetype end = bytes.indexOf("?>");
+        static const QRegularExpression declared(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+        const auto match = declared.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
+        if (match.hasMatch())
+            name = match.captured(1).toLatin1();
+    }
+    if (!TransferEncodings::isKnownName(name))
+        unreadable(0, QStringLiteral("The encoding “%1” is not known.").arg(QString::fromLatin1(name)));
+    if (name.compare("UTF-8", Qt::CaseInsensitive) == 0) {
+        if (auto text = TransferEncoding(TransferEncoding::utf8).toText(bytes))
+            return *std::move(text);
+        unreadable(0, QStringLiteral("The document is not valid UTF-8 text."));
+    }
+    return decoded(bytes, name.constData());
+}
+
+QString escaped(const QString &text)
+{
+    QString result = text;
+    result.replace(u'&', QStringLiteral("&amp;"));
+    result.replace(u'<', QStringLiteral("&lt;"));
+    result.replace(u'>', QStringLiteral("&gt;"));
+    result.replace(u'"', QStringLiteral("&quot;"));
+    return result;
+}
+
+[[noreturn]] void needsName()
+{
+    throw BrevastolError(QStringLiteral("buildXML needs an object with a name, for example { name: \"order\", children: [{ name: \"number\", text: \"4711\" }] }."));
+}
+
+bool isText(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QString;
+}
+
+} // namespace
+
+std::optional<XMLToolkit::Element> XMLToolkit::Element::child(const QString &childName) const
+{
+    for (const Element &element : children) {
+        if (element.name == childName)
+            return element;
+    }
+    return std::nullopt;
+}
+
+QList<XMLToolkit::Element> XMLToolkit::Element::childrenNamed(const QString &childName) const
+{
+    QList<Element> result;
+    for (const Element &element : children) {
+        if (element.name == childName)
+            result.append(element);
+    }
+    return result;
+}
+
+QVariantMap XMLToolkit::Element::asJavaScriptObject() const
+{
+    QVariantMap attributeMap;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        attributeMap.insert(it.key(), it.value());
+    QVariantList childList;
+    for (const Element &element : children)
+        childList.append(element.asJavaScriptObject());
+    return {
+        {QStringLiteral("name"), name},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("attributes"), attributeMap},
+        {QStringLiteral("children"), childList},
+    };
+}
+
+bool XMLToolkit::Element::operator==(const Element &other) const
+{
+    return name == other.name && text == other.text && attributes == other.attributes && children == other.children;
+}
+
+XMLToolkit::Element XMLToolkit::parse(const QByteArray &bytes)
+{
+    return parseCharacters(documentText(bytes));
+}
+
+XMLToolkit::Element XMLToolkit::parse(const QString &text)
+{
+    return parseCharacters(text);
+}
+
+QString XMLToolkit::write(const Element &element, int indent)
+{
+    const QString prefix(indent * 4, u' ');
+    QString attributes;
+    for (auto it = element.attributes.cbegin(); it != element.attributes.cend(); ++it)
+        attributes += u' ' + it.key() + QStringLiteral("=\"") + escaped(it.value()) + u'"';
+
+    if (element.children.isEmpty()) {
+        if (element.text.isEmpty())
+            return prefix + u'<' + element.name + attributes + QStringLiteral("/>\n");
+        return prefix + u'<' + element.name + attributes + u'>' + escaped(element.text) + QStringLiteral("</")
+            + element.name + QStringLiteral(">\n");
+    }
+    QString result = prefix + u'<' + element.name + attributes + QStringLiteral(">\n");
+    for (const Element &child : element.children)
+        result += write(child, indent + 1);
+    result += prefix + QStringLiteral("</") + element.name + QStringLiteral(">\n");
+    return result;
+}
+
+QString XMLToolkit::build(const Element &root, TransferEncoding encoding)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"") + encoding.xmlName() + QStringLiteral("\"?>\n")
+        + write(root, 0);
+}
+
+XMLToolkit::Element XMLToolkit::element(const QVariant &javaScriptValue)
+{
+    if (javaScriptValue.metaType().id() != QMetaType::QVariantMap)
+        needsName();
+    const QVariantMap object = javaScriptValue.toMap();
+    const QVariant name = object.value(QStringLiteral("name"));
+    if (!isText(name))
+        needsName();
+
+    Element result;
+    result.name = name.toString();
+    if (const QVariant text = object.value(QStringLiteral("text")); isText(text))
+        result.text = text.toString();
+    if (const QVariant attributes = object.value(QStringLiteral("attributes"));
+        attributes.metaType().id() == QMetaType::QVariantMap) {
+        const QVariantMap map = attributes.toMap();
+        // One value that is not text drops every attribute of the element.
+        if (std::all_of(map.cbegin(), map.cend(), [](const QVariant &value) { return isText(value); })) {
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                result.attributes.insert(it.key(), it.value().toString());
+        }
+    }
+    if (const QVariant children = object.value(QStringLiteral("children"));
+        children.metaType().id() == QMetaType::QVariantList) {
+        for (const QVariant &child : children.toList())
+            result.children.append(element(child));
+    }
+    return result;
+}
+
+} // namespace brevastol
