@@ -195,9 +195,9 @@ QList<Case> cases()
         {"counts per group", orders(), Selection::grouped(QStringLiteral("count"), std::nullopt, QStringLiteral("note")),
          QStringLiteral(R"(SELECT "Order"."note", count(*) FROM "Order" GROUP BY "Order"."note" ORDER BY "Order"."note")"), {}},
         {"a link table is queried like any table",
-         Query(QStringLiteral("link_Order_Tag")).adding(where(QStringLiteral("Order"), QueryOperator::equals,
+         Query(QStringLiteral("link_Order_tags")).adding(where(QStringLiteral("Order"), QueryOperator::equals,
                                                               QVariant::fromValue(RecordReference(QStringLiteral("Order"), someId)))),
-         Selection::count(), QStringLiteral(R"(SELECT count(*) FROM "link_Order_Tag" WHERE "link_Order_Tag"."Order" = ?)"),
+         Selection::count(), QStringLiteral(R"(SELECT count(*) FROM "link_Order_tags" WHERE "link_Order_tags"."Order" = ?)"),
          {idValue(someId)}},
     };
 }
@@ -299,8 +299,8 @@ TEST(QueryCompiler, EveryErrorSentence)
         {"no such table", Query(QStringLiteral("Orders")), Selection::records(), QStringLiteral("There is no table called “Orders”.")},
         {"searching a table without an index", customers.searching(QStringLiteral("ann")), Selection::records(),
          QStringLiteral("“Customer” is not set up for searching. Switch on “Full-text search” for the table in the data model — it needs at least one text field.")},
-        {"searching a link table", Query(QStringLiteral("link_Order_Tag")).searching(QStringLiteral("x")), Selection::count(),
-         QStringLiteral("“link_Order_Tag” is not set up for searching. Switch on “Full-text search” for the table in the data model — it needs at least one text field.")},
+        {"searching a link table", Query(QStringLiteral("link_Order_tags")).searching(QStringLiteral("x")), Selection::count(),
+         QStringLiteral("“link_Order_tags” is not set up for searching. Switch on “Full-text search” for the table in the data model — it needs at least one text field.")},
         {"two dots in a row", orders().adding(where(QStringLiteral("customer..name"), QueryOperator::equals, 1)), Selection::records(),
          QStringLiteral("“customer..name” is not a field name.")},
         {"the empty path", orders().ordered(QString()), Selection::records(), QStringLiteral("“” is not a field name.")},
@@ -351,8 +351,9 @@ TEST(QueryCompiler, EveryErrorSentence)
               QStringLiteral("Internal error: “Child.ghostId” is missing."));
     EXPECT_EQ(refusal(children.ordered(QStringLiteral("keylessParent.name")), broken, Selection::records()),
               QStringLiteral("Internal error: “keylessParent” has no reference column."));
-    EXPECT_EQ(refusal(children.ordered(QStringLiteral("keylessParent")), broken, Selection::records()),
-              QStringLiteral("“Child” has no field or relationship called “keylessParent”."));
+    // The name is a known property, so the hint names it; only a damaged data model gets here.
+    EXPECT_EQ(refusal(children.ordered(QStringLiteral("keylessParent")), broken, Selection::records()).toStdString(),
+              "“Child” has no field or relationship called “keylessParent”. Did you mean “keylessParent”?");
 }
 
 TEST(QueryCompiler, TheUnknownNameSentenceIsFinishedAndUntranslated)
@@ -375,7 +376,7 @@ TEST(QueryCompiler, FieldForPath)
     EXPECT_EQ(compiler.fieldForPath(QStringLiteral("customer.region.name")).id, QStringLiteral("field.name"));
     EXPECT_EQ(compiler.fieldForPath(QStringLiteral("..customer..credit.")).type, FieldType::amount);
     EXPECT_EQ(compiler.fieldForPath(QStringLiteral("revision")).type, FieldType::integer);
-    for (const QString path : {QStringLiteral("customer"), QStringLiteral("customer.orders.number"), QString(),
+    for (const QString &path : {QStringLiteral("customer"), QStringLiteral("customer.orders.number"), QString(),
                                QStringLiteral("."), QStringLiteral("nothing"), QStringLiteral("tags.label")}) {
         try {
             compiler.fieldForPath(path);
