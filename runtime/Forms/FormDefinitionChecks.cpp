@@ -2,6 +2,7 @@
 // table and the warnings about tab pages and buried objects.
 #include "Forms/FormDefinition.h"
 #include "Forms/FormEvent.h"
+#include "Forms/TabStripGeometry.h"
 
 #include <QSet>
 #include <algorithm>
@@ -10,17 +11,6 @@
 namespace brevastol {
 
 namespace {
-
-// Header height and inner margin of a tab strip's content area.
-constexpr double tabHeaderHeight = 28;
-constexpr double tabContentInset = 8;
-
-QRectF tabContent(const FormObject &tabs)
-{
-    return {tabs.x + tabContentInset, tabs.y + tabHeaderHeight + tabContentInset,
-            std::max(tabs.width - 2 * tabContentInset, 0.0),
-            std::max(tabs.height - tabHeaderHeight - 2 * tabContentInset, 0.0)};
-}
 
 QString pageReference(const FormObject &tabs, const TabPage &page)
 {
@@ -133,7 +123,7 @@ QStringList FormDefinition::pageProblems() const
         const auto strip = object(stripName);
         if (!strip)
             continue;
-        const QRectF content = tabContent(*strip);
+        const QRectF content = TabStripGeometry::content(strip->frame());
         const double left = placed.x;
         const double top = placed.y;
         const double right = placed.x + placed.width;

@@ -186,6 +186,32 @@ QList<FormEvent> FormObjectKind::events() const
     return {};
 }
 
+FormObjectKind::FillMeaning FormObjectKind::fillMeaning() const
+{
+    switch (m_case) {
+    case button: return FillMeaning::fillsTheControl;
+    case card: return FillMeaning::gradient;
+    case list:
+    case fileWell:
+    case chart:
+    case sparkline:
+        return FillMeaning::ignored;
+    default: return FillMeaning::behind;
+    }
+}
+
+bool FormObjectKind::takesStyle() const
+{
+    return m_case != timer && m_case != separator;
+}
+
+QList<FormObjectKind> FormObjectKind::styleableKinds()
+{
+    return {label, button, card, box, tabs, textField, textArea, numberField, dateField, passwordField,
+            searchField, checkbox, popupMenu, radioGroup, segmented, slider, stepper, recordField, fileWell,
+            image, list, chart, sparkline, progress, calendar};
+}
+
 FormObjectKind FormObjectKind::read(const JsonReader &reader)
 {
     return FormCoding::readCase<FormObjectKind>(reader, "form object kind");

@@ -55,6 +55,15 @@ public:
     // The events the kind offers, in the order of their script files.
     QList<FormEvent> events() const;
 
+    // What the fill colour of a style does for an object of the kind: painted behind it,
+    // the colour of the control itself, the start of a gradient face, or nothing.
+    enum class FillMeaning : unsigned char { behind, fillsTheControl, gradient, ignored };
+    FillMeaning fillMeaning() const;
+    // Every kind but timer and separator follows a style.
+    bool takesStyle() const;
+    // The 25 kinds that take a style, in the order kind defaults are offered.
+    static QList<FormObjectKind> styleableKinds();
+
     QJsonValue toJson() const { return rawValue(); }
     // Fails the reading for anything but one of the raw values.
     static FormObjectKind read(const JsonReader &reader);

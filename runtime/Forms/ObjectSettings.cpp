@@ -169,6 +169,22 @@ QStringList ObjectSettings::memberNames()
     return names;
 }
 
+bool ObjectSettings::hasOwnAppearance() const
+{
+    return fontName || fontSize || fontWeight || isItalic || textColor || backgroundColor || cornerRadius;
+}
+
+void ObjectSettings::clearAppearance()
+{
+    fontName.reset();
+    fontSize.reset();
+    fontWeight.reset();
+    isItalic.reset();
+    textColor.reset();
+    backgroundColor.reset();
+    cornerRadius.reset();
+}
+
 QJsonObject ObjectSettings::toJson() const
 {
     QJsonObject object;

@@ -107,6 +107,11 @@ struct ObjectSettings {
     // The JSON keys, which are the member names, in declaration order.
     static QStringList memberNames();
 
+    // Whether any of the seven own appearance values (fontName to cornerRadius) is set.
+    bool hasOwnAppearance() const;
+    // Makes the seven own appearance values absent; the chosen style stays.
+    void clearAppearance();
+
     // --- Defaults as the runtime applies them
 
     struct Choice {

@@ -3,6 +3,8 @@
 #include "Forms/FormReading.h"
 
 #include <QHashFunctions>
+#include <QVariantList>
+#include <QVariantMap>
 
 namespace brevastol {
 
@@ -42,6 +44,19 @@ QString VariableKind::displayName() const
     case date: return QStringLiteral("Date");
     case list: return QStringLiteral("List");
     case object: return QStringLiteral("Object");
+    }
+    return {};
+}
+
+QVariant VariableKind::emptyDefault() const
+{
+    switch (m_case) {
+    case text: return QString();
+    case number: return 0.0;
+    case yesNo: return false;
+    case date: return QVariant::fromValue(nullptr);
+    case list: return QVariantList();
+    case object: return QVariantMap();
     }
     return {};
 }

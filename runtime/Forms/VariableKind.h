@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace brevastol {
@@ -24,6 +25,12 @@ public:
 
     QString rawValue() const;
     QString displayName() const;
+    // The kind's name in the variables editors; `summary` says the same.
+    QString label() const { return displayName(); }
+    QString summary() const { return displayName(); }
+    // The value a variable of this kind starts with when it has no readable default:
+    // an empty text, 0, false, null, an empty list or an empty map; a fresh one each time.
+    QVariant emptyDefault() const;
 
     QJsonValue toJson() const { return rawValue(); }
     // Fails the reading for anything but one of the raw values.

@@ -22,15 +22,15 @@ QJsonObject ApplicationMenu::toJson() const
 
 ApplicationMenu ApplicationMenu::fromJson(const QJsonValue &value, const QString &codingPath)
 {
-    using namespace MenuDecoding;
-    const QJsonObject json = object(value, codingPath);
+    return readMenuPart([&] { return fromJson(JsonReader(value, codingPath)); });
+}
+
+ApplicationMenu ApplicationMenu::fromJson(const JsonReader &reader)
+{
     ApplicationMenu menu;
-    menu.id = requiredString(json, QStringLiteral("id"), codingPath);
-    const QString itemsPath = member(codingPath, QStringLiteral("items"));
-    const QJsonArray itemArray = requiredArray(json, QStringLiteral("items"), codingPath);
-    for (qsizetype i = 0; i < itemArray.size(); ++i)
-        menu.items.append(MenuItem::fromJson(itemArray.at(i), element(itemsPath, i)));
-    menu.title = requiredString(json, QStringLiteral("title"), codingPath);
+    menu.id = reader.string(QStringLiteral("id"));
+    menu.items = reader.list<MenuItem>(QStringLiteral("items"), &MenuItem::fromJson);
+    menu.title = reader.string(QStringLiteral("title"));
     return menu;
 }
 

@@ -9,6 +9,8 @@
 
 namespace brevastol {
 
+class JsonReader;
+
 // One menu of the menu bar with its items from top to bottom.
 struct ApplicationMenu {
     // One of the well-known ids of MenuBar::WellKnown, or any text for a developer's own menu.
@@ -21,6 +23,7 @@ struct ApplicationMenu {
 
     QJsonObject toJson() const;
     static ApplicationMenu fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static ApplicationMenu fromJson(const JsonReader &reader);
 
     bool operator==(const ApplicationMenu &) const = default;
 };

@@ -137,13 +137,13 @@ QJsonObject MenuBar::toJson() const
 
 MenuBar MenuBar::fromJson(const QJsonValue &value, const QString &codingPath)
 {
-    using namespace MenuDecoding;
-    const QJsonObject json = object(value, codingPath);
-    const QString menusPath = member(codingPath, QStringLiteral("menus"));
-    const QJsonArray menuArray = requiredArray(json, QStringLiteral("menus"), codingPath);
+    return readMenuPart([&] { return fromJson(JsonReader(value, codingPath)); });
+}
+
+MenuBar MenuBar::fromJson(const JsonReader &reader)
+{
     MenuBar bar;
-    for (qsizetype i = 0; i < menuArray.size(); ++i)
-        bar.menus.append(ApplicationMenu::fromJson(menuArray.at(i), element(menusPath, i)));
+    bar.menus = reader.list<ApplicationMenu>(QStringLiteral("menus"), &ApplicationMenu::fromJson);
     return bar;
 }
 
@@ -151,15 +151,7 @@ QByteArray MenuBar::jsonData() const { return JsonWriter::encode(toJson()); }
 
 MenuBar MenuBar::fromJSON(const QByteArray &data)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError)
-        MenuDecoding::fail(QString(), QStringLiteral("The given data was not valid JSON: %1 at offset %2.")
-                                          .arg(error.errorString())
-                                          .arg(error.offset));
-    if (!document.isObject())
-        MenuDecoding::fail(QString(), QStringLiteral("Expected an object at the top level."));
-    return fromJson(document.object());
+    return readMenuPart([&] { return fromJson(JsonReader::parseObject(data)); });
 }
 
 MenuBar MenuBar::fromStoredFile(const std::optional<QByteArray> &data)

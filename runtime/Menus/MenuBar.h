@@ -12,6 +12,8 @@
 
 namespace brevastol {
 
+class JsonReader;
+
 // An application's menu bar, stored in the project and the payload as "menus/menubar.json".
 // The first menu is the application menu, shown under the application's name.
 struct MenuBar {
@@ -51,6 +53,7 @@ struct MenuBar {
 
     QJsonObject toJson() const;
     static MenuBar fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static MenuBar fromJson(const JsonReader &reader);
 
     // The content of "menus/menubar.json", written with the shared definition writer.
     QByteArray jsonData() const;

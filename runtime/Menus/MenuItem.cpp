@@ -41,19 +41,19 @@ QJsonObject MenuItem::toJson() const
 
 MenuItem MenuItem::fromJson(const QJsonValue &value, const QString &codingPath)
 {
-    using namespace MenuDecoding;
-    const QJsonObject json = object(value, codingPath);
+    return readMenuPart([&] { return fromJson(JsonReader(value, codingPath)); });
+}
+
+MenuItem MenuItem::fromJson(const JsonReader &reader)
+{
     MenuItem item;
-    item.id = requiredString(json, QStringLiteral("id"), codingPath);
-    item.isChecked = requiredBool(json, QStringLiteral("isChecked"), codingPath);
-    item.isEnabled = requiredBool(json, QStringLiteral("isEnabled"), codingPath);
-    item.kind = MenuItemKind::fromJson(required(json, QStringLiteral("kind"), codingPath),
-                                       member(codingPath, QStringLiteral("kind")));
+    item.id = reader.string(QStringLiteral("id"));
+    item.isChecked = reader.boolean(QStringLiteral("isChecked"));
+    item.isEnabled = reader.boolean(QStringLiteral("isEnabled"));
+    item.kind = MenuItemKind::fromJson(reader.member(QStringLiteral("kind")));
     // Absent and null both mean the item has no shortcut.
-    const QJsonValue shortcut = json.value(QStringLiteral("shortcut"));
-    if (!shortcut.isUndefined() && !shortcut.isNull())
-        item.shortcut = MenuShortcut::fromJson(shortcut, member(codingPath, QStringLiteral("shortcut")));
-    item.title = requiredString(json, QStringLiteral("title"), codingPath);
+    item.shortcut = reader.optional<MenuShortcut>(QStringLiteral("shortcut"), &MenuShortcut::fromJson);
+    item.title = reader.string(QStringLiteral("title"));
     return item;
 }
 

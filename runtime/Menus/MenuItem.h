@@ -10,6 +10,8 @@
 
 namespace brevastol {
 
+class JsonReader;
+
 // One entry of a menu. Items are plain values; `id` is their only identity and nothing here
 // checks it for uniqueness.
 struct MenuItem {
@@ -36,6 +38,7 @@ struct MenuItem {
 
     QJsonObject toJson() const;
     static MenuItem fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static MenuItem fromJson(const JsonReader &reader);
 
     bool operator==(const MenuItem &) const = default;
 };

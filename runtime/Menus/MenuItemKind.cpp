@@ -48,36 +48,29 @@ QJsonObject MenuItemKind::toJson() const
     return std::visit(Writer{}, value);
 }
 
-MenuItemKind MenuItemKind::fromJson(const QJsonValue &json, const QString &codingPath)
+MenuItemKind MenuItemKind::fromJson(const QJsonValue &value, const QString &codingPath)
 {
-    using namespace MenuDecoding;
-    const QJsonObject kind = object(json, codingPath);
+    return readMenuPart([&] { return fromJson(JsonReader(value, codingPath)); });
+}
+
+MenuItemKind MenuItemKind::fromJson(const JsonReader &reader)
+{
     static const QStringList caseNames{QStringLiteral("openForm"), QStringLiteral("script"),
                                        QStringLiteral("system"), QStringLiteral("separator")};
-    QString found;
-    int count = 0;
-    for (const QString &name : caseNames) {
-        if (kind.contains(name)) {
-            found = name;
-            ++count;
-        }
-    }
-    if (count != 1)
-        fail(codingPath, QStringLiteral("Invalid number of keys found, expected one."));
-    const QString payloadPath = member(codingPath, found);
-    const QJsonObject payload = requiredObject(kind, found, codingPath);
+    const QString found = reader.singleCase(caseNames);
     if (found == QLatin1String("openForm"))
-        return openForm(requiredString(payload, QStringLiteral("_0"), payloadPath));
+        return openForm(reader.payload(found).string());
     if (found == QLatin1String("script"))
-        return script(requiredString(payload, QStringLiteral("file"), payloadPath));
+        return script(reader.member(found).string(QStringLiteral("file")));
     if (found == QLatin1String("system")) {
-        const QString raw = requiredString(payload, QStringLiteral("_0"), payloadPath);
-        const std::optional<SystemMenuAction> action = systemMenuActionFromRawValue(raw);
+        const JsonReader raw = reader.payload(found);
+        const std::optional<SystemMenuAction> action = systemMenuActionFromRawValue(raw.string());
         if (!action)
-            fail(member(payloadPath, QStringLiteral("_0")),
-                 QStringLiteral("Cannot initialize SystemMenuAction from invalid String value %1").arg(raw));
+            raw.fail(QStringLiteral("Cannot initialize SystemMenuAction from invalid String value %1").arg(raw.string()));
         return system(*action);
     }
+    // The separator's payload must still be an object.
+    reader.member(found).optionalMember(QStringLiteral("_0"));
     return separator();
 }
 

@@ -10,6 +10,8 @@
 
 namespace brevastol {
 
+class JsonReader;
+
 // What choosing a menu item does.
 struct MenuItemKind {
     // Opens the form of that name in a new window.
@@ -49,6 +51,7 @@ struct MenuItemKind {
     QJsonObject toJson() const;
     // Exactly one case key must be present; other keys are ignored.
     static MenuItemKind fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static MenuItemKind fromJson(const JsonReader &reader);
 
     bool operator==(const MenuItemKind &) const = default;
 };

@@ -29,14 +29,17 @@ QJsonObject MenuShortcut::toJson() const
 
 MenuShortcut MenuShortcut::fromJson(const QJsonValue &value, const QString &codingPath)
 {
-    using namespace MenuDecoding;
-    const QJsonObject json = object(value, codingPath);
+    return readMenuPart([&] { return fromJson(JsonReader(value, codingPath)); });
+}
+
+MenuShortcut MenuShortcut::fromJson(const JsonReader &reader)
+{
     MenuShortcut shortcut;
-    shortcut.command = requiredBool(json, QStringLiteral("command"), codingPath);
-    shortcut.control = requiredBool(json, QStringLiteral("control"), codingPath);
-    shortcut.key = requiredString(json, QStringLiteral("key"), codingPath);
-    shortcut.option = requiredBool(json, QStringLiteral("option"), codingPath);
-    shortcut.shift = requiredBool(json, QStringLiteral("shift"), codingPath);
+    shortcut.command = reader.boolean(QStringLiteral("command"));
+    shortcut.control = reader.boolean(QStringLiteral("control"));
+    shortcut.key = reader.string(QStringLiteral("key"));
+    shortcut.option = reader.boolean(QStringLiteral("option"));
+    shortcut.shift = reader.boolean(QStringLiteral("shift"));
     return shortcut;
 }
 

@@ -6,6 +6,8 @@
 
 namespace brevastol {
 
+class JsonReader;
+
 // A menu item's key equivalent: normally one character, with the modifiers held.
 struct MenuShortcut {
     QString key;
@@ -20,6 +22,7 @@ struct MenuShortcut {
     QJsonObject toJson() const;
     // Throws the menu file's error when a key is missing or of the wrong type.
     static MenuShortcut fromJson(const QJsonValue &value, const QString &codingPath = {});
+    static MenuShortcut fromJson(const JsonReader &reader);
 
     bool operator==(const MenuShortcut &) const = default;
 };

@@ -167,23 +167,23 @@ TEST(MenuBar, RefusesDamagedFilesWithOneSentence)
         {"", "not valid JSON"},
         {"{\"menus\":[", "not valid JSON"},
         {"{\"menus\":[]} x", "not valid JSON"},
-        {"[]", "top level"},
-        {"{}", "No value associated with key \"menus\""},
+        {"[]", "top level is not an object"},
+        {"{}", "The required member \"menus\" is missing"},
         {R"({"menus":{}})", "menus: Expected an array but found an object"},
         {R"({"menus":[3]})", "menus[0]: Expected an object but found a number"},
-        {R"({"menus":[{"title":"M","items":[]}]})", "menus[0]: No value associated with key \"id\""},
-        {R"({"menus":[{"id":"m","items":[]}]})", "No value associated with key \"title\""},
-        {R"({"menus":[{"id":"m","title":"M"}]})", "No value associated with key \"items\""},
+        {R"({"menus":[{"title":"M","items":[]}]})", "menus[0]: The required member \"id\" is missing"},
+        {R"({"menus":[{"id":"m","items":[]}]})", "The required member \"title\" is missing"},
+        {R"({"menus":[{"id":"m","title":"M"}]})", "The required member \"items\" is missing"},
         {R"({"menus":[{"id":"m","title":7,"items":[]}]})", "menus[0].title: Expected a string but found a number"},
-        {R"({"menus":[{"id":null,"title":"M","items":[]}]})", "menus[0].id: Expected a string but found null"},
-        {R"({"menus":[{"id":"m","title":"M","items":null}]})", "Expected an array but found null"},
+        {R"({"menus":[{"id":null,"title":"M","items":[]}]})", "menus[0]: The required member \"id\" is null"},
+        {R"({"menus":[{"id":"m","title":"M","items":null}]})", "menus[0]: The required member \"items\" is null"},
         {barWithItem(R"({"id":"i","title":"T","isEnabled":true,"kind":{"separator":{}}})"),
-         "menus[0].items[0]: No value associated with key \"isChecked\""},
+         "menus[0].items[0]: The required member \"isChecked\" is missing"},
         {barWithItem(R"({"id":"i","title":"T","isEnabled":1,"isChecked":false,"kind":{"separator":{}}})"),
-         "menus[0].items[0].isEnabled: Expected a Boolean but found a number"},
-        {barWithItem(R"({"id":"i","title":"T","isEnabled":true,"isChecked":false})"), "No value associated with key \"kind\""},
-        {barWithItem(R"({"title":"T","isEnabled":true,"isChecked":false,"kind":{"separator":{}}})"), "No value associated with key \"id\""},
-        {barWithItem(R"({"id":"i","isEnabled":true,"isChecked":false,"kind":{"separator":{}}})"), "No value associated with key \"title\""},
+         "menus[0].items[0].isEnabled: Expected true or false but found a number"},
+        {barWithItem(R"({"id":"i","title":"T","isEnabled":true,"isChecked":false})"), "The required member \"kind\" is missing"},
+        {barWithItem(R"({"title":"T","isEnabled":true,"isChecked":false,"kind":{"separator":{}}})"), "The required member \"id\" is missing"},
+        {barWithItem(R"({"id":"i","isEnabled":true,"isChecked":false,"kind":{"separator":{}}})"), "The required member \"title\" is missing"},
         {barWithItem(item(R"("separator")")), "menus[0].items[0].kind: Expected an object but found a string"},
         {barWithItem(item(R"({})")), "menus[0].items[0].kind: Invalid number of keys found, expected one."},
         {barWithItem(item(R"({"note":{}})")), "Invalid number of keys found, expected one."},
@@ -193,13 +193,13 @@ TEST(MenuBar, RefusesDamagedFilesWithOneSentence)
         {barWithItem(item(R"({"system":{"_0":"newCommand"}})")), "invalid String value newCommand"},
         {barWithItem(item(R"({"system":{"_0":5}})")), "kind.system._0: Expected a string but found a number"},
         {barWithItem(item(R"({"system":"quit"})")), "kind.system: Expected an object but found a string"},
-        {barWithItem(item(R"({"openForm":{}})")), "kind.openForm: No value associated with key \"_0\""},
+        {barWithItem(item(R"({"openForm":{}})")), "kind.openForm: The required member \"_0\" is missing"},
         {barWithItem(item(R"({"openForm":"A"})")), "Expected an object"},
-        {barWithItem(item(R"({"script":{"_0":"a.js"}})")), "kind.script: No value associated with key \"file\""},
-        {barWithItem(item(R"({"separator":null})")), "kind.separator: Expected an object but found null"},
+        {barWithItem(item(R"({"script":{"_0":"a.js"}})")), "kind.script: The required member \"file\" is missing"},
+        {barWithItem(item(R"({"separator":null})")), "kind: The required member \"separator\" is null"},
         {barWithItem(item(R"({"separator":{}})", R"(,"shortcut":"⌘Q")")), "shortcut: Expected an object but found a string"},
         {barWithItem(item(R"({"separator":{}})", R"(,"shortcut":{"key":"q","command":true,"shift":false,"option":false,"control":"no"})")),
-         "shortcut.control: Expected a Boolean but found a string"},
+         "shortcut.control: Expected true or false but found a string"},
         {barWithItem(item(R"({"separator":{}})", R"(,"shortcut":{"key":1,"command":true,"shift":false,"option":false,"control":false})")),
          "shortcut.key: Expected a string but found a number"},
     };
@@ -243,7 +243,7 @@ TEST(MenuBar, EveryShortcutKeyIsRequired)
             ADD_FAILURE() << "a shortcut without " << missing.toStdString() << " was read";
         } catch (const BrevastolError &error) {
             EXPECT_EQ(error.englishMessage(), unreadable);
-            EXPECT_TRUE(error.technicalDetail()->contains(QStringLiteral("menus[0].items[7].shortcut: No value associated with key \"%1\"").arg(missing)))
+            EXPECT_TRUE(error.technicalDetail()->contains(QStringLiteral("menus[0].items[7].shortcut: The required member \"%1\" is missing").arg(missing)))
                 << error.technicalDetail()->toStdString();
         }
     }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Data/DatabaseKey.h"
+#include "Support/BrevastolError.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace brevastol {
+
+class SQLiteConnection;
+
+// Backup packages of an application's data: written from the open database,
+// read, listed and restored over the live files.
+namespace DatabaseBackup {
+
+// What is known of one package.
+struct Info {
+    // The package folder, or a bare database file read as a package.
+    QString url;
+    QDateTime created;
+    std::int64_t byteSize = 0;
+    QString applicationIdentifier;
+    QString applicationVersion;
+    std::int64_t schemaVersion = 0;
+    std::int64_t recordCount = 0;
+    // Read with a password, or not readable at all.
+    bool needsPassword = false;
+
+    QString name() const;
+    const QString &id() const { return url; }
+
+    QJsonValue toJson() const;
+    static Info fromJson(const QJsonValue &json);
+    bool operator==(const Info &) const = default;
+};
+
+inline const QString fileExtension = QStringLiteral(".brevastolbackup");
+
+// Writes a package at the given path (its folder is created when missing). The
+// live connection has its files database attached as "brevastolFiles" when the
+// data model holds files or pictures. With a password both copies are keyed with
+// it; without one they keep the live key (or stay plain).
+Info write(SQLiteConnection &live, const QString &packagePath, const std::optional<QString> &password,
+           const QString &applicationIdentifier, const QString &applicationVersion, std::int64_t schemaVersion,
+           const std::optional<DatabaseKey> &liveKey);
+
+// Reads a package's information; with a password only that password is tried,
+// without one the live key and then no key.
+Info read(const QString &packagePath, const std::optional<QString> &password,
+          const std::optional<DatabaseKey> &liveKey);
+
+// The packages in the folders, each once, newest first. A package that cannot be
+// read is listed with what the file system knows of it. Never fails.
+QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &liveKey);
+
+// Replaces the live database and its files database by the package's copies,
+// written under the live key. No connection to the live database may be open.
+// Until both restored files are in place the live files are only moved aside, so
+// a failure on the way puts them back as they were.
+void restore(const QString &packagePath, const std::optional<QString> &password, const QString &liveDatabasePath,
+             const std::optional<DatabaseKey> &liveKey, const QString &expectedIdentifier,
+             std::int64_t currentSchemaVersion);
+
+// "This backup is protected by a password.", told apart by its technical detail.
+BrevastolError passwordRequired();
+bool isPasswordRequired(const std::exception &error);
+
+namespace detail {
+// Runs between moving the restored database and its files database into place;
+// tests use it to interrupt a restore there. Nothing by default.
+void setBetweenRestoreRenames(std::function<void()> hook);
+} // namespace detail
+
+} // namespace DatabaseBackup
+
+} // namespace brevastol

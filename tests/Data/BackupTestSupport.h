@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Data/DatabaseEncryption.h"
+#include "Data/DatabaseKey.h"
+#include "SQLite/SQLiteConnection.h"
+#include "SQLite/SQLiteStatement.h"
+#include "Support/UUIDStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace brevastol::test {
+
+// An application's live database as the session keeps it: a few tables of records
+// and, when asked for, the attached files database with its stored files.
+class LiveDatabase {
+public:
+    LiveDatabase(const QString &path, std::optional<DatabaseKey> key, bool withFiles = true)
+        : m_path(path), m_key(std::move(key)), m_withFiles(withFiles)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        open();
+        m_connection->executeScript(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"Customers\" (\"id\" BLOB PRIMARY KEY NOT NULL, \"name\" TEXT);"
+            "CREATE TABLE IF NOT EXISTS \"Orders\" (\"id\" BLOB PRIMARY KEY NOT NULL, \"customer\" BLOB);"
+            "CREATE TABLE IF NOT EXISTS \"link_Orders_Customers\" (\"a\" BLOB, \"b\" BLOB);"
+            "CREATE TABLE IF NOT EXISTS brevastolMetadata (key TEXT PRIMARY KEY, value TEXT);"));
+    }
+
+    void open()
+    {
+        m_connection = std::make_unique<SQLiteConnection>(m_path, m_key);
+        if (!m_withFiles)
+            return;
+        const QString keyText = m_key ? m_key->sqlcipherKeyText() : QString();
+        m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS brevastolFiles KEY ?"),
+                              {SQLiteValue::text(DatabaseEncryption::filesDatabasePath(m_path)), SQLiteValue::text(keyText)});
+        m_connection->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"brevastolFiles\".\"blobs\" (\n"
+                                             "    \"id\" BLOB PRIMARY KEY NOT NULL,\n"
+                                             "    \"name\" TEXT NOT NULL DEFAULT '',\n"
+                                             "    \"type\" TEXT NOT NULL DEFAULT '',\n"
+                                             "    \"created\" TEXT,\n"
+                                             "    \"modified\" TEXT,\n"
+                                             "    \"size\" INTEGER NOT NULL DEFAULT 0,\n"
+                                             "    \"ownerTable\" TEXT NOT NULL,\n"
+                                             "    \"ownerId\" BLOB NOT NULL,\n"
+                                             "    \"ownerColumn\" TEXT NOT NULL,\n"
+                                             "    \"bytes\" BLOB NOT NULL\n"
+                                             ")"));
+        m_connection->execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"brevastolFiles\".\"blobsByOwner\" ON \"blobs\" (\"ownerTable\", \"ownerId\", \"ownerColumn\")"));
+        m_connection->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"brevastolFiles\".\"state\" (\n"
+                                             "    \"onlyRow\" INTEGER PRIMARY KEY CHECK (\"onlyRow\" = 1),\n"
+                                             "    \"changeCount\" INTEGER NOT NULL DEFAULT 0\n"
+                                             ")"));
+        m_connection->execute(QStringLiteral("INSERT OR IGNORE INTO \"brevastolFiles\".\"state\" (\"onlyRow\", \"changeCount\") VALUES (1, 0)"));
+    }
+
+    void close() { m_connection.reset(); }
+    SQLiteConnection &connection() { return *m_connection; }
+    const QString &path() const { return m_path; }
+    const std::optional<DatabaseKey> &key() const { return m_key; }
+
+    QUuid addCustomer(const QString &name)
+    {
+        const QUuid id = QUuid::createUuid();
+        m_connection->execute(QStringLiteral("INSERT INTO \"Customers\" VALUES (?, ?)"),
+                              {UUIDStorage::value(id), SQLiteValue::text(name)});
+        return id;
+    }
+
+    QStringList customerNames()
+    {
+        QStringList names;
+        for (const SQLiteRow &row : m_connection->query(QStringLiteral("SELECT \"name\" FROM \"Customers\" ORDER BY \"name\"")))
+            names.append(row.first().asText());
+        return names;
+    }
+
+    // Stores a file in the owner's cell, as the attachment store does: a cell
+    // that already holds one keeps its id and takes the new bytes.
+    void storeFile(const QUuid &owner, const QString &name, const QByteArray &bytes)
+    {
+        m_connection->execute(
+            QStringLiteral("INSERT INTO \"brevastolFiles\".\"blobs\" (\"id\", \"name\", \"type\", \"created\", \"modified\", \"size\", \"ownerTable\", \"ownerId\", \"ownerColumn\", \"bytes\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(\"ownerTable\", \"ownerId\", \"ownerColumn\") DO UPDATE SET \"name\" = excluded.\"name\", \"type\" = excluded.\"type\", \"created\" = excluded.\"created\", \"modified\" = excluded.\"modified\", \"size\" = excluded.\"size\", \"bytes\" = excluded.\"bytes\""),
+            {UUIDStorage::value(QUuid::createUuid()), SQLiteValue::text(name), SQLiteValue::text(QStringLiteral("pdf")),
+             SQLiteValue::null(), SQLiteValue::null(), SQLiteValue::integer(bytes.size()),
+             SQLiteValue::text(QStringLiteral("Customers")), UUIDStorage::value(owner),
+             SQLiteValue::text(QStringLiteral("contract")), SQLiteValue::blob(bytes)});
+        bumpChangeCount();
+    }
+
+    void removeFiles()
+    {
+        m_connection->execute(QStringLiteral("DELETE FROM \"brevastolFiles\".\"blobs\""));
+        bumpChangeCount();
+    }
+
+    void bumpChangeCount()
+    {
+        m_connection->execute(QStringLiteral("UPDATE \"brevastolFiles\".\"state\" SET \"changeCount\" = \"changeCount\" + 1"));
+    }
+
+    void setChangeCount(std::int64_t count)
+    {
+        m_connection->execute(QStringLiteral("UPDATE \"brevastolFiles\".\"state\" SET \"changeCount\" = ?"),
+                              {SQLiteValue::integer(count)});
+    }
+
+    std::int64_t changeCount()
+    {
+        return m_connection->scalar(QStringLiteral("SELECT \"changeCount\" FROM \"brevastolFiles\".\"state\"")).asInteger();
+    }
+
+private:
+    QString m_path;
+    std::optional<DatabaseKey> m_key;
+    bool m_withFiles;
+    std::unique_ptr<SQLiteConnection> m_connection;
+};
+
+// The stored files of a files database, by name, read on their own.
+inline std::map<QString, QByteArray> storedFiles(const QString &path, const std::optional<DatabaseKey> &key)
+{
+    std::map<QString, QByteArray> files;
+    SQLiteConnection connection(path, key);
+    for (const SQLiteRow &row : connection.query(QStringLiteral("SELECT \"name\", \"bytes\" FROM \"blobs\"")))
+        files[row.at(0).asText()] = row.at(1).asBlob();
+    return files;
+}
+
+inline QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace brevastol::test

@@ -1,0 +1,658 @@
+#include "BackupTestSupport.h"
+#include "Data/BackupPackage.h"
+#include "Data/DatabaseBackup.h"
+#include "Data/DatabaseEncryption.h"
+#include "Schema/CanonicalFormat.h"
+#include "Support/Logbook.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <stdexcept>
+#include <gtest/gtest.h>
+
+using namespace brevastol;
+using brevastol::test::LiveDatabase;
+using brevastol::test::fileContents;
+using brevastol::test::storedFiles;
+using State = DatabaseEncryption::State;
+
+namespace {
+
+const QString shop = QStringLiteral("com.example.Shop");
+
+class DatabaseBackupTest : public ::testing::Test {
+protected:
+    QString livePath() const { return folder.filePath(QStringLiteral("live/data.sqlite")); }
+    QString liveFilesPath() const { return DatabaseEncryption::filesDatabasePath(livePath()); }
+    QString backups() const { return folder.filePath(QStringLiteral("Backups")); }
+    QString package(const QString &name) const { return backups() + QLatin1Char('/') + name + DatabaseBackup::fileExtension; }
+
+    // A live database with two customers, one of them with a stored contract.
+    std::unique_ptr<LiveDatabase> makeLive(const std::optional<DatabaseKey> &key, bool withFiles = true)
+    {
+        auto live = std::make_unique<LiveDatabase>(livePath(), key, withFiles);
+        const QUuid ada = live->addCustomer(QStringLiteral("Ada"));
+        live->addCustomer(QStringLiteral("Grace"));
+        if (withFiles)
+            live->storeFile(ada, QStringLiteral("contract-ada"), QByteArray("%PDF ada's contract"));
+        return live;
+    }
+
+    DatabaseBackup::Info write(LiveDatabase &live, const QString &name, const std::optional<QString> &password = std::nullopt,
+                               const QString &identifier = shop, std::int64_t schemaVersion = 3)
+    {
+        return DatabaseBackup::write(live.connection(), package(name), password, identifier, QStringLiteral("1.4"),
+                                     schemaVersion, live.key());
+    }
+
+    // Every file in the live database's folder, for checks that nothing was left behind.
+    QStringList liveFolderEntries() const
+    {
+        return QDir(QFileInfo(livePath()).absolutePath())
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    test::TemporaryFolder folder;
+    const DatabaseKey shopKey = DatabaseKey::derived(shop, QByteArray(32, '\x07'));
+};
+
+QString failureOf(const std::function<void()> &action, BrevastolError *caught = nullptr)
+{
+    try {
+        action();
+    } catch (const BrevastolError &error) {
+        if (caught)
+            *caught = error;
+        return error.englishFormat();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+} // namespace
+
+TEST_F(DatabaseBackupTest, PlainPackageIsOrdinarySQLiteWithItsNoteAndInformationTable)
+{
+    auto live = makeLive(std::nullopt);
+    const DatabaseBackup::Info written = write(*live, QStringLiteral("2026-12-16-210000"));
+    const QString path = package(QStringLiteral("2026-12-16-210000"));
+
+    EXPECT_EQ(QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("data.sqlite"), QStringLiteral("files.sqlite"), QStringLiteral("manifest.json")}));
+    EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/data.sqlite")), State::plain);
+    EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/files.sqlite")), State::plain);
+    EXPECT_FALSE(QFileInfo::exists(backups() + QStringLiteral("/.2026-12-16-210000.brevastolbackup.writing")));
+
+    EXPECT_EQ(written.url, path);
+    EXPECT_EQ(written.name(), QStringLiteral("2026-12-16-210000.brevastolbackup"));
+    EXPECT_EQ(written.applicationIdentifier, shop);
+    EXPECT_EQ(written.applicationVersion, QStringLiteral("1.4"));
+    EXPECT_EQ(written.schemaVersion, 3);
+    EXPECT_EQ(written.recordCount, 2);
+    EXPECT_FALSE(written.needsPassword);
+    EXPECT_EQ(written.byteSize, BackupPackage::byteSize(path));
+    EXPECT_LE(qAbs(written.created.secsTo(QDateTime::currentDateTimeUtc())), 60);
+    EXPECT_EQ(DatabaseBackup::read(path, std::nullopt, std::nullopt), written);
+
+    SQLiteConnection data(path + QStringLiteral("/data.sqlite"));
+    EXPECT_EQ(data.scalar(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'brevastolBackup'")).asText(),
+              QStringLiteral("CREATE TABLE brevastolBackup (\n"
+                             "    createdAt REAL NOT NULL,\n"
+                             "    applicationIdentifier TEXT NOT NULL,\n"
+                             "    applicationVersion TEXT NOT NULL,\n"
+                             "    schemaVersion INTEGER NOT NULL,\n"
+                             "    recordCount INTEGER NOT NULL,\n"
+                             "    attachmentCount INTEGER NOT NULL DEFAULT 0,\n"
+                             "    attachmentChangeCount INTEGER NOT NULL DEFAULT 0\n"
+                             ")"));
+    const SQLiteRow row = data.query(QStringLiteral("SELECT * FROM brevastolBackup")).first();
+    EXPECT_EQ(row.at(0).kind(), SQLiteValue::Kind::real);
+    EXPECT_EQ(row.mid(1), (SQLiteRow{SQLiteValue::text(shop), SQLiteValue::text(QStringLiteral("1.4")),
+                                     SQLiteValue::integer(3), SQLiteValue::integer(2), SQLiteValue::integer(1),
+                                     SQLiteValue::integer(1)}));
+    EXPECT_EQ(data.scalar(QStringLiteral("SELECT name FROM \"Customers\" ORDER BY name LIMIT 1")).asText(),
+              QStringLiteral("Ada"));
+
+    const QString expectedNote =
+        QStringLiteral("{\n"
+                       "  \"what\": \"A Brevastol backup. The files beside this one are ordinary SQLite databases; data.sqlite holds the records and files.sqlite holds the documents and pictures that belong to them, one row per file.\",\n"
+                       "  \"application\": \"com.example.Shop\",\n"
+                       "  \"applicationVersion\": \"1.4\",\n"
+                       "  \"created\": \"")
+        + CanonicalFormat::timestampText(written.created)
+        + QStringLiteral("\",\n"
+                         "  \"records\": 2,\n"
+                         "  \"attachments\": 1,\n"
+                         "  \"encrypted\": \"with the application's own key, or not at all\",\n"
+                         "  \"note\": \"This file is written for people. Brevastol itself reads the brevastolBackup table inside data.sqlite and never this.\"\n"
+                         "}\n");
+    EXPECT_EQ(QString::fromUtf8(fileContents(path + QStringLiteral("/manifest.json"))), expectedNote);
+}
+
+TEST_F(DatabaseBackupTest, NoteEscapesTextsThatWouldBreakItsForm)
+{
+    auto live = makeLive(std::nullopt, false);
+    write(*live, QStringLiteral("odd"), std::nullopt, QStringLiteral("com.example.\"Quoted\\Shop"));
+    const QByteArray note = fileContents(package(QStringLiteral("odd")) + QStringLiteral("/manifest.json"));
+    EXPECT_TRUE(note.contains("\"application\": \"com.example.\\\"Quoted\\\\Shop\",\n")) << note.constData();
+    QJsonParseError error;
+    QJsonDocument::fromJson(note, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError);
+}
+
+TEST_F(DatabaseBackupTest, WithoutFilesDatabaseOrStoredFilesThereIsNoFilesCopy)
+{
+    for (bool attached : {false, true}) {
+        SCOPED_TRACE(attached ? "attached but empty" : "not attached");
+        QDir(backups()).removeRecursively();
+        QDir(QFileInfo(livePath()).absolutePath()).removeRecursively();
+        auto live = makeLive(std::nullopt, false);
+        if (attached) {
+            live->close();
+            live = std::make_unique<LiveDatabase>(livePath(), std::nullopt, true);
+        }
+        write(*live, QStringLiteral("bare"));
+        const QString path = package(QStringLiteral("bare"));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("/files.sqlite")));
+        SQLiteConnection data(path + QStringLiteral("/data.sqlite"));
+        EXPECT_EQ(data.scalar(QStringLiteral("SELECT attachmentCount FROM brevastolBackup")), SQLiteValue::integer(0));
+        EXPECT_NO_THROW(DatabaseBackup::read(path, std::nullopt, std::nullopt));
+        const QString note = QString::fromUtf8(fileContents(path + QStringLiteral("/manifest.json")));
+        EXPECT_TRUE(note.contains(QStringLiteral("\"attachments\": 0,")));
+    }
+}
+
+TEST_F(DatabaseBackupTest, RecordCountCoversDataTablesLinkTablesAndSearchTablesButNotBookkeeping)
+{
+    auto live = makeLive(std::nullopt, false);
+    live->connection().executeScript(QStringLiteral(
+        "INSERT INTO \"link_Orders_Customers\" VALUES (x'01', x'02');"
+        "INSERT INTO brevastolMetadata VALUES ('version', '3');"
+        "CREATE VIRTUAL TABLE \"Customers_search\" USING fts5(name, tokenize = 'unicode61');"
+        "INSERT INTO \"Customers_search\" (name) VALUES ('Ada');"));
+    qint64 searchTables = 0;
+    for (const SQLiteRow &row : live->connection().query(QStringLiteral(
+             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Customers_search%'")))
+        searchTables += live->connection().scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(row.first().asText())).asInteger();
+    const auto info = write(*live, QStringLiteral("counted"));
+    EXPECT_EQ(info.recordCount, 2 + 1 + searchTables);
+
+    SQLiteConnection empty(folder.filePath(QStringLiteral("empty.sqlite")));
+    const auto none = DatabaseBackup::write(empty, package(QStringLiteral("empty")), std::nullopt, shop,
+                                            QStringLiteral("1"), 1, std::nullopt);
+    EXPECT_EQ(none.recordCount, 0);
+}
+
+TEST_F(DatabaseBackupTest, EncryptedApplicationWritesItsPackageUnderItsOwnKey)
+{
+    auto live = makeLive(shopKey);
+    const auto written = write(*live, QStringLiteral("keyed"));
+    const QString path = package(QStringLiteral("keyed"));
+    EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/data.sqlite")), State::encrypted);
+    EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/files.sqlite")), State::encrypted);
+    EXPECT_EQ(storedFiles(path + QStringLiteral("/files.sqlite"), shopKey).at(QStringLiteral("contract-ada")),
+              QByteArray("%PDF ada's contract"));
+
+    EXPECT_EQ(DatabaseBackup::read(path, std::nullopt, shopKey), written);
+    // Another encrypted application, or none, cannot read it without a password.
+    const DatabaseKey otherKey = DatabaseKey::derived(QStringLiteral("com.example.Other"), QByteArray(32, '\x07'));
+    for (const std::optional<DatabaseKey> &key : {std::optional<DatabaseKey>(otherKey), std::optional<DatabaseKey>()}) {
+        try {
+            DatabaseBackup::read(path, std::nullopt, key);
+            ADD_FAILURE() << "read without the key";
+        } catch (const BrevastolError &error) {
+            EXPECT_TRUE(DatabaseBackup::isPasswordRequired(error));
+            EXPECT_EQ(error.englishMessage(), QStringLiteral("This backup is protected by a password."));
+        }
+    }
+    // A plain package still reads when the application has a key.
+    auto plainLive = std::make_unique<LiveDatabase>(folder.filePath(QStringLiteral("other/data.sqlite")), std::nullopt);
+    plainLive->addCustomer(QStringLiteral("Linus"));
+    DatabaseBackup::write(plainLive->connection(), package(QStringLiteral("plain")), std::nullopt, shop,
+                          QStringLiteral("1.4"), 3, std::nullopt);
+    EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("plain")), std::nullopt, shopKey).recordCount, 1);
+}
+
+TEST_F(DatabaseBackupTest, PasswordPackageIsAPlaceholderUntilReadWithItsPassword)
+{
+    auto live = makeLive(std::nullopt);
+    const auto written = write(*live, QStringLiteral("locked"), QStringLiteral("it's s3cret"));
+    const QString path = package(QStringLiteral("locked"));
+    EXPECT_TRUE(written.needsPassword);
+    EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/data.sqlite")), State::encrypted);
+    EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/files.sqlite")), State::encrypted);
+    EXPECT_TRUE(QString::fromUtf8(fileContents(path + QStringLiteral("/manifest.json")))
+                    .contains(QStringLiteral("\"encrypted\": \"with a password of its own — SQLCipher\",")));
+
+    const QList<DatabaseBackup::Info> listed = DatabaseBackup::list({backups()}, std::nullopt);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed.first().needsPassword);
+    EXPECT_TRUE(listed.first().applicationIdentifier.isEmpty());
+    EXPECT_TRUE(listed.first().applicationVersion.isEmpty());
+    EXPECT_EQ(listed.first().schemaVersion, 0);
+    EXPECT_EQ(listed.first().recordCount, 0);
+    EXPECT_EQ(listed.first().byteSize, written.byteSize);
+
+    BrevastolError wrong(QString{});
+    EXPECT_EQ(failureOf([&] { DatabaseBackup::read(path, QStringLiteral("guess"), std::nullopt); }, &wrong),
+              QStringLiteral("This backup is protected by a password."));
+    EXPECT_TRUE(DatabaseBackup::isPasswordRequired(wrong));
+    EXPECT_EQ(DatabaseBackup::read(path, QStringLiteral("it's s3cret"), std::nullopt), written);
+}
+
+TEST_F(DatabaseBackupTest, RestoreRoundTripsPlainAndEncryptedWithAndWithoutAttachments)
+{
+    struct Case {
+        const char *name;
+        bool encrypted;
+        bool withFiles;
+        std::optional<QString> password;
+    };
+    const QList<Case> cases = {
+        {"plain", false, false, std::nullopt},
+        {"plain with files", false, true, std::nullopt},
+        {"encrypted", true, false, std::nullopt},
+        {"encrypted with files", true, true, std::nullopt},
+        {"password into plain", false, true, QStringLiteral("pw")},
+        {"password into encrypted", true, true, QStringLiteral("pw")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(backups()).removeRecursively();
+        QDir(QFileInfo(livePath()).absolutePath()).removeRecursively();
+        const std::optional<DatabaseKey> key = c.encrypted ? std::optional<DatabaseKey>(shopKey) : std::nullopt;
+        auto live = makeLive(key, c.withFiles);
+        write(*live, QStringLiteral("before"), c.password);
+
+        // Changes after the backup, which the restore takes back.
+        live->addCustomer(QStringLiteral("Zed"));
+        if (c.withFiles) {
+            live->removeFiles();
+            live->storeFile(QUuid::createUuid(), QStringLiteral("later"), QByteArray("later"));
+        }
+        live->close();
+
+        DatabaseBackup::restore(package(QStringLiteral("before")), c.password, livePath(), key, shop, 3);
+
+        EXPECT_EQ(DatabaseEncryption::state(livePath()), c.encrypted ? State::encrypted : State::plain);
+        if (c.withFiles) {
+            EXPECT_EQ(DatabaseEncryption::state(liveFilesPath()), c.encrypted ? State::encrypted : State::plain);
+            EXPECT_EQ(storedFiles(liveFilesPath(), key),
+                      (std::map<QString, QByteArray>{{QStringLiteral("contract-ada"), QByteArray("%PDF ada's contract")}}));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(liveFilesPath()));
+        }
+        live->open();
+        EXPECT_EQ(live->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
+        EXPECT_EQ(live->connection().scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'brevastolBackup'")),
+                  SQLiteValue::integer(0));
+        live->close();
+        EXPECT_EQ(liveFolderEntries(), c.withFiles ? (QStringList{QStringLiteral("data.files.sqlite"), QStringLiteral("data.sqlite")})
+                                                   : (QStringList{QStringLiteral("data.sqlite")}));
+    }
+}
+
+TEST_F(DatabaseBackupTest, OlderAndEqualDataModelsAreRestored)
+{
+    auto live = makeLive(std::nullopt);
+    write(*live, QStringLiteral("old"), std::nullopt, shop, 2);
+    write(*live, QStringLiteral("same"), std::nullopt, shop, 3);
+    live->close();
+    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("old")), std::nullopt, livePath(), std::nullopt, shop, 3));
+    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("same")), std::nullopt, livePath(), std::nullopt, shop, 3));
+}
+
+TEST_F(DatabaseBackupTest, RefusedRestoresLeaveTheLiveDataUntouched)
+{
+    auto live = makeLive(shopKey);
+    write(*live, QStringLiteral("other-app"), std::nullopt, QStringLiteral("com.example.Other"));
+    write(*live, QStringLiteral("newer"), std::nullopt, shop, 4);
+    write(*live, QStringLiteral("locked"), QStringLiteral("right"));
+    write(*live, QStringLiteral("no-documents"));
+    QFile::remove(package(QStringLiteral("no-documents")) + QStringLiteral("/files.sqlite"));
+    live->close();
+
+    // Damage one name inside a plain copy: the package still opens and reads, but
+    // its table and its index of names no longer agree.
+    {
+        auto plain = std::make_unique<LiveDatabase>(folder.filePath(QStringLiteral("plain/data.sqlite")), std::nullopt, false);
+        plain->connection().execute(QStringLiteral("CREATE INDEX \"index_Customers_name\" ON \"Customers\" (\"name\")"));
+        for (int i = 0; i < 400; ++i)
+            plain->addCustomer(QStringLiteral("customer %1 ").arg(i) + QString(60, QLatin1Char('x')));
+        DatabaseBackup::write(plain->connection(), package(QStringLiteral("damaged")), std::nullopt, shop,
+                              QStringLiteral("1.4"), 3, std::nullopt);
+    }
+    const QString damagedData = package(QStringLiteral("damaged")) + QStringLiteral("/data.sqlite");
+    {
+        QFile file(damagedData);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf("customer 200 ");
+        ASSERT_GE(at, 0);
+        bytes[at + 10] = 'X';
+        file.seek(0);
+        file.write(bytes);
+    }
+    const QByteArray liveBefore = fileContents(livePath());
+    const QByteArray filesBefore = fileContents(liveFilesPath());
+    const QStringList entriesBefore = liveFolderEntries();
+
+    struct Refusal {
+        const char *name;
+        std::optional<QString> password;
+        QString message;
+        QStringList arguments;
+    };
+    const QList<Refusal> refusals = {
+        {"other-app", std::nullopt,
+         QStringLiteral("That backup belongs to a different application (%@), so restoring it would replace this one's data with somebody else's."),
+         {QStringLiteral("com.example.Other")}},
+        {"newer", std::nullopt,
+         QStringLiteral("That backup was made by a newer version of this application (it expects version %@, this one is at %@). Update the application first."),
+         {QStringLiteral("4"), QStringLiteral("3")}},
+        {"locked", QStringLiteral("wrong"), QStringLiteral("This backup is protected by a password."), {}},
+        {"damaged", std::nullopt, QStringLiteral("That backup is damaged, so nothing was changed."), {}},
+        {"no-documents", std::nullopt,
+         QStringLiteral("“%@” is missing its documents: it should hold %@ and holds %@. Restoring it would leave every attachment empty."),
+         {QStringLiteral("no-documents.brevastolbackup"), QStringLiteral("1"), QStringLiteral("none")}},
+    };
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        BrevastolError error(QString{});
+        EXPECT_EQ(failureOf([&] {
+                      DatabaseBackup::restore(package(QString::fromLatin1(refusal.name)), refusal.password, livePath(),
+                                              shopKey, shop, 3);
+                  }, &error),
+                  refusal.message);
+        EXPECT_EQ(error.arguments(), refusal.arguments);
+        EXPECT_EQ(fileContents(livePath()), liveBefore);
+        EXPECT_EQ(fileContents(liveFilesPath()), filesBefore);
+        EXPECT_EQ(liveFolderEntries(), entriesBefore);
+    }
+    BrevastolError damaged(QString{});
+    failureOf([&] { DatabaseBackup::restore(package(QStringLiteral("damaged")), std::nullopt, livePath(), shopKey, shop, 3); }, &damaged);
+    EXPECT_EQ(damaged.technicalDetail(), QStringLiteral("PRAGMA integrity_check did not answer ok"));
+    BrevastolError incomplete(QString{});
+    failureOf([&] { DatabaseBackup::read(package(QStringLiteral("no-documents")), std::nullopt, shopKey); }, &incomplete);
+    EXPECT_EQ(incomplete.technicalDetail(), QStringLiteral("brevastol.backup.incompletePackage"));
+
+    LiveDatabase reopened(livePath(), shopKey);
+    EXPECT_EQ(reopened.customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
+}
+
+TEST_F(DatabaseBackupTest, RestoreInterruptedBetweenTheTwoRenamesPutsTheLiveFilesBack)
+{
+    for (bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        QDir(backups()).removeRecursively();
+        QDir(QFileInfo(livePath()).absolutePath()).removeRecursively();
+        const std::optional<DatabaseKey> key = encrypted ? std::optional<DatabaseKey>(shopKey) : std::nullopt;
+        auto live = makeLive(key);
+        write(*live, QStringLiteral("before"));
+        live->addCustomer(QStringLiteral("Zed"));
+        live->storeFile(QUuid::createUuid(), QStringLiteral("later"), QByteArray("later"));
+        live->close();
+        const QByteArray liveBefore = fileContents(livePath());
+        const QByteArray filesBefore = fileContents(liveFilesPath());
+
+        bool interrupted = false;
+        DatabaseBackup::detail::setBetweenRestoreRenames([&] {
+            interrupted = true;
+            // The restored database is in place, the live one only moved aside.
+            EXPECT_TRUE(QFileInfo::exists(livePath()));
+            throw BrevastolError(QStringLiteral("The database at “%@” could not be opened."), {QStringLiteral("power cut")});
+        });
+        EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(), key, shop, 3); }),
+                  QStringLiteral("The database at “%@” could not be opened."));
+        DatabaseBackup::detail::setBetweenRestoreRenames({});
+        EXPECT_TRUE(interrupted);
+
+        EXPECT_EQ(fileContents(livePath()), liveBefore);
+        EXPECT_EQ(fileContents(liveFilesPath()), filesBefore);
+        EXPECT_EQ(liveFolderEntries(), (QStringList{QStringLiteral("data.files.sqlite"), QStringLiteral("data.sqlite")}));
+        live->open();
+        EXPECT_EQ(live->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace"), QStringLiteral("Zed")}));
+        live->close();
+        EXPECT_EQ(storedFiles(liveFilesPath(), key).size(), 2u);
+
+        // Without the interruption the same restore goes through.
+        DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(), key, shop, 3);
+        live->open();
+        EXPECT_EQ(live->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
+    }
+}
+
+TEST_F(DatabaseBackupTest, ReadRefusesWhatIsNotAWholeBackup)
+{
+    BrevastolError error(QString{});
+    EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QStringLiteral("gone")), std::nullopt, std::nullopt); }, &error),
+              QStringLiteral("There is no backup at “%@” any more."));
+    EXPECT_EQ(error.arguments(), QStringList{package(QStringLiteral("gone"))});
+
+    QDir().mkpath(package(QStringLiteral("hollow")));
+    EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QStringLiteral("hollow")), std::nullopt, std::nullopt); }, &error),
+              QStringLiteral("“%@” is not a whole backup — the database inside it is missing."));
+    EXPECT_EQ(error.arguments(), QStringList{QStringLiteral("hollow.brevastolbackup")});
+    EXPECT_EQ(error.technicalDetail(), QStringLiteral("data.sqlite"));
+    EXPECT_FALSE(QFileInfo::exists(package(QStringLiteral("hollow")) + QStringLiteral("/data.sqlite")));
+
+    // A database of something else, and an empty file, are not backups; neither is changed by reading.
+    {
+        SQLiteConnection stranger(package(QStringLiteral("stranger")));
+        stranger.executeScript(QStringLiteral("CREATE TABLE t (a); INSERT INTO t VALUES (1);"));
+    }
+    folder.writeFile(QStringLiteral("Backups/empty.brevastolbackup"), QByteArray());
+    for (const char *name : {"stranger", "empty"}) {
+        SCOPED_TRACE(name);
+        const QByteArray before = fileContents(package(QString::fromLatin1(name)));
+        EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QString::fromLatin1(name)), std::nullopt, std::nullopt); }, &error),
+                  QStringLiteral("That file is not a Brevastol backup."));
+        EXPECT_EQ(error.technicalDetail(), QString::fromLatin1(name) + DatabaseBackup::fileExtension);
+        EXPECT_EQ(fileContents(package(QString::fromLatin1(name))), before);
+    }
+}
+
+TEST_F(DatabaseBackupTest, ValuesOutOfRangeInTheInformationTableAreRefused)
+{
+    auto live = makeLive(std::nullopt, false);
+    write(*live, QStringLiteral("good"));
+    const QString data = package(QStringLiteral("good")) + QStringLiteral("/data.sqlite");
+    const QList<std::pair<const char *, QString>> damages = {
+        {"createdAt not finite", QStringLiteral("UPDATE brevastolBackup SET createdAt = 1e999")},
+        {"createdAt far beyond", QStringLiteral("UPDATE brevastolBackup SET createdAt = 1e300")},
+        {"createdAt text", QStringLiteral("UPDATE brevastolBackup SET createdAt = 'soon'")},
+        {"schemaVersion too large", QStringLiteral("UPDATE brevastolBackup SET schemaVersion = 1e30")},
+        {"recordCount blob", QStringLiteral("UPDATE brevastolBackup SET recordCount = x'00'")},
+        {"no row", QStringLiteral("DELETE FROM brevastolBackup")},
+    };
+    for (const auto &[name, statement] : damages) {
+        SCOPED_TRACE(name);
+        QFile::remove(package(QStringLiteral("bad")));
+        QFile::copy(data, package(QStringLiteral("bad")));
+        {
+            SQLiteConnection bad(package(QStringLiteral("bad")));
+            bad.execute(statement);
+        }
+        EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QStringLiteral("bad")), std::nullopt, std::nullopt); }),
+                  QStringLiteral("That file is not a Brevastol backup."));
+    }
+}
+
+TEST_F(DatabaseBackupTest, BareDatabaseFileIsItsOwnPackage)
+{
+    auto live = makeLive(std::nullopt, false);
+    write(*live, QStringLiteral("folder"));
+    QFile::copy(package(QStringLiteral("folder")) + QStringLiteral("/data.sqlite"), package(QStringLiteral("bare")));
+    const auto info = DatabaseBackup::read(package(QStringLiteral("bare")), std::nullopt, std::nullopt);
+    EXPECT_EQ(info.recordCount, 2);
+    EXPECT_EQ(info.byteSize, QFileInfo(package(QStringLiteral("bare"))).size());
+    live->close();
+    DatabaseBackup::restore(package(QStringLiteral("bare")), std::nullopt, livePath(), std::nullopt, shop, 3);
+    live = std::make_unique<LiveDatabase>(livePath(), std::nullopt, false);
+    EXPECT_EQ(live->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
+}
+
+TEST_F(DatabaseBackupTest, ListShowsEachPackageOnceNewestFirst)
+{
+    auto live = makeLive(std::nullopt);
+    const auto first = write(*live, QStringLiteral("2026-01-01-000000"));
+    live->addCustomer(QStringLiteral("Zed"));
+    const auto second = write(*live, QStringLiteral("2026-01-02-000000"));
+    QDir().mkpath(backups() + QStringLiteral("/.hidden.brevastolbackup.writing"));
+    folder.writeFile(QStringLiteral("Backups/notes.txt"), "not a backup");
+    folder.writeFile(QStringLiteral("Backups/UPPER.BREVASTOLBACKUP"), "not listed: the extension is as written");
+    folder.writeFile(QStringLiteral("Backups/junk.brevastolbackup"), QByteArray(4096, 'j'));
+
+    const QString sameFolder = folder.filePath(QStringLiteral("Backups/../Backups"));
+    const QList<DatabaseBackup::Info> listed = DatabaseBackup::list(
+        {backups(), sameFolder, folder.filePath(QStringLiteral("missing")), backups()}, std::nullopt);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_GE(second.created, first.created);
+    QStringList names;
+    for (const auto &info : listed)
+        names.append(info.name());
+    EXPECT_TRUE(names.contains(QStringLiteral("junk.brevastolbackup")));
+    const auto junk = std::find_if(listed.cbegin(), listed.cend(), [](const auto &info) { return info.name() == QStringLiteral("junk.brevastolbackup"); });
+    EXPECT_TRUE(junk->needsPassword);
+    EXPECT_EQ(junk->byteSize, 4096);
+    for (qsizetype i = 1; i < listed.size(); ++i)
+        EXPECT_GE(listed.at(i - 1).created, listed.at(i).created);
+    const qsizetype firstAt = names.indexOf(QStringLiteral("2026-01-01-000000.brevastolbackup"));
+    const qsizetype secondAt = names.indexOf(QStringLiteral("2026-01-02-000000.brevastolbackup"));
+    EXPECT_LT(secondAt, firstAt) << "the later package comes first";
+    EXPECT_EQ(listed.at(secondAt), second);
+    EXPECT_TRUE(DatabaseBackup::list({folder.filePath(QStringLiteral("missing"))}, std::nullopt).isEmpty());
+}
+
+TEST_F(DatabaseBackupTest, WritingTheSameNameAgainLeavesTheNewerPackage)
+{
+    auto live = makeLive(std::nullopt);
+    write(*live, QStringLiteral("same"));
+    live->addCustomer(QStringLiteral("Zed"));
+    const auto newer = write(*live, QStringLiteral("same"));
+    EXPECT_EQ(newer.recordCount, 3);
+    EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("same")), std::nullopt, std::nullopt).recordCount, 3);
+    EXPECT_EQ(QDir(backups()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("same.brevastolbackup")});
+}
+
+TEST_F(DatabaseBackupTest, FailureWhileWritingKeepsTheEarlierPackageAndLeavesNoStagingFolder)
+{
+    auto live = makeLive(std::nullopt);
+    const auto earlier = write(*live, QStringLiteral("same"));
+    live->addCustomer(QStringLiteral("Zed"));
+    // Inside a transaction the data copy still works, but the files database
+    // cannot be attached for its copy: the write stops part-way.
+    live->connection().execute(QStringLiteral("BEGIN"));
+    EXPECT_NE(failureOf([&] { write(*live, QStringLiteral("same")); }), QStringLiteral("(no failure)"));
+    live->connection().execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("same")), std::nullopt, std::nullopt), earlier);
+    EXPECT_EQ(QDir(backups()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("same.brevastolbackup")});
+}
+
+TEST_F(DatabaseBackupTest, FilesCopyIsTakenOverOnlyWhenTheStoredFilesAreTheSame)
+{
+    auto live = makeLive(std::nullopt);
+    auto reusedLast = [] {
+        const auto tail = Logbook::shared().tail();
+        return !tail.isEmpty() && tail.last().message.contains(QStringLiteral("taken over from an earlier backup"));
+    };
+    const LogLevel level = Logbook::shared().level();
+    Logbook::shared().setLevel(LogLevel::info);
+    const std::shared_ptr<void> restoreLevel(nullptr, [level](void *) { Logbook::shared().setLevel(level); });
+
+    write(*live, QStringLiteral("a"));
+    EXPECT_FALSE(reusedLast());
+    write(*live, QStringLiteral("b"));
+    EXPECT_TRUE(reusedLast()) << "nothing changed since the first package";
+    EXPECT_EQ(storedFiles(package(QStringLiteral("b")) + QStringLiteral("/files.sqlite"), std::nullopt),
+              (std::map<QString, QByteArray>{{QStringLiteral("contract-ada"), QByteArray("%PDF ada's contract")}}));
+
+    // After a restore the counter runs again from an older value: the same count
+    // may then describe other files. Here another file of the same size takes the
+    // place of the one in the same cell (so the count, the total size and the ids
+    // stay), and the counter is set back to the packages' value.
+    const std::int64_t counter = live->changeCount();
+    const QUuid owner = *UUIDStorage::uuid(live->connection().scalar(QStringLiteral("SELECT \"ownerId\" FROM \"brevastolFiles\".\"blobs\"")));
+    live->storeFile(owner, QStringLiteral("contract-bob"), QByteArray("%PDF bob's contract"));
+    live->setChangeCount(counter);
+    write(*live, QStringLiteral("c"));
+    EXPECT_FALSE(reusedLast());
+    EXPECT_EQ(storedFiles(package(QStringLiteral("c")) + QStringLiteral("/files.sqlite"), std::nullopt),
+              (std::map<QString, QByteArray>{{QStringLiteral("contract-bob"), QByteArray("%PDF bob's contract")}}));
+    // A file of another size under the same name is told apart the same way.
+    live->storeFile(owner, QStringLiteral("contract-bob"), QByteArray("%PDF bob's contract, signed"));
+    live->setChangeCount(counter);
+    write(*live, QStringLiteral("d"));
+    EXPECT_FALSE(reusedLast());
+    EXPECT_EQ(storedFiles(package(QStringLiteral("d")) + QStringLiteral("/files.sqlite"), std::nullopt).at(QStringLiteral("contract-bob")),
+              QByteArray("%PDF bob's contract, signed"));
+
+    // Packages of another application are never taken over, even with equal files.
+    QDir(backups()).removeRecursively();
+    write(*live, QStringLiteral("other"), std::nullopt, QStringLiteral("com.example.Other"));
+    write(*live, QStringLiteral("mine"));
+    EXPECT_FALSE(reusedLast());
+
+    // With a password, and for a keyed application, no plain copy is taken over.
+    write(*live, QStringLiteral("locked"), QStringLiteral("pw"));
+    EXPECT_FALSE(reusedLast());
+    EXPECT_EQ(DatabaseEncryption::state(package(QStringLiteral("locked")) + QStringLiteral("/files.sqlite")), State::encrypted);
+
+    // A counter of 0 is never taken as the same.
+    live->setChangeCount(0);
+    write(*live, QStringLiteral("zero-a"));
+    write(*live, QStringLiteral("zero-b"));
+    EXPECT_FALSE(reusedLast());
+}
+
+TEST_F(DatabaseBackupTest, KeyedApplicationNeverTakesOverAPlainFilesCopy)
+{
+    // The same stored files, first plain, then encrypted in place: the plain
+    // package's copy matches them, but a keyed package must not hold a plain file.
+    makeLive(std::nullopt).reset();
+    {
+        LiveDatabase plain(livePath(), std::nullopt);
+        write(plain, QStringLiteral("plain"));
+    }
+    DatabaseEncryption::bring(livePath(), shopKey, shopKey);
+    LiveDatabase live(livePath(), shopKey);
+    write(live, QStringLiteral("keyed"));
+    EXPECT_EQ(DatabaseEncryption::state(package(QStringLiteral("keyed")) + QStringLiteral("/files.sqlite")), State::encrypted);
+    EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("keyed")), std::nullopt, shopKey).recordCount, 2);
+}
+
+TEST_F(DatabaseBackupTest, InfoJsonRoundTripAndRefusal)
+{
+    DatabaseBackup::Info info;
+    info.url = QStringLiteral("/b/2026-12-16-210000.brevastolbackup");
+    info.created = QDateTime::fromMSecsSinceEpoch(1797368400123, QTimeZone::utc());
+    info.byteSize = 8192;
+    info.applicationIdentifier = shop;
+    info.applicationVersion = QStringLiteral("1.4");
+    info.schemaVersion = 3;
+    info.recordCount = 42;
+    info.needsPassword = true;
+    EXPECT_EQ(DatabaseBackup::Info::fromJson(info.toJson()), info);
+    EXPECT_EQ(info.id(), info.url);
+
+    QJsonObject broken = info.toJson().toObject();
+    broken.insert(QStringLiteral("created"), QStringLiteral("yesterday"));
+    EXPECT_EQ(failureOf([&] { DatabaseBackup::Info::fromJson(broken); }), QStringLiteral("That is not a description of a backup."));
+    broken = info.toJson().toObject();
+    broken.remove(QStringLiteral("recordCount"));
+    EXPECT_EQ(failureOf([&] { DatabaseBackup::Info::fromJson(broken); }), QStringLiteral("That is not a description of a backup."));
+}
+
+TEST_F(DatabaseBackupTest, PasswordRequiredIsToldApartByItsDetailOnly)
+{
+    EXPECT_TRUE(DatabaseBackup::isPasswordRequired(DatabaseBackup::passwordRequired()));
+    EXPECT_EQ(DatabaseBackup::passwordRequired().technicalDetail(), QStringLiteral("brevastol.backup.passwordRequired"));
+    EXPECT_FALSE(DatabaseBackup::isPasswordRequired(BrevastolError(QStringLiteral("This backup is protected by a password."))));
+    EXPECT_FALSE(DatabaseBackup::isPasswordRequired(std::runtime_error("brevastol.backup.passwordRequired")));
+}
