@@ -1,5 +1,7 @@
 #include "Data/TypedText.h"
 
+#include "Data/RecordValueReader.h"
+
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Field.h"
 #include "Support/BrevastolError.h"
@@ -166,11 +168,6 @@ QString trimmedOfWhiteSpace(const QString &text)
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + start), end - start);
 }
 
-QString groupedNumber(double number, int decimals)
-{
-    return QLocale().toString(number, 'f', decimals);
-}
-
 } // namespace
 
 std::optional<QDateTime> TypedText::date(const QString &text)
@@ -220,7 +217,7 @@ QVariant TypedText::value(const QString &text, const Field &field, const QString
             throw refuse(QStringLiteral("a number"), QStringLiteral("12"));
         // At least one decimal, so the example shows the user's decimal mark.
         const int decimals = int(std::clamp<qint64>(field.scale, 1, 6));
-        throw refuse(QStringLiteral("a number"), groupedNumber(1234.5, decimals));
+        throw refuse(QStringLiteral("a number"), RecordValueReader::formatted(1234.5, decimals));
     }
     case FieldType::date:
         if (const auto moment = date(trimmed))

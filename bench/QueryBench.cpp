@@ -1,0 +1,256 @@
+// A 50-row page of orders over 100 000 rows: a join to the customer, a contains
+// condition on the customer's name and a case-insensitive order on the note. The system
+// compiles the query, runs it through SQLiteConnection and materialises records; the
+// baseline runs the same SQL written by hand with raw sqlite3 calls on the same file and
+// reads the columns into plain values. Prints system/raw ratios after the runs.
+#include "Data/BrevastolRecord.h"
+#include "Data/Query.h"
+#include "Data/QueryCompiler.h"
+#include "SQLite/SQLiteConnection.h"
+#include "SQLite/SQLiteStatement.h"
+#include "Schema/Schema.h"
+#include "Schema/SchemaSQL.h"
+#include "Support/UUIDStorage.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+using namespace brevastol;
+
+namespace {
+
+constexpr int orderCount = 100000;
+constexpr int customerCount = 2000;
+
+const char *const syllables[] = {"ka", "lo", "mi", "ren", "tu", "sa", "vel", "no", "ri", "da"};
+
+QString word(unsigned number)
+{
+    return QLatin1String(syllables[number % 10]) + QLatin1String(syllables[(number / 10) % 10])
+        + QLatin1String(syllables[(number / 100) % 10]);
+}
+
+const char *const handWrittenSql =
+    "SELECT \"Order\".\"id\", \"Order\".\"createdAt\", \"Order\".\"modifiedAt\", \"Order\".\"revision\", "
+    "\"Order\".\"number\", \"Order\".\"note\", \"Order\".\"customerId\" FROM \"Order\" "
+    "LEFT JOIN \"Customer\" AS \"join1\" ON \"join1\".\"id\" = \"Order\".\"customerId\" "
+    "WHERE \"join1\".\"name\" LIKE ? ESCAPE '\\' ORDER BY \"Order\".\"note\" COLLATE NOCASE ASC LIMIT 50 OFFSET 100";
+
+Field field(const char *name, FieldType type = FieldType::text)
+{
+    Field f;
+    f.id = QStringLiteral("f.") + QLatin1String(name);
+    f.name = QLatin1String(name);
+    f.type = type;
+    return f;
+}
+
+struct Files {
+    QTemporaryDir folder;
+    Schema schema;
+    std::unique_ptr<SQLiteConnection> system;
+    sqlite3 *raw = nullptr;
+    sqlite3_stmt *rawPage = nullptr;
+    ~Files()
+    {
+        sqlite3_finalize(rawPage);
+        sqlite3_close_v2(raw);
+    }
+};
+
+Files *files = nullptr;
+
+void setUp()
+{
+    files = new Files;
+    const QString path = files->folder.filePath(QStringLiteral("orders.sqlite"));
+    Schema &schema = files->schema;
+    Table customer;
+    customer.id = QStringLiteral("t.c");
+    customer.name = QStringLiteral("Customer");
+    customer.fields = {field("name")};
+    Table order;
+    order.id = QStringLiteral("t.o");
+    order.name = QStringLiteral("Order");
+    Field key = field("customerId", FieldType::uuid);
+    key.managedByRelationship = QStringLiteral("Order.customer");
+    order.fields = {field("number", FieldType::integer), field("note"), field("scan", FieldType::file), key};
+    schema.tables = {customer, order};
+    Relationship relationship;
+    relationship.id = QStringLiteral("r");
+    relationship.name = QStringLiteral("Order.customer");
+    relationship.tableA = QStringLiteral("Customer");
+    relationship.tableB = QStringLiteral("Order");
+    relationship.nameFromA = QStringLiteral("orders");
+    relationship.nameFromB = QStringLiteral("customer");
+    relationship.foreignKeyField = QStringLiteral("customerId");
+    relationship.deleteRule = Relationship::DeleteRule::nullify;
+    schema.relationships = {relationship};
+
+    auto connection = std::make_unique<SQLiteConnection>(path);
+    for (const QString &statement : SchemaSQL::createEverything(schema))
+        connection->execute(statement);
+    const SQLiteValue now = SQLiteValue::text(QStringLiteral("2026-01-01T00:00:00.000Z"));
+    std::vector<QUuid> customers;
+    connection->transaction([&] {
+        for (int i = 0; i < customerCount; ++i) {
+            customers.push_back(QUuid::createUuid());
+            connection->execute(QStringLiteral("INSERT INTO \"Customer\" VALUES (?, ?, ?, 1, ?)"),
+                                {UUIDStorage::value(customers.back()), now, now, SQLiteValue::text(word(unsigned(i) * 7))}, true);
+        }
+        unsigned seed = 11;
+        for (int i = 0; i < orderCount; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            connection->execute(QStringLiteral("INSERT INTO \"Order\" (\"id\", \"createdAt\", \"modifiedAt\", \"revision\", "
+                                               "\"number\", \"note\", \"customerId\") VALUES (?, ?, ?, 1, ?, ?, ?)"),
+                                {UUIDStorage::value(QUuid::createUuid()), now, now, SQLiteValue::integer(i),
+                                 SQLiteValue::text(word(seed >> 8) + QLatin1Char(' ') + word(seed >> 16)),
+                                 UUIDStorage::value(customers[size_t(seed % customerCount)])},
+                                true);
+        }
+    });
+    files->system = std::move(connection);
+
+    if (sqlite3_open_v2(path.toUtf8().constData(), &files->raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the benchmark file");
+    sqlite3_exec(files->raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    if (sqlite3_prepare_v3(files->raw, handWrittenSql, -1, SQLITE_PREPARE_PERSISTENT, &files->rawPage, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(files->raw));
+}
+
+const QString typedName = QStringLiteral("lo");
+
+std::vector<RecordPointer> systemPage()
+{
+    const Query query = Query(QStringLiteral("Order"))
+                            .adding(QueryCondition::comparison(QStringLiteral("customer.name"), QueryOperator::contains,
+                                                               QVariant(typedName)))
+                            .ordered(QStringLiteral("note"))
+                            .limited(50)
+                            .skipping(100);
+    const auto compiled = QueryCompiler::compile(query, files->schema);
+    const auto statement = files->system->prepare(compiled.sql, true);
+    statement->bind(compiled.bindings);
+    const QStringList &columns = statement->columnNames();
+    std::vector<RecordPointer> records;
+    while (statement->step()) {
+        QHash<QString, SQLiteValue> values;
+        for (int i = 0; i < columns.size(); ++i)
+            values.insert(columns.at(i), statement->value(i));
+        const QUuid id = UUIDStorage::uuid(values.value(QStringLiteral("id"))).value_or(QUuid());
+        records.push_back(std::make_shared<BrevastolRecord>(query.table, id, std::move(values), false));
+    }
+    return records;
+}
+
+using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+
+std::vector<std::vector<Cell>> rawPage()
+{
+    sqlite3_stmt *statement = files->rawPage;
+    sqlite3_reset(statement);
+    const QByteArray pattern = "%" + typedName.toUtf8() + "%";
+    sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+    std::vector<std::vector<Cell>> rows;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        std::vector<Cell> row;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(qint64(sqlite3_column_int64(statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_TEXT:
+                row.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
+                                                   sqlite3_column_bytes(statement, i)));
+                break;
+            case SQLITE_BLOB:
+                row.emplace_back(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)),
+                                            sqlite3_column_bytes(statement, i)));
+                break;
+            default:
+                row.emplace_back();
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(files->raw));
+    return rows;
+}
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double ratio = 0;
+
+// The two sides alternate inside one benchmark and are timed separately, so load on the
+// shared machine falls on both alike.
+void paired(benchmark::State &state)
+{
+    if (systemPage().size() != 50 || rawPage().size() != 50) {
+        state.SkipWithError("a page does not hold 50 rows");
+        return;
+    }
+    double rawSeconds = 0, systemSeconds = 0;
+    bool systemFirst = false;
+    for (auto _ : state) {
+        const auto timedSystem = [&] {
+            const double start = threadSeconds();
+            benchmark::DoNotOptimize(systemPage());
+            systemSeconds += threadSeconds() - start;
+        };
+        const auto timedRaw = [&] {
+            const double start = threadSeconds();
+            benchmark::DoNotOptimize(rawPage());
+            rawSeconds += threadSeconds() - start;
+        };
+        if (systemFirst) {
+            timedSystem();
+            timedRaw();
+        } else {
+            timedRaw();
+            timedSystem();
+        }
+        systemFirst = !systemFirst;
+    }
+    const double pages = double(state.iterations());
+    ratio = rawSeconds > 0 ? systemSeconds / rawSeconds : 0;
+    state.counters["raw_us"] = rawSeconds * 1e6 / pages;
+    state.counters["system_us"] = systemSeconds * 1e6 / pages;
+    state.counters["system/raw"] = ratio;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    setUp();
+    benchmark::RegisterBenchmark("JoinedContainsPage", paired);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\n50-row page over %d orders, CPU time of the thread: system/raw %.3f (the aim is at most 2)\n",
+                orderCount, ratio);
+    benchmark::Shutdown();
+    delete files;
+    return 0;
+}
