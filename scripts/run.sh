@@ -4,6 +4,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${BREVASTOL_BUILD_DIR:-$here/build}"
 
+export CCACHE_BASEDIR="$here"
+
 bash "$here/scripts/install.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel "$(nproc)" --target Brevastol BrevastolPlayer BrevastolServer

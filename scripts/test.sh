@@ -5,6 +5,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="${BREVASTOL_BUILD_DIR:-$here/build}"
 jobs=$(nproc)
 
+# Clones in other folders share the compiler cache: paths below the tree are hashed relative to it.
+export CCACHE_BASEDIR="$here"
+
 start=$(date +%s)
 bash "$here/scripts/install.sh"
 installed=$(date +%s)
