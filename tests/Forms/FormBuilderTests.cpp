@@ -87,7 +87,7 @@ TEST(FormBuilder, CaptionsAndSymbols)
 TEST(FormBuilder, TwoCaptionedGroupsStackInBoxes)
 {
     Schema schema;
-    schema.tables = {table(QStringLiteral("people"),
+    schema.tables = {table(QStringLiteral("things"),
                            {field(QStringLiteral("a")), field(QStringLiteral("b")), field(QStringLiteral("c")),
                             field(QStringLiteral("d")), field(QStringLiteral("e")), field(QStringLiteral("f"))})};
     const Table people = schema.tables.first();
@@ -100,8 +100,8 @@ TEST(FormBuilder, TwoCaptionedGroupsStackInBoxes)
     EXPECT_EQ(framed.object(QStringLiteral("box2"))->height, 191);
     EXPECT_EQ(framed.height, 450);
     EXPECT_EQ(FormBuilder::stackedHeight(groups, people, schema, false), 450);
-    EXPECT_EQ(framed.title, QStringLiteral("Person"));
-    EXPECT_EQ(framed.boundTable, QStringLiteral("people"));
+    EXPECT_EQ(framed.title, QStringLiteral("Thing"));
+    EXPECT_EQ(framed.boundTable, QStringLiteral("things"));
     EXPECT_EQ(framed.minimumHeight, 320);
 
     const FormDefinition automatic = FormBuilder::form(QStringLiteral("f"), people, schema, std::nullopt, groups, {},
