@@ -2,6 +2,8 @@
 
 #include "Forms/FormReading.h"
 #include "Schema/OptionalText.h"
+#include "Schema/Schema.h"
+#include "Schema/Table.h"
 
 namespace brevastol {
 
@@ -10,6 +12,26 @@ std::optional<QString> RowAction::scriptFile(const QString &objectName) const
     if (kind != Kind::script || !scriptName || scriptName->isEmpty())
         return std::nullopt;
     return objectName + QLatin1Char('.') + *scriptName + QStringLiteral(".js");
+}
+
+QList<RowAction> RowAction::standard()
+{
+    return {RowAction(QUuid::createUuid(), Kind::new_, std::nullopt, std::nullopt, true, true),
+            RowAction(QUuid::createUuid(), Kind::duplicate, std::nullopt, std::nullopt, true, true),
+            RowAction(QUuid::createUuid(), Kind::delete_, std::nullopt, std::nullopt, true, true)};
+}
+
+QStringList RowAction::columnsToCopy(const Table &table, const Schema &)
+{
+    QSet<QString> leftOut = Schema::systemFieldNames();
+    for (const Field &field : table.fields)
+        if (field.unique || field.isComputed())
+            leftOut.insert(field.name);
+    QStringList names;
+    for (const Field &column : Schema::allColumns(table))
+        if (!leftOut.contains(column.name))
+            names << column.name;
+    return names;
 }
 
 QJsonObject RowAction::toJson() const

@@ -3,6 +3,8 @@
 #include "Forms/RowActionKind.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -10,6 +12,8 @@
 namespace brevastol {
 
 class JsonReader;
+struct Schema;
+struct Table;
 
 // One command of a list or calendar object: a button in its action bar and an
 // entry in its right-click menu.
@@ -43,6 +47,18 @@ struct RowAction {
     // The script's file name on the list object of that name ("orders.archive.js"); only a
     // script action with a script name has one. The name goes into the file name unchanged.
     std::optional<QString> scriptFile(const QString &objectName) const;
+
+    QString effectiveTitle() const { return title ? *title : kind.defaultTitle(); }
+    QString effectiveSymbol() const { return symbolName ? *symbolName : kind.defaultSymbol(); }
+    bool asksBeforeDeleting() const { return asks.value_or(true); }
+    bool actsOnARow() const { return needsSelection.value_or(kind.needsSelection()); }
+    bool isEnabled(bool hasSelection) const { return !actsOnARow() || hasSelection; }
+
+    // New, duplicate and delete, each with a fresh id, in the bar and the menu.
+    static QList<RowAction> standard();
+    // The columns a duplicate copies: the table's own columns without system, unique and
+    // computed fields, whose copies the database would refuse or overwrite.
+    static QStringList columnsToCopy(const Table &table, const Schema &schema);
 
     bool operator==(const RowAction &) const = default;
     QJsonObject toJson() const;

@@ -42,6 +42,17 @@ QString RowActionEdge::displayName() const
     return {};
 }
 
+QString RowActionEdge::symbolName() const
+{
+    switch (m_case) {
+    case bottom: return QStringLiteral("rectangle.bottomthird.inset.filled");
+    case top: return QStringLiteral("rectangle.topthird.inset.filled");
+    case leading: return QStringLiteral("rectangle.leadingthird.inset.filled");
+    case trailing: return QStringLiteral("rectangle.trailingthird.inset.filled");
+    }
+    return {};
+}
+
 RowActionEdge RowActionEdge::read(const JsonReader &reader)
 {
     return FormCoding::readCase<RowActionEdge>(reader, "row action edge");

@@ -24,6 +24,10 @@ public:
 
     QString rawValue() const;
     QString displayName() const;
+    QString symbolName() const;
+    // A bar down a side of the list; it shows symbols only.
+    bool isVertical() const { return m_case == leading || m_case == trailing; }
+    bool showsWords() const { return !isVertical(); }
 
     QJsonValue toJson() const { return rawValue(); }
     // Fails the reading for anything but one of the raw values.

@@ -23,6 +23,15 @@ public:
     static std::optional<RowActionKind> fromRawValue(const QString &rawValue);
 
     QString rawValue() const;
+    // The English title looked up in the interface language of the running application.
+    QString defaultTitle() const;
+    // A system symbol name; not translated.
+    QString defaultSymbol() const;
+    // Duplicate and delete act on the selected rows; every other kind works without a selection.
+    bool needsSelection() const;
+    // 0: record commands, 1: commands that open a window of the runtime, 2: script actions.
+    int railGroup() const;
+    bool isEditor() const { return railGroup() == 1; }
 
     QJsonValue toJson() const { return rawValue(); }
     // Fails the reading for anything but one of the raw values.
