@@ -6,6 +6,7 @@
 #include "Support/BrevastolError.h"
 #include "Support/UUIDStorage.h"
 #include "Transfer/DateParsing.h"
+#include "Support/TextPieces.h"
 
 #include <QDir>
 #include <QLocale>
@@ -28,20 +29,6 @@ Kind kindOf(const QVariant &value)
         return Kind::nullObject;
     case QMetaType::Bool:
         return Kind::boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return Kind::number;
     case QMetaType::QString:
         return Kind::text;
     case QMetaType::QDateTime:
@@ -51,6 +38,8 @@ Kind kindOf(const QVariant &value)
     default:
         break;
     }
+    if (isNumericVariant(value))
+        return Kind::number;
     if (type == qMetaTypeId<StoredFile>())
         return Kind::storedFile;
     return Kind::other;

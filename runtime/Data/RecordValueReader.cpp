@@ -7,6 +7,7 @@
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
+#include "Support/TextPieces.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -87,25 +88,7 @@ QString dateText(const QDateTime &moment, const std::optional<Field> &field)
 
 bool isNumber(const QVariant &value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    return value.metaType().id() == QMetaType::Bool || isNumericVariant(value);
 }
 
 QString numberText(double number, const std::optional<Field> &field)

@@ -1,4 +1,5 @@
 #include "Forms/VariableName.h"
+#include "Support/TextPieces.h"
 
 #include <QTextBoundaryFinder>
 
@@ -6,21 +7,8 @@ namespace brevastol {
 
 namespace {
 
-// A name is judged by what the user sees as characters: a letter with a combining
-// accent is one letter. Each character is classed by its first code point.
-QStringList characters(const QString &text)
-{
-    QStringList result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        result.append(text.mid(start, end - start));
-        start = end;
-    }
-    return result;
-}
-
+// A name is judged by what the user sees as characters (a letter with a combining
+// accent is one letter); each character is classed by its first code point.
 char32_t firstCodePoint(const QString &character)
 {
     const QList<uint> codePoints = character.toUcs4();
@@ -61,7 +49,7 @@ std::optional<QString> VariableName::problem(const QString &candidate, const QSt
         return QStringLiteral("\"%1\" already means something here. Choose another name.").arg(name);
     if (existing.contains(name, Qt::CaseSensitive))
         return QStringLiteral("\"%1\" is declared twice.").arg(name);
-    const QStringList parts = characters(name);
+    const QStringList parts = graphemes(name);
     const QString &first = parts.front();
     if (firstCodePoint(first) != U'_' && !isLetter(first))
         return QStringLiteral("A name starts with a letter.");

@@ -1,6 +1,7 @@
 #include "Reports/ReportBuilder.h"
 
 #include "Schema/Schema.h"
+#include "Support/TextPieces.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -15,20 +16,6 @@ QStringList pieces(const QString &path)
     return path.split(QLatin1Char('.'), Qt::SkipEmptyParts);
 }
 
-// The user-perceived characters of a text.
-QStringList characters(const QString &text)
-{
-    QStringList result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        result.append(text.mid(start, end - start));
-        start = end;
-    }
-    return result;
-}
-
 bool isUpperCase(const QString &character)
 {
     const QList<uint> scalars = character.toUcs4();
@@ -39,7 +26,7 @@ bool isUpperCase(const QString &character)
 
 QString capitalised(const QString &text)
 {
-    QStringList parts = characters(text);
+    QStringList parts = graphemes(text);
     if (parts.isEmpty())
         return text;
     parts.first() = parts.first().toUpper();
@@ -110,7 +97,7 @@ QString ReportBuilder::heading(const QString &path)
     const QStringList steps = pieces(path);
     const QString last = steps.isEmpty() ? path : steps.last();
     QString spaced;
-    for (const QString &character : characters(last)) {
+    for (const QString &character : graphemes(last)) {
         if (!spaced.isEmpty() && isUpperCase(character))
             spaced += QLatin1Char(' ');
         spaced += character;
