@@ -25,10 +25,13 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include "BenchSupport.h"
 
 using namespace brevastol;
 
 namespace {
+
+using brevastol::bench::threadSeconds;
 
 constexpr int orderCount = 100000;
 constexpr int customerCount = 2000;
@@ -193,12 +196,6 @@ std::vector<std::vector<Cell>> rawPage()
     return rows;
 }
 
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 double ratio = 0;
 

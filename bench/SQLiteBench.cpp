@@ -15,10 +15,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include "BenchSupport.h"
 
 using namespace brevastol;
 
 namespace {
+
+using brevastol::bench::threadSeconds;
 
 constexpr int rowCount = 20000;
 const QString insertSql = QStringLiteral("INSERT INTO t (a, b) VALUES (?, ?)");
@@ -167,12 +170,6 @@ void rawSelectsInTransaction(int keyed)
     files->raw[keyed]->exec("COMMIT");
 }
 
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 void paired(benchmark::State &state, int keyed, void (*raw)(int), void (*wrapper)(int))
 {
@@ -199,26 +196,6 @@ void paired(benchmark::State &state, int keyed, void (*raw)(int), void (*wrapper
     state.counters["wrapper/raw"] = rawSeconds > 0 ? wrapperSeconds / rawSeconds : 0;
 }
 
-// Keeps each run's counters so the summary can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            // With repetitions the median stands for the benchmark.
-            if ((run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
-                auto &kept = counters[run.run_name.str()];
-                for (const auto &[name, counter] : run.counters)
-                    kept[name] = counter.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::map<std::string, double>> counters;
-};
 
 } // namespace
 
@@ -243,7 +220,7 @@ int main(int argc, char **argv)
                                          operation.raw, operation.wrapper);
         }
     }
-    RatioReporter reporter;
+    brevastol::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nper row, CPU time of the thread:\n");

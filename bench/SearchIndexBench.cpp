@@ -21,10 +21,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include "BenchSupport.h"
 
 using namespace brevastol;
 
 namespace {
+
+using brevastol::bench::threadSeconds;
 
 constexpr int rowCount = 100000;
 constexpr int wordsPerTitle = 3;
@@ -169,12 +172,6 @@ int rawSearch(const Search &search)
     return hits;
 }
 
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // The two sides alternate inside one benchmark and are timed separately, so load
 // on the shared machine falls on both alike.
@@ -215,24 +212,6 @@ void paired(benchmark::State &state, const Search *search)
     state.counters["system/raw"] = rawSeconds > 0 ? systemSeconds / rawSeconds : 0;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            if ((run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
-                auto &kept = counters[run.run_name.str()];
-                for (const auto &[name, counter] : run.counters)
-                    kept[name] = counter.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::map<std::string, double>> counters;
-};
 
 } // namespace
 
@@ -243,7 +222,7 @@ int main(int argc, char **argv)
     setUp();
     for (const Search &search : searches)
         benchmark::RegisterBenchmark((std::string("PrefixSearch/") + search.name).c_str(), paired, &search);
-    RatioReporter reporter;
+    brevastol::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nper search over %d rows, CPU time of the thread:\n", rowCount);

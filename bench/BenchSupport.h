@@ -1,0 +1,42 @@
+#pragma once
+
+// Shared by the benchmarks that time the system and its baseline side by side.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace brevastol::bench {
+
+// CPU time of the calling thread: steadier than wall time on a busy machine.
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Keeps each run's counters so a summary can be printed after all runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            // With repetitions the median stands for the benchmark.
+            if ((run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) {
+                auto &kept = counters[run.run_name.str()];
+                for (const auto &[name, counter] : run.counters)
+                    kept[name] = counter.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::map<std::string, double>> counters;
+};
+
+} // namespace brevastol::bench
