@@ -10,6 +10,7 @@
 #include <optional>
 
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 namespace brevastol {
 
@@ -48,6 +49,10 @@ private:
     sqlite3_stmt *m_handle;
     QString m_sql;
     std::optional<QStringList> m_columnNames;
+    // The connection's mutex, the same for the handle's whole life.
+    sqlite3_mutex *m_mutex;
+    // Fixed by the SQL text, so a re-preparation after a schema change keeps it.
+    int m_parameterCount;
     mutable SQLiteRow m_rowBuffer;
 };
 
