@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace brevastol::CalendarLayout {
 
@@ -162,8 +163,8 @@ QList<Bar> bars(const QList<Item> &items, const QDateTime &from, qint64 days, co
                 break;
         }
         if (chosen == rows.size())
-            rows.append({});
-        rows[chosen].append({bar.firstDay, bar.lastDay});
+            rows.append(QList<std::pair<qint64, qint64>>());
+        rows[chosen].append(std::make_pair(bar.firstDay, bar.lastDay));
         bar.row = chosen;
     }
     return result;
@@ -171,9 +172,9 @@ QList<Bar> bars(const QList<Item> &items, const QDateTime &from, qint64 days, co
 
 QList<DateInterval> freeSlots(const QList<Item> &items, const DateInterval &in, qint64 minutes)
 {
-    QList<DateInterval> slots;
+    QList<DateInterval> found;
     if (minutes < 1 || in.duration() <= 0)
-        return slots;
+        return found;
     QList<DateInterval> busy;
     for (const Item &item : items) {
         if (item.isAllDay)
@@ -191,13 +192,13 @@ QList<DateInterval> freeSlots(const QList<Item> &items, const DateInterval &in, 
     QDateTime cursor = in.start;
     for (const DateInterval &interval : std::as_const(busy)) {
         if (interval.start > cursor && cursor.msecsTo(interval.start) >= minimum)
-            slots.append({cursor, interval.start});
+            found.append({cursor, interval.start});
         if (interval.end > cursor)
             cursor = interval.end;
     }
     if (in.end > cursor && cursor.msecsTo(in.end) >= minimum)
-        slots.append({cursor, in.end});
-    return slots;
+        found.append({cursor, in.end});
+    return found;
 }
 
 } // namespace brevastol::CalendarLayout

@@ -118,7 +118,7 @@ TEST(PresetStore, NamesAndTheirFiles)
     store.save(sort(QStringLiteral("Shared"), QStringLiteral("Order")));
     EXPECT_FALSE(names(store.entries(QStringLiteral("Customer"))).contains(QStringLiteral("Shared")));
     EXPECT_EQ(store.entries(QStringLiteral("Order")),
-              QList<PresetEntry>{PresetEntry{QStringLiteral("Shared"), QStringLiteral("Order"), false}});
+              (QList<PresetEntry>{PresetEntry{QStringLiteral("Shared"), QStringLiteral("Order"), false}}));
     EXPECT_EQ(files(folder.path()).count(QStringLiteral("Shared.json")), 1);
 }
 

@@ -116,9 +116,10 @@ TEST(SearchStore, ReadingTheFolderSkipsOtherFilesAndNotesBrokenOnes)
 TEST(SearchStore, EntriesShippedFirstEachInCodePointOrder)
 {
     TemporaryFolder folder;
+    // The user's own Zebra, beside the shipped one.
+    folder.writeFile(QStringLiteral("Zebra.json"), JsonWriter::encode(search(QStringLiteral("Zebra")).toJson()));
     SearchStore store(shipped({QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("Zebra")}), folder.path());
     store.save(search(QStringLiteral("alpha"), QStringLiteral("Other")));
-    store.save(search(QStringLiteral("Zebra")));
     const QList<SearchStore::Entry> expected{
         {QStringLiteral("Alpha"), QStringLiteral("Shipped"), true},
         {QStringLiteral("Zebra"), QStringLiteral("Shipped"), true},
