@@ -148,11 +148,11 @@ SQLiteValue SQLiteStatement::value(int column) const
     return columnValue(sqlite3_column_value(m_handle, column));
 }
 
-SQLiteRow SQLiteStatement::row() const
+const SQLiteRow &SQLiteStatement::row() const
 {
     const int count = sqlite3_column_count(m_handle);
-    // The row buffer is reused once every caller has let go of the last row, so
-    // reading a row costs no list allocation of its own.
+    // The row buffer is reused once no copy of the last row is kept anywhere, so reading
+    // a row costs neither a list allocation nor reference counting of its own.
     if (!m_rowBuffer.isDetached())
         m_rowBuffer = SQLiteRow();
     m_rowBuffer.resize(count);

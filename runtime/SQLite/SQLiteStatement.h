@@ -30,7 +30,9 @@ public:
     SQLiteStatement &bind(std::initializer_list<SQLiteValue> values);
     // True when a row is ready, false when the statement is done.
     bool step();
-    SQLiteRow row() const;
+    // The current row's values. The list is the statement's own and is refilled by the
+    // next call: copy it (cheaply, it is shared) to keep it beyond that.
+    const SQLiteRow &row() const;
     SQLiteValue value(int column) const;
     void forEachRow(const std::function<void(const SQLiteRow &)> &callback);
     QList<SQLiteRow> allRows();
