@@ -18,14 +18,16 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
-std::ostream &operator<<(std::ostream &out, const Text &text)
+} // namespace
+
+namespace brevastol::TranslatableTexts {
+static std::ostream &operator<<(std::ostream &out, const Text &text)
 {
     return out << text.key.toStdString() << " | " << text.baseText.toStdString() << " | "
                << text.context.toStdString() << " | "
                << (text.module.isApplication() ? std::string("application") : "table " + text.module.tableName.toStdString());
 }
-
-} // namespace
+} // namespace brevastol::TranslatableTexts
 
 TEST(TranslatableTexts, CollectsEveryTextOfTheFixtureProjectSortedByKey)
 {

@@ -247,8 +247,9 @@ TEST_F(TranslationFilesTest, HostileTableNamesStayInsideTheTranslationsFolder)
     EXPECT_EQ(filesBelow(folder.path()).filter(u(".json")).filter(u("translations/"), Qt::CaseSensitive).size(),
               qsizetype(std::size(names)));
     for (const QString &file : filesBelow(folder.path())) {
-        if (file != u("Project.brevastol/project.json"))
+        if (file != u("Project.brevastol/project.json")) {
             EXPECT_TRUE(file.startsWith(u("Project.brevastol/translations/tables/"))) << file.toStdString();
+        }
     }
     // Each table got a folder of its own, one level below "tables".
     const QStringList files = filesBelow(path(u("translations")));
@@ -286,7 +287,8 @@ TEST_F(TranslationFilesTest, LinksNeverCarryWritesOrRemovalsOutside)
     EXPECT_EQ(contents(outside.filePath(u("stale/fr.json"))), QByteArray("outside stale"));
 
     // A module folder that leads outside is refused before anything is written there.
-    QDir(path(QString())).mkpath(u("translations/tables"));
+    ASSERT_TRUE(QFile::remove(translationsPath(u("tables/Invoices/de.json"))));
+    ASSERT_TRUE(QDir(translationsPath(u("tables"))).rmdir(u("Invoices")));
     ASSERT_TRUE(QFile::link(outside.path(), translationsPath(u("tables/Invoices"))));
     try {
         write();

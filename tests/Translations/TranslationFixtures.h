@@ -53,7 +53,7 @@ inline FormDefinition invoiceForm()
                                                           QStringLiteral("Product"), 120)};
     lines.settings.rowActions = QList<RowAction>{
         RowAction(archiveActionId(), RowActionKind::script, QStringLiteral("Archive"), std::nullopt, true, true),
-        RowAction(QUuid::createUuid(), RowActionKind::new_, std::nullopt, std::nullopt, true, true)};
+        RowAction(QUuid(QStringLiteral("{6b29fc40-ca47-1067-b31d-00dd010662da}")), RowActionKind::new_, std::nullopt, std::nullopt, true, true)};
 
     FormObject blank = formObject(QStringLiteral("blank"), FormObjectKind::label);
     blank.text = QStringLiteral(" \n\t ");
@@ -95,7 +95,7 @@ inline MenuBar fixtureMenuBar()
     file.items = {menuItem(QStringLiteral("open"), QStringLiteral("Open Invoices"),
                            MenuItemKind::openForm(QStringLiteral("Invoice"))),
                   menuItem(QStringLiteral("about"), QStringLiteral("About"), MenuItemKind::system(SystemMenuAction::about)),
-                  MenuItem::separator(),
+                  menuItem(QStringLiteral("line"), QString(), MenuItemKind::separator()),
                   menuItem(QStringLiteral("run"), QStringLiteral("Run Totals"), MenuItemKind::script(QStringLiteral("totals.js")))};
     ApplicationMenu window{QStringLiteral("menu.window"), QStringLiteral("Window"), {}};
     window.items = {menuItem(QStringLiteral("w1"), QStringLiteral("Invoices"), MenuItemKind::openForm(QStringLiteral("Invoice")))};
