@@ -248,6 +248,7 @@ TEST_F(SecurityAPIKeyringTest, ARefusedStoreIsReportedAndKeepsTheOldValue)
     EXPECT_EXIT(useSecretsWithoutAKeyring(application), ::testing::ExitedWithCode(0), "load answers null: 1");
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 
-    if (!inUnreachableChild())
+    if (!inUnreachableChild()) {
         EXPECT_EQ(evaluate("security.loadSecret('token')").toText(), QStringLiteral("old"));
+    }
 }
