@@ -1,5 +1,6 @@
 #include "Scripting/ScriptContext.h"
 #include "Scripting/SystemAPI.h"
+#include "Scripting/SystemInformation.h"
 #include "Scripting/Views/AlertSound.h"
 #include "Support/BrevastolError.h"
 
@@ -143,6 +144,12 @@ TEST_F(SystemAPIDesktopTest, AppearanceFollowsThePalette)
     QApplication::setPalette(dark);
     EXPECT_EQ(evaluate("system.appearance").toText(), QStringLiteral("dark"));
     EXPECT_EQ(evaluate("system.information().appearance").toText(), QStringLiteral("dark"));
+    // The palette belongs to the application's thread; asked from another one, the
+    // answer is the plain default and nothing stops.
+    QString elsewhere;
+    std::thread other([&elsewhere] { elsewhere = SystemInformation::appearance(); });
+    other.join();
+    EXPECT_EQ(elsewhere, QStringLiteral("light"));
 
     QApplication::setPalette(light);
     EXPECT_EQ(evaluate("system.appearance").toText(), QStringLiteral("light"));
