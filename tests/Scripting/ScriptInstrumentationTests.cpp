@@ -333,6 +333,38 @@ const TrickyScript trickyScripts[] = {
      "JSON.stringify(r)",
      {1, 2, 3, 5, 7, 9, 10, 12, 14, 16},
      {4, 6, 8, 11, 13, 15}},
+    {"more shapes of blocks and bodies",
+     "let out = [];\n"                                  // 1
+     "const f = () =>\n"                                // 2
+     "{\n"                                              // 3
+     "  return 1;\n"                                    // 4
+     "};\n"                                             // 5
+     "const g = () => ({\n"                             // 6
+     "  a: f()\n"                                       // 7
+     "});\n"                                            // 8
+     "switch (f()) {\n"                                 // 9
+     "  case 1: {\n"                                    // 10
+     "    out.push(\"one\");\n"                         // 11
+     "    break;\n"                                     // 12
+     "  }\n"                                            // 13
+     "}\n"                                              // 14
+     "if (out.length) out.push(2)\n"                    // 15
+     "else out.push(3)\n"                               // 16
+     ";(function () { out.push(g().a); })()\n"         // 17
+     "if (out) /b/.test(\"abc\") && out.push(4);\n"    // 18
+     "class Shape extends Object {\n"                   // 19
+     "  static {\n"                                     // 20
+     "    this.made = true;\n"                          // 21
+     "  }\n"                                            // 22
+     "}\n"                                              // 23
+     "let [p, q] = [1, 2];\n"                           // 24
+     "[p, q] = [q, p];\n"                               // 25
+     "{\n"                                              // 26
+     "  out.push(p);\n"                                 // 27
+     "}\n"                                              // 28
+     "JSON.stringify({out, made: Shape.made})",         // 29
+     {1, 2, 4, 6, 9, 15, 17, 18, 19, 24, 25, 26, 27, 29},
+     {3, 7, 10, 11, 16, 20, 21}},
 };
 
 } // namespace
