@@ -1,5 +1,6 @@
 #include "Data/QueryOrder.h"
 
+#include "Schema/JsonReader.h"
 #include "Support/BrevastolError.h"
 
 namespace brevastol {
@@ -17,6 +18,11 @@ QueryOrder QueryOrder::fromJson(const QJsonValue &json)
     if (!json.isObject() || !path.isString() || !descending.isBool())
         throw BrevastolError(QStringLiteral("This sort order could not be read: it needs a “path” text and a “descending” yes or no."));
     return QueryOrder(path.toString(), descending.toBool());
+}
+
+QueryOrder QueryOrder::read(const JsonReader &reader)
+{
+    return QueryOrder(reader.string(QStringLiteral("path")), reader.boolean(QStringLiteral("descending")));
 }
 
 } // namespace brevastol

@@ -6,6 +6,8 @@
 
 namespace brevastol {
 
+class JsonReader;
+
 // One sort key of a query: a property path and its direction.
 struct QueryOrder {
     QString path;
@@ -19,6 +21,8 @@ struct QueryOrder {
     QJsonObject toJson() const;
     // Both keys are required with their own types; other keys are ignored.
     static QueryOrder fromJson(const QJsonValue &json);
+    // The same for documents read strictly; throws JsonReader::Failure.
+    static QueryOrder read(const JsonReader &reader);
 };
 
 } // namespace brevastol

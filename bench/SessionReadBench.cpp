@@ -1,0 +1,245 @@
+// Reads through the database session over 100 000 rows, each against the same work done
+// with raw sqlite3 calls on the same file in the same run:
+// - find of a record that is still held (answered from memory; the aim is under 1 µs);
+// - cold find of a record nothing holds, against SELECT … WHERE "id" = ? by hand;
+// - count, sum of an amount and a grouped sum, against the same SQL by hand (the aim is
+//   at most 1.2 times the raw time).
+// Prints the figures after the runs.
+#include "Data/DatabaseSession.h"
+#include "Data/Query.h"
+#include "SQLite/SQLiteConnection.h"
+#include "Schema/SchemaSQL.h"
+#include "Support/UUIDStorage.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+#include "BenchSupport.h"
+
+using namespace brevastol;
+
+namespace {
+
+using brevastol::bench::threadSeconds;
+
+constexpr int rowCount = 100000;
+
+Field field(const char *name, FieldType type = FieldType::text)
+{
+    Field f;
+    f.id = QStringLiteral("f.") + QLatin1String(name);
+    f.name = QLatin1String(name);
+    f.type = type;
+    return f;
+}
+
+struct Files {
+    QTemporaryDir folder;
+    std::shared_ptr<DatabaseSession> session;
+    std::vector<QUuid> ids;
+    sqlite3 *raw = nullptr;
+    ~Files() { sqlite3_close_v2(raw); }
+};
+
+Files *files = nullptr;
+
+void setUp()
+{
+    files = new Files;
+    const QString path = files->folder.filePath(QStringLiteral("sales.sqlite"));
+    Schema schema;
+    Table sale;
+    sale.id = QStringLiteral("t.s");
+    sale.name = QStringLiteral("Sale");
+    sale.fields = {field("region"), field("amount", FieldType::amount), field("note"), field("receipt", FieldType::file)};
+    schema.tables = {sale};
+
+    auto connection = std::make_unique<SQLiteConnection>(path);
+    for (const QString &statement : SchemaSQL::createEverything(schema))
+        connection->execute(statement);
+    const SQLiteValue now = SQLiteValue::text(QStringLiteral("2026-01-01T00:00:00.000Z"));
+    connection->transaction([&] {
+        unsigned seed = 7;
+        for (int i = 0; i < rowCount; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            files->ids.push_back(QUuid::createUuid());
+            connection->execute(QStringLiteral("INSERT INTO \"Sale\" (\"id\", \"createdAt\", \"modifiedAt\", \"revision\", "
+                                               "\"region\", \"amount\", \"note\") VALUES (?, ?, ?, 1, ?, ?, ?)"),
+                                {UUIDStorage::value(files->ids.back()), now, now,
+                                 SQLiteValue::text(QStringLiteral("region ") + QString::number(seed % 40)),
+                                 SQLiteValue::integer(qint64(seed % 100000)), SQLiteValue::text(QStringLiteral("n"))},
+                                true);
+        }
+    });
+    files->session = DatabaseSession::make(std::move(connection), schema);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &files->raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error("cannot open the benchmark file");
+    sqlite3_exec(files->raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+}
+
+sqlite3_stmt *rawStatement(const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v3(files->raw, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(files->raw));
+    return statement;
+}
+
+std::map<std::string, std::pair<double, double>> figures;
+
+// The two sides alternate inside one benchmark and are timed separately, so load on the
+// shared machine falls on both alike. Each side does `batch` operations per iteration.
+void paired(benchmark::State &state, const std::string &name, int batch, const std::function<void(int)> &system,
+            const std::function<void(int)> &raw)
+{
+    double rawSeconds = 0, systemSeconds = 0;
+    bool systemFirst = false;
+    int round = 0;
+    for (auto _ : state) {
+        const auto timed = [&](const std::function<void(int)> &side, double &seconds) {
+            const double start = threadSeconds();
+            for (int i = 0; i < batch; ++i)
+                side(round * batch + i);
+            seconds += threadSeconds() - start;
+        };
+        if (systemFirst) {
+            timed(system, systemSeconds);
+            timed(raw, rawSeconds);
+        } else {
+            timed(raw, rawSeconds);
+            timed(system, systemSeconds);
+        }
+        systemFirst = !systemFirst;
+        ++round;
+    }
+    const double operations = double(state.iterations()) * batch;
+    figures[name] = {systemSeconds * 1e6 / operations, rawSeconds * 1e6 / operations};
+    state.counters["system_us"] = systemSeconds * 1e6 / operations;
+    state.counters["raw_us"] = rawSeconds * 1e6 / operations;
+    state.counters["system/raw"] = rawSeconds > 0 ? systemSeconds / rawSeconds : 0;
+}
+
+const QString sale = QStringLiteral("Sale");
+
+void liveFind(benchmark::State &state)
+{
+    const RecordPointer held = files->session->find(sale, files->ids[17]);
+    const QUuid id = held->id();
+    // The baseline is a plain hash lookup of the same key, the least a map of live objects costs.
+    QHash<QUuid, std::weak_ptr<BrevastolRecord>> map{{id, held}};
+    paired(
+        state, "find, live record", 1000,
+        [&](int) { benchmark::DoNotOptimize(files->session->find(sale, id)); },
+        [&](int) { benchmark::DoNotOptimize(map.value(id).lock()); });
+}
+
+void coldFind(benchmark::State &state)
+{
+    sqlite3_stmt *statement = rawStatement(
+        "SELECT \"id\", \"createdAt\", \"modifiedAt\", \"revision\", \"region\", \"amount\", \"note\" FROM \"Sale\" "
+        "WHERE \"id\" = ?");
+    paired(
+        state, "find, cold", 200,
+        [&](int i) {
+            // Released at once, so the next find of any id reads the database again.
+            benchmark::DoNotOptimize(files->session->find(sale, files->ids[size_t(i * 7919) % files->ids.size()]));
+        },
+        [&](int i) {
+            const QByteArray key = UUIDStorage::data(files->ids[size_t(i * 7919) % files->ids.size()]);
+            sqlite3_reset(statement);
+            sqlite3_bind_blob(statement, 1, key.constData(), 16, SQLITE_STATIC);
+            if (sqlite3_step(statement) == SQLITE_ROW) {
+                QHash<QString, QVariant> row;
+                row.insert(QStringLiteral("region"),
+                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 4))));
+                row.insert(QStringLiteral("amount"), qint64(sqlite3_column_int64(statement, 5)));
+                row.insert(QStringLiteral("note"),
+                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 6))));
+                row.insert(QStringLiteral("createdAt"),
+                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))));
+                benchmark::DoNotOptimize(row);
+            }
+        });
+    sqlite3_finalize(statement);
+}
+
+double rawSingle(sqlite3_stmt *statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_step(statement);
+    return sqlite3_column_double(statement, 0);
+}
+
+void countAll(benchmark::State &state)
+{
+    sqlite3_stmt *statement = rawStatement("SELECT count(*) FROM \"Sale\"");
+    paired(
+        state, "count", 1, [&](int) { benchmark::DoNotOptimize(files->session->count(Query(sale))); },
+        [&](int) { benchmark::DoNotOptimize(rawSingle(statement)); });
+    sqlite3_finalize(statement);
+}
+
+void sumAll(benchmark::State &state)
+{
+    sqlite3_stmt *statement = rawStatement("SELECT sum(\"amount\") FROM \"Sale\"");
+    paired(
+        state, "sum", 1,
+        [&](int) {
+            benchmark::DoNotOptimize(files->session->aggregate(QStringLiteral("sum"), QStringLiteral("amount"), Query(sale)));
+        },
+        [&](int) { benchmark::DoNotOptimize(rawSingle(statement) / 100); });
+    sqlite3_finalize(statement);
+}
+
+void groupedSum(benchmark::State &state)
+{
+    sqlite3_stmt *statement = rawStatement(
+        "SELECT \"Sale\".\"region\", total(\"Sale\".\"amount\") FROM \"Sale\" GROUP BY \"Sale\".\"region\" "
+        "ORDER BY \"Sale\".\"region\"");
+    paired(
+        state, "grouped sum", 1,
+        [&](int) {
+            benchmark::DoNotOptimize(files->session->groupedAggregate(AggregateFunction::sum, QStringLiteral("amount"),
+                                                                      QStringLiteral("region"), Query(sale)));
+        },
+        [&](int) {
+            sqlite3_reset(statement);
+            QList<QPair<QString, double>> groups;
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                groups.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))),
+                               sqlite3_column_double(statement, 1) / 100});
+            benchmark::DoNotOptimize(groups);
+        });
+    sqlite3_finalize(statement);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    setUp();
+    benchmark::RegisterBenchmark("FindLive", liveFind);
+    benchmark::RegisterBenchmark("FindCold", coldFind);
+    benchmark::RegisterBenchmark("Count100k", countAll);
+    benchmark::RegisterBenchmark("Sum100k", sumAll);
+    benchmark::RegisterBenchmark("GroupedSum100k", groupedSum);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nCPU time of the thread per operation, %d rows:\n", rowCount);
+    for (const auto &[name, times] : figures)
+        std::printf("  %-18s system %9.3f us  raw %9.3f us  system/raw %.2f\n", name.c_str(), times.first,
+                    times.second, times.second > 0 ? times.first / times.second : 0);
+    std::printf("Aims: a live find under 1 us; count, sum and grouped sum at most 1.2 times raw.\n");
+    benchmark::Shutdown();
+    delete files;
+    return 0;
+}

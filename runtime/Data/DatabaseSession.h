@@ -1,0 +1,186 @@
+#pragma once
+
+#include "Data/BrevastolRecord.h"
+#include "Data/RecordSession.h"
+#include "Reports/AggregateFunction.h"
+#include "SQLite/SQLiteValue.h"
+#include "Schema/Schema.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace brevastol {
+
+class ComputedFieldEngine;
+class SQLiteConnection;
+struct Query;
+
+// The one gateway to the records of one database file. It owns the connection, keeps
+// at most one live object per row while anything holds it, counts its writes, runs
+// the hooks through which the running application takes part, and reports every read
+// to an observer.
+//
+// A client session derives from it and sends the virtual data operations to a server;
+// everything that is not virtual runs here on top of them. The virtual operations
+// therefore take and give only what can travel over a wire: records, queries, values.
+//
+// A session must be owned by a std::shared_ptr (see make): the records it hands out
+// hold it weakly. It is used from one thread only.
+class DatabaseSession : public RecordSession, public std::enable_shared_from_this<DatabaseSession> {
+public:
+    // One report per read to the query observer.
+    struct QueryReport {
+        QString table;
+        // "find", "records", "count", the aggregate function's name, "groupedAggregate",
+        // "linked" or "attachment".
+        QString kind;
+        qint64 rows = 0;
+        double seconds = 0;
+        std::optional<QString> origin;
+
+        bool operator==(const QueryReport &other) const = default;
+        QJsonObject toJson() const;
+        static QueryReport fromJson(const QJsonValue &json);
+    };
+
+    // One group of a grouped aggregate: the group's value (invalid: none) and the figure.
+    struct GroupedValue {
+        QVariant category;
+        double value = 0;
+
+        bool operator==(const GroupedValue &other) const = default;
+    };
+
+    using RecordHook = std::function<void(const RecordPointer &)>;
+    using QueryObserver = std::function<void(const QueryReport &)>;
+    using ScriptLocation = std::function<std::optional<QString>()>;
+    using ComputedFieldsMaker = std::function<std::shared_ptr<ComputedFieldEngine>(DatabaseSession &)>;
+
+    static constexpr qint64 defaultLargestAttachment = 20'971'520;
+
+    // Around a connection that is already open; the database is not touched. The
+    // opener that migrates a file builds its connection, migrates, and ends here.
+    DatabaseSession(std::unique_ptr<SQLiteConnection> connection, Schema schema);
+    static std::shared_ptr<DatabaseSession> make(std::unique_ptr<SQLiteConnection> connection, Schema schema);
+    ~DatabaseSession() override;
+    DatabaseSession(const DatabaseSession &) = delete;
+    DatabaseSession &operator=(const DatabaseSession &) = delete;
+
+    SQLiteConnection &connection() const { return *m_connection; }
+    const Schema &schema() const override { return m_schema; }
+    qint64 writeGeneration() const { return m_writeGeneration; }
+
+    // Hooks, installed by the running application. recordCreated, recordWillSave and
+    // recordWillDelete refuse their operation by throwing; recordDidSave is told after
+    // the row is written.
+    RecordHook recordCreated;
+    RecordHook recordWillSave;
+    RecordHook recordDidSave;
+    RecordHook recordWillDelete;
+    QueryObserver queryObserver;
+    ScriptLocation currentScriptLocation;
+    qint64 largestAttachment = defaultLargestAttachment;
+
+    // The computed-field engine: the one installed, else one made by the maker on first
+    // use when the data model has a computed field, else none.
+    ComputedFieldEngine *computedFields();
+    void setComputedFields(std::shared_ptr<ComputedFieldEngine> engine);
+    ComputedFieldsMaker computedFieldsMaker;
+
+    // Creating and finding.
+    Table requireTable(const QString &name) const;
+    RecordPointer create(const QString &tableName);
+    bool discardChanges(BrevastolRecord &record);
+    virtual RecordPointer find(const QString &tableName, const QUuid &id);
+    RecordPointer find(const QString &tableName, const QString &identifierText);
+    RecordPointer materialise(const QString &tableName, const QStringList &columns, const SQLiteRow &row);
+
+    // Queries, counts and aggregates.
+    virtual QList<RecordPointer> records(const Query &query);
+    virtual qint64 count(const Query &query);
+    // "sum", "avg", "min" or "max". Invalid: no value; FieldCodec::nullObject(): empty.
+    virtual QVariant aggregate(const QString &function, const QString &path, const Query &query);
+    virtual QList<GroupedValue> groupedAggregate(AggregateFunction function, const std::optional<QString> &valuePath,
+                                                 const QString &groupPath, const Query &query);
+
+    // Relationships and attachments that a record asks for.
+    RecordPointer relatedRecord(BrevastolRecord &from, const RelationshipStep &step) override;
+    SQLiteValue loadAttachment(const QString &column, const BrevastolRecord &record) override;
+
+    // Locks: the local session grants every request.
+    virtual bool lock(const BrevastolRecord &record);
+    virtual void unlock(const BrevastolRecord &record);
+    virtual std::optional<QString> lockHolder(const BrevastolRecord &record);
+
+    // Runs the body so that its writes land together or not at all. Never nests.
+    virtual void transaction(const std::function<void()> &body);
+    template <typename Body>
+        requires(!std::is_void_v<std::invoke_result_t<Body &>>)
+    std::invoke_result_t<Body &> transaction(Body &&body)
+    {
+        std::optional<std::invoke_result_t<Body &>> result;
+        transaction(std::function<void()>([&] { result.emplace(body()); }));
+        return std::move(*result);
+    }
+
+    // The live-record map.
+    static QString key(const QString &tableName, const QUuid &id);
+    void remember(const RecordPointer &record);
+    // Entries whose records are gone are pruned as the map grows; this counts what is left.
+    qsizetype liveRecordCount();
+
+    static QString singularName(const QString &tableName);
+
+protected:
+    // Times a read and reports it when an observer is installed.
+    template <typename Read, typename Rows>
+    auto reported(const QString &table, const QString &kind, Read &&read, Rows &&rowsOf)
+    {
+        if (!queryObserver)
+            return read();
+        const auto started = clockReading();
+        auto result = read();
+        report(table, kind, qint64(rowsOf(result)), clockReading() - started);
+        return result;
+    }
+    void report(const QString &table, const QString &kind, qint64 rows, double seconds);
+
+    void forget(const BrevastolRecord &record);
+    void advanceWriteGeneration() { ++m_writeGeneration; }
+
+private:
+    struct LiveKey {
+        QString tableName;
+        QUuid id;
+        bool operator==(const LiveKey &other) const = default;
+    };
+    friend size_t qHash(const LiveKey &key, size_t seed) noexcept;
+
+    static double clockReading();
+    RecordPointer uncountedFind(const QString &tableName, const QUuid &id);
+    QVariant uncountedAggregate(const QString &function, const QString &path, const Query &query);
+    RecordPointer liveRecord(const QString &tableName, const QUuid &id);
+    std::weak_ptr<RecordSession> weakSelf();
+
+    std::unique_ptr<SQLiteConnection> m_connection;
+    Schema m_schema;
+    qint64 m_writeGeneration = 0;
+    QHash<LiveKey, std::weak_ptr<BrevastolRecord>> m_liveRecords;
+    qsizetype m_pruneAt = 1024;
+    std::shared_ptr<ComputedFieldEngine> m_installedComputedFields;
+    bool m_hasComputedFields = false;
+    // The text of each table's find, made once: the data model does not change.
+    QHash<QString, QString> m_findStatements;
+};
+
+} // namespace brevastol
