@@ -31,5 +31,10 @@ XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/run" \
   ' "$build" "$jobs" || status=$?
 finished=$(date +%s)
 
-echo "== install $((installed - start)) s, build $((built - installed)) s, tests $((finished - built)) s"
+# Every reader of outside input under the fuzzer for a few seconds (scripts/fuzz.sh).
+BREVASTOL_FUZZ_BUILD_DIR="${BREVASTOL_FUZZ_BUILD_DIR:-$build-fuzz}" \
+  bash "$here/scripts/fuzz.sh" "${BREVASTOL_FUZZ_SECONDS:-5}" || status=1
+fuzzed=$(date +%s)
+
+echo "== install $((installed - start)) s, build $((built - installed)) s, tests $((finished - built)) s, fuzzing $((fuzzed - finished)) s"
 exit "$status"
