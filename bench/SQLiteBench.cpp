@@ -1,5 +1,5 @@
 // Prepared INSERT and point SELECT through SQLiteConnection/SQLiteStatement against
-// the same work done with raw sqlite3 calls on the same file, for a plain and a
+// the same work done with raw sqlite3 calls on the same handle, for a plain and a
 // keyed file. Prints wrapper/raw and keyed/plain ratios after the runs.
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
@@ -29,6 +29,7 @@ const QString selectSql = QStringLiteral("SELECT a, b FROM t WHERE id = ?");
 const QString rowText = QStringLiteral("a line of text of ordinary length for one record");
 
 struct RawHandle {
+    // Borrowed from the wrapper's connection, which closes it.
     sqlite3 *db = nullptr;
     sqlite3_stmt *insert = nullptr;
     sqlite3_stmt *select = nullptr;
@@ -36,7 +37,6 @@ struct RawHandle {
     {
         sqlite3_finalize(insert);
         sqlite3_finalize(select);
-        sqlite3_close_v2(db);
     }
     void exec(const char *sql)
     {
@@ -73,18 +73,12 @@ void setUp()
         });
         files->wrapper[keyed] = std::move(connection);
 
-        // The baseline: the same file through the library alone, configured alike.
+        // The baseline: the library's own calls on the very same handle, with statements of
+        // their own. Two connections to one file do not read alike (the one that wrote the
+        // rows holds its page cache in another state), and plain calls through the other's
+        // handle measured several percent apart; one handle leaves only the wrapper's work.
         auto raw = std::make_unique<RawHandle>();
-        sqlite3_open_v2(path.toUtf8().constData(), &raw->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
-        if (keyed) {
-            const QByteArray keyText = keyFor(keyed)->sqlcipherKeyText().toUtf8();
-            sqlite3_key(raw->db, keyText.constData(), int(keyText.size()));
-        }
-        sqlite3_busy_timeout(raw->db, 5000);
-        raw->exec("PRAGMA journal_mode = WAL");
-        raw->exec("PRAGMA synchronous = NORMAL");
-        raw->exec("PRAGMA foreign_keys = ON");
-        raw->exec("PRAGMA cache_size = -65536");
+        raw->db = files->wrapper[keyed]->handle();
         sqlite3_prepare_v3(raw->db, insertSql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &raw->insert, nullptr);
         sqlite3_prepare_v3(raw->db, selectSql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &raw->select, nullptr);
         files->raw[keyed] = std::move(raw);
@@ -240,10 +234,11 @@ int main(int argc, char **argv)
                         keyed->second["raw_ns"] / plain->second["raw_ns"],
                         keyed->second["wrapper_ns"] / plain->second["wrapper_ns"]);
     }
-    files->wrapper[0].reset();
-    files->wrapper[1].reset();
+    // Raw statements first: the handle they were made on goes with the wrapper.
     files->raw[0].reset();
     files->raw[1].reset();
+    files->wrapper[0].reset();
+    files->wrapper[1].reset();
     delete files;
     benchmark::Shutdown();
     return 0;

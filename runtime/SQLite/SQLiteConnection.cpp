@@ -142,6 +142,19 @@ int SQLiteConnection::changeCount() const
     return sqlite3_changes(m_handle);
 }
 
+namespace {
+
+// The connection owns its cached statements for its whole life (they are never evicted,
+// and no statement may be used after its connection), so what it hands out for them need
+// not own them too: a handle without a reference count costs the caller no atomic
+// counting on every preparation and release, which point reads would otherwise pay each time.
+std::shared_ptr<SQLiteStatement> borrowed(const std::shared_ptr<SQLiteStatement> &owned)
+{
+    return std::shared_ptr<SQLiteStatement>(std::shared_ptr<SQLiteStatement>(), owned.get());
+}
+
+} // namespace
+
 std::shared_ptr<SQLiteStatement> SQLiteConnection::prepare(const QString &sql, bool cached)
 {
     if (cached) {
@@ -149,14 +162,14 @@ std::shared_ptr<SQLiteStatement> SQLiteConnection::prepare(const QString &sql, b
         if (m_lastCachedStatement && sql.constData() == m_lastCachedSql.constData()
             && sql.size() == m_lastCachedSql.size()) {
             m_lastCachedStatement->reset();
-            return m_lastCachedStatement;
+            return borrowed(m_lastCachedStatement);
         }
         const auto found = m_cachedStatements.constFind(sql);
         if (found != m_cachedStatements.constEnd()) {
             (*found)->reset();
             m_lastCachedSql = sql;
             m_lastCachedStatement = *found;
-            return *found;
+            return borrowed(*found);
         }
     }
     sqlite3_stmt *handle = nullptr;
@@ -167,9 +180,10 @@ std::shared_ptr<SQLiteStatement> SQLiteConnection::prepare(const QString &sql, b
         throw lastError(sql);
     }
     auto statement = std::make_shared<SQLiteStatement>(*this, handle, sql);
-    if (cached)
-        m_cachedStatements.insert(sql, statement);
-    return statement;
+    if (!cached)
+        return statement;
+    m_cachedStatements.insert(sql, statement);
+    return borrowed(statement);
 }
 
 void SQLiteConnection::execute(const QString &sql, const QList<SQLiteValue> &values, bool cached)

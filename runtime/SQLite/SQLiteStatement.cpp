@@ -42,10 +42,7 @@ SQLiteValue columnValue(sqlite3_value *value)
 // holding it once for a whole row also spares a locking per accessor.
 class HandleLock {
 public:
-    explicit HandleLock(sqlite3_stmt *statement) : m_mutex(sqlite3_db_mutex(sqlite3_db_handle(statement)))
-    {
-        sqlite3_mutex_enter(m_mutex);
-    }
+    explicit HandleLock(sqlite3_mutex *mutex) : m_mutex(mutex) { sqlite3_mutex_enter(m_mutex); }
     ~HandleLock() { sqlite3_mutex_leave(m_mutex); }
     HandleLock(const HandleLock &) = delete;
     HandleLock &operator=(const HandleLock &) = delete;
@@ -57,7 +54,8 @@ private:
 } // namespace
 
 SQLiteStatement::SQLiteStatement(SQLiteConnection &connection, sqlite3_stmt *handle, QString sql)
-    : m_connection(connection), m_handle(handle), m_sql(std::move(sql))
+    : m_connection(connection), m_handle(handle), m_sql(std::move(sql)),
+      m_mutex(sqlite3_db_mutex(sqlite3_db_handle(handle))), m_parameterCount(sqlite3_bind_parameter_count(handle))
 {
 }
 
@@ -80,7 +78,7 @@ SQLiteStatement &SQLiteStatement::bind(std::initializer_list<SQLiteValue> values
 
 void SQLiteStatement::bindValues(const SQLiteValue *values, qsizetype count)
 {
-    const int expected = sqlite3_bind_parameter_count(m_handle);
+    const int expected = m_parameterCount;
     if (count != expected) {
         // Composed at the moment of failure, so the whole sentence is the format.
         const QString sentence = QStringLiteral("This query expects %1 value%2 but %3 %4 supplied.")
@@ -90,7 +88,13 @@ void SQLiteStatement::bindValues(const SQLiteValue *values, qsizetype count)
                                      .arg(count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
         throw BrevastolError(sentence, {}, m_sql);
     }
-    const HandleLock lock(m_handle);
+    if (count == 0)
+        return;
+    // Each binding call takes the handle's mutex itself; holding it across several spares
+    // all but the first of those lockings, and for a single value it would only add one.
+    std::optional<HandleLock> lock;
+    if (count > 1)
+        lock.emplace(m_mutex);
     for (qsizetype i = 0; i < count; ++i) {
         const SQLiteValue &value = values[i];
         const int position = int(i) + 1;
@@ -140,23 +144,22 @@ bool SQLiteStatement::step()
 
 SQLiteValue SQLiteStatement::value(int column) const
 {
-    const HandleLock lock(m_handle);
+    const HandleLock lock(m_mutex);
     return columnValue(sqlite3_column_value(m_handle, column));
 }
 
-SQLiteRow SQLiteStatement::row() const
+const SQLiteRow &SQLiteStatement::row() const
 {
     const int count = sqlite3_column_count(m_handle);
-    // The row buffer is reused once every caller has let go of the last row, so
-    // reading a row costs no list allocation of its own.
-    if (m_rowBuffer.isDetached())
-        m_rowBuffer.clear();
-    else
+    // The row buffer is reused once no copy of the last row is kept anywhere, so reading
+    // a row costs neither a list allocation nor reference counting of its own.
+    if (!m_rowBuffer.isDetached())
         m_rowBuffer = SQLiteRow();
-    m_rowBuffer.reserve(count);
-    const HandleLock lock(m_handle);
+    m_rowBuffer.resize(count);
+    SQLiteValue *values = m_rowBuffer.data();
+    const HandleLock lock(m_mutex);
     for (int column = 0; column < count; ++column)
-        m_rowBuffer.emplaceBack(columnValue(sqlite3_column_value(m_handle, column)));
+        values[column] = columnValue(sqlite3_column_value(m_handle, column));
     return m_rowBuffer;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 namespace brevastol {
 
@@ -29,7 +30,9 @@ public:
     SQLiteStatement &bind(std::initializer_list<SQLiteValue> values);
     // True when a row is ready, false when the statement is done.
     bool step();
-    SQLiteRow row() const;
+    // The current row's values. The list is the statement's own and is refilled by the
+    // next call: copy it (cheaply, it is shared) to keep it beyond that.
+    const SQLiteRow &row() const;
     SQLiteValue value(int column) const;
     void forEachRow(const std::function<void(const SQLiteRow &)> &callback);
     QList<SQLiteRow> allRows();
@@ -48,6 +51,10 @@ private:
     sqlite3_stmt *m_handle;
     QString m_sql;
     std::optional<QStringList> m_columnNames;
+    // The connection's mutex, the same for the handle's whole life.
+    sqlite3_mutex *m_mutex;
+    // Fixed by the SQL text, so a re-preparation after a schema change keeps it.
+    int m_parameterCount;
     mutable SQLiteRow m_rowBuffer;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <variant>
 
 namespace brevastol {
 
@@ -61,6 +62,12 @@ QString shortestRealText(double value)
 }
 
 } // namespace
+
+void SQLiteValue::throwWrongKind()
+{
+    // What a payload accessor has always thrown when asked for another case.
+    throw std::bad_variant_access();
+}
 
 std::optional<std::int64_t> SQLiteValue::integerValue() const
 {

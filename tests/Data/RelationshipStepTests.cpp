@@ -1,26 +1,14 @@
 #include "Data/RelationshipStep.h"
 #include "Schema/Schema.h"
 #include "Schema/SchemaBuilder.h"
+#include "SchemaFixtures.h"
 
 #include <gtest/gtest.h>
 
 using namespace brevastol;
+using brevastol::test::table;
 
 namespace {
-
-Table table(const QString &name, const QStringList &fieldNames = {})
-{
-    Table t;
-    t.id = QStringLiteral("t.") + name;
-    t.name = name;
-    for (const QString &fieldName : fieldNames) {
-        Field f;
-        f.id = QStringLiteral("f.") + fieldName;
-        f.name = fieldName;
-        t.fields.append(f);
-    }
-    return t;
-}
 
 // Customers 1—n Invoices (customer / invoices), Students n—m Courses, Employees 1—n Employees (manager / reports).
 Schema model()

@@ -1,28 +1,16 @@
 #include "Schema/Schema.h"
 #include "Schema/SchemaBuilder.h"
 #include "Support/BrevastolError.h"
+#include "SchemaFixtures.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace brevastol;
+using brevastol::test::table;
 using DeleteRule = Relationship::DeleteRule;
 
 namespace {
-
-Table table(const QString &name, const QStringList &fieldNames = {})
-{
-    Table t;
-    t.id = QStringLiteral("t.") + name;
-    t.name = name;
-    for (const QString &fieldName : fieldNames) {
-        Field f;
-        f.id = QStringLiteral("f.") + fieldName;
-        f.name = fieldName;
-        t.fields.append(f);
-    }
-    return t;
-}
 
 Schema shop()
 {
