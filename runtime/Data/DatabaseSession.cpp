@@ -435,51 +435,6 @@ QList<DatabaseSession::GroupedValue> DatabaseSession::groupedAggregate(Aggregate
         [](const QList<GroupedValue> &groups) { return groups.size(); });
 }
 
-// MARK: Relationships and attachments
-
-RecordPointer DatabaseSession::relatedRecord(BrevastolRecord &from, const RelationshipStep &step)
-{
-    if (from.relationshipsBuiltAt != m_writeGeneration) {
-        from.resolvedRelationships.clear();
-        from.relationshipsBuiltAt = m_writeGeneration;
-    }
-    if (const auto cached = from.resolvedRelationships.constFind(step.propertyName);
-        cached != from.resolvedRelationships.constEnd() && cached->isToOne())
-        return std::get<RelationshipCacheEntry::ToOne>(cached->entry).record;
-
-    RecordPointer target;
-    if (step.foreignKeyColumn) {
-        const SQLiteValue reference = from.storedValue(*step.foreignKeyColumn);
-        if (!reference.isNull()) {
-            if (const auto id = UUIDStorage::uuid(reference))
-                target = find(step.targetTable, *id);
-        }
-    }
-    from.resolvedRelationships.insert(step.propertyName, RelationshipCacheEntry::toOne(target));
-    return target;
-}
-
-SQLiteValue DatabaseSession::loadAttachment(const QString &column, const BrevastolRecord &record)
-{
-    if (record.isNew || record.isDeleted)
-        return SQLiteValue::null();
-    const double started = queryObserver ? clockReading() : 0;
-    SQLiteValue value;
-    try {
-        const auto statement = m_connection->prepare(QStringLiteral("SELECT ") + quoteIdentifier(column)
-                                                     + QStringLiteral(" FROM ") + quoteIdentifier(record.tableName())
-                                                     + QStringLiteral(" WHERE \"id\" = ?"));
-        statement->bind({UUIDStorage::value(record.id())});
-        if (statement->step())
-            value = statement->value(0);
-    } catch (const BrevastolError &) {
-        return SQLiteValue::null();
-    }
-    if (queryObserver)
-        report(record.tableName(), QStringLiteral("attachment"), 1, clockReading() - started);
-    return value;
-}
-
 // MARK: Locks and transactions
 
 bool DatabaseSession::lock(const BrevastolRecord &)
@@ -496,20 +451,34 @@ std::optional<QString> DatabaseSession::lockHolder(const BrevastolRecord &)
 
 void DatabaseSession::transaction(const std::function<void()> &body)
 {
-    m_connection->transaction([&] {
-        ComputedFieldEngine *engine = computedFields();
-        if (engine)
-            engine->beginCollecting();
-        try {
-            body();
-        } catch (...) {
+    bool began = false;
+    try {
+        m_connection->transaction([&] {
+            began = true;
+            m_journaling = true;
+            ComputedFieldEngine *engine = computedFields();
             if (engine)
-                engine->stopCollecting();
-            throw;
+                engine->beginCollecting();
+            try {
+                body();
+            } catch (...) {
+                if (engine)
+                    engine->stopCollecting();
+                throw;
+            }
+            if (ComputedFieldEngine *flushing = computedFields())
+                flushing->flush();
+        });
+    } catch (...) {
+        // A refused nested transaction leaves the running one and its records alone.
+        if (began) {
+            m_journaling = false;
+            undoJournal();
         }
-        if (ComputedFieldEngine *flushing = computedFields())
-            flushing->flush();
-    });
+        throw;
+    }
+    m_journaling = false;
+    m_journal.clear();
 }
 
 } // namespace brevastol
