@@ -97,7 +97,11 @@ DatabaseSession::DatabaseSession(std::unique_ptr<SQLiteConnection> connection, S
 {
     if (!m_connection)
         throw BrevastolError(QStringLiteral("The database is not open."));
-    // The data model is fixed for the session's life, so this is asked once.
+    // The data model is fixed for the session's life, so these are worked out once.
+    for (const Table &table : m_schema.tables) {
+        if (!m_tables.contains(table.name))
+            m_tables.insert(table.name, TableColumns{table, Schema::allColumns(table)});
+    }
     m_hasComputedFields = std::any_of(m_schema.tables.cbegin(), m_schema.tables.cend(), [](const Table &table) {
         return std::any_of(table.fields.cbegin(), table.fields.cend(), [](const Field &f) { return f.isComputed(); });
     });
@@ -195,10 +199,15 @@ RecordPointer DatabaseSession::liveRecord(const QString &tableName, const QUuid 
 
 // MARK: Creating and finding
 
-Table DatabaseSession::requireTable(const QString &name) const
+const QList<Field> &DatabaseSession::columnsOf(const Table &table) const
 {
-    if (auto table = m_schema.table(name); table && !table->managedByRelationship)
-        return *table;
+    return m_tables.find(table.name)->columns;
+}
+
+const Table &DatabaseSession::requireTable(const QString &name) const
+{
+    if (const auto found = m_tables.constFind(name); found != m_tables.constEnd() && !found->table.managedByRelationship)
+        return found->table;
     QStringList names;
     for (const Table &table : m_schema.visibleTables())
         names.append(table.name);
@@ -211,10 +220,10 @@ Table DatabaseSession::requireTable(const QString &name) const
 
 RecordPointer DatabaseSession::create(const QString &tableName)
 {
-    const Table table = requireTable(tableName);
+    const Table &table = requireTable(tableName);
     const QUuid id = QUuid::createUuid();
     QHash<QString, SQLiteValue> values;
-    for (const Field &field : Schema::allColumns(table))
+    for (const Field &field : columnsOf(table))
         values.insert(field.name, SQLiteValue::null());
     values.insert(QStringLiteral("id"), UUIDStorage::value(id));
     auto record = std::make_shared<BrevastolRecord>(tableName, id, std::move(values), true, weakSelf());

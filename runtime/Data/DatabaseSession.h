@@ -100,7 +100,7 @@ public:
     ComputedFieldsMaker computedFieldsMaker;
 
     // Creating and finding.
-    Table requireTable(const QString &name) const;
+    const Table &requireTable(const QString &name) const;
     RecordPointer create(const QString &tableName);
     bool discardChanges(BrevastolRecord &record);
     virtual RecordPointer find(const QString &tableName, const QUuid &id);
@@ -195,7 +195,8 @@ private:
     // What a save or delete inside a transaction changed in a record, to be given back
     // when the transaction is undone.
     struct JournalEntry {
-        RecordPointer record;
+        // Not kept alive: a record nobody holds any more has no state worth giving back.
+        std::weak_ptr<BrevastolRecord> record;
         bool wasNew = false;
         bool wasDeleted = false;
         QSet<QString> changedColumns;
@@ -237,6 +238,14 @@ private:
     bool m_journaling = false;
     // The text of each table's find, made once: the data model does not change.
     QHash<QString, QString> m_findStatements;
+    // Each table by name (the first of a name) with its database columns, made once.
+    struct TableColumns {
+        Table table;
+        QList<Field> columns;
+    };
+    QHash<QString, TableColumns> m_tables;
+    const QList<Field> &columnsOf(const Table &table) const;
+    QHash<QString, QString> m_insertStatements;
 };
 
 } // namespace brevastol

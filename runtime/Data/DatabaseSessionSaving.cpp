@@ -79,7 +79,7 @@ void DatabaseSession::save(const RecordPointer &pointer)
             + QStringLiteral(" has been deleted and cannot be saved again.");
         throw BrevastolError(sentence);
     }
-    const Table table = requireTable(record.tableName());
+    const Table &table = requireTable(record.tableName());
     if (recordWillSave)
         recordWillSave(pointer);
     const bool computes = std::any_of(table.fields.cbegin(), table.fields.cend(),
@@ -104,18 +104,24 @@ void DatabaseSession::save(const RecordPointer &pointer)
         record.values.insert(createdAtColumn, SQLiteValue::text(now));
         record.values.insert(modifiedAtColumn, SQLiteValue::text(now));
         record.values.insert(revisionColumn, SQLiteValue::integer(1));
-        QStringList names, marks;
-        QList<SQLiteValue> values;
-        for (const Field &field : Schema::allColumns(table)) {
-            names.append(quoteIdentifier(field.name));
-            marks.append(QStringLiteral("?"));
-            values.append(record.values.value(field.name));
+        const QList<Field> &columns = columnsOf(table);
+        auto insert = m_insertStatements.constFind(table.name);
+        if (insert == m_insertStatements.constEnd()) {
+            QStringList names, marks;
+            for (const Field &field : columns) {
+                names.append(quoteIdentifier(field.name));
+                marks.append(QStringLiteral("?"));
+            }
+            insert = m_insertStatements.insert(table.name, QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name)
+                                                               + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                                                               + QStringLiteral(") VALUES (")
+                                                               + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
         }
-        runCached(*m_connection,
-                  QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name) + QStringLiteral(" (")
-                      + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                      + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                  values);
+        QList<SQLiteValue> values;
+        values.reserve(columns.size());
+        for (const Field &field : columns)
+            values.append(record.values.value(field.name));
+        runCached(*m_connection, *insert, values);
     } else {
         record.values.insert(modifiedAtColumn, SQLiteValue::text(now));
         const qint64 revision = record.values.value(revisionColumn).integerValue().value_or(0);
@@ -160,7 +166,7 @@ void DatabaseSession::save(const RecordPointer &pointer)
 
 void DatabaseSession::validate(BrevastolRecord &record, const Table &table)
 {
-    for (const Field &field : Schema::allColumns(table)) {
+    for (const Field &field : columnsOf(table)) {
         if (!field.required)
             continue;
         const auto held = record.values.constFind(field.name);
@@ -311,21 +317,28 @@ void DatabaseSession::journalEntry(const RecordPointer &record)
     if (!m_journaling)
         return;
     auto found = m_journal.find(record.get());
-    if (found == m_journal.end()) {
+    // An entry of a record that is gone may sit under the address a new record now has.
+    if (found == m_journal.end() || found->record.lock() != record) {
         JournalEntry entry;
         entry.record = record;
         entry.wasNew = record->isNew;
         entry.wasDeleted = record->isDeleted;
-        entry.changedColumns = record->changedColumns;
-        for (const QString &column : {createdAtColumn, modifiedAtColumn, revisionColumn})
-            entry.values.insert(column, record->values.value(column));
+        // A new record writes every column and its system columns are empty until its
+        // first save, so only a stored record's need keeping (a bulk of new records then
+        // costs little here).
+        if (!entry.wasNew) {
+            entry.changedColumns = record->changedColumns;
+            for (const QString &column : {createdAtColumn, modifiedAtColumn, revisionColumn})
+                entry.values.insert(column, record->values.value(column));
+        }
         found = m_journal.insert(record.get(), entry);
     }
     // The inline file values before they become references to rows that the undo removes.
-    if (const auto table = m_schema.table(record->tableName())) {
-        for (const Field &field : takingPartFiles(*record, *table)) {
-            if (!found->values.contains(field.name))
-                found->values.insert(field.name, record->values.value(field.name));
+    if (const auto table = m_tables.constFind(record->tableName()); table != m_tables.constEnd()) {
+        for (const Field &field : takingPartFiles(*record, table->table)) {
+            const SQLiteValue value = record->values.value(field.name);
+            if (value.kind() == SQLiteValue::Kind::blob && !found->values.contains(field.name))
+                found->values.insert(field.name, value);
         }
     }
 }
@@ -333,11 +346,18 @@ void DatabaseSession::journalEntry(const RecordPointer &record)
 void DatabaseSession::undoJournal()
 {
     for (JournalEntry &entry : m_journal) {
-        BrevastolRecord &record = *entry.record;
+        const RecordPointer held = entry.record.lock();
+        if (!held)
+            continue;
+        BrevastolRecord &record = *held;
         record.isNew = entry.wasNew;
+        if (entry.wasNew) {
+            for (const QString &column : {createdAtColumn, modifiedAtColumn, revisionColumn})
+                record.values.insert(column, SQLiteValue::null());
+        }
         if (record.isDeleted && !entry.wasDeleted) {
             record.isDeleted = false;
-            remember(entry.record);
+            remember(held);
         }
         for (auto it = entry.values.cbegin(); it != entry.values.cend(); ++it) {
             // An edit made after the save stays; only what the save itself put there goes.
@@ -389,7 +409,9 @@ void DatabaseSession::externaliseAttachments(BrevastolRecord &record, const Tabl
     for (const Field &field : fields) {
         const SQLiteValue value = record.values.value(field.name);
         if (value.kind() != SQLiteValue::Kind::blob) {
-            AttachmentStore::remove(*m_connection, record.tableName(), record.id(), field.name);
+            // A record that was never written owns no content yet: there is nothing to remove.
+            if (!record.isNew)
+                AttachmentStore::remove(*m_connection, record.tableName(), record.id(), field.name);
             continue;
         }
         StoredFile file = StoredFile::read(value.asBlob());
