@@ -1,0 +1,318 @@
+#include "TestSupport.h"
+
+#include "Support/BrevastolError.h"
+#include "Translations/ProjectTranslations.h"
+#include "Translations/TranslatableTexts.h"
+#include "Translations/TranslationFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace brevastol;
+using brevastol::test::TemporaryFolder;
+using Language = RuntimeText::Language;
+using Entry = ProjectTranslations::Entry;
+using Provenance = ProjectTranslations::Provenance;
+using Module = TranslatableTexts::Module;
+using Text = TranslatableTexts::Text;
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+Text text(const char *key, const char *base, Module module)
+{
+    return Text{u(key), u(base), QString(), std::move(module)};
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below a folder, relative to it, sorted.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QStringList foldersBelow(const QString &folder)
+{
+    QStringList folders;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(QDir(folder).relativeFilePath(it.next()));
+    folders.sort();
+    return folders;
+}
+
+class TranslationFilesTest : public ::testing::Test {
+protected:
+    TranslationFilesTest()
+    {
+        QDir(folder.path()).mkpath(u("Project.brevastol"));
+        project = folder.filePath(u("Project.brevastol"));
+        texts = {
+            text("forms/Invoice.title", "Invoice", Module::table(u("Invoices"))),
+            text("menus/menu.file.title", "File", Module::application()),
+            text("texts/Saved", "Saved", Module::application()),
+            text("reports/Stock.title", "Stock", Module::table(u("Products"))),
+        };
+        translations.set(Entry{u("Invoice"), u("Rechnung"), Provenance::manual}, Language::german,
+                         u("forms/Invoice.title"));
+        translations.set(Entry{u("File"), u("Datei"), Provenance::automatic}, Language::german,
+                         u("menus/menu.file.title"));
+        translations.set(Entry{u("Saved"), u("Enregistré"), Provenance::manual}, Language::french, u("texts/Saved"));
+        translations.set(Entry{u("Gone"), u("Weg"), Provenance::manual}, Language::german, u("forms/Gone.title"));
+        translations.set(std::nullopt, Language::polish, u("x"));
+    }
+
+    QString path(const QString &relative) const { return QDir(project).filePath(relative); }
+    QString translationsPath(const QString &relative) const { return path(u("translations/") + relative); }
+    void write() const { TranslationFiles::write(translations, texts, project); }
+
+    TemporaryFolder folder;
+    QString project;
+    QList<Text> texts;
+    ProjectTranslations translations;
+};
+
+} // namespace
+
+TEST_F(TranslationFilesTest, WritesOneFilePerModuleAndLanguageAndReadsThemBack)
+{
+    write();
+    EXPECT_EQ(filesBelow(path(u("translations"))),
+              (QStringList{u("application/de.json"), u("application/fr.json"), u("tables/Invoices/de.json")}));
+    EXPECT_EQ(contents(translationsPath(u("application/de.json"))),
+              QByteArray("{\n"
+                         "  \"menus/menu.file.title\" : {\n"
+                         "    \"provenance\" : \"automatic\",\n"
+                         "    \"source\" : \"File\",\n"
+                         "    \"translation\" : \"Datei\"\n"
+                         "  }\n"
+                         "}"));
+    EXPECT_EQ(contents(translationsPath(u("application/fr.json"))),
+              u("{\n  \"texts/Saved\" : {\n    \"provenance\" : \"manual\",\n    \"source\" : \"Saved\",\n"
+                "    \"translation\" : \"Enregistré\"\n  }\n}")
+                  .toUtf8());
+
+    ProjectTranslations expected = translations;
+    expected.dropKeys({u("forms/Invoice.title"), u("menus/menu.file.title"), u("texts/Saved")});
+    const ProjectTranslations read = TranslationFiles::read(project);
+    EXPECT_EQ(read.languages(), expected.languages());
+    for (const Language language : expected.languages())
+        EXPECT_EQ(read.entries()[language], expected.entries()[language]);
+}
+
+TEST_F(TranslationFilesTest, ReadingAndWritingAgainGivesTheSameBytes)
+{
+    translations.set(Entry{u("Line\none \"quoted\" / ü 😀"), u("Zeile\teins"), Provenance::manual}, Language::german,
+                     u("texts/Line\none \"quoted\" / ü 😀"));
+    texts.append(text("texts/Line\none \"quoted\" / ü 😀", "", Module::application()));
+    write();
+    const QStringList files = filesBelow(path(u("translations")));
+
+    TemporaryFolder other;
+    TranslationFiles::write(TranslationFiles::read(project), texts, other.path());
+    EXPECT_EQ(filesBelow(other.filePath(u("translations"))), files);
+    for (const QString &file : files)
+        EXPECT_EQ(contents(other.filePath(u("translations/") + file)), contents(translationsPath(file)))
+            << file.toStdString();
+}
+
+TEST_F(TranslationFilesTest, SavingWithoutChangesWritesNothing)
+{
+    write();
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1'000'000'000, Qt::UTC);
+    for (const QString &file : filesBelow(path(u("translations")))) {
+        QFile handle(translationsPath(file));
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    write();
+    for (const QString &file : filesBelow(path(u("translations"))))
+        EXPECT_EQ(QFileInfo(translationsPath(file)).lastModified(), old) << file.toStdString();
+
+    translations.applyHand(u("Datei!"), Language::german, u("menus/menu.file.title"), u("File"));
+    write();
+    EXPECT_NE(QFileInfo(translationsPath(u("application/de.json"))).lastModified(), old);
+    EXPECT_EQ(QFileInfo(translationsPath(u("application/fr.json"))).lastModified(), old);
+}
+
+TEST_F(TranslationFilesTest, StaleFilesGoAndOtherFilesStay)
+{
+    write();
+    folder.writeFile(u("Project.brevastol/translations/notes.txt"), "mine");
+    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/readme.md"), "mine too");
+    folder.writeFile(u("Project.brevastol/translations/tables/Old/de.json"), "{}");
+    folder.writeFile(u("Project.brevastol/translations/EN.json"), "{}");
+    folder.writeFile(u("Project.brevastol/translations/english.json"), "{}");
+    folder.writeFile(u("Project.brevastol/translations/de.JSON"), "{}");
+    folder.writeFile(u("Project.brevastol/translations/.hidden/it.json"), "{}");
+
+    // The French table empties: its file goes.
+    translations.applyHand(u(""), Language::french, u("texts/Saved"), u("Saved"));
+    write();
+    EXPECT_EQ(filesBelow(path(u("translations"))),
+              (QStringList{u("application/de.json"), u("de.JSON"), u("notes.txt"), u("tables/Invoices/de.json"),
+                           u("tables/Invoices/readme.md")}));
+    EXPECT_EQ(foldersBelow(path(u("translations"))),
+              (QStringList{u("application"), u("tables"), u("tables/Invoices")}));
+}
+
+TEST_F(TranslationFilesTest, ANewTableNameMovesItsFiles)
+{
+    write();
+    texts[0].module = Module::table(u("Bills"));
+    write();
+    EXPECT_EQ(filesBelow(path(u("translations"))),
+              (QStringList{u("application/de.json"), u("application/fr.json"), u("tables/Bills/de.json")}));
+    EXPECT_FALSE(QFileInfo::exists(translationsPath(u("tables/Invoices"))));
+}
+
+TEST_F(TranslationFilesTest, FilesAnywhereAreReadByTheirLanguageCode)
+{
+    const QByteArray entry = R"({"k" : {"provenance" : "manual", "source" : "a", "translation" : "b"}})";
+    const QByteArray second = R"({"k2" : {"provenance" : "automatic", "source" : "c", "translation" : "d", "x" : 1}})";
+    folder.writeFile(u("Project.brevastol/translations/de.json"), entry);
+    folder.writeFile(u("Project.brevastol/translations/deep/er/tr.json"), second);
+    folder.writeFile(u("Project.brevastol/translations/EN.json"), entry);
+    folder.writeFile(u("Project.brevastol/translations/english.json"), entry);
+    folder.writeFile(u("Project.brevastol/translations/fr.JSON"), entry);
+    folder.writeFile(u("Project.brevastol/translations/it.json"),
+                     R"({"k" : {"provenance" : "manual", "source" : "a", "translation" : "b"},
+                         "bad" : {"provenance" : "robot", "source" : "a", "translation" : "b"}})");
+    folder.writeFile(u("Project.brevastol/translations/es.json"), "not json");
+    folder.writeFile(u("Project.brevastol/translations/pt.json"), "[1, 2]");
+    folder.writeFile(u("Project.brevastol/translations/nl.json"), R"({"k" : "b"})");
+
+    const ProjectTranslations read = TranslationFiles::read(project);
+    EXPECT_EQ(read.languages(), (QList<Language>{Language::german, Language::turkish}));
+    EXPECT_EQ(read.entry(Language::german, u("k")), (Entry{u("a"), u("b"), Provenance::manual}));
+    EXPECT_EQ(read.entry(Language::turkish, u("k2")), (Entry{u("c"), u("d"), Provenance::automatic}));
+
+    // The next save puts the entry where it belongs and removes the loose file.
+    TranslationFiles::write(read, {text("k", "a", Module::application())}, project);
+    EXPECT_EQ(filesBelow(path(u("translations"))), (QStringList{u("application/de.json"), u("fr.JSON")}));
+    EXPECT_TRUE(TranslationFiles::read(u("/nonexistent/project")).entries().isEmpty());
+}
+
+TEST_F(TranslationFilesTest, NothingLeftRemovesOnlyTranslationFiles)
+{
+    write();
+    // Without translation files and other content the folder goes entirely.
+    TranslationFiles::write(ProjectTranslations(), texts, project);
+    EXPECT_FALSE(QFileInfo::exists(path(u("translations"))));
+
+    write();
+    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/notes.txt"), "keep me");
+    folder.writeFile(u("Project.brevastol/translations/README"), "keep me too");
+    folder.writeFile(u("Project.brevastol/neighbour.json"), "{}");
+    // No text any more carries the translated keys.
+    TranslationFiles::write(translations, {}, project);
+    EXPECT_EQ(filesBelow(path(u("translations"))), (QStringList{u("README"), u("tables/Invoices/notes.txt")}));
+    EXPECT_EQ(foldersBelow(path(u("translations"))), (QStringList{u("tables"), u("tables/Invoices")}));
+    EXPECT_EQ(contents(path(u("neighbour.json"))), QByteArray("{}"));
+}
+
+TEST_F(TranslationFilesTest, HostileTableNamesStayInsideTheTranslationsFolder)
+{
+    const char *names[] = {"../..", "..", ".", "", "a/b", "../../../escape", "%2F", "/", "tables/../..", "Normal"};
+    QList<Text> hostile;
+    ProjectTranslations hostileTranslations;
+    int index = 0;
+    for (const char *name : names) {
+        const QString key = u("forms/F") + QString::number(index++) + u(".title");
+        hostile.append(Text{key, u("Base"), QString(), Module::table(u(name))});
+        hostileTranslations.set(Entry{u("Base"), u(name), Provenance::manual}, Language::german, key);
+    }
+    folder.writeFile(u("Project.brevastol/project.json"), "{}");
+    TranslationFiles::write(hostileTranslations, hostile, project);
+
+    // Nothing outside the translations folder was written.
+    EXPECT_EQ(filesBelow(folder.path()).filter(u(".json")).filter(u("translations/"), Qt::CaseSensitive).size(),
+              qsizetype(std::size(names)));
+    for (const QString &file : filesBelow(folder.path())) {
+        if (file != u("Project.brevastol/project.json")) {
+            EXPECT_TRUE(file.startsWith(u("Project.brevastol/translations/tables/"))) << file.toStdString();
+        }
+    }
+    // Each table got a folder of its own, one level below "tables".
+    const QStringList files = filesBelow(path(u("translations")));
+    EXPECT_EQ(files.size(), qsizetype(std::size(names)));
+    for (const QString &file : files)
+        EXPECT_EQ(file.count(u'/'), 2) << file.toStdString();
+    EXPECT_TRUE(files.contains(u("tables/Normal/de.json")));
+    EXPECT_TRUE(files.contains(u("tables/%2E%2E/de.json")));
+    EXPECT_TRUE(files.contains(u("tables/a%2Fb/de.json")));
+    EXPECT_TRUE(files.contains(u("tables/%252F/de.json")));
+
+    EXPECT_EQ(TranslationFiles::read(project), hostileTranslations);
+    // A second save leaves them all in place.
+    TranslationFiles::write(hostileTranslations, hostile, project);
+    EXPECT_EQ(filesBelow(path(u("translations"))), files);
+}
+
+TEST_F(TranslationFilesTest, LinksNeverCarryWritesOrRemovalsOutside)
+{
+    TemporaryFolder outside;
+    QDir(outside.path()).mkpath(u("empty/inner"));
+    outside.writeFile(u("de.json"), "outside file");
+    outside.writeFile(u("stale/fr.json"), "outside stale");
+    QDir(path(QString())).mkpath(u("translations/application"));
+    // A file link in a translation file's place, a folder link among the folders.
+    ASSERT_TRUE(QFile::link(outside.filePath(u("de.json")), translationsPath(u("application/de.json"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(u("empty")), translationsPath(u("linked"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(u("stale")), translationsPath(u("stale"))));
+    write();
+
+    EXPECT_EQ(contents(outside.filePath(u("de.json"))), QByteArray("outside file"));
+    EXPECT_FALSE(QFileInfo(translationsPath(u("application/de.json"))).isSymLink());
+    EXPECT_TRUE(contents(translationsPath(u("application/de.json"))).contains("Datei"));
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(u("empty/inner"))));
+    EXPECT_EQ(contents(outside.filePath(u("stale/fr.json"))), QByteArray("outside stale"));
+
+    // A module folder that leads outside is refused before anything is written there.
+    ASSERT_TRUE(QFile::remove(translationsPath(u("tables/Invoices/de.json"))));
+    ASSERT_TRUE(QDir(translationsPath(u("tables"))).rmdir(u("Invoices")));
+    ASSERT_TRUE(QFile::link(outside.path(), translationsPath(u("tables/Invoices"))));
+    try {
+        write();
+        ADD_FAILURE() << "the write went through a link";
+    } catch (const BrevastolError &error) {
+        EXPECT_EQ(error.englishFormat(),
+                  u("The folder “%@” lies outside the project's translations folder, so no translations were written there."));
+    }
+    EXPECT_EQ(contents(outside.filePath(u("de.json"))), QByteArray("outside file"));
+}
+
+TEST_F(TranslationFilesTest, AFolderThatCannotBeMadeStopsTheSave)
+{
+    write();
+    folder.writeFile(u("Project.brevastol/translations/tables/Old/de.json"), "{}");
+    QFile::remove(translationsPath(u("tables/Invoices/de.json")));
+    QDir(translationsPath(u("tables"))).rmdir(u("Invoices"));
+    folder.writeFile(u("Project.brevastol/translations/tables/Invoices"), "a file where a folder belongs");
+    try {
+        write();
+        ADD_FAILURE() << "the save went on";
+    } catch (const BrevastolError &error) {
+        EXPECT_EQ(error.englishFormat(), u("The folder “%@” could not be created."));
+    }
+    // Stale files stay until a save succeeds.
+    EXPECT_TRUE(QFileInfo::exists(translationsPath(u("tables/Old/de.json"))));
+}
