@@ -12,7 +12,9 @@ start=$(date +%s)
 bash "$here/scripts/install.sh"
 installed=$(date +%s)
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised as shipped, without debug information: it costs a third of the compile time.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build "$build" --parallel "$jobs"
 built=$(date +%s)
 
