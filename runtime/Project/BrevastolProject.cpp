@@ -373,7 +373,7 @@ BrevastolProject BrevastolProject::open(const QString &url)
             SavedSearch search = SavedSearch::fromJson(*bytes.bytes);
             const QString name = search.name;
             searchCandidates.push_back(
-                {name, relative, SearchStore::fileName(name) + QStringLiteral(".json") == file, std::move(search)});
+                {name, relative, SearchStore::fileName(name) == file, std::move(search)});
         } catch (const BrevastolError &error) {
             leave(relative, error.technicalDetail().value_or(error.englishMessage()));
         }
@@ -629,7 +629,7 @@ void BrevastolProject::save()
     QSet<QString> searchFiles;
     for (auto it = searches.cbegin(); it != searches.cend(); ++it) {
         makeFolder(searchesFolderURL());
-        const QString relative = QStringLiteral("views/") + SearchStore::fileName(it.key()) + QStringLiteral(".json");
+        const QString relative = QStringLiteral("views/") + SearchStore::fileName(it.key());
         write(relative, JsonWriter::encode(it->toJson()));
         searchFiles.insert(relative);
     }

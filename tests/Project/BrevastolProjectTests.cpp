@@ -1,4 +1,5 @@
 #include "Project/BrevastolProject.h"
+#include "Support/JsonWriter.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -365,7 +366,7 @@ TEST(BrevastolProject, OpeningFailsClearlyWithoutSettings)
     BrevastolError error = errorOf([&] { BrevastolProject::open(temporary.filePath("Shop.brevastol")); });
     EXPECT_EQ(error.englishMessage(), "“Shop.brevastol” is not a Brevastol project — it has no project.json.");
 
-    for (const QByteArray broken : {QByteArray(), QByteArray("not json"), QByteArray("{\"name\":\"Shop\"}")}) {
+    for (const QByteArray &broken : {QByteArray(), QByteArray("not json"), QByteArray("{\"name\":\"Shop\"}")}) {
         temporary.writeFile("Shop.brevastol/project.json", broken);
         error = errorOf([&] { BrevastolProject::open(temporary.filePath("Shop.brevastol")); });
         EXPECT_EQ(error.englishMessage(), "The settings of “Shop.brevastol” could not be read.");
