@@ -284,8 +284,7 @@ BrevastolProject BrevastolProject::open(const QString &url)
     if (QFileInfo::exists(folder.filePath(schemaFile))) {
         const FileBytes file = readBytes(folder.filePath(schemaFile));
         if (!file.bytes) {
-            throw BrevastolError(QStringLiteral("The data model file could not be read. It may have been edited by "
-                                                "hand or written by a newer version of Brevastol."),
+            throw BrevastolError(QStringLiteral("The data model file could not be read. It may have been edited by hand or written by a newer version of Brevastol."),
                                  {}, file.reason);
         }
         project.schema = Schema::fromJSON(*file.bytes);
@@ -700,8 +699,7 @@ BrevastolProject BrevastolProject::create(const QString &url, const QString &nam
             if (!c.isSpace())
                 squeezed += c;
         }
-        throw BrevastolError(QStringLiteral("“%@” is not a valid identifier. It looks like “com.yourcompany.%@” — "
-                                            "letters, digits, hyphens and dots only."),
+        throw BrevastolError(QStringLiteral("“%@” is not a valid identifier. It looks like “com.yourcompany.%@” — letters, digits, hyphens and dots only."),
                              {bundleIdentifier, squeezed});
     }
 
