@@ -190,7 +190,7 @@ TEST_P(MigrationEngineTest, EveryKindOfStepKeepsTheData)
                          "Rename field “Name” to “FullName” in “Customer”.",
                          "Add field “Email” to “Customer”.",
                          "Remove field “Old” from “Customer” and discard its values.",
-                         "Rebuild table “Product”: the type of “Qty” changes from Text to Number (integer); the decimal places of “Price” change from 2 to 3; the new required field “Stock” needs a value in every existing record",
+                         "Rebuild table “Product”: the new required field “Stock” needs a value in every existing record; the type of “Qty” changes from Text to Number (integer); the decimal places of “Price” change from 2 to 3",
                          "Delete table “Note” and all of its records.",
                          "Index Customer.Phone.",
                          "Index Purchase.Total.",
