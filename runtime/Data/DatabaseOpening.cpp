@@ -1,5 +1,6 @@
 #include "Data/DatabaseOpening.h"
 
+#include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
 #include "Data/DatabaseSession.h"
 #include "Migration/DatabaseMetadata.h"
@@ -20,6 +21,9 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
     opening.m_schema = schema;
     opening.m_connection = std::make_unique<SQLiteConnection>(path, key);
     SQLiteConnection &connection = *opening.m_connection;
+    // Pictures and files live in their own database beside this one, under the same key.
+    if (AttachmentStore::isNeeded(schema))
+        AttachmentStore::attach(connection, AttachmentStore::path(path), key);
 
     // A file that remembers nothing readable is simply a file without history.
     std::optional<qint64> version;

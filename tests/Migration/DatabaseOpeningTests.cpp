@@ -1,3 +1,4 @@
+#include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
 #include "Data/DatabaseOpening.h"
 #include "Data/DatabaseSession.h"
@@ -6,6 +7,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace brevastol;
@@ -32,6 +34,24 @@ TEST(DatabaseOpening, ANewFileIsCreatedWithNothingPending)
     const auto session = opening.makeSession();
     EXPECT_EQ(session->connection().scalar(QStringLiteral("SELECT count(*) FROM \"Item\"")).asInteger(), 0);
     EXPECT_EQ(DatabaseMetadata(session->connection()).string(Key::dataVersion), QStringLiteral("3"));
+}
+
+TEST(DatabaseOpening, APictureFieldBringsItsFilesDatabaseUnderTheSameKey)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("data.sqlite"));
+    const auto key = DatabaseKey::passphrase(QStringLiteral("it's a secret"));
+    DatabaseOpening::open(path, items(1), std::nullopt, key).makeSession();
+    EXPECT_FALSE(QFileInfo::exists(AttachmentStore::path(path)));
+
+    const Schema withPicture = items(2, {field({QStringLiteral("Name")}), field({QStringLiteral("Photo"), FieldType::image})});
+    const auto session = DatabaseOpening::open(path, withPicture, std::nullopt, key).makeSession();
+    EXPECT_TRUE(session->connection().hasAttachedSchema(AttachmentStore::schemaName()));
+    EXPECT_TRUE(QFileInfo::exists(AttachmentStore::path(path)));
+    // The files database opens only under the main file's key.
+    EXPECT_THROW(SQLiteConnection(AttachmentStore::path(path), DatabaseKey::passphrase(QStringLiteral("wrong")))
+                     .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")),
+                 BrevastolError);
 }
 
 TEST(DatabaseOpening, AnOlderDataVersionLeavesADataUpdatePending)
