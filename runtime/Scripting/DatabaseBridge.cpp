@@ -432,8 +432,38 @@ ScriptValue DatabaseBridge::javaScriptObject(const StoredFile &file)
     set(QStringLiteral("modified"), date(file.modified));
     set(QStringLiteral("isImage"), file.isImage());
 
+    // Members are defined with the engine's own Object.defineProperty, so that toString
+    // too stays out of loops; should a script have replaced it, plain properties do.
+    JSValueRef define = nullptr;
+    try {
+        JSValueRef objectConstructor =
+            ScriptConversion::property(context, JSContextGetGlobalObject(context), QStringLiteral("Object"));
+        define = ScriptConversion::property(context, objectConstructor, QStringLiteral("defineProperty"));
+        if (!JSValueIsObject(context, define) || !JSObjectIsFunction(context, const_cast<JSObjectRef>(define)))
+            define = nullptr;
+    } catch (const std::exception &) {
+        define = nullptr;
+    }
+    auto defineMember = [&](const QString &name, const QString &kind, JSValueRef value, bool enumerable) {
+        if (!define) {
+            if (kind == QLatin1String("value"))
+                setHidden(context, object, name, value);
+            return;
+        }
+        try {
+            JSObjectRef descriptor = JSObjectMake(context, nullptr, nullptr);
+            ScriptConversion::setProperty(context, descriptor, kind, value);
+            ScriptConversion::setProperty(context, descriptor, QStringLiteral("enumerable"),
+                                          JSValueMakeBoolean(context, enumerable));
+            ScriptConversion::setProperty(context, descriptor, QStringLiteral("configurable"), JSValueMakeBoolean(context, true));
+            const JSValueRef arguments[] = {object, ScriptConversion::fromText(context, name), descriptor};
+            JSValueRef thrown = nullptr;
+            JSObjectCallAsFunction(context, const_cast<JSObjectRef>(define), nullptr, 3, arguments, &thrown);
+        } catch (const std::exception &) {
+        }
+    };
     auto function = [&](const QString &name, Neutral neutral, NativeFunction::Body body) {
-        setHidden(context, object, name, NativeFunction::make(context, name, std::move(body), neutral));
+        defineMember(name, QStringLiteral("value"), NativeFunction::make(context, name, std::move(body), neutral), false);
     };
     function(QStringLiteral("saveTo"), Neutral::nullValue, [file](NativeCall &call) {
         QString path = call.text(0);
@@ -441,7 +471,7 @@ ScriptValue DatabaseBridge::javaScriptObject(const StoredFile &file)
             path = QDir::homePath() + path.mid(1);
         try {
             writeFileAtomically(path, file.bytes);
-        } catch (const BrevastolError &) {
+        } catch (const std::exception &) {
             return call.null();
         }
         return call.make(path);
@@ -460,28 +490,13 @@ ScriptValue DatabaseBridge::javaScriptObject(const StoredFile &file)
     for (const QString &name : {QStringLiteral("brevastolDescription"), QStringLiteral("toString")})
         function(name, Neutral::emptyText, [description](NativeCall &call) { return call.make(description); });
 
-    // The text getter is defined by the engine's own Object.defineProperty; should a
-    // script have replaced that, the object is answered without it.
     JSObjectRef getter = NativeFunction::make(context, QStringLiteral("text"), [file](NativeCall &call) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(file.bytes);
         return decoder.hasError() ? call.null() : call.make(text);
     }, Neutral::nullValue);
+    defineMember(QStringLiteral("text"), QStringLiteral("get"), getter, true);
     ScriptValue kept(context, object);
-    try {
-        JSValueRef objectConstructor = ScriptConversion::property(
-            context, JSContextGetGlobalObject(context), QStringLiteral("Object"));
-        JSValueRef define = ScriptConversion::property(context, objectConstructor, QStringLiteral("defineProperty"));
-        if (JSValueIsObject(context, define) && JSObjectIsFunction(context, const_cast<JSObjectRef>(define))) {
-            JSObjectRef descriptor = JSObjectMake(context, nullptr, nullptr);
-            ScriptConversion::setProperty(context, descriptor, QStringLiteral("get"), getter);
-            ScriptConversion::setProperty(context, descriptor, QStringLiteral("enumerable"), JSValueMakeBoolean(context, true));
-            const JSValueRef arguments[] = {object, ScriptConversion::fromText(context, QStringLiteral("text")), descriptor};
-            JSValueRef thrown = nullptr;
-            JSObjectCallAsFunction(context, const_cast<JSObjectRef>(define), nullptr, 3, arguments, &thrown);
-        }
-    } catch (const std::exception &) {
-    }
     return kept;
 }
 

@@ -356,7 +356,10 @@ function __defineRecordPrototypes(specification) {
         for (const name of Object.keys(toOne)) {
             Object.defineProperty(prototype, name, {
                 get() { return __recordGetRelated(this.__record, name); },
-                set(value) { __recordSetRelated(this.__record, name, __recordHandleOf(value, tableName + "." + name)); },
+                set(value) {
+                    const handle = __recordHandleOf(value, tableName + "." + name);
+                    __recordSetRelated(this.__record, name, handle);
+                },
                 enumerable: true, configurable: false
             });
         }
