@@ -12,6 +12,8 @@
 #include "Scripting/NativeCall.h"
 #include "Scripting/NativeFunction.h"
 #include "Scripting/QueryDescriptor.h"
+#include "Scripting/SecurityAPI.h"
+#include "Scripting/SystemAPI.h"
 #include "Scripting/ScriptContext.h"
 #include "Scripting/ScriptConversion.h"
 #include "Scripting/ScriptString.h"
@@ -165,12 +167,10 @@ void DatabaseBridge::installNativeHooks()
 }
 
 // Places for the groups that come with their own subsystems: files, import, export and
-// XML; `security`; `system`; the backup and encryption functions on `database`; and the
+// XML; the backup and encryption functions on `database`; and the
 // saved-search natives with their prelude ("brevastolSearch.js", whose evaluation
 // error is ignored).
 void DatabaseBridge::installTransferAPI() {}
-void DatabaseBridge::installSecurityAPI() {}
-void DatabaseBridge::installSystemAPI() {}
 void DatabaseBridge::installBackupAPI() {}
 void DatabaseBridge::installEncryptionAPI() {}
 void DatabaseBridge::installSearchAPI() {}
@@ -181,6 +181,16 @@ void DatabaseBridge::installLanguageAPI()
         const auto found = scriptTexts.constFind(sentence);
         return found == scriptTexts.constEnd() ? std::nullopt : std::optional(*found);
     });
+}
+
+void DatabaseBridge::installSecurityAPI()
+{
+    SecurityAPI::install(*m_script, m_lifetime, [this] { return applicationIdentifier; });
+}
+
+void DatabaseBridge::installSystemAPI()
+{
+    SystemAPI::install(*m_script, m_lifetime);
 }
 
 void DatabaseBridge::installIntelligenceAPI()

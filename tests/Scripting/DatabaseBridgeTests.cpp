@@ -126,7 +126,8 @@ TEST_F(DatabaseBridgeTest, DatabaseHoldsOneReadOnlyTableObjectPerVisibleTable)
               QStringLiteral("query on Customer (2 records)"));
     EXPECT_EQ(bridge->prototypes().keys().size(), 4);
     // The other script objects are installed by the same call.
-    EXPECT_EQ(run(QStringLiteral("typeof language.detect + ' ' + typeof ai")), QStringLiteral("function object"));
+    EXPECT_EQ(run(QStringLiteral("[typeof language.detect, typeof ai, typeof security, typeof system].join(' ')")),
+              QStringLiteral("function object object object"));
 }
 
 TEST_F(DatabaseBridgeTest, EveryQueryWordGivesTheRecordsOfTheEquivalentQuery)
