@@ -14,6 +14,7 @@ PACKAGES=(
   libgl-dev qtkeychain-qt6-dev libsecret-1-dev
   libjavascriptcoregtk-4.1-dev libzint-dev libavahi-client-dev libicu-dev libcld2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
+  clang-14 libclang-rt-14-dev llvm-14
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core locales sqlite3
 )

@@ -12,7 +12,9 @@ start=$(date +%s)
 bash "$here/scripts/install.sh"
 installed=$(date +%s)
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised as shipped, without debug information: it costs a third of the compile time.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build "$build" --parallel "$jobs"
 built=$(date +%s)
 
@@ -31,5 +33,10 @@ XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/run" \
   ' "$build" "$jobs" || status=$?
 finished=$(date +%s)
 
-echo "== install $((installed - start)) s, build $((built - installed)) s, tests $((finished - built)) s"
+# Every reader of outside input under the fuzzer for a few seconds (scripts/fuzz.sh).
+BREVASTOL_FUZZ_BUILD_DIR="${BREVASTOL_FUZZ_BUILD_DIR:-$build-fuzz}" \
+  bash "$here/scripts/fuzz.sh" "${BREVASTOL_FUZZ_SECONDS:-5}" || status=1
+fuzzed=$(date +%s)
+
+echo "== install $((installed - start)) s, build $((built - installed)) s, tests $((finished - built)) s, fuzzing $((fuzzed - finished)) s"
 exit "$status"

@@ -97,7 +97,11 @@ DatabaseSession::DatabaseSession(std::unique_ptr<SQLiteConnection> connection, S
 {
     if (!m_connection)
         throw BrevastolError(QStringLiteral("The database is not open."));
-    // The data model is fixed for the session's life, so this is asked once.
+    // The data model is fixed for the session's life, so these are worked out once.
+    for (const Table &table : m_schema.tables) {
+        if (!m_tables.contains(table.name))
+            m_tables.insert(table.name, TableColumns{table, Schema::allColumns(table)});
+    }
     m_hasComputedFields = std::any_of(m_schema.tables.cbegin(), m_schema.tables.cend(), [](const Table &table) {
         return std::any_of(table.fields.cbegin(), table.fields.cend(), [](const Field &f) { return f.isComputed(); });
     });
@@ -195,10 +199,15 @@ RecordPointer DatabaseSession::liveRecord(const QString &tableName, const QUuid 
 
 // MARK: Creating and finding
 
-Table DatabaseSession::requireTable(const QString &name) const
+const QList<Field> &DatabaseSession::columnsOf(const Table &table) const
 {
-    if (auto table = m_schema.table(name); table && !table->managedByRelationship)
-        return *table;
+    return m_tables.find(table.name)->columns;
+}
+
+const Table &DatabaseSession::requireTable(const QString &name) const
+{
+    if (const auto found = m_tables.constFind(name); found != m_tables.constEnd() && !found->table.managedByRelationship)
+        return found->table;
     QStringList names;
     for (const Table &table : m_schema.visibleTables())
         names.append(table.name);
@@ -211,10 +220,10 @@ Table DatabaseSession::requireTable(const QString &name) const
 
 RecordPointer DatabaseSession::create(const QString &tableName)
 {
-    const Table table = requireTable(tableName);
+    const Table &table = requireTable(tableName);
     const QUuid id = QUuid::createUuid();
     QHash<QString, SQLiteValue> values;
-    for (const Field &field : Schema::allColumns(table))
+    for (const Field &field : columnsOf(table))
         values.insert(field.name, SQLiteValue::null());
     values.insert(QStringLiteral("id"), UUIDStorage::value(id));
     auto record = std::make_shared<BrevastolRecord>(tableName, id, std::move(values), true, weakSelf());
@@ -435,51 +444,6 @@ QList<DatabaseSession::GroupedValue> DatabaseSession::groupedAggregate(Aggregate
         [](const QList<GroupedValue> &groups) { return groups.size(); });
 }
 
-// MARK: Relationships and attachments
-
-RecordPointer DatabaseSession::relatedRecord(BrevastolRecord &from, const RelationshipStep &step)
-{
-    if (from.relationshipsBuiltAt != m_writeGeneration) {
-        from.resolvedRelationships.clear();
-        from.relationshipsBuiltAt = m_writeGeneration;
-    }
-    if (const auto cached = from.resolvedRelationships.constFind(step.propertyName);
-        cached != from.resolvedRelationships.constEnd() && cached->isToOne())
-        return std::get<RelationshipCacheEntry::ToOne>(cached->entry).record;
-
-    RecordPointer target;
-    if (step.foreignKeyColumn) {
-        const SQLiteValue reference = from.storedValue(*step.foreignKeyColumn);
-        if (!reference.isNull()) {
-            if (const auto id = UUIDStorage::uuid(reference))
-                target = find(step.targetTable, *id);
-        }
-    }
-    from.resolvedRelationships.insert(step.propertyName, RelationshipCacheEntry::toOne(target));
-    return target;
-}
-
-SQLiteValue DatabaseSession::loadAttachment(const QString &column, const BrevastolRecord &record)
-{
-    if (record.isNew || record.isDeleted)
-        return SQLiteValue::null();
-    const double started = queryObserver ? clockReading() : 0;
-    SQLiteValue value;
-    try {
-        const auto statement = m_connection->prepare(QStringLiteral("SELECT ") + quoteIdentifier(column)
-                                                     + QStringLiteral(" FROM ") + quoteIdentifier(record.tableName())
-                                                     + QStringLiteral(" WHERE \"id\" = ?"));
-        statement->bind({UUIDStorage::value(record.id())});
-        if (statement->step())
-            value = statement->value(0);
-    } catch (const BrevastolError &) {
-        return SQLiteValue::null();
-    }
-    if (queryObserver)
-        report(record.tableName(), QStringLiteral("attachment"), 1, clockReading() - started);
-    return value;
-}
-
 // MARK: Locks and transactions
 
 bool DatabaseSession::lock(const BrevastolRecord &)
@@ -496,20 +460,34 @@ std::optional<QString> DatabaseSession::lockHolder(const BrevastolRecord &)
 
 void DatabaseSession::transaction(const std::function<void()> &body)
 {
-    m_connection->transaction([&] {
-        ComputedFieldEngine *engine = computedFields();
-        if (engine)
-            engine->beginCollecting();
-        try {
-            body();
-        } catch (...) {
+    bool began = false;
+    try {
+        m_connection->transaction([&] {
+            began = true;
+            m_journaling = true;
+            ComputedFieldEngine *engine = computedFields();
             if (engine)
-                engine->stopCollecting();
-            throw;
+                engine->beginCollecting();
+            try {
+                body();
+            } catch (...) {
+                if (engine)
+                    engine->stopCollecting();
+                throw;
+            }
+            if (ComputedFieldEngine *flushing = computedFields())
+                flushing->flush();
+        });
+    } catch (...) {
+        // A refused nested transaction leaves the running one and its records alone.
+        if (began) {
+            m_journaling = false;
+            undoJournal();
         }
-        if (ComputedFieldEngine *flushing = computedFields())
-            flushing->flush();
-    });
+        throw;
+    }
+    m_journaling = false;
+    m_journal.clear();
 }
 
 } // namespace brevastol

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QSet>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -24,6 +25,7 @@ namespace brevastol {
 class ComputedFieldEngine;
 class SQLiteConnection;
 struct Query;
+struct RecordReference;
 
 // The one gateway to the records of one database file. It owns the connection, keeps
 // at most one live object per row while anything holds it, counts its writes, runs
@@ -98,7 +100,7 @@ public:
     ComputedFieldsMaker computedFieldsMaker;
 
     // Creating and finding.
-    Table requireTable(const QString &name) const;
+    const Table &requireTable(const QString &name) const;
     RecordPointer create(const QString &tableName);
     bool discardChanges(BrevastolRecord &record);
     virtual RecordPointer find(const QString &tableName, const QUuid &id);
@@ -113,9 +115,29 @@ public:
     virtual QList<GroupedValue> groupedAggregate(AggregateFunction function, const std::optional<QString> &valuePath,
                                                  const QString &groupPath, const Query &query);
 
-    // Relationships and attachments that a record asks for.
+    // Saving, validation and deletion. A save writes a new record's row or a stored
+    // record's changed columns; it never reports success for a row it did not write.
+    virtual void save(const RecordPointer &record);
+    // Deleting a deleted record again does nothing.
+    virtual void deleteRecord(const RecordPointer &record);
+
+    // Relationships, cached in each record until the next write through the session.
     RecordPointer relatedRecord(BrevastolRecord &from, const RelationshipStep &step) override;
+    QList<RecordPointer> relatedRecords(BrevastolRecord &from, const RelationshipStep &step);
+    // Sets or clears a to-one reference; the next save writes it.
+    void setRelatedRecord(const RecordPointer &target, BrevastolRecord &record, const RelationshipStep &step);
+    // Pairs of a many-to-many relationship; the step leads from the owner's table.
+    void link(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
+    void unlink(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
+    bool isLinked(const BrevastolRecord &record, const BrevastolRecord &owner, const RelationshipStep &step);
+    static QString reverseName(const RelationshipStep &step);
+
+    // Image and file contents: kept in the attached files database when there is one.
+    bool hasAttachmentStore();
     SQLiteValue loadAttachment(const QString &column, const BrevastolRecord &record) override;
+
+    // How many parent records deep one chain of recomputed parents may go.
+    static constexpr int largestParentChain = 100;
 
     // Locks: the local session grants every request.
     virtual bool lock(const BrevastolRecord &record);
@@ -165,12 +187,43 @@ private:
         bool operator==(const LiveKey &other) const = default;
     };
     friend size_t qHash(const LiveKey &key, size_t seed) noexcept;
+    struct JoinDescription {
+        QString table;
+        QString nearColumn;
+        QString farColumn;
+    };
+    // What a save or delete inside a transaction changed in a record, to be given back
+    // when the transaction is undone.
+    struct JournalEntry {
+        // Not kept alive: a record nobody holds any more has no state worth giving back.
+        std::weak_ptr<BrevastolRecord> record;
+        bool wasNew = false;
+        bool wasDeleted = false;
+        QSet<QString> changedColumns;
+        QSet<QString> writtenColumns;
+        QHash<QString, SQLiteValue> values;
+    };
 
     static double clockReading();
     RecordPointer uncountedFind(const QString &tableName, const QUuid &id);
     QVariant uncountedAggregate(const QString &function, const QString &path, const Query &query);
     RecordPointer liveRecord(const QString &tableName, const QUuid &id);
     std::weak_ptr<RecordSession> weakSelf();
+
+    void validate(BrevastolRecord &record, const Table &table);
+    bool storedColumnIsFilled(const BrevastolRecord &record, const QString &column);
+    void requireSaved(const BrevastolRecord &first, const BrevastolRecord &second, const QString &action) const;
+    QList<Field> takingPartFiles(const BrevastolRecord &record, const Table &table) const;
+    void refuseOversizedAttachments(const BrevastolRecord &record, const Table &table);
+    void externaliseAttachments(BrevastolRecord &record, const Table &table);
+    QList<RecordReference> storedParents(const BrevastolRecord &record, bool onlyChanged);
+    void parentsBecameStale(const RecordPointer &record, const QList<RecordReference> &formerParents);
+    void journalEntry(const RecordPointer &record);
+    void undoJournal();
+    void startCache(BrevastolRecord &record) const;
+    JoinDescription joinDescription(const RelationshipStep &step, const BrevastolRecord &near,
+                                    const BrevastolRecord &far) const;
+    void dropLinkCaches(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
 
     std::unique_ptr<SQLiteConnection> m_connection;
     Schema m_schema;
@@ -179,8 +232,20 @@ private:
     qsizetype m_pruneAt = 1024;
     std::shared_ptr<ComputedFieldEngine> m_installedComputedFields;
     bool m_hasComputedFields = false;
+    QSet<LiveKey> m_parentChain;
+    bool m_hasAttachmentStore = false;
+    QHash<const BrevastolRecord *, JournalEntry> m_journal;
+    bool m_journaling = false;
     // The text of each table's find, made once: the data model does not change.
     QHash<QString, QString> m_findStatements;
+    // Each table by name (the first of a name) with its database columns, made once.
+    struct TableColumns {
+        Table table;
+        QList<Field> columns;
+    };
+    QHash<QString, TableColumns> m_tables;
+    const QList<Field> &columnsOf(const Table &table) const;
+    QHash<QString, QString> m_insertStatements;
 };
 
 } // namespace brevastol

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QLocale>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
@@ -38,10 +39,9 @@ QString qtText(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-icu::Locale userLocale()
+icu::Locale icuLocale(const QByteArray &tag)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const QByteArray tag = QLocale().bcp47Name().toUtf8();
     icu::Locale locale = icu::Locale::forLanguageTag(tag.constData(), status);
     if (U_FAILURE(status))
         return icu::Locale("en_US");
@@ -52,10 +52,10 @@ icu::Locale userLocale()
 // locale's best pattern for that combination of fields.
 class LocalStyle {
 public:
-    LocalStyle(const char *skeleton, bool inUserTimeZone)
+    LocalStyle(const char *skeleton, bool inUserTimeZone, const QByteArray &localeTag)
     {
         UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale = userLocale();
+        const icu::Locale locale = icuLocale(localeTag);
         std::unique_ptr<icu::DateTimePatternGenerator> generator(
             icu::DateTimePatternGenerator::createInstance(locale, status));
         if (U_FAILURE(status))
@@ -104,6 +104,26 @@ public:
 private:
     std::unique_ptr<icu::SimpleDateFormat> m_format;
 };
+
+// A pattern generator loads the locale's calendar data, far more work than reading one
+// cell: each style is made once per thread and locale and then reused. ICU's formats are
+// not for sharing between threads.
+const LocalStyle &localStyle(const QByteArray &skeleton, bool inUserTimeZone)
+{
+    thread_local std::map<QByteArray, std::unique_ptr<LocalStyle>> styles;
+    const QByteArray tag = QLocale().bcp47Name().toUtf8();
+    QByteArray key = tag + ' ' + skeleton + ' ';
+    if (inUserTimeZone) {
+        // Keyed by the zone too, so a changed default zone gets styles of its own.
+        const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+        icu::UnicodeString id;
+        key += qtText(zone->getID(id)).toUtf8();
+    }
+    auto found = styles.find(key);
+    if (found == styles.end())
+        found = styles.emplace(key, std::make_unique<LocalStyle>(skeleton.constData(), inUserTimeZone, tag)).first;
+    return *found->second;
+}
 
 // A day and month of the current year (UTC): 24.12, 24/12, 24-12.
 std::optional<QDateTime> dateWithinThisYear(const QString &text)
@@ -173,7 +193,7 @@ QString trimmedOfWhiteSpace(const QString &text)
 std::optional<QDateTime> TypedText::date(const QString &text)
 {
     for (const char *skeleton : {numericDate, abbreviatedDate, longDate}) {
-        if (auto moment = LocalStyle(skeleton, false).read(text))
+        if (auto moment = localStyle(skeleton, false).read(text))
             return moment;
     }
     if (auto moment = DateParsing::parse(text))
@@ -186,7 +206,7 @@ std::optional<QDateTime> TypedText::timestamp(const QString &text)
     for (const char *dateSkeleton : {numericDate, abbreviatedDate}) {
         for (const char *timeSkeleton : {shortTime, standardTime}) {
             const QByteArray skeleton = QByteArray(dateSkeleton) + timeSkeleton;
-            if (auto moment = LocalStyle(skeleton.constData(), true).read(text))
+            if (auto moment = localStyle(skeleton, true).read(text))
                 return moment;
         }
     }
@@ -222,12 +242,12 @@ QVariant TypedText::value(const QString &text, const Field &field, const QString
     case FieldType::date:
         if (const auto moment = date(trimmed))
             return *moment;
-        throw refuse(QStringLiteral("a date"), LocalStyle(numericDate, true).write(QDateTime::currentDateTimeUtc()));
+        throw refuse(QStringLiteral("a date"), localStyle(numericDate, true).write(QDateTime::currentDateTimeUtc()));
     case FieldType::timestamp:
         if (const auto moment = timestamp(trimmed))
             return *moment;
         throw refuse(QStringLiteral("a date and a time"),
-                     LocalStyle((QByteArray(numericDate) + shortTime).constData(), true)
+                     localStyle(QByteArray(numericDate) + shortTime, true)
                          .write(QDateTime::currentDateTimeUtc()));
     case FieldType::boolean:
         if (const auto answer = boolean(trimmed))

@@ -279,6 +279,18 @@ bool SQLiteConnection::integrityCheckPassed()
     }
 }
 
+bool SQLiteConnection::hasAttachedSchema(const QString &name)
+{
+    try {
+        return scalar(QStringLiteral("SELECT count(*) FROM pragma_database_list WHERE name = ?"), {SQLiteValue::text(name)})
+                   .doubleValue()
+                   .value_or(0)
+            > 0;
+    } catch (const BrevastolError &) {
+        return false;
+    }
+}
+
 QStringList SQLiteConnection::foreignKeyViolations()
 {
     auto describe = [](const SQLiteRow &row, int column) {

@@ -68,6 +68,8 @@ public:
     // A complete copy in a new file (a keyed database is copied under the same key).
     void backup(const QString &toPath);
     bool integrityCheckPassed();
+    // Whether a database is attached under that name; false when that cannot be read.
+    bool hasAttachedSchema(const QString &name);
     // One "table → referenced table" text per dangling row.
     QStringList foreignKeyViolations();
 

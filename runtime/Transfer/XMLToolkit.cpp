@@ -275,24 +275,51 @@ XMLToolkit::Element XMLToolkit::parse(const QString &text)
     return parseCharacters(text);
 }
 
-QString XMLToolkit::write(const Element &element, int indent)
+namespace {
+
+// Into one growing text: a deep tree written level by level through returned pieces
+// would copy every line once per level above it.
+void writeInto(QString &output, const XMLToolkit::Element &element, int indent)
 {
     const QString prefix(indent * 4, u' ');
-    QString attributes;
-    for (auto it = element.attributes.cbegin(); it != element.attributes.cend(); ++it)
-        attributes += u' ' + it.key() + QStringLiteral("=\"") + escaped(it.value()) + u'"';
-
-    if (element.children.isEmpty()) {
-        if (element.text.isEmpty())
-            return prefix + u'<' + element.name + attributes + QStringLiteral("/>\n");
-        return prefix + u'<' + element.name + attributes + u'>' + escaped(element.text) + QStringLiteral("</")
-            + element.name + QStringLiteral(">\n");
+    output += prefix;
+    output += u'<';
+    output += element.name;
+    for (auto it = element.attributes.cbegin(); it != element.attributes.cend(); ++it) {
+        output += u' ';
+        output += it.key();
+        output += QStringLiteral("=\"");
+        output += escaped(it.value());
+        output += u'"';
     }
-    QString result = prefix + u'<' + element.name + attributes + QStringLiteral(">\n");
-    for (const Element &child : element.children)
-        result += write(child, indent + 1);
-    result += prefix + QStringLiteral("</") + element.name + QStringLiteral(">\n");
-    return result;
+    if (element.children.isEmpty()) {
+        if (element.text.isEmpty()) {
+            output += QStringLiteral("/>\n");
+            return;
+        }
+        output += u'>';
+        output += escaped(element.text);
+        output += QStringLiteral("</");
+        output += element.name;
+        output += QStringLiteral(">\n");
+        return;
+    }
+    output += QStringLiteral(">\n");
+    for (const XMLToolkit::Element &child : element.children)
+        writeInto(output, child, indent + 1);
+    output += prefix;
+    output += QStringLiteral("</");
+    output += element.name;
+    output += QStringLiteral(">\n");
+}
+
+} // namespace
+
+QString XMLToolkit::write(const Element &element, int indent)
+{
+    QString output;
+    writeInto(output, element, indent);
+    return output;
 }
 
 QString XMLToolkit::build(const Element &root, TransferEncoding encoding)

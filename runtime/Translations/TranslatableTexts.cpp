@@ -3,6 +3,7 @@
 #include "Forms/FormDefinition.h"
 #include "Menus/MenuBar.h"
 #include "Reports/ReportDefinition.h"
+#include "Scripting/ScriptNameCheck.h"
 #include "Support/TextPieces.h"
 #include "Translations/ProjectTranslations.h"
 #include "Translations/ScriptLiteral.h"
@@ -36,56 +37,6 @@ QString trimmedHorizontally(const QString &text)
 QString quoted(const QString &name)
 {
     return QStringLiteral("“") + name + QStringLiteral("”");
-}
-
-struct Span {
-    qsizetype start;
-    qsizetype length;
-};
-
-// The comments of a script: "//" to the end of its line, "/*" through "*/" (or to the end
-// when unclosed). String literals are skipped so that comment marks inside them do not count.
-QList<Span> commentSpans(const QString &script)
-{
-    QList<Span> spans;
-    const qsizetype size = script.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const QChar c = script.at(i);
-        const QChar next = i + 1 < size ? script.at(i + 1) : QChar();
-        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-            qsizetype end = script.indexOf(QLatin1Char('\n'), i);
-            if (end < 0)
-                end = size;
-            spans.append({i, end - i});
-            i = end;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const qsizetype close = script.indexOf(QStringLiteral("*/"), i + 2);
-            const qsizetype end = close < 0 ? size : close + 2;
-            spans.append({i, end - i});
-            i = end;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
-            qsizetype j = i + 1;
-            while (j < size) {
-                const QChar u = script.at(j);
-                if (u == QLatin1Char('\\')) {
-                    j += 2;
-                    continue;
-                }
-                if (u == c) {
-                    ++j;
-                    break;
-                }
-                if (u == QLatin1Char('\n') && c != QLatin1Char('`'))
-                    break;
-                ++j;
-            }
-            i = std::min(j, size);
-        } else {
-            ++i;
-        }
-    }
-    return spans;
 }
 
 const QRegularExpression &markedPattern()
@@ -251,8 +202,10 @@ QList<Text> collect(const QMap<QString, FormDefinition> &forms, const MenuBar &m
 QString commentsBlanked(const QString &script)
 {
     QString result = script;
-    for (const Span &span : commentSpans(script)) {
-        for (qsizetype i = span.start; i < span.start + span.length; ++i)
+    for (const ScriptNameCheck::Span &span : ScriptNameCheck::spans(script)) {
+        if (!span.isComment)
+            continue;
+        for (qsizetype i = span.range.location; i < span.range.end(); ++i)
             result[i] = QLatin1Char(' ');
     }
     return result;

@@ -168,3 +168,20 @@ TEST_F(TypedTextTest, OtherFieldTypes)
     EXPECT_TRUE(refusal(QStringLiteral("x"), makeField(FieldType::file, QStringLiteral("doc")))
                     .endsWith(QStringLiteral("Use the cell's own menu to put one in — it cannot be typed.")));
 }
+
+// The locale's formats are made once and kept; a changed locale must still be followed
+// from one cell to the next within the same thread.
+TEST_F(TypedTextTest, ALocaleChangedBetweenCellsIsFollowed)
+{
+    const Field day = makeField(FieldType::date);
+    useLocale(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(TypedText::date(QStringLiteral("16. Dezember 2026")), utc(2026, 12, 16));
+    EXPECT_EQ(TypedText::date(QStringLiteral("December 16, 2026")), std::nullopt);
+    useLocale(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(TypedText::date(QStringLiteral("December 16, 2026")), utc(2026, 12, 16));
+    EXPECT_EQ(TypedText::date(QStringLiteral("16. Dezember 2026")), std::nullopt);
+    EXPECT_EQ(refusal(QStringLiteral("16. Dezember 2026"), day).left(26), QStringLiteral("“16. Dezember 2026” is not"));
+    useLocale(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(TypedText::value(QStringLiteral("16. Dezember 2026"), day, QStringLiteral("Items")).toDateTime(),
+              utc(2026, 12, 16));
+}

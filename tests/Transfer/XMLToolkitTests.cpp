@@ -215,3 +215,24 @@ TEST(XMLToolkitTest, ConvertsToAndFromTheScriptForm)
         }
     }
 }
+
+// The deepest tree the reader takes is written out in one pass and reads back as written;
+// writing it once took seconds, each level copying all the lines below it.
+TEST(XMLToolkitTest, TheDeepestTreeAllowedWritesAndReadsBackAsWritten)
+{
+    QByteArray document;
+    for (int i = 0; i < XMLToolkit::maximumDepth; ++i)
+        document += "<a>";
+    document += "x &amp; y";
+    for (int i = 0; i < XMLToolkit::maximumDepth; ++i)
+        document += "</a>";
+    const Element root = XMLToolkit::parse(document);
+    const QString written = XMLToolkit::write(root, 0);
+    const QStringList lines = written.split(u'\n');
+    ASSERT_EQ(lines.size(), 2 * XMLToolkit::maximumDepth);
+    EXPECT_EQ(lines.at(XMLToolkit::maximumDepth - 1),
+              QString(4 * (XMLToolkit::maximumDepth - 1), u' ') + QStringLiteral("<a>x &amp; y</a>"));
+    EXPECT_EQ(lines.last(), QString());
+    EXPECT_EQ(XMLToolkit::parse(written), root);
+    EXPECT_EQ(XMLToolkit::write(XMLToolkit::parse(written), 0), written);
+}

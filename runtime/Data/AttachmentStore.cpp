@@ -1,0 +1,226 @@
+#include "Data/AttachmentStore.h"
+
+#include "Data/DatabaseEncryption.h"
+#include "Data/FieldCodec.h"
+#include "Data/StoredFile.h"
+#include "SQLite/SQLiteConnection.h"
+#include "SQLite/SQLiteStatement.h"
+#include "Schema/CanonicalFormat.h"
+#include "Schema/Schema.h"
+#include "Support/UUIDStorage.h"
+
+#include <QSet>
+
+namespace brevastol::AttachmentStore {
+
+namespace {
+
+const QString alias = QStringLiteral("brevastolFiles");
+
+QString blobsTable()
+{
+    return quoteIdentifier(alias) + QStringLiteral(".\"blobs\"");
+}
+
+bool holdsFiles(const Field &field)
+{
+    return field.type == FieldType::image || field.type == FieldType::file;
+}
+
+SQLiteValue timestampOrNull(const std::optional<QDateTime> &moment)
+{
+    if (!moment || !moment->isValid())
+        return SQLiteValue::null();
+    return SQLiteValue::text(CanonicalFormat::timestampText(*moment));
+}
+
+// Owner names as the sweep compares them.
+QString keyPart(const SQLiteValue &value)
+{
+    switch (value.kind()) {
+    case SQLiteValue::Kind::integer:
+        return QString::number(value.asInteger());
+    case SQLiteValue::Kind::real:
+        return FieldCodec::shortestText(value.asReal());
+    case SQLiteValue::Kind::text:
+        return value.asText();
+    default:
+        return QString();
+    }
+}
+
+void recordWrite(SQLiteConnection &connection)
+{
+    connection.execute(QStringLiteral("UPDATE ") + quoteIdentifier(alias)
+                       + QStringLiteral(".\"state\" SET \"changeCount\" = \"changeCount\" + 1"));
+}
+
+std::optional<QUuid> identifier(SQLiteConnection &connection, const QString &ownerTable, const QUuid &ownerId,
+                                const QString &ownerColumn)
+{
+    const auto statement = connection.prepare(
+        QStringLiteral("SELECT \"id\" FROM ") + blobsTable()
+        + QStringLiteral(" WHERE \"ownerTable\" = ? AND \"ownerId\" = ? AND \"ownerColumn\" = ?"));
+    statement->bind({SQLiteValue::text(ownerTable), UUIDStorage::value(ownerId), SQLiteValue::text(ownerColumn)});
+    if (!statement->step())
+        return std::nullopt;
+    return UUIDStorage::uuid(statement->value(0));
+}
+
+} // namespace
+
+QString schemaName()
+{
+    return alias;
+}
+
+QString path(const QString &besideDatabaseAt)
+{
+    return DatabaseEncryption::filesDatabasePath(besideDatabaseAt);
+}
+
+bool isNeeded(const Schema &schema)
+{
+    for (const Table &table : schema.tables) {
+        for (const Field &field : table.fields) {
+            if (holdsFiles(field))
+                return true;
+        }
+    }
+    return false;
+}
+
+void attach(SQLiteConnection &connection, const QString &path, const std::optional<DatabaseKey> &key)
+{
+    // The path and the key are bound rather than written into the statement: a quote in
+    // a folder name cannot change the statement, and the key never appears in its text
+    // or in an error built from it. No key attaches the file plain.
+    connection.execute(QStringLiteral("ATTACH DATABASE ? AS brevastolFiles KEY ?"),
+                       {SQLiteValue::text(path), SQLiteValue::text(key ? key->sqlcipherKeyText() : QString())});
+    createTable(connection, alias);
+}
+
+void createTable(SQLiteConnection &connection, const QString &schema)
+{
+    const QString name = quoteIdentifier(schema);
+    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + name + QStringLiteral(".\"blobs\" (\n"
+                                                                                           "    \"id\" BLOB PRIMARY KEY NOT NULL,\n"
+                                                                                           "    \"name\" TEXT NOT NULL DEFAULT '',\n"
+                                                                                           "    \"type\" TEXT NOT NULL DEFAULT '',\n"
+                                                                                           "    \"created\" TEXT,\n"
+                                                                                           "    \"modified\" TEXT,\n"
+                                                                                           "    \"size\" INTEGER NOT NULL DEFAULT 0,\n"
+                                                                                           "    \"ownerTable\" TEXT NOT NULL,\n"
+                                                                                           "    \"ownerId\" BLOB NOT NULL,\n"
+                                                                                           "    \"ownerColumn\" TEXT NOT NULL,\n"
+                                                                                           "    \"bytes\" BLOB NOT NULL\n"
+                                                                                           ")"));
+    connection.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + name
+                       + QStringLiteral(".\"blobsByOwner\" ON \"blobs\" (\"ownerTable\", \"ownerId\", \"ownerColumn\")"));
+    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + name
+                       + QStringLiteral(".\"state\" (\n"
+                                        "    \"onlyRow\" INTEGER PRIMARY KEY CHECK (\"onlyRow\" = 1),\n"
+                                        "    \"changeCount\" INTEGER NOT NULL DEFAULT 0\n"
+                                        ")"));
+    connection.execute(QStringLiteral("INSERT OR IGNORE INTO ") + name
+                       + QStringLiteral(".\"state\" (\"onlyRow\", \"changeCount\") VALUES (1, 0)"));
+}
+
+QUuid store(const StoredFile &file, SQLiteConnection &connection, const QString &ownerTable, const QUuid &ownerId,
+            const QString &ownerColumn)
+{
+    const QUuid id = identifier(connection, ownerTable, ownerId, ownerColumn).value_or(QUuid::createUuid());
+    connection.execute(
+        QStringLiteral("INSERT INTO ") + blobsTable()
+            + QStringLiteral(" (\"id\", \"name\", \"type\", \"created\", \"modified\", \"size\",  \"ownerTable\", "
+                             "\"ownerId\", \"ownerColumn\", \"bytes\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                             "ON CONFLICT(\"ownerTable\", \"ownerId\", \"ownerColumn\") DO UPDATE SET "
+                             "\"name\" = excluded.\"name\", \"type\" = excluded.\"type\", \"created\" = "
+                             "excluded.\"created\", \"modified\" = excluded.\"modified\", \"size\" = "
+                             "excluded.\"size\", \"bytes\" = excluded.\"bytes\""),
+        {UUIDStorage::value(id), SQLiteValue::text(file.name), SQLiteValue::text(file.type),
+         timestampOrNull(file.created), timestampOrNull(file.modified), SQLiteValue::integer(file.bytes.size()),
+         SQLiteValue::text(ownerTable), UUIDStorage::value(ownerId), SQLiteValue::text(ownerColumn),
+         SQLiteValue::blob(file.bytes)});
+    recordWrite(connection);
+    return id;
+}
+
+std::optional<QByteArray> bytes(const QUuid &fileId, SQLiteConnection &connection)
+{
+    const auto statement =
+        connection.prepare(QStringLiteral("SELECT \"bytes\" FROM ") + blobsTable() + QStringLiteral(" WHERE \"id\" = ?"));
+    statement->bind({UUIDStorage::value(fileId)});
+    if (!statement->step())
+        return std::nullopt;
+    const SQLiteValue value = statement->value(0);
+    if (value.kind() != SQLiteValue::Kind::blob)
+        return std::nullopt;
+    return value.asBlob();
+}
+
+void remove(SQLiteConnection &connection, const QString &ownerTable, const QUuid &ownerId, const QString &ownerColumn)
+{
+    connection.execute(QStringLiteral("DELETE FROM ") + blobsTable()
+                           + QStringLiteral(" WHERE \"ownerTable\" = ? AND \"ownerId\" = ? AND \"ownerColumn\" = ?"),
+                       {SQLiteValue::text(ownerTable), UUIDStorage::value(ownerId), SQLiteValue::text(ownerColumn)});
+    recordWrite(connection);
+}
+
+void removeAll(SQLiteConnection &connection, const QString &ownerTable, const QUuid &ownerId)
+{
+    connection.execute(QStringLiteral("DELETE FROM ") + blobsTable()
+                           + QStringLiteral(" WHERE \"ownerTable\" = ? AND \"ownerId\" = ?"),
+                       {SQLiteValue::text(ownerTable), UUIDStorage::value(ownerId)});
+    recordWrite(connection);
+}
+
+Sweep removeOrphans(SQLiteConnection &connection, const Schema &schema)
+{
+    const QChar separator(0x0001);
+    QSet<QString> owners;
+    for (const Table &table : schema.tables) {
+        for (const Field &field : Schema::allColumns(table)) {
+            if (holdsFiles(field))
+                owners.insert(table.name + separator + field.name);
+        }
+    }
+    QList<SQLiteValue> orphans;
+    Sweep sweep;
+    {
+        const auto scan = connection.prepare(QStringLiteral("SELECT \"id\", \"ownerTable\", \"ownerColumn\", \"size\" FROM ")
+                                             + blobsTable());
+        while (scan->step()) {
+            if (owners.contains(keyPart(scan->value(1)) + separator + keyPart(scan->value(2))))
+                continue;
+            orphans.append(scan->value(0));
+            sweep.bytes += scan->value(3).integerValue().value_or(0);
+        }
+    }
+    for (const SQLiteValue &id : orphans) {
+        connection.execute(QStringLiteral("DELETE FROM ") + blobsTable() + QStringLiteral(" WHERE \"id\" = ?"), {id});
+        ++sweep.count;
+    }
+    if (sweep.count > 0)
+        recordWrite(connection);
+    else
+        sweep.bytes = 0;
+    return sweep;
+}
+
+qint64 count(SQLiteConnection &connection, const QString &schema)
+{
+    return connection.scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(schema) + QStringLiteral(".\"blobs\""))
+        .integerValue()
+        .value_or(0);
+}
+
+qint64 changeCount(SQLiteConnection &connection, const QString &schema)
+{
+    return connection
+        .scalar(QStringLiteral("SELECT \"changeCount\" FROM ") + quoteIdentifier(schema) + QStringLiteral(".\"state\""))
+        .integerValue()
+        .value_or(0);
+}
+
+} // namespace brevastol::AttachmentStore

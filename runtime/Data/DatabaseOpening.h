@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Data/DatabaseKey.h"
+#include "Migration/MigrationEngine.h"
+#include "Schema/Schema.h"
+
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace brevastol {
+
+class DatabaseSession;
+class SQLiteConnection;
+
+// Everything that happens when a database file is opened before its session
+// exists: the file is opened with its key, what it remembers of its data model is
+// read, and it is migrated to the current one. The result hands its connection
+// to a session and says which data update the application still owes.
+class DatabaseOpening {
+public:
+    // The data is at `fromVersion`, the data model at `toVersion`.
+    struct DataUpdate {
+        qint64 fromVersion = 0;
+        qint64 toVersion = 0;
+        bool operator==(const DataUpdate &other) const = default;
+    };
+
+    // Fails with the connection's error, the migration's error or MigrationDeclined;
+    // no connection stays open then.
+    static DatabaseOpening open(const QString &path, const Schema &schema,
+                                const std::optional<QString> &backupDirectory = std::nullopt,
+                                const std::optional<DatabaseKey> &key = std::nullopt,
+                                const MigrationEngine::Consent &consent = {},
+                                const MigrationEngine::Progress &progress = {});
+
+    DatabaseOpening(DatabaseOpening &&) = default;
+    DatabaseOpening &operator=(DatabaseOpening &&) = default;
+    ~DatabaseOpening();
+
+    SQLiteConnection &connection() const { return *m_connection; }
+    const Schema &schema() const { return m_schema; }
+    // The data model the file had before this opening, when it could be read.
+    const std::optional<Schema> &storedSchema() const { return m_storedSchema; }
+    // Present when the data's version was known and older than the data model's.
+    const std::optional<DataUpdate> &pendingDataUpdate() const { return m_pendingDataUpdate; }
+    const MigrationEngine::Result &migration() const { return m_migration; }
+
+    // Hands the migrated connection to a new session; the opening is spent afterwards.
+    std::shared_ptr<DatabaseSession> makeSession();
+
+    // The data's version as the metadata tells it: `dataVersion` when it is a whole
+    // number, else the stored data model's version.
+    static std::optional<qint64> dataVersion(const std::optional<QString> &dataVersionText,
+                                             const std::optional<Schema> &storedSchema);
+
+    // The bookkeeping of data updates, kept in the file's metadata.
+    static void finishDataUpdate(SQLiteConnection &connection, const Schema &schema);
+    static QSet<QString> appliedDataUpdates(SQLiteConnection &connection);
+    static void markDataUpdateApplied(SQLiteConnection &connection, const QString &name);
+
+private:
+    DatabaseOpening() = default;
+
+    std::unique_ptr<SQLiteConnection> m_connection;
+    Schema m_schema;
+    std::optional<Schema> m_storedSchema;
+    std::optional<DataUpdate> m_pendingDataUpdate;
+    MigrationEngine::Result m_migration;
+};
+
+} // namespace brevastol

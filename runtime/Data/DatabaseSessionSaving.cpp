@@ -1,0 +1,465 @@
+// Saving, validation and deletion of records, and the files of their image and file
+// fields, as part of the database session.
+#include "Data/DatabaseSession.h"
+
+#include "Data/AttachmentStore.h"
+#include "Data/ComputedFieldEngine.h"
+#include "Data/RecordReference.h"
+#include "Data/StoredFile.h"
+#include "SQLite/SQLiteConnection.h"
+#include "SQLite/SQLiteStatement.h"
+#include "Schema/CanonicalFormat.h"
+#include "Support/BrevastolError.h"
+#include "Support/UUIDStorage.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace brevastol {
+
+namespace {
+
+const QString createdAtColumn = QStringLiteral("createdAt");
+const QString modifiedAtColumn = QStringLiteral("modifiedAt");
+const QString revisionColumn = QStringLiteral("revision");
+
+bool holdsFiles(const Field &field)
+{
+    return field.type == FieldType::image || field.type == FieldType::file;
+}
+
+bool satisfiesRequired(const SQLiteValue &value)
+{
+    return !value.isNull();
+}
+
+// A statement from the cache, run and reset at once so that it holds no bound bytes
+// (a picture can be megabytes) and is ready for a save that a hook makes meanwhile.
+void runCached(SQLiteConnection &connection, const QString &sql, const QList<SQLiteValue> &values)
+{
+    const auto statement = connection.prepare(sql, true);
+    try {
+        statement->bind(values);
+        statement->run();
+    } catch (...) {
+        statement->reset();
+        throw;
+    }
+    statement->reset();
+}
+
+std::optional<QUuid> referencedId(const SQLiteValue &value)
+{
+    if (value.kind() == SQLiteValue::Kind::blob && value.asBlob().size() == 16)
+        return UUIDStorage::uuid(value);
+    if (value.kind() == SQLiteValue::Kind::text)
+        return UUIDStorage::uuidFromText(value.asText());
+    return std::nullopt;
+}
+
+} // namespace
+
+// MARK: Saving
+
+QList<Field> DatabaseSession::takingPartFiles(const BrevastolRecord &record, const Table &table) const
+{
+    QList<Field> fields;
+    for (const Field &field : table.fields) {
+        if (holdsFiles(field) && (record.isNew || record.changedColumns.contains(field.name)))
+            fields.append(field);
+    }
+    return fields;
+}
+
+void DatabaseSession::save(const RecordPointer &pointer)
+{
+    BrevastolRecord &record = *pointer;
+    if (record.isDeleted) {
+        const QString sentence = QStringLiteral("This ") + singularName(record.tableName())
+            + QStringLiteral(" has been deleted and cannot be saved again.");
+        throw BrevastolError(sentence);
+    }
+    const Table &table = requireTable(record.tableName());
+    if (recordWillSave)
+        recordWillSave(pointer);
+    const bool computes = std::any_of(table.fields.cbegin(), table.fields.cend(),
+                                      [](const Field &field) { return field.isComputed(); });
+    if (computes) {
+        if (ComputedFieldEngine *engine = computedFields())
+            engine->compute(record, table);
+    }
+    validate(record, table);
+    refuseOversizedAttachments(record, table);
+    if (!record.isNew && record.changedColumns.isEmpty())
+        return;
+
+    journalEntry(pointer);
+    externaliseAttachments(record, table);
+    const QString now = CanonicalFormat::timestampText(QDateTime::currentDateTimeUtc());
+    ComputedFieldEngine *engine = computedFields();
+    const QList<RecordReference> formerParents = engine ? storedParents(record, true) : QList<RecordReference>();
+
+    QStringList written;
+    if (record.isNew) {
+        record.values.insert(createdAtColumn, SQLiteValue::text(now));
+        record.values.insert(modifiedAtColumn, SQLiteValue::text(now));
+        record.values.insert(revisionColumn, SQLiteValue::integer(1));
+        const QList<Field> &columns = columnsOf(table);
+        auto insert = m_insertStatements.constFind(table.name);
+        if (insert == m_insertStatements.constEnd()) {
+            QStringList names, marks;
+            for (const Field &field : columns) {
+                names.append(quoteIdentifier(field.name));
+                marks.append(QStringLiteral("?"));
+            }
+            insert = m_insertStatements.insert(table.name, QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name)
+                                                               + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                                                               + QStringLiteral(") VALUES (")
+                                                               + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        }
+        QList<SQLiteValue> values;
+        values.reserve(columns.size());
+        for (const Field &field : columns)
+            values.append(record.values.value(field.name));
+        runCached(*m_connection, *insert, values);
+    } else {
+        record.values.insert(modifiedAtColumn, SQLiteValue::text(now));
+        const qint64 revision = record.values.value(revisionColumn).integerValue().value_or(0);
+        record.values.insert(revisionColumn, SQLiteValue::integer(revision + 1));
+        written = QStringList(record.changedColumns.cbegin(), record.changedColumns.cend());
+        std::sort(written.begin(), written.end());
+        QStringList columns = written;
+        columns << modifiedAtColumn << revisionColumn;
+        QStringList assignments;
+        QList<SQLiteValue> values;
+        for (const QString &column : std::as_const(columns)) {
+            assignments.append(quoteIdentifier(column) + QStringLiteral(" = ?"));
+            values.append(record.values.value(column));
+        }
+        values.append(UUIDStorage::value(record.id()));
+        runCached(*m_connection,
+                  QStringLiteral("UPDATE ") + quoteIdentifier(table.name) + QStringLiteral(" SET ")
+                      + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"id\" = ?"),
+                  values);
+        // An update that changed no row wrote nothing: the row was deleted elsewhere,
+        // removed by a cascade, or its insert was undone with its transaction.
+        if (m_connection->changeCount() == 0)
+            throw BrevastolError(
+                QStringLiteral("This %@ is no longer in the database — it was deleted, or the transaction that saved it was undone — so its changes were not saved."),
+                {singularName(table.name)});
+    }
+    if (m_journaling) {
+        if (const auto entry = m_journal.find(pointer.get()); entry != m_journal.end())
+            entry->writtenColumns.unite(QSet<QString>(written.cbegin(), written.cend()));
+    }
+
+    record.isNew = false;
+    record.changedColumns.clear();
+    record.forgetLoadedAttachments();
+    advanceWriteGeneration();
+
+    if (engine)
+        parentsBecameStale(pointer, formerParents);
+    if (recordDidSave)
+        recordDidSave(pointer);
+}
+
+void DatabaseSession::validate(BrevastolRecord &record, const Table &table)
+{
+    for (const Field &field : columnsOf(table)) {
+        if (!field.required)
+            continue;
+        const auto held = record.values.constFind(field.name);
+        if (held != record.values.constEnd() && satisfiesRequired(*held))
+            continue;
+        if (Schema::systemFieldNames().contains(field.name))
+            continue;
+        // A stored record does not carry its file contents: its stored column answers.
+        if (held == record.values.constEnd() && holdsFiles(field) && !record.isNew
+            && storedColumnIsFilled(record, field.name))
+            continue;
+        const QString sentence = QStringLiteral("“") + field.name + QStringLiteral("” is required, so this ")
+            + singularName(table.name) + QStringLiteral(" cannot be saved without it.");
+        throw BrevastolError(sentence);
+    }
+    for (const Relationship &relationship : m_schema.relationships) {
+        if (relationship.kind != Relationship::Kind::oneToMany || relationship.tableB != table.name
+            || !relationship.foreignKeyField)
+            continue;
+        const auto id = referencedId(record.values.value(*relationship.foreignKeyField));
+        if (!id)
+            continue;
+        const RecordPointer parent = liveRecord(relationship.tableA, *id);
+        if (parent && parent->isNew) {
+            const QString parentName = singularName(relationship.tableA);
+            const QString sentence = QStringLiteral("This ") + singularName(table.name) + QStringLiteral(" refers to a ")
+                + parentName + QStringLiteral(" that has not been saved yet. Save the ") + parentName
+                + QStringLiteral(" first, then this one.");
+            throw BrevastolError(sentence);
+        }
+    }
+}
+
+bool DatabaseSession::storedColumnIsFilled(const BrevastolRecord &record, const QString &column)
+{
+    const SQLiteValue filled = m_connection->scalar(QStringLiteral("SELECT ") + quoteIdentifier(column)
+                                                        + QStringLiteral(" IS NOT NULL FROM ")
+                                                        + quoteIdentifier(record.tableName())
+                                                        + QStringLiteral(" WHERE \"id\" = ?"),
+                                                    {UUIDStorage::value(record.id())});
+    return filled.integerValue().value_or(0) != 0;
+}
+
+void DatabaseSession::requireSaved(const BrevastolRecord &first, const BrevastolRecord &second, const QString &action) const
+{
+    const BrevastolRecord *unsaved = first.isNew ? &first : second.isNew ? &second : nullptr;
+    if (!unsaved)
+        return;
+    const QString sentence = QStringLiteral("This ") + singularName(unsaved->tableName())
+        + QStringLiteral(" has not been saved yet, so it cannot be ") + action + QStringLiteral(" yet. Save it first.");
+    throw BrevastolError(sentence);
+}
+
+// MARK: Deleting
+
+void DatabaseSession::deleteRecord(const RecordPointer &pointer)
+{
+    BrevastolRecord &record = *pointer;
+    if (record.isDeleted)
+        return;
+    if (recordWillDelete)
+        recordWillDelete(pointer);
+    ComputedFieldEngine *engine = record.isNew ? nullptr : computedFields();
+    QList<RecordReference> parents;
+    if (!record.isNew) {
+        if (engine)
+            parents = storedParents(record, false);
+        runCached(*m_connection,
+                  QStringLiteral("DELETE FROM ") + quoteIdentifier(record.tableName()) + QStringLiteral(" WHERE \"id\" = ?"),
+                  {UUIDStorage::value(record.id())});
+        if (hasAttachmentStore())
+            AttachmentStore::removeAll(*m_connection, record.tableName(), record.id());
+    }
+    journalEntry(pointer);
+    record.isDeleted = true;
+    record.forgetRelationships();
+    forget(record);
+    advanceWriteGeneration();
+    // The parents it belonged to no longer count it.
+    if (engine && !parents.isEmpty())
+        parentsBecameStale(pointer, parents);
+}
+
+// MARK: Computed parents
+
+QList<RecordReference> DatabaseSession::storedParents(const BrevastolRecord &record, bool onlyChanged)
+{
+    QList<RecordReference> parents;
+    if (record.isNew)
+        return parents;
+    QStringList columns;
+    QStringList tables;
+    for (const Relationship &relationship : m_schema.relationships) {
+        if (relationship.kind != Relationship::Kind::oneToMany || relationship.tableB != record.tableName()
+            || !relationship.foreignKeyField)
+            continue;
+        if (onlyChanged && !record.changedColumns.contains(*relationship.foreignKeyField))
+            continue;
+        columns.append(quoteIdentifier(*relationship.foreignKeyField));
+        tables.append(relationship.tableA);
+    }
+    if (columns.isEmpty())
+        return parents;
+    const QList<SQLiteRow> rows = m_connection->query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                                                          + QStringLiteral(" FROM ") + quoteIdentifier(record.tableName())
+                                                          + QStringLiteral(" WHERE \"id\" = ?"),
+                                                      {UUIDStorage::value(record.id())});
+    if (rows.isEmpty())
+        return parents;
+    for (qsizetype i = 0; i < tables.size() && i < rows.first().size(); ++i) {
+        if (const auto id = referencedId(rows.first().at(i))) {
+            const RecordReference parent(tables.at(i), *id);
+            if (!parents.contains(parent))
+                parents.append(parent);
+        }
+    }
+    return parents;
+}
+
+void DatabaseSession::parentsBecameStale(const RecordPointer &record, const QList<RecordReference> &formerParents)
+{
+    ComputedFieldEngine *engine = computedFields();
+    if (!engine)
+        return;
+    const LiveKey key{record->tableName(), record->id()};
+    // A record whose save is already climbing the chain of its parents closes a circle:
+    // its row is written, and its parents are being worked out already.
+    if (m_parentChain.contains(key))
+        return;
+    if (m_parentChain.size() >= largestParentChain)
+        throw BrevastolError(
+            QStringLiteral("Computed fields were worked out through more than %@ parent records in a row, so the work was stopped. Check for relationships of a table with itself whose computed values keep changing."),
+            {QString::number(largestParentChain)});
+    m_parentChain.insert(key);
+    try {
+        engine->parentsBecameStale(*record, formerParents);
+    } catch (...) {
+        m_parentChain.remove(key);
+        throw;
+    }
+    m_parentChain.remove(key);
+}
+
+// MARK: Transactions that are undone
+
+void DatabaseSession::journalEntry(const RecordPointer &record)
+{
+    if (!m_journaling)
+        return;
+    auto found = m_journal.find(record.get());
+    // An entry of a record that is gone may sit under the address a new record now has.
+    if (found == m_journal.end() || found->record.lock() != record) {
+        JournalEntry entry;
+        entry.record = record;
+        entry.wasNew = record->isNew;
+        entry.wasDeleted = record->isDeleted;
+        // A new record writes every column and its system columns are empty until its
+        // first save, so only a stored record's need keeping (a bulk of new records then
+        // costs little here).
+        if (!entry.wasNew) {
+            entry.changedColumns = record->changedColumns;
+            for (const QString &column : {createdAtColumn, modifiedAtColumn, revisionColumn})
+                entry.values.insert(column, record->values.value(column));
+        }
+        found = m_journal.insert(record.get(), entry);
+    }
+    // The inline file values before they become references to rows that the undo removes.
+    if (const auto table = m_tables.constFind(record->tableName()); table != m_tables.constEnd()) {
+        for (const Field &field : takingPartFiles(*record, table->table)) {
+            const SQLiteValue value = record->values.value(field.name);
+            if (value.kind() == SQLiteValue::Kind::blob && !found->values.contains(field.name))
+                found->values.insert(field.name, value);
+        }
+    }
+}
+
+void DatabaseSession::undoJournal()
+{
+    for (JournalEntry &entry : m_journal) {
+        const RecordPointer held = entry.record.lock();
+        if (!held)
+            continue;
+        BrevastolRecord &record = *held;
+        record.isNew = entry.wasNew;
+        if (entry.wasNew) {
+            for (const QString &column : {createdAtColumn, modifiedAtColumn, revisionColumn})
+                record.values.insert(column, SQLiteValue::null());
+        }
+        if (record.isDeleted && !entry.wasDeleted) {
+            record.isDeleted = false;
+            remember(held);
+        }
+        for (auto it = entry.values.cbegin(); it != entry.values.cend(); ++it) {
+            // An edit made after the save stays; only what the save itself put there goes.
+            if (!record.changedColumns.contains(it.key()))
+                record.values.insert(it.key(), it.value());
+        }
+        record.changedColumns.unite(entry.changedColumns).unite(entry.writtenColumns);
+        record.changedColumns.subtract(Schema::systemFieldNames());
+        record.forgetLoadedAttachments();
+        record.forgetRelationships();
+    }
+    m_journal.clear();
+    advanceWriteGeneration();
+}
+
+// MARK: Attachments
+
+bool DatabaseSession::hasAttachmentStore()
+{
+    // Once attached, the files database stays attached for the connection's life.
+    if (!m_hasAttachmentStore)
+        m_hasAttachmentStore = m_connection->hasAttachedSchema(AttachmentStore::schemaName());
+    return m_hasAttachmentStore;
+}
+
+void DatabaseSession::refuseOversizedAttachments(const BrevastolRecord &record, const Table &table)
+{
+    for (const Field &field : takingPartFiles(record, table)) {
+        const SQLiteValue value = record.values.value(field.name);
+        if (value.kind() != SQLiteValue::Kind::blob)
+            continue;
+        const qint64 size = value.asBlob().size();
+        if (size <= largestAttachment)
+            continue;
+        const QString name = StoredFile::read(value.asBlob()).name;
+        const QString subject = name.isEmpty() ? QStringLiteral("That file") : QStringLiteral("“") + name + QStringLiteral("”");
+        const QString sentence = subject + QStringLiteral(" is ") + StoredFile::readableByteCount(size)
+            + QStringLiteral(", and this application allows ") + StoredFile::readableByteCount(largestAttachment)
+            + QStringLiteral(" for a single file. The limit is a project setting and can be raised.");
+        throw BrevastolError(sentence);
+    }
+}
+
+void DatabaseSession::externaliseAttachments(BrevastolRecord &record, const Table &table)
+{
+    const QList<Field> fields = takingPartFiles(record, table);
+    if (fields.isEmpty() || !hasAttachmentStore())
+        return;
+    for (const Field &field : fields) {
+        const SQLiteValue value = record.values.value(field.name);
+        if (value.kind() != SQLiteValue::Kind::blob) {
+            // A record that was never written owns no content yet: there is nothing to remove.
+            if (!record.isNew)
+                AttachmentStore::remove(*m_connection, record.tableName(), record.id(), field.name);
+            continue;
+        }
+        StoredFile file = StoredFile::read(value.asBlob());
+        if (file.blobIdentifier && file.bytes.isEmpty())
+            continue;
+        const QUuid stored = AttachmentStore::store(file, *m_connection, record.tableName(), record.id(), field.name);
+        file.storedSize = file.bytes.size();
+        file.blobIdentifier = stored;
+        file.bytes.clear();
+        record.values.insert(field.name, SQLiteValue::blob(file.storage()));
+    }
+}
+
+SQLiteValue DatabaseSession::loadAttachment(const QString &column, const BrevastolRecord &record)
+{
+    if (record.isNew || record.isDeleted)
+        return SQLiteValue::null();
+    const double started = queryObserver ? clockReading() : 0;
+    SQLiteValue value;
+    try {
+        const auto statement = m_connection->prepare(QStringLiteral("SELECT ") + quoteIdentifier(column)
+                                                     + QStringLiteral(" FROM ") + quoteIdentifier(record.tableName())
+                                                     + QStringLiteral(" WHERE \"id\" = ?"));
+        statement->bind({UUIDStorage::value(record.id())});
+        if (statement->step())
+            value = statement->value(0);
+    } catch (const BrevastolError &) {
+        return SQLiteValue::null();
+    }
+    if (queryObserver)
+        report(record.tableName(), QStringLiteral("attachment"), 1, clockReading() - started);
+    if (value.kind() != SQLiteValue::Kind::blob)
+        return value;
+    StoredFile file = StoredFile::read(value.asBlob());
+    if (!file.blobIdentifier || !hasAttachmentStore())
+        return value;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = AttachmentStore::bytes(*file.blobIdentifier, *m_connection);
+    } catch (const BrevastolError &) {
+        return value;
+    }
+    if (!bytes)
+        return value;
+    file.bytes = *bytes;
+    file.blobIdentifier.reset();
+    file.storedSize.reset();
+    return SQLiteValue::blob(file.storage());
+}
+
+} // namespace brevastol

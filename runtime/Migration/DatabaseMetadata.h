@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace brevastol {
+
+class SQLiteConnection;
+struct Schema;
+
+// The key/value table in which a database file remembers the data model it was
+// last brought to, when it was made and migrated, and how far the application's
+// data updates have got. Keeps no cache: every read goes to the table.
+class DatabaseMetadata {
+public:
+    enum class Key { schemaVersion, schemaSnapshot, uuidStorage, runtimeVersion, createdAt, migratedAt, dataVersion,
+                     appliedDataUpdates };
+    static QString rawValue(Key key);
+    // Exactly the eight names, case-sensitive.
+    static std::optional<Key> keyFromRawValue(const QString &rawValue);
+
+    static const QString tableName;
+
+    // Creates the table when it is missing; harmless when it exists.
+    explicit DatabaseMetadata(SQLiteConnection &connection);
+
+    SQLiteConnection &connection() const { return *m_connection; }
+
+    // None for a missing row, NULL or a blob; numbers as their shortest decimal text.
+    std::optional<QString> string(Key key) const;
+    void set(const std::optional<QString> &value, Key key);
+
+    // The data model of the snapshot, none without one; throws when it does not decode.
+    std::optional<Schema> storedSchema() const;
+    // Records a data model as the file's current one: snapshot, version, time,
+    // record-id storage and runtime version, stopping at the first failing write.
+    void store(const Schema &schema);
+
+    QSet<QString> appliedDataUpdates() const;
+    void setAppliedDataUpdates(const QSet<QString> &names);
+
+private:
+    SQLiteConnection *m_connection;
+};
+
+} // namespace brevastol

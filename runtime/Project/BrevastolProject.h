@@ -1,0 +1,130 @@
+#pragma once
+
+#include "Data/SavedSearch.h"
+#include "Forms/FormDefinition.h"
+#include "Forms/StyleSheet.h"
+#include "Menus/MenuBar.h"
+#include "Project/ProjectSettings.h"
+#include "Reports/ReportDefinition.h"
+#include "Schema/Schema.h"
+#include "Support/BrevastolError.h"
+#include "Translations/ProjectTranslations.h"
+#include "Translations/TranslatableTexts.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+namespace brevastol {
+
+// A project folder ("‹name›.brevastol") held in memory while the development
+// environment edits it: read once by open, changed through the fields, written back
+// whole by save. Nothing is written in between, and no file is kept open.
+//
+// Two promises keep a project's files safe from a save:
+// - a file that open found but could not carry into memory (unreadable, damaged, or
+//   a second form, report or search of a name already taken) is listed in
+//   `unreadableFiles` and is neither rewritten nor removed while it is listed;
+// - a save removes only files whose content this object read or wrote, so a folder
+//   holding anything else is never swept away.
+class BrevastolProject {
+public:
+    // A file left as it was because its content is not in memory.
+    struct UnreadableFile {
+        // Relative to the project folder, components joined by "/".
+        QString path;
+        BrevastolError problem;
+    };
+
+    static QString fileExtension() { return QStringLiteral("brevastol"); }
+
+    BrevastolProject(QString url, ProjectSettings settings, Schema schema, QMap<QString, QString> applicationScripts,
+                     QMap<QString, FormDefinition> forms, QMap<QString, QString> formScripts,
+                     QMap<QString, QByteArray> assets, QMap<QString, ReportDefinition> reports,
+                     QMap<QString, SavedSearch> searches, MenuBar menuBar, StyleSheet styles,
+                     QString navigatorSettingsJSON);
+
+    // The folder, exactly as given; never changes.
+    const QString &url() const { return m_url; }
+
+    ProjectSettings settings;
+    Schema schema;
+    // Bare file name in "app" → source.
+    QMap<QString, QString> applicationScripts;
+    QMap<QString, FormDefinition> forms;
+    // "forms/‹form›/‹file›.js", "tables/‹table›/‹file›.js" and "menus/‹file›.js" → source.
+    // A form's scripts are keyed by the form's name, whatever its folder is called.
+    QMap<QString, QString> formScripts;
+    // Path relative to "assets", components joined by "/" → bytes.
+    QMap<QString, QByteArray> assets;
+    QMap<QString, ReportDefinition> reports;
+    QMap<QString, SavedSearch> searches;
+    MenuBar menuBar;
+    StyleSheet styles;
+    // "navigator.json" as stored; empty when there is none.
+    QString navigatorSettingsJSON;
+    ProjectTranslations translations;
+    // Filled by open. Take an entry out to let the next save replace or remove that file.
+    QList<UnreadableFile> unreadableFiles;
+
+    // The folder name without its extension.
+    QString displayName() const;
+
+    QString settingsURL() const;
+    QString schemaFolderURL() const;
+    QString schemaURL() const;
+    QString formsFolderURL() const;
+    QString reportsFolderURL() const;
+    QString searchesFolderURL() const;
+    QString applicationFolderURL() const;
+    QString menusFolderURL() const;
+    QString stylesURL() const;
+    QString assetsFolderURL() const;
+    QString developmentFolderURL() const;
+    QString developmentDatabaseURL() const;
+    QString startingDataURL() const;
+    QString backupsFolderURL() const;
+
+    // Every text of forms, menu bar, reports and scripts that a translation may replace;
+    // application scripts count under "app/‹file›".
+    QList<TranslatableTexts::Text> translatableTexts() const;
+
+    // Reads a project folder. Only a missing or damaged "project.json", a damaged data
+    // model, form or report stop it; everything else that cannot be read is skipped and
+    // listed in `unreadableFiles`. Throws BrevastolError; changes nothing on disk.
+    static BrevastolProject open(const QString &url);
+    // Every file below the folder outside hidden folders, by relative path. Never fails.
+    static QMap<QString, QByteArray> readAssets(const QString &folder);
+
+    // Writes the project into its folder; a file is written only when its bytes change,
+    // and then atomically. Names that would lead a file outside its folder are refused
+    // before anything is written. Throws BrevastolError; there is no rollback.
+    void save();
+
+    // A new project folder with the starter contents, already saved. Throws BrevastolError
+    // when anything exists at the path or the identifier is not valid.
+    static BrevastolProject create(const QString &url, const QString &name, const QString &bundleIdentifier);
+
+    // The text of ".gitignore".
+    static QByteArray gitIgnoreText();
+
+private:
+    static FormDefinition startWindow(const QString &named);
+    QString path(const QString &relative) const;
+    bool isProtected(const QString &relative) const;
+    void write(const QString &relative, const QByteArray &bytes);
+    void removeCarried(const QString &area, const QSet<QString> &keep);
+    void makeFolders() const;
+
+    QString m_url;
+    // Files whose content this object read or wrote, relative to the folder.
+    QSet<QString> m_carried;
+    // The bytes each definition file would have had for its record as it was read or last
+    // written; a record left unchanged keeps its file as it is, keys of newer versions included.
+    QHash<QString, QByteArray> m_encodedAsRead;
+};
+
+} // namespace brevastol

@@ -1,0 +1,127 @@
+#include "Scripting/SystemAPI.h"
+
+#include "Scripting/NativeCall.h"
+#include "Scripting/ScriptContext.h"
+#include "Scripting/SystemInformation.h"
+#include "Support/BrevastolError.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QThread>
+
+namespace brevastol::SystemAPI {
+
+namespace {
+
+QString readPrelude()
+{
+    QFile file(preludeResource());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The clipboard and the desktop's openers belong to a windowed application's own
+// thread; a server's scripts and programs without windows have neither.
+bool onTheDesktop()
+{
+    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return application && QThread::currentThread() == application->thread();
+}
+
+QClipboard &clipboard()
+{
+    if (!onTheDesktop())
+        throw BrevastolError(QStringLiteral("The clipboard is not available here: scripts on a server or in a program without windows cannot use it."));
+    return *QGuiApplication::clipboard();
+}
+
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    const auto blank = [](QChar character) { return character == QLatin1Char(' ') || character == QLatin1Char('\t'); };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+QUrl openableAddress(const QString &text)
+{
+    const QString address = trimmedOfSpacesAndTabs(text);
+    const QUrl url(address);
+    if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty())
+        throw BrevastolError(QStringLiteral("“%@” is not an address system.openURL can open."), {address});
+    const QString scheme = url.scheme().toLower();
+    static const QStringList accepted = {
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+        QStringLiteral("tel"),  QStringLiteral("facetime"), QStringLiteral("sms"),
+    };
+    if (!accepted.contains(scheme))
+        throw BrevastolError(QStringLiteral("system.openURL opens web, mail and telephone addresses — not “%@:”. A file on this computer is files.open(path)."),
+                             {scheme});
+    return url;
+}
+
+QString preludeSourceName()
+{
+    return QStringLiteral("brevastolSystem.js");
+}
+
+QString preludeResource()
+{
+    return QStringLiteral(":/Scripting/brevastolSystem.js");
+}
+
+void install(ScriptContext &context, std::weak_ptr<const void> owner, Beep beep)
+{
+    using Neutral = NativeFunction::Neutral;
+
+    context.defineFunction(QStringLiteral("__systemInformation"), [](NativeCall &call) {
+        return call.make(QVariant(SystemInformation::facts()));
+    }, Neutral::nullValue);
+
+    context.defineFunction(QStringLiteral("__languageName"), [](NativeCall &call) {
+        const std::optional<QString> name = SystemInformation::languageName(call.text(0));
+        return name ? call.make(*name) : call.null();
+    }, Neutral::nullValue);
+
+    context.defineFunction(QStringLiteral("__copyToClipboard"), owner, [](NativeCall &call) {
+        const QString text = call.text(0);
+        // Only plain text goes on the clipboard; whatever was there before is replaced.
+        clipboard().setText(text, QClipboard::Clipboard);
+        return call.undefined();
+    });
+
+    context.defineFunction(QStringLiteral("__pasteFromClipboard"), owner, [](NativeCall &call) {
+        const QMimeData *data = clipboard().mimeData(QClipboard::Clipboard);
+        return call.make(data && data->hasText() ? data->text() : QString());
+    }, Neutral::emptyText);
+
+    context.defineFunction(QStringLiteral("__beep"), owner, [beep](NativeCall &call) {
+        if (beep)
+            beep();
+        return call.undefined();
+    });
+
+    context.defineFunction(QStringLiteral("__openURL"), owner, [](NativeCall &call) {
+        const QUrl url = openableAddress(call.text(0));
+        if (!onTheDesktop())
+            throw BrevastolError(QStringLiteral("system.openURL is not available here: scripts on a server or in a program without windows cannot open addresses."));
+        return call.make(QDesktopServices::openUrl(url));
+    }, Neutral::falseValue);
+
+    try {
+        context.evaluate(readPrelude(), preludeSourceName());
+    } catch (const BrevastolError &) {
+        // A context without `system` still works; its scripts learn of it when they use it.
+    }
+}
+
+} // namespace brevastol::SystemAPI
