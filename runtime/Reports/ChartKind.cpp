@@ -42,6 +42,18 @@ QString ChartKind::displayName() const
     return {};
 }
 
+QString ChartKind::symbol() const
+{
+    switch (m_case) {
+    case column: return QStringLiteral("chart.bar.fill");
+    case bar: return QStringLiteral("chart.bar.xaxis");
+    case line: return QStringLiteral("chart.line.uptrend.xyaxis");
+    case pie: return QStringLiteral("chart.pie.fill");
+    case donut: return QStringLiteral("circle.circle");
+    }
+    return {};
+}
+
 size_t qHash(ChartKind kind, size_t seed)
 {
     return ::qHash(static_cast<int>(kind), seed);

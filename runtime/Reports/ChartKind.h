@@ -22,6 +22,8 @@ public:
 
     QString rawValue() const;
     QString displayName() const;
+    // The name of the symbol that pictures the kind.
+    QString symbol() const;
     // Pie and ring show shares of a whole.
     bool isProportional() const { return m_case == pie || m_case == donut; }
     QJsonValue toJson() const { return rawValue(); }

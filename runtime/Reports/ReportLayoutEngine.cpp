@@ -1,0 +1,367 @@
+#include "Reports/ReportLayoutEngine.h"
+
+#include "Data/DatabaseSession.h"
+#include "Data/RecordValueReader.h"
+#include "Forms/ListSortKey.h"
+#include "Reports/PageBuilder.h"
+#include "Schema/Schema.h"
+#include "Support/StableMergeSort.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace brevastol {
+
+namespace {
+
+bool isShown(const std::optional<ReportBand> &band)
+{
+    return band && !band->objects.isEmpty() && band->height > 0;
+}
+
+// Labels and letters repeat one band per record; the field behind a path is the same
+// for every record of a table, so it is looked up once per table.
+class FieldLookup {
+public:
+    FieldLookup(const Schema &schema, QString path) : m_schema(schema), m_path(std::move(path)) {}
+
+    const std::optional<Field> &field(const QString &table)
+    {
+        if (m_table.isNull() || table != m_table) {
+            m_table = table;
+            m_field = m_schema.field(m_path, table);
+        }
+        return m_field;
+    }
+
+private:
+    const Schema &m_schema;
+    QString m_path;
+    QString m_table;
+    std::optional<Field> m_field;
+};
+
+} // namespace
+
+bool ReportLayoutEngine::PlacedItem::operator==(const PlacedItem &other) const
+{
+    return object.id == other.object.id && frame == other.frame && text == other.text;
+}
+
+ReportLayoutEngine::ReportLayoutEngine(ReportDefinition definition, std::shared_ptr<DatabaseSession> session,
+                                       QHash<QString, QByteArray> assets)
+    : m_definition(std::move(definition)), m_session(std::move(session)), m_assets(std::move(assets))
+{
+}
+
+QList<ReportLayoutEngine::Page> ReportLayoutEngine::layout(const QList<RecordPointer> &records) const
+{
+    const QList<RecordPointer> ordered = order(records);
+    const ReportPageLayout pageLayout = m_definition.pageLayout();
+    switch (pageLayout.kind()) {
+    case ReportPageLayout::labels: return labelPages(ordered, pageLayout.grid().value_or(LabelGrid()));
+    case ReportPageLayout::letter: return letterPages(ordered);
+    case ReportPageLayout::continuous: break;
+    }
+    return continuousPages(ordered);
+}
+
+QList<RecordPointer> ReportLayoutEngine::order(const QList<RecordPointer> &records) const
+{
+    const QList<ReportSort> sorts = m_definition.effectiveSorts();
+    if (sorts.isEmpty() || records.size() < 2)
+        return records;
+
+    // Each record's keys are read once, not at every comparison: reading a path may
+    // follow relationships, and a sort compares each record many times.
+    const size_t keyCount = size_t(sorts.size());
+    std::vector<ListSortKey> keys;
+    keys.reserve(size_t(records.size()) * keyCount);
+    for (const RecordPointer &record : records) {
+        for (const ReportSort &sort : sorts)
+            keys.emplace_back(record ? RecordValueReader::value(sort.path, *record, *m_session) : QVariant());
+    }
+    std::vector<qsizetype> positions(size_t(records.size()));
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = qsizetype(i);
+
+    stableMergeSort(positions, [&](qsizetype a, qsizetype b) {
+        for (size_t s = 0; s < keyCount; ++s) {
+            const ListSortKey &keyA = keys[size_t(a) * keyCount + s];
+            const ListSortKey &keyB = keys[size_t(b) * keyCount + s];
+            if (keyA == keyB)
+                continue;
+            // Keys that differ without either coming first (a number and a text) end
+            // the comparison undecided; the later sorts are not asked.
+            return sorts.at(qsizetype(s)).descending ? keyB < keyA : keyA < keyB;
+        }
+        return false;
+    });
+
+    QList<RecordPointer> result;
+    result.reserve(records.size());
+    for (const qsizetype position : positions)
+        result.append(records.at(position));
+    return result;
+}
+
+QList<ReportLayoutEngine::Group> ReportLayoutEngine::group(const QList<RecordPointer> &ordered) const
+{
+    QList<Group> groups;
+    if (ordered.isEmpty())
+        return groups;
+    if (!m_definition.groupPath) {
+        groups.append(Group{QString(), ordered});
+        return groups;
+    }
+    const QString &path = *m_definition.groupPath;
+    FieldLookup lookup(m_session->schema(), path);
+    for (const RecordPointer &record : ordered) {
+        QString label;
+        if (record)
+            label = RecordValueReader::describe(RecordValueReader::value(path, *record, *m_session),
+                                                lookup.field(record->tableName()));
+        // Runs of equal display text, so values that read alike share a group.
+        if (!groups.isEmpty() && groups.last().label == label)
+            groups.last().records.append(record);
+        else
+            groups.append(Group{label, {record}});
+    }
+    return groups;
+}
+
+QStringList ReportLayoutEngine::aggregatePaths(BandKind kind) const
+{
+    QStringList paths;
+    const std::optional<ReportBand> band = m_definition.band(kind);
+    if (!band)
+        return paths;
+    for (const ReportObject &object : band->objects) {
+        if (object.kind == ReportObjectKind::aggregate && object.binding)
+            paths.append(*object.binding);
+    }
+    return paths;
+}
+
+QList<ReportLayoutEngine::Page> ReportLayoutEngine::continuousPages(const QList<RecordPointer> &ordered) const
+{
+    const QList<Group> groups = group(ordered);
+    PageBuilder builder(m_definition);
+    builder.startPage();
+
+    Totals reportTotals;
+    for (const QString &path : aggregatePaths(BandKind::reportFooter))
+        reportTotals.registerPath(path);
+    const QStringList groupPaths = aggregatePaths(BandKind::groupFooter);
+
+    const std::optional<ReportBand> groupHeader = m_definition.band(BandKind::groupHeader);
+    const std::optional<ReportBand> detail = m_definition.band(BandKind::detail);
+    const std::optional<ReportBand> groupFooter = m_definition.band(BandKind::groupFooter);
+    const std::optional<ReportBand> reportFooter = m_definition.band(BandKind::reportFooter);
+
+    for (const Group &group : groups) {
+        Totals groupTotals;
+        for (const QString &path : groupPaths)
+            groupTotals.registerPath(path);
+        const RecordPointer &first = group.records.front();
+        if (isShown(groupHeader))
+            builder.place(*groupHeader, first, nullptr, {}, *this);
+        if (detail) {
+            for (const RecordPointer &record : group.records) {
+                builder.place(*detail, record, nullptr, {}, *this);
+                if (!record)
+                    continue;
+                groupTotals.add(*record, *m_session);
+                reportTotals.add(*record, *m_session);
+            }
+        }
+        if (isShown(groupFooter))
+            builder.place(*groupFooter, first, &groupTotals, group.records, *this);
+    }
+    if (isShown(reportFooter))
+        builder.place(*reportFooter, ordered.isEmpty() ? RecordPointer() : ordered.front(), &reportTotals, ordered,
+                      *this);
+    return builder.finish(*this);
+}
+
+QList<ReportLayoutEngine::PlacedItem> ReportLayoutEngine::place(const ReportBand &band, const RecordPointer &record,
+                                                                double offset) const
+{
+    QList<PlacedItem> items;
+    items.reserve(band.objects.size());
+    for (const ReportObject &object : band.objects) {
+        PlacedItem item;
+        item.object = object;
+        item.frame = QRectF(object.x, offset + object.y, object.width, object.height);
+        item.text = text(object, record);
+        item.imageAsset = object.assetName;
+        item.bandStyleID = band.styleID;
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+QList<ReportLayoutEngine::Page> ReportLayoutEngine::labelPages(const QList<RecordPointer> &ordered,
+                                                               const LabelGrid &grid) const
+{
+    QList<Page> pages;
+    const std::optional<ReportBand> detail = m_definition.band(BandKind::detail);
+    if (!detail || ordered.isEmpty())
+        return pages;
+    // A hand-edited sheet may ask for no columns or rows; it gets one of each.
+    const qint64 columns = std::max<qint64>(grid.columns, 1);
+    const qint64 rows = std::max<qint64>(grid.rows, 1);
+    const qint64 cellsPerPage =
+        columns > std::numeric_limits<qint64>::max() / rows ? std::numeric_limits<qint64>::max() : columns * rows;
+
+    Page current;
+    const auto close = [&] {
+        current.number = pages.size() + 1;
+        pages.append(std::move(current));
+        current = Page();
+    };
+    for (qsizetype index = 0; index < ordered.size(); ++index) {
+        const qint64 cell = qint64(index) % cellsPerPage;
+        if (cell == 0 && !current.items.isEmpty())
+            close();
+        const qint64 column = cell % columns;
+        const qint64 row = (cell / columns) % rows;
+        const double cellX = (grid.cellWidth + grid.horizontalGap) * double(column);
+        const double cellY = (grid.cellHeight + grid.verticalGap) * double(row);
+        for (PlacedItem &item : place(*detail, ordered.at(index), cellY)) {
+            item.frame.moveLeft(cellX + item.object.x);
+            current.items.append(std::move(item));
+        }
+    }
+    if (!current.items.isEmpty())
+        close();
+    return pages;
+}
+
+QList<ReportLayoutEngine::Page> ReportLayoutEngine::letterPages(const QList<RecordPointer> &ordered) const
+{
+    QList<Page> pages;
+    const std::optional<ReportBand> detail = m_definition.band(BandKind::detail);
+    if (!detail || ordered.isEmpty())
+        return pages;
+    const std::optional<ReportBand> header = m_definition.band(BandKind::pageHeader);
+    const std::optional<ReportBand> footer = m_definition.band(BandKind::pageFooter);
+    const double headerHeight = header && !header->objects.isEmpty() ? header->height : 0;
+    const double contentHeight = m_definition.paper.size(m_definition.orientation).height()
+                                 - m_definition.margins.top - m_definition.margins.bottom;
+    for (qsizetype index = 0; index < ordered.size(); ++index) {
+        const RecordPointer &record = ordered.at(index);
+        Page page;
+        page.number = index + 1;
+        if (isShown(header))
+            page.items += place(*header, record, 0);
+        page.items += place(*detail, record, headerHeight);
+        if (isShown(footer))
+            page.items += place(*footer, record, contentHeight - footer->height);
+        pages.append(std::move(page));
+    }
+    return pages;
+}
+
+QString ReportLayoutEngine::text(const ReportObject &object, const RecordPointer &record, const Totals *totals) const
+{
+    switch (object.kind) {
+    case ReportObjectKind::label: return object.text.value_or(QString());
+    case ReportObjectKind::field:
+        if (record && object.binding)
+            return displayText(*object.binding, *record);
+        return QString();
+    case ReportObjectKind::image:
+    case ReportObjectKind::box:
+    case ReportObjectKind::chart: return QString();
+    case ReportObjectKind::aggregate: {
+        if (!object.binding || !totals)
+            return QString();
+        qint64 decimals = 2;
+        if (record) {
+            if (const auto field = m_session->schema().field(*object.binding, record->tableName()))
+                decimals = field->scale;
+        }
+        return totals->text(*object.binding, object.function.value_or(AggregateFunction::sum), decimals);
+    }
+    case ReportObjectKind::pageNumber: return object.text.value_or(QStringLiteral("Page {page} of {pages}"));
+    case ReportObjectKind::barcode:
+        if (record && object.binding)
+            return displayText(*object.binding, *record);
+        return object.text.value_or(QString());
+    case ReportObjectKind::mergeText: return merged(object.text.value_or(QString()), record);
+    }
+    return QString();
+}
+
+QString ReportLayoutEngine::displayText(const QString &path, BrevastolRecord &record) const
+{
+    return RecordValueReader::text(path, record, *m_session);
+}
+
+QString ReportLayoutEngine::merged(const QString &text, const RecordPointer &record) const
+{
+    if (!record || !text.contains(QLatin1Char('{')))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    QString path;
+    bool inside = false;
+    for (const QChar character : text) {
+        if (character == QLatin1Char('{') && !inside) {
+            inside = true;
+            path.clear();
+        } else if (character == QLatin1Char('}') && inside) {
+            const QString value = displayText(path, *record);
+            if (!value.isEmpty())
+                result += value;
+            else if (!m_session->schema().field(path, record->tableName()))
+                result += QLatin1Char('{') + path + QLatin1Char('}');
+            inside = false;
+        } else if (inside) {
+            path += character;
+        } else {
+            result += character;
+        }
+    }
+    if (inside)
+        result += QLatin1Char('{') + path;
+    return result;
+}
+
+void ReportLayoutEngine::Totals::registerPath(const QString &path)
+{
+    if (sums.contains(path))
+        return;
+    sums.insert(path, 0);
+    counts.insert(path, 0);
+}
+
+void ReportLayoutEngine::Totals::add(BrevastolRecord &record, RecordSession &session)
+{
+    records += 1;
+    for (auto sum = sums.begin(); sum != sums.end(); ++sum) {
+        if (const auto number = RecordValueReader::number(sum.key(), record, session)) {
+            sum.value() += *number;
+            counts[sum.key()] += 1;
+        }
+    }
+}
+
+QString ReportLayoutEngine::Totals::text(const QString &path, AggregateFunction function, qint64 decimals) const
+{
+    switch (function) {
+    case AggregateFunction::sum: return RecordValueReader::formatted(sums.value(path, 0), decimals);
+    case AggregateFunction::count: return QString::number(records);
+    case AggregateFunction::average: {
+        const qint64 count = counts.value(path, 0);
+        if (count == 0)
+            return QString();
+        return RecordValueReader::formatted(sums.value(path, 0) / double(count), decimals);
+    }
+    }
+    return QString();
+}
+
+} // namespace brevastol
