@@ -20,16 +20,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace brevastol;
-    static const Schema schema = test::shopSchema();
-    static const FormDefinition form = test::orderForm();
+    static const Schema schema = test::tooling::shopSchema();
+    static const FormDefinition form = test::tooling::orderForm();
     static const QStringList objects = {QStringLiteral("Button1"), QStringLiteral("Status"),
                                         QStringLiteral("Caption"), QStringLiteral("Frame")};
     static const ScriptNameCheck::ObjectChoices choices = {
         {QStringLiteral("Status"), {QStringLiteral("open"), QStringLiteral("paid"), QStringLiteral("sent")}}};
     static const ScriptNameCheck::RowCounts rows = {{QStringLiteral("Orders"), 12000}, {QStringLiteral("Tags"), 3}};
     static const QList<VariableDeclaration> application = {
-        test::variable(QStringLiteral("userName"), VariableKind::text),
-        test::variable(QStringLiteral("limit"), VariableKind::number, QStringLiteral("10"))};
+        test::tooling::variable(QStringLiteral("userName"), VariableKind::text),
+        test::tooling::variable(QStringLiteral("limit"), VariableKind::number, QStringLiteral("10"))};
     static const QStringList applicationNames = {QStringLiteral("userName"), QStringLiteral("limit")};
     static const QStringList formNames = {QStringLiteral("count"), QStringLiteral("total")};
 

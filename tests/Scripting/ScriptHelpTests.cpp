@@ -5,6 +5,7 @@
 
 using namespace brevastol;
 using namespace brevastol::test;
+using namespace brevastol::test::tooling;
 using Help = ScriptHelp::Help;
 using Fact = ScriptHelp::Help::Fact;
 using Target = ScriptHelp::Target;

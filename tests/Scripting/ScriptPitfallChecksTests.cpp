@@ -7,6 +7,7 @@
 
 using namespace brevastol;
 using namespace brevastol::test;
+using namespace brevastol::test::tooling;
 using Problem = ScriptNameCheck::Problem;
 
 namespace {

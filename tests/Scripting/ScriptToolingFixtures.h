@@ -6,7 +6,7 @@
 
 #include <QUuid>
 
-namespace brevastol::test {
+namespace brevastol::test::tooling {
 
 inline Field makeField(const QString &name, FieldType type = FieldType::text)
 {
@@ -111,4 +111,4 @@ inline FormDefinition orderForm()
     return form;
 }
 
-} // namespace brevastol::test
+} // namespace brevastol::test::tooling
