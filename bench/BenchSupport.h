@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brevastol::bench {
@@ -16,6 +17,32 @@ inline double threadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Runs the system and its baseline once each per benchmark iteration, alternating which
+// goes first, and adds up each side's thread time: load on the shared machine falls on
+// both alike. Answers the seconds of the system, then of the baseline.
+template <typename System, typename Baseline>
+std::pair<double, double> alternating(benchmark::State &state, System &&system, Baseline &&baseline)
+{
+    double systemSeconds = 0, baselineSeconds = 0;
+    bool systemFirst = false;
+    const auto timed = [](auto &side, double &seconds) {
+        const double start = threadSeconds();
+        side();
+        seconds += threadSeconds() - start;
+    };
+    for (auto _ : state) {
+        if (systemFirst) {
+            timed(system, systemSeconds);
+            timed(baseline, baselineSeconds);
+        } else {
+            timed(baseline, baselineSeconds);
+            timed(system, systemSeconds);
+        }
+        systemFirst = !systemFirst;
+    }
+    return {systemSeconds, baselineSeconds};
 }
 
 // Keeps each run's counters so a summary can be printed after all runs.

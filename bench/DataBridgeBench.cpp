@@ -82,23 +82,7 @@ std::map<std::string, std::pair<double, double>> figures;
 void paired(benchmark::State &state, const std::string &name, const std::function<void()> &system,
             const std::function<void()> &native)
 {
-    double nativeSeconds = 0, systemSeconds = 0;
-    bool systemFirst = false;
-    for (auto _ : state) {
-        const auto timed = [](const std::function<void()> &side, double &seconds) {
-            const double start = threadSeconds();
-            side();
-            seconds += threadSeconds() - start;
-        };
-        if (systemFirst) {
-            timed(system, systemSeconds);
-            timed(native, nativeSeconds);
-        } else {
-            timed(native, nativeSeconds);
-            timed(system, systemSeconds);
-        }
-        systemFirst = !systemFirst;
-    }
+    const auto [systemSeconds, nativeSeconds] = brevastol::bench::alternating(state, system, native);
     const double runs = double(state.iterations());
     figures[name] = {systemSeconds * 1e3 / runs, nativeSeconds * 1e3 / runs};
     state.counters["script_ms"] = systemSeconds * 1e3 / runs;

@@ -207,28 +207,8 @@ void paired(benchmark::State &state)
         state.SkipWithError("a page does not hold 50 rows");
         return;
     }
-    double rawSeconds = 0, systemSeconds = 0;
-    bool systemFirst = false;
-    for (auto _ : state) {
-        const auto timedSystem = [&] {
-            const double start = threadSeconds();
-            benchmark::DoNotOptimize(systemPage());
-            systemSeconds += threadSeconds() - start;
-        };
-        const auto timedRaw = [&] {
-            const double start = threadSeconds();
-            benchmark::DoNotOptimize(rawPage());
-            rawSeconds += threadSeconds() - start;
-        };
-        if (systemFirst) {
-            timedSystem();
-            timedRaw();
-        } else {
-            timedRaw();
-            timedSystem();
-        }
-        systemFirst = !systemFirst;
-    }
+    const auto [systemSeconds, rawSeconds] = brevastol::bench::alternating(
+        state, [] { benchmark::DoNotOptimize(systemPage()); }, [] { benchmark::DoNotOptimize(rawPage()); });
     const double pages = double(state.iterations());
     ratio = rawSeconds > 0 ? systemSeconds / rawSeconds : 0;
     state.counters["raw_us"] = rawSeconds * 1e6 / pages;

@@ -182,29 +182,9 @@ void paired(benchmark::State &state, const Search *search)
         state.SkipWithError("the two searches disagree, or find nothing");
         return;
     }
-    double rawSeconds = 0, systemSeconds = 0;
-    bool systemFirst = false;
     int hits = 0;
-    for (auto _ : state) {
-        const auto timedSystem = [&] {
-            const double start = threadSeconds();
-            hits = systemSearch(*search);
-            systemSeconds += threadSeconds() - start;
-        };
-        const auto timedRaw = [&] {
-            const double start = threadSeconds();
-            rawSearch(*search);
-            rawSeconds += threadSeconds() - start;
-        };
-        if (systemFirst) {
-            timedSystem();
-            timedRaw();
-        } else {
-            timedRaw();
-            timedSystem();
-        }
-        systemFirst = !systemFirst;
-    }
+    const auto [systemSeconds, rawSeconds] = brevastol::bench::alternating(
+        state, [&] { hits = systemSearch(*search); }, [&] { rawSearch(*search); });
     const double searches = double(state.iterations());
     state.counters["hits"] = hits;
     state.counters["raw_us"] = rawSeconds * 1e6 / searches;

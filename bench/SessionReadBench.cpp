@@ -100,26 +100,15 @@ std::map<std::string, std::pair<double, double>> figures;
 void paired(benchmark::State &state, const std::string &name, int batch, const std::function<void(int)> &system,
             const std::function<void(int)> &raw)
 {
-    double rawSeconds = 0, systemSeconds = 0;
-    bool systemFirst = false;
-    int round = 0;
-    for (auto _ : state) {
-        const auto timed = [&](const std::function<void(int)> &side, double &seconds) {
-            const double start = threadSeconds();
+    // Each side counts its own rounds, so both see the same operation numbers.
+    const auto batched = [batch](const std::function<void(int)> &side) {
+        return [&side, batch, round = 0]() mutable {
             for (int i = 0; i < batch; ++i)
                 side(round * batch + i);
-            seconds += threadSeconds() - start;
+            ++round;
         };
-        if (systemFirst) {
-            timed(system, systemSeconds);
-            timed(raw, rawSeconds);
-        } else {
-            timed(raw, rawSeconds);
-            timed(system, systemSeconds);
-        }
-        systemFirst = !systemFirst;
-        ++round;
-    }
+    };
+    const auto [systemSeconds, rawSeconds] = brevastol::bench::alternating(state, batched(system), batched(raw));
     const double operations = double(state.iterations()) * batch;
     figures[name] = {systemSeconds * 1e6 / operations, rawSeconds * 1e6 / operations};
     state.counters["system_us"] = systemSeconds * 1e6 / operations;

@@ -98,23 +98,7 @@ std::map<std::string, std::pair<double, double>> figures;
 void paired(benchmark::State &state, const std::string &name, const std::function<void()> &system,
             const std::function<void()> &raw)
 {
-    double rawSeconds = 0, systemSeconds = 0;
-    bool systemFirst = false;
-    for (auto _ : state) {
-        const auto timed = [](const std::function<void()> &side, double &seconds) {
-            const double start = threadSeconds();
-            side();
-            seconds += threadSeconds() - start;
-        };
-        if (systemFirst) {
-            timed(system, systemSeconds);
-            timed(raw, rawSeconds);
-        } else {
-            timed(raw, rawSeconds);
-            timed(system, systemSeconds);
-        }
-        systemFirst = !systemFirst;
-    }
+    const auto [systemSeconds, rawSeconds] = brevastol::bench::alternating(state, system, raw);
     const double rounds = double(state.iterations());
     figures[name] = {systemSeconds * 1e3 / rounds, rawSeconds * 1e3 / rounds};
     state.counters["system_ms"] = systemSeconds * 1e3 / rounds;
