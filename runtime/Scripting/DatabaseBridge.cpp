@@ -3,9 +3,7 @@
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
 #include "Data/Query.h"
-#include "Data/RecordReference.h"
 #include "Data/StoredFile.h"
-#include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaBuilder.h"
 #include "Scripting/IntelligenceAPI.h"
 #include "Scripting/LanguageAPI.h"
@@ -19,7 +17,6 @@
 #include "Scripting/ScriptString.h"
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
-#include "Support/UUIDStorage.h"
 #include "Transfer/TransferEncoding.h"
 
 #include <QDesktopServices>
@@ -31,6 +28,9 @@
 #include <QUrl>
 
 #include <JavaScriptCore/JavaScript.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brevastol {
 
@@ -160,12 +160,6 @@ void DatabaseBridge::install()
     }
 }
 
-void DatabaseBridge::installNativeHooks()
-{
-    installReadHooks();
-    installWriteHooks();
-}
-
 // Places for the groups that come with their own subsystems: files, import, export and
 // XML; the backup and encryption functions on `database`; and the
 // saved-search natives with their prelude ("brevastolSearch.js", whose evaluation
@@ -236,11 +230,22 @@ QVariantMap DatabaseBridge::prototypeSpecification() const
 
 // MARK: Hooks
 
-void DatabaseBridge::installReadHooks()
+// The 22 data hooks, in one fixed order. NativeFunction is their one failure guard: a
+// BrevastolError reaches the script as an Error carrying its sentence in the interface
+// language, a value the script itself threw (TransactionAborted included) goes back
+// unchanged, and the hook answers its neutral value. Every body runs only while the
+// bridge lives.
+void DatabaseBridge::installNativeHooks()
+{
+    installRecordHooks();
+    installTableHooks();
+    installLinkHooks();
+}
+
+void DatabaseBridge::installRecordHooks()
 {
     ScriptContext &script = *m_script;
     const std::weak_ptr<const void> owner = m_lifetime;
-    // Every body below runs only while the bridge lives (NativeFunction checks the owner).
     auto define = [&](const QString &name, Neutral neutral, NativeFunction::Body body) {
         script.defineFunction(name, owner, std::move(body), neutral);
     };
@@ -256,11 +261,17 @@ void DatabaseBridge::installReadHooks()
     });
     define(QStringLiteral("__recordGetRelated"), Neutral::nullValue, [this](NativeCall &call) {
         const RecordPointer owner = record(call.argument(0));
-        const QString name = call.text(1);
-        const auto step = m_session->schema().relationshipStep(owner->tableName(), name);
-        if (!step)
-            throw BrevastolError(QStringLiteral("“%@” has no relationship called “%@”."), {owner->tableName(), name});
-        return objectValue(call.context(), m_session->relatedRecord(*owner, *step));
+        const RelationshipStep step = relationshipStep(*owner, call.text(1));
+        return objectValue(call.context(), m_session->relatedRecord(*owner, step));
+    });
+    define(QStringLiteral("__recordSetRelated"), Neutral::undefinedValue, [this](NativeCall &call) {
+        const RecordPointer owner = record(call.argument(0));
+        const RelationshipStep step = relationshipStep(*owner, call.text(1));
+        // The step is known before the other record is looked at, so a wrong name is
+        // reported as such whatever was given with it.
+        const RecordPointer target = call.isUndefined(2) || call.isNull(2) ? nullptr : record(call.argument(2));
+        m_session->setRelatedRecord(target, *owner, step);
+        return call.undefined();
     });
     define(QStringLiteral("__recordGetCollection"), Neutral::emptyArray, [this](NativeCall &call) {
         const RecordPointer owner = record(call.argument(0));
@@ -270,6 +281,23 @@ void DatabaseBridge::installReadHooks()
         for (const RecordPointer &each : related)
             objects.append(objectValue(call.context(), each));
         return makeArray(call.context(), objects);
+    });
+    define(QStringLiteral("__recordSave"), Neutral::undefinedValue, [this](NativeCall &call) {
+        const RecordPointer target = record(call.argument(0));
+        // A refusal by the application is not a failure: the record keeps its changes.
+        if (willSave && !willSave(target))
+            return call.undefined();
+        m_session->save(target);
+        forgetCachedRelationships();
+        if (didSave)
+            didSave(target);
+        return call.undefined();
+    });
+    define(QStringLiteral("__recordDelete"), Neutral::undefinedValue, [this](NativeCall &call) {
+        const RecordPointer target = record(call.argument(0));
+        m_session->deleteRecord(target);
+        forgetCachedRelationships();
+        return call.undefined();
     });
     // Never raises: asking whether a non-record is new answers false.
     define(QStringLiteral("__recordIsNew"), Neutral::falseValue, [this](NativeCall &call) {
@@ -293,6 +321,22 @@ void DatabaseBridge::installReadHooks()
         const std::optional<QString> holder = m_session->lockHolder(*record(call.argument(0)));
         return holder ? call.make(*holder) : call.null();
     });
+}
+
+void DatabaseBridge::installTableHooks()
+{
+    ScriptContext &script = *m_script;
+    const std::weak_ptr<const void> owner = m_lifetime;
+    auto define = [&](const QString &name, Neutral neutral, NativeFunction::Body body) {
+        script.defineFunction(name, owner, std::move(body), neutral);
+    };
+
+    define(QStringLiteral("__tableCreate"), Neutral::nullValue, [this](NativeCall &call) {
+        return objectValue(call.context(), m_session->create(call.text(0)));
+    });
+    define(QStringLiteral("__tableInsertMany"), Neutral::zero, [this](NativeCall &call) {
+        return call.make(static_cast<double>(insertMany(call.text(0), call.argument(1))));
+    });
     define(QStringLiteral("__tableFind"), Neutral::nullValue, [this](NativeCall &call) {
         return objectValue(call.context(), m_session->find(call.text(0), call.text(1)));
     });
@@ -314,11 +358,45 @@ void DatabaseBridge::installReadHooks()
     });
 }
 
-// The hooks that change data: __recordSetRelated, __recordSave, __recordDelete,
-// __tableCreate, __tableInsertMany, __linkAdd, __linkRemove, __linkHas and
-// __transaction. They come with the session's saving, deletion and links; until then
-// the prelude's calls to them fail as calls of an unknown function.
-void DatabaseBridge::installWriteHooks() {}
+struct DatabaseBridge::TransactionAborted : ScriptContext::ThrownValue {
+    using ThrownValue::ThrownValue;
+};
+
+void DatabaseBridge::installLinkHooks()
+{
+    ScriptContext &script = *m_script;
+    const std::weak_ptr<const void> owner = m_lifetime;
+    auto define = [&](const QString &name, Neutral neutral, NativeFunction::Body body) {
+        script.defineFunction(name, owner, std::move(body), neutral);
+    };
+
+    define(QStringLiteral("__linkAdd"), Neutral::undefinedValue, [this](NativeCall &call) {
+        const auto [ownerRecord, step] = linkContext(call.argument(0), call.text(1));
+        m_session->link(*record(call.argument(2)), *ownerRecord, step);
+        return call.undefined();
+    });
+    define(QStringLiteral("__linkRemove"), Neutral::undefinedValue, [this](NativeCall &call) {
+        const auto [ownerRecord, step] = linkContext(call.argument(0), call.text(1));
+        m_session->unlink(*record(call.argument(2)), *ownerRecord, step);
+        return call.undefined();
+    });
+    define(QStringLiteral("__linkHas"), Neutral::falseValue, [this](NativeCall &call) {
+        const auto [ownerRecord, step] = linkContext(call.argument(0), call.text(1));
+        return call.make(m_session->isLinked(*record(call.argument(2)), *ownerRecord, step));
+    });
+    define(QStringLiteral("__transaction"), Neutral::nullValue, [this](NativeCall &call) {
+        const ScriptValue work = call.value(0);
+        const ScriptValue result = m_session->transaction([&] {
+            ScriptContext::CallResult outcome = m_script->callCatching(work);
+            // Thrown out of the session's transaction so that it rolls back, then handed
+            // to the script as the very value its work threw.
+            if (auto *thrown = std::get_if<ScriptContext::ThrownValue>(&outcome))
+                throw TransactionAborted(thrown->value);
+            return std::get<ScriptValue>(std::move(outcome));
+        });
+        return result.isValid() ? result.value() : call.undefined();
+    });
+}
 
 JSValueRef DatabaseBridge::objectValue(JSContextRef context, const RecordPointer &record)
 {
@@ -358,48 +436,133 @@ void DatabaseBridge::writeField(const QString &name, const RecordPointer &record
     record->setStoredValue(stored, name);
 }
 
+RelationshipStep DatabaseBridge::relationshipStep(const BrevastolRecord &record, const QString &property) const
+{
+    std::optional<RelationshipStep> step = m_session->schema().relationshipStep(record.tableName(), property);
+    if (!step)
+        throw BrevastolError(QStringLiteral("“%@” has no relationship called “%@”."), {record.tableName(), property});
+    return std::move(*step);
+}
+
 QList<RecordPointer> DatabaseBridge::relatedRecords(const RecordPointer &owner, const QString &property)
 {
-    const Schema &schema = m_session->schema();
-    const auto step = schema.relationshipStep(owner->tableName(), property);
-    if (!step)
-        throw BrevastolError(QStringLiteral("“%@” has no relationship called “%@”."), {owner->tableName(), property});
-    if (step->isToOne) {
-        const RecordPointer related = m_session->relatedRecord(*owner, *step);
+    const RelationshipStep step = relationshipStep(*owner, property);
+    // A to-one name asked for as a collection answers a list of at most that one record.
+    if (step.isToOne) {
+        const RecordPointer related = m_session->relatedRecord(*owner, step);
         return related ? QList<RecordPointer>{related} : QList<RecordPointer>{};
     }
-    const Relationship &relationship = step->relationship;
-    if (relationship.kind == Relationship::Kind::oneToMany) {
-        if (!step->foreignKeyColumn)
-            return {};
-        const Query query = Query(step->targetTable)
-                                .adding(QueryCondition::comparison(
-                                    *step->foreignKeyColumn, QueryOperator::equals,
-                                    QVariant::fromValue(RecordReference(owner->tableName(), owner->id()))))
-                                .ordered(QStringLiteral("createdAt"));
-        return m_session->records(query);
-    }
-    // Many-to-many: the link table names the other side's records.
-    if (!relationship.joinTable || !relationship.joinColumnA || !relationship.joinColumnB)
-        return {};
-    const bool fromA = owner->tableName() == relationship.tableA && property == relationship.nameFromA;
-    const QString &ownerColumn = fromA ? *relationship.joinColumnA : *relationship.joinColumnB;
-    const QString &targetColumn = fromA ? *relationship.joinColumnB : *relationship.joinColumnA;
-    const QList<SQLiteRow> rows = m_session->connection().query(
-        QStringLiteral("SELECT ") + quoteIdentifier(targetColumn) + QStringLiteral(" FROM ")
-            + quoteIdentifier(*relationship.joinTable) + QStringLiteral(" WHERE ") + quoteIdentifier(ownerColumn)
-            + QStringLiteral(" = ? ORDER BY rowid"),
-        {UUIDStorage::value(owner->id())});
-    QList<RecordPointer> result;
-    for (const SQLiteRow &row : rows) {
-        if (row.isEmpty())
-            continue;
-        if (const auto id = UUIDStorage::uuid(row.first())) {
-            if (RecordPointer found = m_session->find(step->targetTable, *id))
-                result.append(found);
+    return m_session->relatedRecords(*owner, step);
+}
+
+std::pair<RecordPointer, RelationshipStep> DatabaseBridge::linkContext(JSValueRef owner, const QString &property) const
+{
+    RecordPointer ownerRecord = record(owner);
+    RelationshipStep step = relationshipStep(*ownerRecord, property);
+    return {std::move(ownerRecord), std::move(step)};
+}
+
+namespace {
+
+// What insertMany accepts as a row: an object holding fields, not an array, function,
+// date, byte buffer or native record.
+bool isPlainObject(JSContextRef context, JSValueRef value)
+{
+    if (!value || !JSValueIsObject(context, value) || JSValueIsArray(context, value) || JSValueIsDate(context, value))
+        return false;
+    auto object = const_cast<JSObjectRef>(value);
+    if (JSObjectIsFunction(context, object) || JSValueIsObjectOfClass(context, value, handleClass()))
+        return false;
+    JSValueRef thrown = nullptr;
+    return JSValueGetTypedArrayType(context, value, &thrown) == kJSTypedArrayTypeNone && !thrown;
+}
+
+JSValueRef checkedRead(JSContextRef context, JSValueRef value, JSValueRef thrown)
+{
+    if (thrown)
+        throw ScriptContext::ThrownValue(ScriptValue(context, thrown));
+    return value ? value : JSValueMakeUndefined(context);
+}
+
+// One row's members in ascending order of their names, as a script would assign them;
+// like any object handed to native code, members that are undefined or functions are
+// left out.
+using InsertRow = QList<std::pair<QString, ScriptValue>>;
+
+InsertRow insertRowOf(JSContextRef context, JSObjectRef object)
+{
+    InsertRow row;
+    JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(context, object);
+    const size_t count = JSPropertyNameArrayGetCount(names);
+    try {
+        for (size_t index = 0; index < count; ++index) {
+            JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, index);
+            JSValueRef thrown = nullptr;
+            JSValueRef member = checkedRead(context, JSObjectGetProperty(context, object, name, &thrown), thrown);
+            if (JSValueIsUndefined(context, member)
+                || (JSValueIsObject(context, member) && JSObjectIsFunction(context, const_cast<JSObjectRef>(member))))
+                continue;
+            row.append({ScriptString::toQString(name), ScriptValue(context, member)});
         }
+    } catch (...) {
+        JSPropertyNameArrayRelease(names);
+        throw;
     }
-    return result;
+    JSPropertyNameArrayRelease(names);
+    std::sort(row.begin(), row.end(), [](const auto &left, const auto &right) { return left.first < right.first; });
+    return row;
+}
+
+} // namespace
+
+qsizetype DatabaseBridge::insertMany(const QString &tableName, JSValueRef rows)
+{
+    JSGlobalContextRef context = m_script->context();
+    const auto refuse = [&] {
+        return BrevastolError(
+            QStringLiteral("insertMany needs a list of objects, for example database.%@.insertMany([{ name: \"Möller GmbH\" }])."),
+            {tableName});
+    };
+    if (!rows || !JSValueIsArray(context, rows))
+        throw refuse();
+    // Every row is read before anything is written, so a list with a wrong entry
+    // changes nothing at all.
+    auto array = const_cast<JSObjectRef>(rows);
+    const double length = ScriptConversion::toNumber(context, ScriptConversion::property(context, rows, QStringLiteral("length")));
+    const auto count = static_cast<unsigned>(std::isfinite(length) && length > 0 ? length : 0);
+    QList<InsertRow> prepared;
+    prepared.reserve(count);
+    for (unsigned index = 0; index < count; ++index) {
+        JSValueRef thrown = nullptr;
+        JSValueRef element = checkedRead(context, JSObjectGetPropertyAtIndex(context, array, index, &thrown), thrown);
+        if (!isPlainObject(context, element))
+            throw refuse();
+        prepared.append(insertRowOf(context, const_cast<JSObjectRef>(element)));
+    }
+
+    const Schema &schema = m_session->schema();
+    const QString total = QString::number(prepared.size());
+    m_session->transaction([&] {
+        for (qsizetype index = 0; index < prepared.size(); ++index) {
+            try {
+                const RecordPointer created = m_session->create(tableName);
+                for (const auto &[key, value] : prepared.at(index)) {
+                    const std::optional<RelationshipStep> step = schema.relationshipStep(tableName, key);
+                    if (step && step->isToOne) {
+                        const RecordPointer target = value.isNull() ? nullptr : record(value.value());
+                        m_session->setRelatedRecord(target, *created, *step);
+                    } else {
+                        writeField(key, created, ScriptConversion::toVariant(context, value.value()));
+                    }
+                }
+                m_session->save(created);
+            } catch (const BrevastolError &error) {
+                throw BrevastolError(QStringLiteral("Row %@ of %@: %@"),
+                                     {QString::number(index + 1), total, error.message()});
+            }
+        }
+    });
+    return prepared.size();
 }
 
 // MARK: Records and files as script objects

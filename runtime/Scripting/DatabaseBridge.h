@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Data/BrevastolRecord.h"
+#include "Data/RelationshipStep.h"
 #include "Scripting/ScriptEngineTypes.h"
 #include "Scripting/ScriptValue.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace brevastol {
 
@@ -108,9 +110,14 @@ public:
     static QString preludeSourceName();
 
 private:
+    // The value a script's transaction work threw, carried out of the session's
+    // transaction (which rolls back) and handed back to the script unchanged.
+    struct TransactionAborted;
+
     void installNativeHooks();
-    void installReadHooks();
-    void installWriteHooks();
+    void installRecordHooks();
+    void installTableHooks();
+    void installLinkHooks();
     void installTransferAPI();
     void installSecurityAPI();
     void installLanguageAPI();
@@ -124,6 +131,9 @@ private:
     QVariant readField(const QString &name, const RecordPointer &record);
     void writeField(const QString &name, const RecordPointer &record, const QVariant &value);
     QList<RecordPointer> relatedRecords(const RecordPointer &record, const QString &property);
+    RelationshipStep relationshipStep(const BrevastolRecord &record, const QString &property) const;
+    std::pair<RecordPointer, RelationshipStep> linkContext(JSValueRef owner, const QString &property) const;
+    qsizetype insertMany(const QString &tableName, JSValueRef rows);
 
     std::shared_ptr<DatabaseSession> m_session;
     std::shared_ptr<ScriptContext> m_script;
