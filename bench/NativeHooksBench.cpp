@@ -8,7 +8,6 @@
 // outside the timing. Prints the figures after the runs.
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
-#include "Schema/SchemaSQL.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
 
@@ -21,6 +20,7 @@
 #include <memory>
 #include <string>
 #include "BenchSupport.h"
+#include "BenchTables.h"
 
 using namespace brevastol;
 
@@ -42,23 +42,9 @@ Setting *setting = nullptr;
 void setUp()
 {
     setting = new Setting;
-    Schema schema;
-    Table sale;
-    sale.id = QStringLiteral("t.s");
-    sale.name = QStringLiteral("Sale");
-    Field region;
-    region.id = QStringLiteral("f.region");
-    region.name = QStringLiteral("region");
-    Field amount;
-    amount.id = QStringLiteral("f.amount");
-    amount.name = QStringLiteral("amount");
-    amount.type = FieldType::amount;
-    sale.fields = {region, amount};
-    schema.tables = {sale};
-
-    auto connection = std::make_unique<SQLiteConnection>(setting->folder.filePath(QStringLiteral("sales.sqlite")));
-    for (const QString &statement : SchemaSQL::createEverything(schema))
-        connection->execute(statement);
+    const Schema schema = bench::saleSchema({bench::field("region"), bench::field("amount", FieldType::amount)});
+    auto connection = bench::createSaleFile(setting->folder.filePath(QStringLiteral("sales.sqlite")), schema, 0, {},
+                                            [](int, const QUuid &) { return QList<SQLiteValue>(); });
     setting->session = DatabaseSession::make(std::move(connection), schema);
     setting->script = std::make_shared<ScriptContext>();
     setting->bridge = std::make_unique<DatabaseBridge>(setting->session, setting->script);

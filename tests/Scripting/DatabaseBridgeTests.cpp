@@ -68,8 +68,11 @@ protected:
                                 {QStringLiteral("receipt"), SQLiteValue::blob(receipt.storage())},
                                 {QStringLiteral("customerId"), idValue(bernd)}},
                                stamp(7));
-        const QUuid red = insertRow(connection, QStringLiteral("Tag"), {{QStringLiteral("label"), text(QStringLiteral("red"))}});
-        const QUuid blue = insertRow(connection, QStringLiteral("Tag"), {{QStringLiteral("label"), text(QStringLiteral("blue"))}});
+        // Linked records come in the order they were created.
+        const QUuid red =
+            insertRow(connection, QStringLiteral("Tag"), {{QStringLiteral("label"), text(QStringLiteral("red"))}}, stamp(1));
+        const QUuid blue =
+            insertRow(connection, QStringLiteral("Tag"), {{QStringLiteral("label"), text(QStringLiteral("blue"))}}, stamp(2));
         const Relationship tags = *file.schema().relationship(QStringLiteral("Order.tags"));
         for (const QUuid &tag : {red, blue}) {
             connection.execute(QStringLiteral("INSERT INTO ") + quoteIdentifier(*tags.joinTable) + QStringLiteral(" (")
