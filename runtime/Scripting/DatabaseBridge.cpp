@@ -498,7 +498,8 @@ InsertRow insertRowOf(JSContextRef context, JSObjectRef object)
         for (size_t index = 0; index < count; ++index) {
             JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, index);
             JSValueRef thrown = nullptr;
-            JSValueRef member = checkedRead(context, JSObjectGetProperty(context, object, name, &thrown), thrown);
+            JSValueRef read = JSObjectGetProperty(context, object, name, &thrown);
+            JSValueRef member = checkedRead(context, read, thrown);
             if (JSValueIsUndefined(context, member)
                 || (JSValueIsObject(context, member) && JSObjectIsFunction(context, const_cast<JSObjectRef>(member))))
                 continue;
@@ -534,7 +535,8 @@ qsizetype DatabaseBridge::insertMany(const QString &tableName, JSValueRef rows)
     prepared.reserve(count);
     for (unsigned index = 0; index < count; ++index) {
         JSValueRef thrown = nullptr;
-        JSValueRef element = checkedRead(context, JSObjectGetPropertyAtIndex(context, array, index, &thrown), thrown);
+        JSValueRef read = JSObjectGetPropertyAtIndex(context, array, index, &thrown);
+        JSValueRef element = checkedRead(context, read, thrown);
         if (!isPlainObject(context, element))
             throw refuse();
         prepared.append(insertRowOf(context, const_cast<JSObjectRef>(element)));

@@ -111,7 +111,6 @@ TEST_F(DatabaseBridgeHooksTest, EachHookDoesItsWorkOrRefusesWithItsSentence)
          QStringLiteral("error: “Customer.photo” expects a file, but was given a value of a kind this field cannot hold."
                         " The field is of type Image.")},
         {QStringLiteral("return __recordGet(42, 'name')"), recordExpected},
-        {QStringLiteral("let r = 'x'; try { r = __recordGet(42, 'name') } catch (e) {} return r"), QStringLiteral("null")},
         // To-one relationships.
         {QStringLiteral("return order.customer.name"), QStringLiteral("Anna")},
         {QStringLiteral("return database.Order.create().customer"), QStringLiteral("null")},
@@ -244,8 +243,13 @@ TEST_F(DatabaseBridgeHooksTest, ScriptErrorsKeepTheirOwnMessageThroughNestedCall
     EXPECT_EQ(outcome(QStringLiteral("try { __recordSave({ get __record() { throw new RangeError('own') } }) }"
                                      " catch (e) { return (e instanceof RangeError) + ' ' + e.message }")),
               QStringLiteral("true own"));
-    EXPECT_EQ(outcome(QStringLiteral("__tableInsertMany('Tag', [{ get label() { throw new Error('from a getter') } }])")),
+    EXPECT_EQ(outcome(QStringLiteral("return __tableInsertMany('Tag', [{ get label() { throw new Error('from a getter') } }])")),
               QStringLiteral("error: from a getter"));
+    EXPECT_EQ(outcome(QStringLiteral("return __tableInsertMany('Tag', { length: 1, get 0() { throw new Error('no row') } })")),
+              QStringLiteral("error: insertMany braucht eine Liste von Objekten, zum Beispiel database.Tag.insertMany([{ name: \"Möller GmbH\" }])."));
+    EXPECT_EQ(outcome(QStringLiteral("const list = [{}]; Object.defineProperty(list, 1, { get() { throw new Error('no row') } });"
+                                     " return __tableInsertMany('Tag', list)")),
+              QStringLiteral("error: no row"));
     // An error raised by a hook inside the work is translated once and reaches the caller as it was raised.
     EXPECT_EQ(outcome(QStringLiteral("let inner; try { database.transaction(() => { try { __recordGet(1, 'x') }"
                                      " catch (e) { inner = e; throw e } }) } catch (e) { return (e === inner) + ' ' + e.message }")),
