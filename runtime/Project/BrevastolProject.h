@@ -17,8 +17,14 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace brevastol {
+
+class DatabaseSession;
+struct MigrationPlan;
 
 // A project folder ("‹name›.brevastol") held in memory while the development
 // environment edits it: read once by open, changed through the fields, written back
@@ -111,7 +117,43 @@ public:
     // The text of ".gitignore".
     static QByteArray gitIgnoreText();
 
+    // --- The development database and its starting state, in "dev"
+
+    // A new session of "development.sqlite", brought to the settings' encryption and
+    // migrated to the data model; a needed migration runs without asking, and
+    // `noteMigration`, when given, is told its plan first. The caller owns the session.
+    // Throws the folder's, the conversion's, the opening's or the migration's error.
+    std::shared_ptr<DatabaseSession>
+    openDevelopmentDatabase(const std::function<void(const MigrationPlan &)> &noteMigration = {}) const;
+    // Without the starting state: clears the development data (its files database stays).
+    // From it: replaces the development data, files database included, by the starting
+    // state. Callers drop their own session of the development database first.
+    void resetDevelopmentDatabase(bool fromSeed) const;
+    // Makes the current development data the starting state. The new copy is made and
+    // checked before it replaces the old one, so a failure keeps the old starting state.
+    void markCurrentDataAsSeed() const;
+    bool hasSeed() const;
+
+    // --- Forms and reports, in memory until the next save
+
+    // An empty form of 620 × 440 points. Throws when the name is taken or not a name of code.
+    FormDefinition addForm(const QString &named, const std::optional<QString> &boundTable, WindowType windowType);
+    // A copy with fresh object and variable ids under the next free "‹name›Copy…", with
+    // copies of the form's scripts.
+    FormDefinition duplicateForm(const QString &named);
+    // The form and its scripts; an absent name changes nothing.
+    void removeForm(const QString &named);
+    // An empty continuous A4 report over a table of the data model.
+    ReportDefinition addReport(const QString &named, const QString &table);
+    void removeReport(const QString &named);
+    // The empty text when there is no such script.
+    QString script(const QString &forForm, const QString &file) const;
+    // An empty text is stored, not removed.
+    void setScript(const QString &text, const QString &forForm, const QString &file);
+
 private:
+    // Removes the file and its "-wal" and "-shm" companions; missing ones are no error.
+    static void removeDatabaseFiles(const QString &path);
     static FormDefinition startWindow(const QString &named);
     QString path(const QString &relative) const;
     bool isProtected(const QString &relative) const;
