@@ -294,8 +294,7 @@ SchemaRename::Report BrevastolProject::renameTable(const QString &from, const QS
         throw BrevastolError(QStringLiteral("There is already a table called “%@”. Give the new one another name."),
                              {to});
     if (!SchemaRename::isAcceptableName(to))
-        throw BrevastolError(QStringLiteral("A table's name is used in code, so it can only contain letters, digits "
-                                            "and underscores — “orderLines”, not “order lines”."));
+        throw BrevastolError(QStringLiteral("A table's name is used in code, so it can only contain letters, digits and underscores — “orderLines”, not “order lines”."));
     if (const auto problem = ReservedNames::problem(to, ReservedNames::Subject::table))
         throw BrevastolError(QStringLiteral("%@"), {*problem});
 
@@ -388,8 +387,7 @@ SchemaRename::Report BrevastolProject::renameField(const QString &name, const QS
                       || (sameText(r.tableB, inTable) && sameText(r.nameFromB, to));
            });
     if (taken)
-        throw BrevastolError(QStringLiteral("“%@” already has something called “%@”. Relationship and field names "
-                                            "share one namespace, because that is what a record's properties are."),
+        throw BrevastolError(QStringLiteral("“%@” already has something called “%@”. Relationship and field names share one namespace, because that is what a record's properties are."),
                              {inTable, to});
     if (const auto problem = ReservedNames::problem(to, ReservedNames::Subject::field))
         throw BrevastolError(QStringLiteral("%@"), {*problem});
@@ -535,8 +533,7 @@ int BrevastolProject::renameForm(const QString &from, const QString &to)
     if (keyNamed(forms, to))
         throw BrevastolError(QStringLiteral("There is already a form called “%@”."), {to});
     if (!SchemaRename::isAcceptableName(to))
-        throw BrevastolError(QStringLiteral("A form's name is used in code, so it can only contain letters, digits "
-                                            "and underscores — “CustomerDetail”, not “Customer detail”."));
+        throw BrevastolError(QStringLiteral("A form's name is used in code, so it can only contain letters, digits and underscores — “CustomerDetail”, not “Customer detail”."));
 
     FormDefinition form = forms.take(*key);
     if (sameText(form.title, from))
