@@ -5,6 +5,7 @@
 #include "Forms/StyleSheet.h"
 #include "Menus/MenuBar.h"
 #include "Project/ProjectSettings.h"
+#include "Project/SchemaRename.h"
 #include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace brevastol {
 
@@ -151,9 +153,43 @@ public:
     // An empty text is stored, not removed.
     void setScript(const QString &text, const QString &forForm, const QString &file);
 
+    // --- Renames. They change the project in memory only; save writes the result. A rename
+    // to the same name does nothing; a refused one throws BrevastolError and changes nothing.
+
+    // Renames a table in the data model, forms, reports, saved searches and scripts, and
+    // moves its event scripts ("tables/‹table›/…") along with it.
+    SchemaRename::Report renameTable(const QString &from, const QString &to);
+    // Renames a field of a table in the data model, forms, reports and computed fields;
+    // scripts are not rewritten, only their mentions of the old name listed.
+    SchemaRename::Report renameField(const QString &name, const QString &inTable, const QString &to);
+    // Renames a form with its scripts and translations, and the references that open it by
+    // name (quoted in script calls, row actions, menu items). Answers how many it updated.
+    int renameForm(const QString &from, const QString &to);
+    // Variable renames never throw; an empty name on either side does nothing.
+    SchemaRename::Report renameApplicationVariable(const QString &from, const QString &to);
+    SchemaRename::Report renameFormVariable(const QString &inForm, const QString &from, const QString &to);
+
+    // The text with every `needle` replaced whose end is not continued by an identifier
+    // character, and how many were replaced.
+    static std::pair<QString, qsizetype> rewriting(const QString &text, const QString &needle,
+                                                   const QString &replacement);
+    // "‹receiver›.‹from›" becomes "‹receiver›.‹to›" in every script that has it.
+    void rewriteScripts(const QString &receiver, const QString &from, const QString &to,
+                        SchemaRename::Report &report);
+    // Lists every whole-word mention of the name in any script; changes nothing.
+    void noteRemainingMentions(const QString &name, SchemaRename::Report &report) const;
+    // The 1-based line of each whole-word occurrence, strings and comments included.
+    static QList<int> wholeWordLines(const QString &word, const QString &text);
+    static QString rewriteWholeWord(const QString &text, const QString &from, const QString &to);
+    // Dotted paths, split at "." with empty steps dropped.
+    static QString firstStep(const QString &path);
+    static QString rewriteFirstStep(const QString &path, const QString &to);
+    static QString rewriteLastStep(const QString &path, const QString &to);
+
 private:
     // Removes the file and its "-wal" and "-shm" companions; missing ones are no error.
     static void removeDatabaseFiles(const QString &path);
+    bool pathReaches(const QString &path, const std::optional<QString> &start, const QString &table) const;
     static FormDefinition startWindow(const QString &named);
     QString path(const QString &relative) const;
     bool isProtected(const QString &relative) const;
