@@ -55,7 +55,9 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
 
 std::shared_ptr<DatabaseSession> DatabaseOpening::makeSession()
 {
-    return DatabaseSession::make(std::move(m_connection), m_schema);
+    std::shared_ptr<DatabaseSession> session = DatabaseSession::make(std::move(m_connection), m_schema);
+    session->m_pendingDataUpdate = m_pendingDataUpdate;
+    return session;
 }
 
 std::optional<qint64> DatabaseOpening::dataVersion(const std::optional<QString> &dataVersionText,

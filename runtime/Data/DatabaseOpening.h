@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Data/DataUpdate.h"
 #include "Data/DatabaseKey.h"
 #include "Migration/MigrationEngine.h"
 #include "Schema/Schema.h"
@@ -14,18 +15,13 @@ namespace brevastol {
 class DatabaseSession;
 class SQLiteConnection;
 
-// Everything that happens when a database file is opened before its session
-// exists: the file is opened with its key, what it remembers of its data model is
-// read, and it is migrated to the current one. The result hands its connection
-// to a session and says which data update the application still owes.
+// The work behind DatabaseSession::open: everything that happens when a database
+// file is opened before its session exists. The file is opened with its key, what it
+// remembers of its data model is read, and it is migrated to the current one. The
+// result hands its connection, and the follow-up work it found, to a session.
 class DatabaseOpening {
 public:
-    // The data is at `fromVersion`, the data model at `toVersion`.
-    struct DataUpdate {
-        qint64 fromVersion = 0;
-        qint64 toVersion = 0;
-        bool operator==(const DataUpdate &other) const = default;
-    };
+    using DataUpdate = brevastol::DataUpdate;
 
     // Fails with the connection's error, the migration's error or MigrationDeclined;
     // no connection stays open then.
@@ -47,7 +43,8 @@ public:
     const std::optional<DataUpdate> &pendingDataUpdate() const { return m_pendingDataUpdate; }
     const MigrationEngine::Result &migration() const { return m_migration; }
 
-    // Hands the migrated connection to a new session; the opening is spent afterwards.
+    // Hands the migrated connection and the pending data update to a new session; the
+    // opening is spent afterwards.
     std::shared_ptr<DatabaseSession> makeSession();
 
     // The data's version as the metadata tells it: `dataVersion` when it is a whole
@@ -55,7 +52,8 @@ public:
     static std::optional<qint64> dataVersion(const std::optional<QString> &dataVersionText,
                                              const std::optional<Schema> &storedSchema);
 
-    // The bookkeeping of data updates, kept in the file's metadata.
+    // The bookkeeping of data updates, kept in the file's metadata; a session does its
+    // own through these.
     static void finishDataUpdate(SQLiteConnection &connection, const Schema &schema);
     static QSet<QString> appliedDataUpdates(SQLiteConnection &connection);
     static void markDataUpdateApplied(SQLiteConnection &connection, const QString &name);

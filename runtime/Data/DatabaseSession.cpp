@@ -1,6 +1,7 @@
 #include "Data/DatabaseSession.h"
 
 #include "Data/ComputedFieldEngine.h"
+#include "Data/DatabaseOpening.h"
 #include "Data/EditDistance.h"
 #include "Data/FieldCodec.h"
 #include "Data/Query.h"
@@ -107,6 +108,15 @@ DatabaseSession::DatabaseSession(std::unique_ptr<SQLiteConnection> connection, S
     });
 }
 
+std::shared_ptr<DatabaseSession> DatabaseSession::open(const QString &path, const Schema &schema,
+                                                       const std::optional<QString> &backupDirectory,
+                                                       const std::optional<DatabaseKey> &key,
+                                                       const MigrationConsent &migrationConsent,
+                                                       const MigrationProgress &migrationProgress)
+{
+    return DatabaseOpening::open(path, schema, backupDirectory, key, migrationConsent, migrationProgress).makeSession();
+}
+
 std::shared_ptr<DatabaseSession> DatabaseSession::make(std::unique_ptr<SQLiteConnection> connection, Schema schema)
 {
     return std::make_shared<DatabaseSession>(std::move(connection), std::move(schema));
@@ -122,6 +132,24 @@ DatabaseSession::~DatabaseSession()
 std::weak_ptr<RecordSession> DatabaseSession::weakSelf()
 {
     return std::weak_ptr<RecordSession>(weak_from_this());
+}
+
+// MARK: Data updates
+
+void DatabaseSession::finishDataUpdate()
+{
+    DatabaseOpening::finishDataUpdate(*m_connection, m_schema);
+    m_pendingDataUpdate.reset();
+}
+
+QSet<QString> DatabaseSession::appliedDataUpdates()
+{
+    return DatabaseOpening::appliedDataUpdates(*m_connection);
+}
+
+void DatabaseSession::markDataUpdateApplied(const QString &name)
+{
+    DatabaseOpening::markDataUpdateApplied(*m_connection, name);
 }
 
 ComputedFieldEngine *DatabaseSession::computedFields()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Data/BrevastolRecord.h"
+#include "Data/DataUpdate.h"
+#include "Data/DatabaseKey.h"
 #include "Data/RecordSession.h"
 #include "Reports/AggregateFunction.h"
 #include "SQLite/SQLiteValue.h"
@@ -23,7 +25,10 @@
 namespace brevastol {
 
 class ComputedFieldEngine;
+class DatabaseOpening;
 class SQLiteConnection;
+struct MigrationPlan;
+struct MigrationStep;
 struct Query;
 struct RecordReference;
 
@@ -68,10 +73,28 @@ public:
     using ScriptLocation = std::function<std::optional<QString>()>;
     using ComputedFieldsMaker = std::function<std::shared_ptr<ComputedFieldEngine>(DatabaseSession &)>;
 
+    using DataUpdate = brevastol::DataUpdate;
+    // Given the plan of a migration with at least one step; answers true to go ahead.
+    using MigrationConsent = std::function<bool(const MigrationPlan &)>;
+    // Given the step about to run, its number from 1 and the number of steps.
+    using MigrationProgress = std::function<void(const MigrationStep &, int, int)>;
+
     static constexpr qint64 defaultLargestAttachment = 20'971'520;
 
-    // Around a connection that is already open; the database is not touched. The
-    // opener that migrates a file builds its connection, migrates, and ends here.
+    // Opens a database file for use: opens (or creates) it with the key, attaches its
+    // files database when the data model keeps pictures or files, migrates it to the
+    // data model (safety copies go to the backup directory, else "Backups" beside the
+    // file), and notes the data update the application still owes. Throws the
+    // connection's or the migration's BrevastolError, or MigrationDeclined; no
+    // connection stays open then.
+    static std::shared_ptr<DatabaseSession> open(const QString &path, const Schema &schema,
+                                                 const std::optional<QString> &backupDirectory = std::nullopt,
+                                                 const std::optional<DatabaseKey> &key = std::nullopt,
+                                                 const MigrationConsent &migrationConsent = {},
+                                                 const MigrationProgress &migrationProgress = {});
+
+    // Around a connection that is already open; the database is not touched. A session
+    // made this way owes no data update.
     DatabaseSession(std::unique_ptr<SQLiteConnection> connection, Schema schema);
     static std::shared_ptr<DatabaseSession> make(std::unique_ptr<SQLiteConnection> connection, Schema schema);
     ~DatabaseSession() override;
@@ -81,6 +104,15 @@ public:
     SQLiteConnection &connection() const { return *m_connection; }
     const Schema &schema() const override { return m_schema; }
     qint64 writeGeneration() const { return m_writeGeneration; }
+
+    // Follow-up work found while opening. The data update stays pending until
+    // finishDataUpdate has recorded the data model's version in the file; the names of
+    // applied updates live in the file too, so they survive restarts and copies. All
+    // three writers and readers throw the metadata table's errors.
+    const std::optional<DataUpdate> &pendingDataUpdate() const { return m_pendingDataUpdate; }
+    void finishDataUpdate();
+    QSet<QString> appliedDataUpdates();
+    void markDataUpdateApplied(const QString &name);
 
     // Hooks, installed by the running application. recordCreated, recordWillSave and
     // recordWillDelete refuse their operation by throwing; recordDidSave is told after
@@ -225,8 +257,11 @@ private:
                                     const BrevastolRecord &far) const;
     void dropLinkCaches(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
 
+    friend class DatabaseOpening;
+
     std::unique_ptr<SQLiteConnection> m_connection;
     Schema m_schema;
+    std::optional<DataUpdate> m_pendingDataUpdate;
     qint64 m_writeGeneration = 0;
     QHash<LiveKey, std::weak_ptr<BrevastolRecord>> m_liveRecords;
     qsizetype m_pruneAt = 1024;

@@ -1,5 +1,6 @@
 #include "Migration/MigrationEngine.h"
 
+#include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
 #include "Data/DiskSpace.h"
 #include "Data/SearchIndex.h"
@@ -11,6 +12,7 @@
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Schema.h"
 #include "Schema/SchemaSQL.h"
+#include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
 
 #include <QDir>
@@ -168,7 +170,25 @@ MigrationEngine::Result MigrationEngine::migrate(const Schema &schema, const std
         backupPath = makeBackup(backupDirectory);
     apply(plan, schema, metadata, backupPath, progress);
     SearchIndex::synchronise(schema, connection);
+    if (AttachmentStore::isNeeded(snapshot))
+        removeOrphanedFiles(schema);
     return Result{plan, backupPath, true};
+}
+
+void MigrationEngine::removeOrphanedFiles(const Schema &schema)
+{
+    // The migration has already succeeded; files left behind only cost room, so a
+    // sweep that cannot run (no files database attached, say) is no reason to fail it.
+    AttachmentStore::Sweep sweep;
+    try {
+        sweep = AttachmentStore::removeOrphans(*m_connection, schema);
+    } catch (const BrevastolError &) {
+        return;
+    }
+    if (sweep.count > 0)
+        Logbook::shared().info(QStringLiteral("Removed ") + QString::number(sweep.count) + QStringLiteral(" document(s) totalling ")
+                                   + QString::number(sweep.bytes) + QStringLiteral(" bytes whose field no longer exists."),
+                               QStringLiteral("app"));
 }
 
 void MigrationEngine::createFromScratch(const Schema &schema, DatabaseMetadata &metadata)

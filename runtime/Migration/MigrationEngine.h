@@ -66,6 +66,8 @@ public:
     void execute(const MigrationStep &step, const Schema &targetSchema);
     void rebuild(const QString &tableName, const QList<MigrationStep::ColumnMapping> &mapping,
                  const Schema &targetSchema);
+    // Deletes the stored files of image and file fields the data model no longer has.
+    void removeOrphanedFiles(const Schema &schema);
     static BrevastolError enrich(const BrevastolError &error, const std::optional<QString> &backupPath);
 
     // "Backups" beside the database file.

@@ -5,6 +5,7 @@
 #include "Forms/StyleSheet.h"
 #include "Menus/MenuBar.h"
 #include "Project/ProjectSettings.h"
+#include "Project/SchemaRename.h"
 #include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
@@ -17,8 +18,15 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace brevastol {
+
+class DatabaseSession;
+struct MigrationPlan;
 
 // A project folder ("‹name›.brevastol") held in memory while the development
 // environment edits it: read once by open, changed through the fields, written back
@@ -111,7 +119,77 @@ public:
     // The text of ".gitignore".
     static QByteArray gitIgnoreText();
 
+    // --- The development database and its starting state, in "dev"
+
+    // A new session of "development.sqlite", brought to the settings' encryption and
+    // migrated to the data model; a needed migration runs without asking, and
+    // `noteMigration`, when given, is told its plan first. The caller owns the session.
+    // Throws the folder's, the conversion's, the opening's or the migration's error.
+    std::shared_ptr<DatabaseSession>
+    openDevelopmentDatabase(const std::function<void(const MigrationPlan &)> &noteMigration = {}) const;
+    // Without the starting state: clears the development data (its files database stays).
+    // From it: replaces the development data, files database included, by the starting
+    // state. Callers drop their own session of the development database first.
+    void resetDevelopmentDatabase(bool fromSeed) const;
+    // Makes the current development data the starting state. The new copy is made and
+    // checked before it replaces the old one, so a failure keeps the old starting state.
+    void markCurrentDataAsSeed() const;
+    bool hasSeed() const;
+
+    // --- Forms and reports, in memory until the next save
+
+    // An empty form of 620 × 440 points. Throws when the name is taken or not a name of code.
+    FormDefinition addForm(const QString &named, const std::optional<QString> &boundTable, WindowType windowType);
+    // A copy with fresh object and variable ids under the next free "‹name›Copy…", with
+    // copies of the form's scripts.
+    FormDefinition duplicateForm(const QString &named);
+    // The form and its scripts; an absent name changes nothing.
+    void removeForm(const QString &named);
+    // An empty continuous A4 report over a table of the data model.
+    ReportDefinition addReport(const QString &named, const QString &table);
+    void removeReport(const QString &named);
+    // The empty text when there is no such script.
+    QString script(const QString &forForm, const QString &file) const;
+    // An empty text is stored, not removed.
+    void setScript(const QString &text, const QString &forForm, const QString &file);
+
+    // --- Renames. They change the project in memory only; save writes the result. A rename
+    // to the same name does nothing; a refused one throws BrevastolError and changes nothing.
+
+    // Renames a table in the data model, forms, reports, saved searches and scripts, and
+    // moves its event scripts ("tables/‹table›/…") along with it.
+    SchemaRename::Report renameTable(const QString &from, const QString &to);
+    // Renames a field of a table in the data model, forms, reports and computed fields;
+    // scripts are not rewritten, only their mentions of the old name listed.
+    SchemaRename::Report renameField(const QString &name, const QString &inTable, const QString &to);
+    // Renames a form with its scripts and translations, and the references that open it by
+    // name (quoted in script calls, row actions, menu items). Answers how many it updated.
+    int renameForm(const QString &from, const QString &to);
+    // Variable renames never throw; an empty name on either side does nothing.
+    SchemaRename::Report renameApplicationVariable(const QString &from, const QString &to);
+    SchemaRename::Report renameFormVariable(const QString &inForm, const QString &from, const QString &to);
+
+    // The text with every `needle` replaced whose end is not continued by an identifier
+    // character, and how many were replaced.
+    static std::pair<QString, qsizetype> rewriting(const QString &text, const QString &needle,
+                                                   const QString &replacement);
+    // "‹receiver›.‹from›" becomes "‹receiver›.‹to›" in every script that has it.
+    void rewriteScripts(const QString &receiver, const QString &from, const QString &to,
+                        SchemaRename::Report &report);
+    // Lists every whole-word mention of the name in any script; changes nothing.
+    void noteRemainingMentions(const QString &name, SchemaRename::Report &report) const;
+    // The 1-based line of each whole-word occurrence, strings and comments included.
+    static QList<int> wholeWordLines(const QString &word, const QString &text);
+    static QString rewriteWholeWord(const QString &text, const QString &from, const QString &to);
+    // Dotted paths, split at "." with empty steps dropped.
+    static QString firstStep(const QString &path);
+    static QString rewriteFirstStep(const QString &path, const QString &to);
+    static QString rewriteLastStep(const QString &path, const QString &to);
+
 private:
+    // Removes the file and its "-wal" and "-shm" companions; missing ones are no error.
+    static void removeDatabaseFiles(const QString &path);
+    bool pathReaches(const QString &path, const std::optional<QString> &start, const QString &table) const;
     static FormDefinition startWindow(const QString &named);
     QString path(const QString &relative) const;
     bool isProtected(const QString &relative) const;

@@ -1,6 +1,7 @@
 #include "Project/StartingData.h"
 
 #include "Schema/JsonReader.h"
+#include "Schema/Schema.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -31,6 +32,86 @@ bool StartingData::isEmpty() const
         return tableIdentities.isEmpty();
     }
     return true;
+}
+
+QList<Table> StartingData::tables(const Schema &schema) const
+{
+    switch (extent) {
+    case Extent::nothing:
+        return {};
+    case Extent::everything:
+        return schema.tables;
+    case Extent::only:
+        break;
+    }
+    QSet<QString> shippedIds;
+    QSet<QString> chosenNames;
+    for (const Table &table : schema.visibleTables()) {
+        if (tableIdentities.contains(table.id)) {
+            shippedIds.insert(table.id);
+            chosenNames.insert(table.name);
+        }
+    }
+    for (const Table &table : schema.tables) {
+        if (!table.managedByRelationship)
+            continue;
+        const auto relationship = std::find_if(schema.relationships.cbegin(), schema.relationships.cend(),
+                                               [&](const Relationship &r) { return r.name == *table.managedByRelationship; });
+        if (relationship != schema.relationships.cend() && chosenNames.contains(relationship->tableA)
+            && chosenNames.contains(relationship->tableB))
+            shippedIds.insert(table.id);
+    }
+    QList<Table> shipped;
+    for (const Table &table : schema.tables) {
+        if (shippedIds.contains(table.id))
+            shipped.append(table);
+    }
+    return shipped;
+}
+
+QList<StartingData::DanglingReference> StartingData::danglingReferences(const Schema &schema) const
+{
+    if (extent != Extent::only)
+        return {};
+    QSet<QString> shipped;
+    for (const Table &table : tables(schema))
+        shipped.insert(table.name);
+    QList<DanglingReference> references;
+    for (const Relationship &relationship : schema.relationships) {
+        const bool a = shipped.contains(relationship.tableA);
+        const bool b = shipped.contains(relationship.tableB);
+        switch (relationship.kind) {
+        case Relationship::Kind::manyToMany:
+            if (a && !b)
+                references.append({relationship.tableA, relationship.tableB});
+            if (b && !a)
+                references.append({relationship.tableB, relationship.tableA});
+            break;
+        case Relationship::Kind::oneToMany:
+            // Only the "many" side points at the other; a shipped "one" side lacks nothing.
+            if (b && !a)
+                references.append({relationship.tableB, relationship.tableA});
+            break;
+        }
+    }
+    std::stable_sort(references.begin(), references.end(), [](const DanglingReference &x, const DanglingReference &y) {
+        if (x.table != y.table)
+            return x.table < y.table;
+        return x.missing < y.missing;
+    });
+    return references;
+}
+
+QList<Table> StartingData::unselectedTables(const Schema &schema) const
+{
+    if (extent != Extent::only)
+        return {};
+    QList<Table> unselected;
+    for (const Table &table : schema.visibleTables()) {
+        if (!tableIdentities.contains(table.id))
+            unselected.append(table);
+    }
+    return unselected;
 }
 
 QJsonObject StartingData::toJson() const

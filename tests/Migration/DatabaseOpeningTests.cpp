@@ -123,3 +123,65 @@ TEST(DatabaseOpening, OpeningRemovesCopiesKeptFromAnEncryptionChange)
     DatabaseOpening::open(path, items(1), std::nullopt, key);
     EXPECT_FALSE(QFileInfo::exists(DatabaseEncryption::safetyCopyPath(path)));
 }
+
+TEST(DatabaseSessionOpening, ADataUpdateStaysPendingUntilItIsFinished)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("data.sqlite"));
+    const std::optional<DatabaseKey> key = DatabaseKey::derivedKey(QByteArray(32, 'd'));
+    {
+        const auto first = DatabaseSession::open(path, items(3), std::nullopt, key);
+        EXPECT_FALSE(first->pendingDataUpdate());
+        DatabaseMetadata(first->connection()).set(QStringLiteral("3"), Key::dataVersion);
+    }
+    {
+        const auto session = DatabaseSession::open(path, items(5), std::nullopt, key);
+        EXPECT_EQ(session->pendingDataUpdate(), (DataUpdate{3, 5}));
+        session->finishDataUpdate();
+        EXPECT_FALSE(session->pendingDataUpdate());
+        EXPECT_EQ(DatabaseMetadata(session->connection()).string(Key::dataVersion), QStringLiteral("5"));
+    }
+    EXPECT_FALSE(DatabaseSession::open(path, items(5), std::nullopt, key)->pendingDataUpdate());
+    // A session around a connection of its own owes nothing.
+    EXPECT_FALSE(DatabaseSession::make(std::make_unique<SQLiteConnection>(path, key), items(6))->pendingDataUpdate());
+}
+
+TEST(DatabaseSessionOpening, AFinishThatCannotBeWrittenLeavesTheUpdatePending)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("data.sqlite"));
+    {
+        const auto first = DatabaseSession::open(path, items(1));
+        DatabaseMetadata(first->connection()).set(QStringLiteral("1"), Key::dataVersion);
+    }
+    const auto session = DatabaseSession::open(path, items(2));
+    ASSERT_EQ(session->pendingDataUpdate(), (DataUpdate{1, 2}));
+    // The metadata table becomes something that cannot be written.
+    session->connection().execute(QStringLiteral("ALTER TABLE \"brevastolMetadata\" RENAME TO \"kept\""));
+    session->connection().execute(QStringLiteral("CREATE VIEW \"brevastolMetadata\" AS SELECT * FROM \"kept\""));
+    EXPECT_THROW(session->finishDataUpdate(), BrevastolError);
+    EXPECT_EQ(session->pendingDataUpdate(), (DataUpdate{1, 2}));
+    EXPECT_THROW(session->markDataUpdateApplied(QStringLiteral("prices")), BrevastolError);
+}
+
+TEST(DatabaseSessionOpening, AppliedDataUpdatesLiveInTheFile)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("data.sqlite"));
+    {
+        const auto session = DatabaseSession::open(path, items(1));
+        EXPECT_TRUE(session->appliedDataUpdates().isEmpty());
+        session->markDataUpdateApplied(QStringLiteral("prices"));
+        session->markDataUpdateApplied(QStringLiteral("prices"));
+        session->markDataUpdateApplied(QStringLiteral("names"));
+        EXPECT_EQ(session->appliedDataUpdates(), (QSet<QString>{QStringLiteral("names"), QStringLiteral("prices")}));
+    }
+    const auto again = DatabaseSession::open(path, items(1));
+    EXPECT_EQ(again->appliedDataUpdates(), (QSet<QString>{QStringLiteral("names"), QStringLiteral("prices")}));
+    EXPECT_EQ(DatabaseMetadata(again->connection()).string(Key::appliedDataUpdates), QStringLiteral("names\nprices"));
+
+    // A declined migration hands out no session.
+    EXPECT_THROW(DatabaseSession::open(path, items(2, {field({QStringLiteral("Other")})}), std::nullopt, std::nullopt,
+                                       [](const MigrationPlan &) { return false; }),
+                 MigrationDeclined);
+}

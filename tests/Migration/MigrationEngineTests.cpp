@@ -1,4 +1,6 @@
+#include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
+#include "Data/StoredFile.h"
 #include "Data/SearchIndex.h"
 #include "Migration/DatabaseMetadata.h"
 #include "Migration/MigrationEngine.h"
@@ -6,6 +8,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/SchemaSQL.h"
+#include "Support/Logbook.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -398,6 +401,53 @@ TEST_P(MigrationEngineTest, TheCopyCoversTheFilesDatabaseAndLeavesNoHalfWrittenF
     if (GetParam()) {
         EXPECT_EQ(DatabaseEncryption::state(*result.backupPath), DatabaseEncryption::State::encrypted);
     }
+}
+
+TEST_P(MigrationEngineTest, FilesOfFieldsThatAreGoneAreRemovedAfterTheMigration)
+{
+    const Schema before = model(1, {modelTable(QStringLiteral("Letter"), {field({QStringLiteral("Name")}),
+                                                                         field({QStringLiteral("Photo"), FieldType::image}),
+                                                                         field({QStringLiteral("Scan"), FieldType::file})})});
+    Schema after = before;
+    after.version = 2;
+    after.tables[0].fields.removeLast();
+
+    auto c = open();
+    AttachmentStore::attach(*c, AttachmentStore::path(path()), key());
+    MigrationEngine(*c).migrate(before);
+    StoredFile file;
+    file.name = QStringLiteral("a.png");
+    file.type = QStringLiteral("png");
+    file.bytes = "photo";
+    const QUuid owner = QUuid::createUuid();
+    AttachmentStore::store(file, *c, QStringLiteral("Letter"), owner, QStringLiteral("Photo"));
+    file.bytes = "scan!!";
+    AttachmentStore::store(file, *c, QStringLiteral("Letter"), owner, QStringLiteral("Scan"));
+    AttachmentStore::store(file, *c, QStringLiteral("Letter"), QUuid::createUuid(), QStringLiteral("Scan"));
+
+    Logbook &log = Logbook::shared();
+    const LogLevel level = log.level();
+    log.setLevel(LogLevel::info);
+    QList<Logbook::Entry> entries;
+    log.setObserver([&](const Logbook::Entry &entry) { entries.append(entry); });
+    MigrationEngine(*c).migrate(after);
+    log.setObserver({});
+    log.setLevel(level);
+
+    EXPECT_EQ(AttachmentStore::count(*c, AttachmentStore::schemaName()), 1);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].level, LogLevel::info);
+    EXPECT_EQ(entries[0].subsystem, QStringLiteral("app"));
+    EXPECT_EQ(entries[0].message, QStringLiteral("Removed 2 document(s) totalling 12 bytes whose field no longer exists."));
+
+    // Without any file field left the files database is no longer attached; the
+    // migration still succeeds and leaves the remaining file where it is.
+    Schema plain = after;
+    plain.version = 3;
+    plain.tables[0].fields.removeLast();
+    auto bare = std::make_unique<SQLiteConnection>(folder.filePath(QStringLiteral("other.db")), key());
+    MigrationEngine(*bare).migrate(after);
+    EXPECT_TRUE(MigrationEngine(*bare).migrate(plain).didChangeAnything);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndKeyed, MigrationEngineTest, ::testing::Bool(),
