@@ -72,8 +72,8 @@ QList<ComputationChanges::Work> DatabaseOpening::staleComputations(SQLiteConnect
     } catch (const BrevastolError &) {
         owed = ComputationChanges::needed(Schema(), schema);
     }
-    // A change that needed no step leaves the snapshot as it was, so the same comparison
-    // finds that work again on every opening until it is recorded.
+    // A change of the data model that needs no migration step (only an expression, say)
+    // leaves the snapshot as it was: only this comparison knows of it.
     if (storedSchema)
         return ComputationChanges::merged(owed, ComputationChanges::needed(*storedSchema, schema), schema);
     return owed;

@@ -107,7 +107,7 @@ TEST_F(ComputedFieldsTest, TheSessionMakesItsOwnEngineWithItsOwnScriptContext)
     ASSERT_NE(dynamic_cast<ComputedFields *>(made), nullptr);
     EXPECT_EQ(session->computedFields(), made);
     // Globals an expression leaves stay in the engine's context, nowhere else.
-    engine().script().evaluate(QStringLiteral("var leftBehind = 1"), QStringLiteral("test.js"));
+    engine().script().evaluate(QStringLiteral("globalThis.leftBehind = 1"), QStringLiteral("test.js"));
     ScriptContext other;
     EXPECT_TRUE(other.global(QStringLiteral("leftBehind")).isUndefined());
 }
