@@ -229,8 +229,6 @@ TEST_F(ComputedFieldsTest, ExpressionFailures)
         {QStringLiteral("1 / 0"), QStringLiteral("“subtotal” worked out to something that is not a number (a division by zero?), so it was left empty.")},
         {QStringLiteral("undefined"), std::nullopt},
         {QStringLiteral("null"), std::nullopt},
-        // A computed field never sees its own value.
-        {QStringLiteral("typeof subtotal === 'undefined' ? null : 1"), std::nullopt},
     };
     for (const Case &c : cases) {
         Table changed = line;
@@ -254,6 +252,13 @@ TEST_F(ComputedFieldsTest, ExpressionFailures)
         EXPECT_EQ(error.technicalDetail(), QStringLiteral("nosuchcolumn + 1"));
         EXPECT_FALSE(error.scriptFile());
     }
+
+    // A computed field never sees its own value (an expression naming it has no order,
+    // so the preview shows it).
+    record->setStoredValue(SQLiteValue::real(9), QStringLiteral("subtotal"));
+    const auto own = engine().preview(FieldComputation::makeExpression(QStringLiteral("typeof subtotal")), *record, subtotal, line);
+    ASSERT_TRUE(std::holds_alternative<QVariant>(own));
+    EXPECT_EQ(std::get<QVariant>(own), QVariant(QStringLiteral("undefined")));
 
     // The preview gives the raw value; the computation refuses what the field cannot hold.
     const FieldComputation word = FieldComputation::makeExpression(QStringLiteral("'abc'"));
@@ -297,7 +302,8 @@ TEST(ComputedFieldsCircle, ACircleRefusesTheSaveBeforeAnythingIsStored)
     RecordPointer record = session->create(QStringLiteral("Loop"));
     EXPECT_EQ(errorOf([&] { session->save(record); }),
               QStringLiteral("The computed fields of “Loop” depend on each other in a circle: a, b."));
-    EXPECT_FALSE(record->values.contains(QStringLiteral("a")));
+    EXPECT_TRUE(record->values.value(QStringLiteral("a")).isNull());
+    EXPECT_TRUE(record->values.value(QStringLiteral("b")).isNull());
     EXPECT_EQ(rowCount(session->connection(), QStringLiteral("Loop")), 0);
 }
 
