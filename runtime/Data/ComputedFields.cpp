@@ -70,7 +70,7 @@ ComputedFields::~ComputedFields() = default;
 
 void ComputedFields::compute(BrevastolRecord &record, const Table &table)
 {
-    const std::optional<QList<Field>> ordered = ComputationOrder::order(table);
+    const std::optional<QList<Field>> ordered = known(table).order;
     if (!ordered) {
         // Composed from its parts: the names are not placeholders of the sentence.
         const QString sentence = QStringLiteral("The computed fields of “") + table.name
@@ -94,6 +94,14 @@ void ComputedFields::compute(BrevastolRecord &record, const Table &table)
         }
         record.setStoredValue(FieldCodec::storageValue(value, field, table.name), field.name);
     }
+}
+
+const ComputedFields::KnownOrder &ComputedFields::known(const Table &table)
+{
+    auto found = m_orders.find(table.name);
+    if (found == m_orders.end() || !(found->table == table))
+        found = m_orders.insert(table.name, KnownOrder{table, ComputationOrder::order(table), Schema::allColumns(table)});
+    return *found;
 }
 
 ComputedFields::PreviewResult ComputedFields::preview(const FieldComputation &computation, BrevastolRecord &record,
@@ -141,7 +149,8 @@ QVariant ComputedFields::evaluate(const QString &expression, BrevastolRecord &re
     // "unit price" or "class" is read as __computed["unit price"].
     QVariantMap columns;
     QString prelude;
-    for (const Field &column : Schema::allColumns(table)) {
+    const QList<Field> columnsOfTable = known(table).columns;
+    for (const Field &column : columnsOfTable) {
         if (column.name == field.name)
             continue;
         const QVariant value = FieldCodec::javaScriptValue(record.storedValue(column.name), column);

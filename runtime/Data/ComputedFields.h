@@ -2,6 +2,7 @@
 
 #include "Data/ComputedFieldEngine.h"
 #include "Schema/FieldComputation.h"
+#include "Schema/Table.h"
 #include "Support/BrevastolError.h"
 
 #include <QHash>
@@ -83,6 +84,15 @@ private:
     bool m_isCollecting = false;
     // Column names already checked against the script engine's grammar.
     QHash<QString, bool> m_bindable;
+    // The evaluation order of each table as last asked for, kept with the table it was
+    // worked out for: a save of every record would otherwise walk the expressions again.
+    struct KnownOrder {
+        Table table;
+        std::optional<QList<Field>> order;
+        QList<Field> columns;
+    };
+    QHash<QString, KnownOrder> m_orders;
+    const KnownOrder &known(const Table &table);
 };
 
 } // namespace brevastol
