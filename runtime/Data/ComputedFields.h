@@ -28,7 +28,8 @@ struct Field;
 // when the transaction's work is done.
 //
 // The data model is read from the session at every call; between calls the engine
-// keeps only its queue of stale parents and the globals expressions leave behind.
+// keeps its queue of stale parents, the globals expressions leave behind, and each
+// table's evaluation order together with the table it was worked out for.
 class ComputedFields final : public ComputedFieldEngine {
 public:
     // Success with a value (invalid: no value), or the failure.
