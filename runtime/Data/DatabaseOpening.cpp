@@ -47,6 +47,7 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
 
     if (version && *version < schema.version)
         opening.m_pendingDataUpdate = DataUpdate{*version, schema.version};
+    opening.m_staleComputations = staleComputations(connection, opening.m_storedSchema, schema);
 
     // The file has opened for use with its key, so copies kept from a change of its encryption have done their job.
     DatabaseEncryption::databaseWasOpened(path, backupDirectory);
@@ -55,9 +56,28 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
 
 std::shared_ptr<DatabaseSession> DatabaseOpening::makeSession()
 {
-    std::shared_ptr<DatabaseSession> session = DatabaseSession::make(std::move(m_connection), m_schema);
+    auto session = DatabaseSession::make(std::move(m_connection), m_schema);
     session->m_pendingDataUpdate = m_pendingDataUpdate;
+    session->m_staleComputations = m_staleComputations;
     return session;
+}
+
+QList<ComputationChanges::Work> DatabaseOpening::staleComputations(SQLiteConnection &connection,
+                                                                   const std::optional<Schema> &storedSchema,
+                                                                   const Schema &schema)
+{
+    // What a migration wrote down and no recomputation has finished yet.
+    QList<ComputationChanges::Work> owed;
+    try {
+        owed = DatabaseMetadata(connection).staleComputations();
+    } catch (const BrevastolError &) {
+        owed = ComputationChanges::needed(Schema(), schema);
+    }
+    // A change of the data model that needs no migration step (only an expression, say)
+    // leaves the snapshot as it was: only this comparison knows of it.
+    if (storedSchema)
+        return ComputationChanges::merged(owed, ComputationChanges::needed(*storedSchema, schema), schema);
+    return owed;
 }
 
 std::optional<qint64> DatabaseOpening::dataVersion(const std::optional<QString> &dataVersionText,

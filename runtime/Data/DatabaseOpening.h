@@ -3,6 +3,7 @@
 #include "Data/DataUpdate.h"
 #include "Data/DatabaseKey.h"
 #include "Migration/MigrationEngine.h"
+#include "Schema/ComputationChanges.h"
 #include "Schema/Schema.h"
 
 #include <QSet>
@@ -42,6 +43,9 @@ public:
     // Present when the data's version was known and older than the data model's.
     const std::optional<DataUpdate> &pendingDataUpdate() const { return m_pendingDataUpdate; }
     const MigrationEngine::Result &migration() const { return m_migration; }
+    // The computed fields still owed from an earlier migration, with those this opening's
+    // change of the data model left stale; the session recomputes them.
+    const QList<ComputationChanges::Work> &staleComputations() const { return m_staleComputations; }
 
     // Hands the migrated connection and the pending data update to a new session; the
     // opening is spent afterwards.
@@ -51,6 +55,13 @@ public:
     // number, else the stored data model's version.
     static std::optional<qint64> dataVersion(const std::optional<QString> &dataVersionText,
                                              const std::optional<Schema> &storedSchema);
+
+    // The computed fields owed: the file's list of unfinished recomputations (every
+    // computed field when that list cannot be read) and the work between the stored and
+    // the current data model.
+    static QList<ComputationChanges::Work> staleComputations(SQLiteConnection &connection,
+                                                             const std::optional<Schema> &storedSchema,
+                                                             const Schema &schema);
 
     // The bookkeeping of data updates, kept in the file's metadata; a session does its
     // own through these.
@@ -66,6 +77,7 @@ private:
     std::optional<Schema> m_storedSchema;
     std::optional<DataUpdate> m_pendingDataUpdate;
     MigrationEngine::Result m_migration;
+    QList<ComputationChanges::Work> m_staleComputations;
 };
 
 } // namespace brevastol

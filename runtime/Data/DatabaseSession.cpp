@@ -2,10 +2,12 @@
 
 #include "Data/ComputedFieldEngine.h"
 #include "Data/DatabaseOpening.h"
+#include "Data/ComputedFields.h"
 #include "Data/EditDistance.h"
 #include "Data/FieldCodec.h"
 #include "Data/Query.h"
 #include "Data/QueryCompiler.h"
+#include "Migration/DatabaseMetadata.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/SchemaBuilder.h"
@@ -156,10 +158,42 @@ ComputedFieldEngine *DatabaseSession::computedFields()
 {
     if (m_installedComputedFields)
         return m_installedComputedFields.get();
-    if (!computedFieldsMaker || !m_hasComputedFields)
+    if (!m_hasComputedFields)
         return nullptr;
-    m_installedComputedFields = computedFieldsMaker(*this);
+    m_installedComputedFields = computedFieldsMaker ? computedFieldsMaker(*this) : ComputedFields::make(*this);
     return m_installedComputedFields.get();
+}
+
+void DatabaseSession::recomputeStaleFields(const StaleProgress &progress)
+{
+    ComputedFieldEngine *engine = computedFields();
+    if (!engine)
+        return;
+    const QList<ComputationChanges::Work> work = std::exchange(m_staleComputations, {});
+    for (qsizetype index = 0; index < work.size(); ++index) {
+        const ComputationChanges::Work &item = work[index];
+        std::function<void(qint64, qint64)> tableProgress;
+        if (progress)
+            tableProgress = [&](qint64 done, qint64 total) { progress(item.tableName, done, total); };
+        engine->recomputeAll(item.tableName, tableProgress);
+
+        // Taken off the file's list only now that it is done.
+        DatabaseMetadata metadata(*m_connection);
+        QList<ComputationChanges::Work> owed;
+        bool readable = true;
+        try {
+            owed = metadata.staleComputations();
+        } catch (const BrevastolError &) {
+            // Opening read an unreadable list as every table; what is still owed of that is
+            // the rest of this list.
+            owed = work.mid(index + 1);
+            readable = false;
+        }
+        const qsizetype before = owed.size();
+        owed.removeIf([&](const ComputationChanges::Work &w) { return w.tableName == item.tableName; });
+        if (!readable || owed.size() != before)
+            metadata.setStaleComputations(owed);
+    }
 }
 
 void DatabaseSession::setComputedFields(std::shared_ptr<ComputedFieldEngine> engine)

@@ -6,6 +6,7 @@
 #include "Data/RecordSession.h"
 #include "Reports/AggregateFunction.h"
 #include "SQLite/SQLiteValue.h"
+#include "Schema/ComputationChanges.h"
 #include "Schema/Schema.h"
 
 #include <QHash>
@@ -72,6 +73,8 @@ public:
     using QueryObserver = std::function<void(const QueryReport &)>;
     using ScriptLocation = std::function<std::optional<QString>()>;
     using ComputedFieldsMaker = std::function<std::shared_ptr<ComputedFieldEngine>(DatabaseSession &)>;
+    // Given the table, the records done and the records of that table.
+    using StaleProgress = std::function<void(const QString &tableName, qint64 done, qint64 total)>;
 
     using DataUpdate = brevastol::DataUpdate;
     // Given the plan of a migration with at least one step; answers true to go ahead.
@@ -125,11 +128,19 @@ public:
     ScriptLocation currentScriptLocation;
     qint64 largestAttachment = defaultLargestAttachment;
 
-    // The computed-field engine: the one installed, else one made by the maker on first
-    // use when the data model has a computed field, else none.
+    // The computed-field engine: the one installed, else, on first use when the data
+    // model has a computed field, one made by the maker when one is set or else a
+    // ComputedFields with a script context of its own; none without computed fields.
     ComputedFieldEngine *computedFields();
     void setComputedFields(std::shared_ptr<ComputedFieldEngine> engine);
     ComputedFieldsMaker computedFieldsMaker;
+
+    // The computed fields a change of the data model left stale, children first; set by
+    // opening a file. recomputeStaleFields empties the list and works every record of
+    // each table out again; a table's entry in the file's metadata goes only once that
+    // table is done, so work cut short by a failure or a crash is still owed next time.
+    const QList<ComputationChanges::Work> &staleComputations() const { return m_staleComputations; }
+    virtual void recomputeStaleFields(const StaleProgress &progress = {});
 
     // Creating and finding.
     const Table &requireTable(const QString &name) const;
@@ -213,6 +224,8 @@ protected:
     void advanceWriteGeneration() { ++m_writeGeneration; }
 
 private:
+    friend class DatabaseOpening;
+
     struct LiveKey {
         QString tableName;
         QUuid id;
@@ -257,8 +270,6 @@ private:
                                     const BrevastolRecord &far) const;
     void dropLinkCaches(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
 
-    friend class DatabaseOpening;
-
     std::unique_ptr<SQLiteConnection> m_connection;
     Schema m_schema;
     std::optional<DataUpdate> m_pendingDataUpdate;
@@ -281,6 +292,7 @@ private:
     QHash<QString, TableColumns> m_tables;
     const QList<Field> &columnsOf(const Table &table) const;
     QHash<QString, QString> m_insertStatements;
+    QList<ComputationChanges::Work> m_staleComputations;
 };
 
 } // namespace brevastol

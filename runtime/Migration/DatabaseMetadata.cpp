@@ -4,7 +4,12 @@
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Schema.h"
+#include "Support/BrevastolError.h"
 #include "Support/BrevastolRuntimeVersion.h"
+#include "Support/JsonWriter.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include <QStringList>
 #include <algorithm>
@@ -29,6 +34,7 @@ constexpr KeyName keyNames[] = {
     {DatabaseMetadata::Key::migratedAt, "migratedAt"},
     {DatabaseMetadata::Key::dataVersion, "dataVersion"},
     {DatabaseMetadata::Key::appliedDataUpdates, "appliedDataUpdates"},
+    {DatabaseMetadata::Key::staleComputations, "staleComputations"},
 };
 
 QString quotedTable()
@@ -112,6 +118,28 @@ void DatabaseMetadata::setAppliedDataUpdates(const QSet<QString> &names)
     QStringList sorted(names.cbegin(), names.cend());
     std::sort(sorted.begin(), sorted.end());
     set(sorted.join(QLatin1Char('\n')), Key::appliedDataUpdates);
+}
+
+QList<ComputationChanges::Work> DatabaseMetadata::staleComputations() const
+{
+    const std::optional<QString> text = string(Key::staleComputations);
+    if (!text || text->isEmpty())
+        return {};
+    QJsonParseError problem{};
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &problem);
+    if (problem.error != QJsonParseError::NoError)
+        throw BrevastolError(QStringLiteral("The list of computed fields still to be worked out could not be read."), {},
+                             problem.errorString());
+    return ComputationChanges::fromJson(document.isArray() ? QJsonValue(document.array()) : QJsonValue());
+}
+
+void DatabaseMetadata::setStaleComputations(const QList<ComputationChanges::Work> &work)
+{
+    if (work.isEmpty()) {
+        set(std::nullopt, Key::staleComputations);
+        return;
+    }
+    set(QString::fromUtf8(JsonWriter::encodeCompact(ComputationChanges::toJson(work))), Key::staleComputations);
 }
 
 } // namespace brevastol

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Schema/ComputationChanges.h"
+
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -16,9 +18,9 @@ struct Schema;
 class DatabaseMetadata {
 public:
     enum class Key { schemaVersion, schemaSnapshot, uuidStorage, runtimeVersion, createdAt, migratedAt, dataVersion,
-                     appliedDataUpdates };
+                     appliedDataUpdates, staleComputations };
     static QString rawValue(Key key);
-    // Exactly the eight names, case-sensitive.
+    // Exactly the names of the keys, case-sensitive.
     static std::optional<Key> keyFromRawValue(const QString &rawValue);
 
     static const QString tableName;
@@ -40,6 +42,14 @@ public:
 
     QSet<QString> appliedDataUpdates() const;
     void setAppliedDataUpdates(const QSet<QString> &names);
+
+    // The computed fields a migration left stale and whose recomputation has not finished
+    // yet. They are written in the migration's own transaction and taken off once worked
+    // out, so a failure or a crash in between leaves them owed. Throws BrevastolError
+    // when the stored list cannot be read.
+    QList<ComputationChanges::Work> staleComputations() const;
+    // An empty list removes the value.
+    void setStaleComputations(const QList<ComputationChanges::Work> &work);
 
 private:
     SQLiteConnection *m_connection;

@@ -342,11 +342,32 @@ void MigrationEngine::apply(const MigrationPlan &plan, const Schema &targetSchem
 
             if (!metadata.string(DatabaseMetadata::Key::dataVersion))
                 metadata.set(QString::number(plan.fromVersion), DatabaseMetadata::Key::dataVersion);
+            recordStaleComputations(metadata, targetSchema);
             metadata.store(targetSchema);
         });
     } catch (const BrevastolError &error) {
         throw enrich(error, backupPath);
     }
+}
+
+void MigrationEngine::recordStaleComputations(DatabaseMetadata &metadata, const Schema &targetSchema)
+{
+    // Once the snapshot below is replaced, nothing else remembers which computed values
+    // the old data model wrote; so they are written down in the same transaction and
+    // stay owed until they are worked out again.
+    const std::optional<Schema> snapshot = metadata.storedSchema();
+    if (!snapshot)
+        return;
+    const QList<ComputationChanges::Work> added = ComputationChanges::needed(*snapshot, targetSchema);
+    if (added.isEmpty())
+        return;
+    QList<ComputationChanges::Work> owed;
+    try {
+        owed = metadata.staleComputations();
+    } catch (const BrevastolError &) {
+        owed = ComputationChanges::needed(Schema(), targetSchema);
+    }
+    metadata.setStaleComputations(ComputationChanges::merged(owed, added, targetSchema));
 }
 
 void MigrationEngine::execute(const MigrationStep &step, const Schema &targetSchema)

@@ -64,6 +64,8 @@ public:
     void apply(const MigrationPlan &plan, const Schema &targetSchema, DatabaseMetadata &metadata,
                const std::optional<QString> &backupPath, const Progress &progress);
     void execute(const MigrationStep &step, const Schema &targetSchema);
+    // Adds the computed fields the change leaves stale to the file's list of owed work.
+    void recordStaleComputations(DatabaseMetadata &metadata, const Schema &targetSchema);
     void rebuild(const QString &tableName, const QList<MigrationStep::ColumnMapping> &mapping,
                  const Schema &targetSchema);
     // Deletes the stored files of image and file fields the data model no longer has.

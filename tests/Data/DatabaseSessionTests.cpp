@@ -1,4 +1,5 @@
 #include "Data/ComputedFieldEngine.h"
+#include "Data/ComputedFields.h"
 #include "Data/FieldCodec.h"
 #include "SessionTestSupport.h"
 
@@ -551,7 +552,9 @@ TEST(DatabaseSessionEngine, TheEngineIsMadeOnceAndCollectsDuringTransactions)
 {
     SessionFile file(schemaWithComputedField());
     const auto session = file.open();
-    EXPECT_EQ(session->computedFields(), nullptr); // no maker, nothing computed
+    // Without a maker the session makes the engine of its own.
+    EXPECT_NE(dynamic_cast<ComputedFields *>(session->computedFields()), nullptr);
+    session->setComputedFields(nullptr);
     std::shared_ptr<RecordingEngine> engine;
     int made = 0;
     session->computedFieldsMaker = [&](DatabaseSession &) {
