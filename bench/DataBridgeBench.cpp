@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include "BenchSupport.h"
+#include "BenchTables.h"
 
 using namespace brevastol;
 
@@ -42,33 +43,13 @@ Setting *setting = nullptr;
 void setUp()
 {
     setting = new Setting;
-    Schema schema;
-    Table sale;
-    sale.id = QStringLiteral("t.s");
-    sale.name = QStringLiteral("Sale");
-    Field region;
-    region.id = QStringLiteral("f.region");
-    region.name = QStringLiteral("region");
-    Field amount;
-    amount.id = QStringLiteral("f.amount");
-    amount.name = QStringLiteral("amount");
-    amount.type = FieldType::amount;
-    sale.fields = {region, amount};
-    schema.tables = {sale};
-
-    auto connection = std::make_unique<SQLiteConnection>(setting->folder.filePath(QStringLiteral("sales.sqlite")));
-    for (const QString &statement : SchemaSQL::createEverything(schema))
-        connection->execute(statement);
-    const SQLiteValue now = SQLiteValue::text(QStringLiteral("2026-01-01T00:00:00.000Z"));
-    connection->transaction([&] {
-        for (int i = 0; i < rowCount; ++i)
-            connection->execute(QStringLiteral("INSERT INTO \"Sale\" (\"id\", \"createdAt\", \"modifiedAt\", \"revision\", "
-                                               "\"region\", \"amount\") VALUES (?, ?, ?, 1, ?, ?)"),
-                                {UUIDStorage::value(QUuid::createUuid()), now, now,
-                                 SQLiteValue::text(QStringLiteral("region ") + QString::number(i % 40)),
-                                 SQLiteValue::integer(qint64(i))},
-                                true);
-    });
+    const Schema schema = bench::saleSchema({bench::field("region"), bench::field("amount", FieldType::amount)});
+    auto connection = bench::createSaleFile(
+        setting->folder.filePath(QStringLiteral("sales.sqlite")), schema, rowCount,
+        {QStringLiteral("region"), QStringLiteral("amount")}, [](int i, const QUuid &) {
+            return QList<SQLiteValue>{SQLiteValue::text(QStringLiteral("region ") + QString::number(i % 40)),
+                                      SQLiteValue::integer(qint64(i))};
+        });
     setting->session = DatabaseSession::make(std::move(connection), schema);
     setting->script = std::make_shared<ScriptContext>();
     setting->bridge = std::make_unique<DatabaseBridge>(setting->session, setting->script);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include "BenchSupport.h"
+#include "BenchTables.h"
 
 using namespace brevastol;
 
@@ -29,14 +30,7 @@ using brevastol::bench::threadSeconds;
 constexpr int largeCount = 100000;
 constexpr int smallCount = 10000;
 
-Field field(const char *name, FieldType type = FieldType::text)
-{
-    Field f;
-    f.id = QStringLiteral("f.") + QLatin1String(name);
-    f.name = QLatin1String(name);
-    f.type = type;
-    return f;
-}
+using bench::field;
 
 ReportObject object(const char *id, ReportObjectKind kind, double x, const char *binding = nullptr,
                     const char *text = nullptr, std::optional<AggregateFunction> function = std::nullopt)
@@ -103,35 +97,22 @@ Fixture *fixture = nullptr;
 void setUp()
 {
     fixture = new Fixture;
-    const QString path = fixture->folder.filePath(QStringLiteral("sales.sqlite"));
-    Schema schema;
-    Table sale;
-    sale.id = QStringLiteral("t.s");
-    sale.name = QStringLiteral("Sale");
-    sale.fields = {field("region"), field("city"), field("amount", FieldType::amount),
-                   field("quantity", FieldType::integer), field("note")};
-    schema.tables = {sale};
-
-    auto connection = std::make_unique<SQLiteConnection>(path);
-    for (const QString &statement : SchemaSQL::createEverything(schema))
-        connection->execute(statement);
-    const SQLiteValue now = SQLiteValue::text(QStringLiteral("2026-01-01T00:00:00.000Z"));
-    connection->transaction([&] {
-        unsigned seed = 11;
-        for (int i = 0; i < largeCount; ++i) {
+    const Schema schema = bench::saleSchema({field("region"), field("city"), field("amount", FieldType::amount),
+                                             field("quantity", FieldType::integer), field("note")});
+    unsigned seed = 11;
+    auto connection = bench::createSaleFile(
+        fixture->folder.filePath(QStringLiteral("sales.sqlite")), schema, largeCount,
+        {QStringLiteral("region"), QStringLiteral("city"), QStringLiteral("amount"), QStringLiteral("quantity"),
+         QStringLiteral("note")},
+        [&seed](int, const QUuid &) {
             seed = seed * 1103515245u + 12345u;
             const unsigned draw = seed >> 8;
-            connection->execute(
-                QStringLiteral("INSERT INTO \"Sale\" (\"id\", \"createdAt\", \"modifiedAt\", \"revision\", \"region\", "
-                               "\"city\", \"amount\", \"quantity\", \"note\") VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?)"),
-                {UUIDStorage::value(QUuid::createUuid()), now, now,
-                 SQLiteValue::text(QStringLiteral("Region ") + QString::number(draw % 12)),
-                 SQLiteValue::text(QStringLiteral("City ") + QString::number((draw / 12) % 300)),
-                 SQLiteValue::integer(qint64(draw % 1000000)), SQLiteValue::integer(qint64(draw % 40)),
-                 SQLiteValue::text(QStringLiteral("item ") + QString::number(draw % 977))},
-                true);
-        }
-    });
+            return QList<SQLiteValue>{SQLiteValue::text(QStringLiteral("Region ") + QString::number(draw % 12)),
+                                      SQLiteValue::text(QStringLiteral("City ") + QString::number((draw / 12) % 300)),
+                                      SQLiteValue::integer(qint64(draw % 1000000)),
+                                      SQLiteValue::integer(qint64(draw % 40)),
+                                      SQLiteValue::text(QStringLiteral("item ") + QString::number(draw % 977))};
+        });
     fixture->session = DatabaseSession::make(std::move(connection), schema);
     // In the order of their ids, which is as good as shuffled.
     fixture->large = fixture->session->records(Query(QStringLiteral("Sale")).ordered(QStringLiteral("id")));

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <vector>
 #include "BenchSupport.h"
+#include "BenchTables.h"
 
 using namespace brevastol;
 
@@ -31,14 +32,7 @@ using brevastol::bench::threadSeconds;
 
 constexpr int rowCount = 100000;
 
-Field field(const char *name, FieldType type = FieldType::text)
-{
-    Field f;
-    f.id = QStringLiteral("f.") + QLatin1String(name);
-    f.name = QLatin1String(name);
-    f.type = type;
-    return f;
-}
+using bench::field;
 
 struct Files {
     QTemporaryDir folder;
@@ -54,30 +48,18 @@ void setUp()
 {
     files = new Files;
     const QString path = files->folder.filePath(QStringLiteral("sales.sqlite"));
-    Schema schema;
-    Table sale;
-    sale.id = QStringLiteral("t.s");
-    sale.name = QStringLiteral("Sale");
-    sale.fields = {field("region"), field("amount", FieldType::amount), field("note"), field("receipt", FieldType::file)};
-    schema.tables = {sale};
-
-    auto connection = std::make_unique<SQLiteConnection>(path);
-    for (const QString &statement : SchemaSQL::createEverything(schema))
-        connection->execute(statement);
-    const SQLiteValue now = SQLiteValue::text(QStringLiteral("2026-01-01T00:00:00.000Z"));
-    connection->transaction([&] {
-        unsigned seed = 7;
-        for (int i = 0; i < rowCount; ++i) {
+    const Schema schema = bench::saleSchema(
+        {field("region"), field("amount", FieldType::amount), field("note"), field("receipt", FieldType::file)});
+    unsigned seed = 7;
+    auto connection = bench::createSaleFile(
+        path, schema, rowCount, {QStringLiteral("region"), QStringLiteral("amount"), QStringLiteral("note")},
+        [&seed](int, const QUuid &id) {
             seed = seed * 1103515245u + 12345u;
-            files->ids.push_back(QUuid::createUuid());
-            connection->execute(QStringLiteral("INSERT INTO \"Sale\" (\"id\", \"createdAt\", \"modifiedAt\", \"revision\", "
-                                               "\"region\", \"amount\", \"note\") VALUES (?, ?, ?, 1, ?, ?, ?)"),
-                                {UUIDStorage::value(files->ids.back()), now, now,
-                                 SQLiteValue::text(QStringLiteral("region ") + QString::number(seed % 40)),
-                                 SQLiteValue::integer(qint64(seed % 100000)), SQLiteValue::text(QStringLiteral("n"))},
-                                true);
-        }
-    });
+            files->ids.push_back(id);
+            return QList<SQLiteValue>{SQLiteValue::text(QStringLiteral("region ") + QString::number(seed % 40)),
+                                      SQLiteValue::integer(qint64(seed % 100000)),
+                                      SQLiteValue::text(QStringLiteral("n"))};
+        });
     files->session = DatabaseSession::make(std::move(connection), schema);
     if (sqlite3_open_v2(path.toUtf8().constData(), &files->raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
         != SQLITE_OK)

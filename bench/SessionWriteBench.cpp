@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include "BenchSupport.h"
+#include "BenchTables.h"
 
 using namespace brevastol;
 
@@ -31,24 +32,12 @@ namespace {
 
 using brevastol::bench::threadSeconds;
 
-Field field(const char *name, FieldType type = FieldType::text)
-{
-    Field f;
-    f.id = QStringLiteral("f.") + QLatin1String(name);
-    f.name = QLatin1String(name);
-    f.type = type;
-    return f;
-}
+using bench::field;
 
 Schema makeSchema()
 {
-    Schema schema;
-    Table sale;
-    sale.id = QStringLiteral("t.s");
-    sale.name = QStringLiteral("Sale");
-    sale.fields = {field("region"), field("amount", FieldType::amount), field("note"), field("receipt", FieldType::image)};
-    schema.tables = {sale};
-    return schema;
+    return bench::saleSchema(
+        {field("region"), field("amount", FieldType::amount), field("note"), field("receipt", FieldType::image)});
 }
 
 struct Files {

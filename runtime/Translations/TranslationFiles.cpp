@@ -47,6 +47,33 @@ void removeEmptyFolders(const QString &folder)
     }
 }
 
+using FileEntries = QList<std::pair<QString, ProjectTranslations::Entry>>;
+
+// The entries of one translation file, or nothing when it cannot be read or is not a
+// translation file's JSON.
+std::optional<FileEntries> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    FileEntries entries;
+    try {
+        const JsonReader document = JsonReader::parseObject(file.readAll());
+        const QJsonObject object = document.value().toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            entries.append({it.key(), ProjectTranslations::Entry::read(JsonReader(it.value(), it.key()))});
+    } catch (const JsonReader::Failure &) {
+        return std::nullopt;
+    }
+    return entries;
+}
+
+// A file reading skipped holds translations nobody has seen: a save must not destroy it.
+bool isUnreadable(const QFileInfo &item)
+{
+    return item.isFile() && !item.isSymLink() && !readFile(item.filePath());
+}
+
 // Deletes the JSON files below the translations folder that this save did not write.
 // A file whose real place lies outside the folder is not ours and stays.
 void removeStaleFiles(const QString &root, const QSet<QString> &written)
@@ -61,7 +88,7 @@ void removeStaleFiles(const QString &root, const QSet<QString> &written)
         const QString resolved = item.canonicalFilePath();
         if (resolved.isEmpty() || !resolved.startsWith(prefix))
             return;
-        if (!written.contains(resolved.mid(prefix.size())))
+        if (!written.contains(resolved.mid(prefix.size())) && !isUnreadable(item))
             QFile::remove(item.filePath());
     });
 }
@@ -169,6 +196,10 @@ void write(ProjectTranslations translations, const QList<TranslatableTexts::Text
             const QString path = QDir(folder).filePath(fileName);
             const QByteArray bytes = JsonWriter::encode(language.value());
             if (currentBytes(path) != bytes) {
+                if (isUnreadable(QFileInfo(path)))
+                    throw BrevastolError(
+                        QStringLiteral("The translation file “%@” could not be read, so it was not replaced. Correct or remove it, then save again."),
+                        {path});
                 // A link in a file's place would carry the write elsewhere: replace the link itself.
                 if (QFileInfo(path).isSymLink())
                     QFile::remove(path);
@@ -195,19 +226,10 @@ ProjectTranslations read(const QString &projectFolder)
         const std::optional<Language> language = RuntimeText::languageFromRawValue(name.left(name.size() - 5));
         if (!language)
             return;
-        QFile file(item.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<FileEntries> entries = readFile(item.filePath());
+        if (!entries)
             return;
-        QList<std::pair<QString, ProjectTranslations::Entry>> entries;
-        try {
-            const JsonReader document = JsonReader::parseObject(file.readAll());
-            const QJsonObject object = document.value().toObject();
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-                entries.append({it.key(), ProjectTranslations::Entry::read(JsonReader(it.value(), it.key()))});
-        } catch (const JsonReader::Failure &) {
-            return;
-        }
-        for (const auto &[key, entry] : entries)
+        for (const auto &[key, entry] : *entries)
             result.set(entry, *language, key);
     });
     return result;

@@ -23,8 +23,10 @@ QString moduleFolder(const TranslatableTexts::Module &module);
 
 // Writes the entries whose keys belong to the given texts, leaving files whose bytes would
 // not change untouched, then removes the translation files (JSON files) that were not
-// written and the folders this leaves empty. Other files are never removed. Throws
-// BrevastolError when a folder cannot be created or a file cannot be written.
+// written and the folders this leaves empty. Other files are never removed, nor a
+// translation file that cannot be read (its translations were never loaded). Throws
+// BrevastolError when a folder cannot be created, a file cannot be written, or a file to be
+// replaced cannot be read.
 void write(ProjectTranslations translations, const QList<TranslatableTexts::Text> &texts,
            const QString &projectFolder);
 

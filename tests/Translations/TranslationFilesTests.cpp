@@ -205,10 +205,35 @@ TEST_F(TranslationFilesTest, FilesAnywhereAreReadByTheirLanguageCode)
     EXPECT_EQ(read.entry(Language::german, u("k")), (Entry{u("a"), u("b"), Provenance::manual}));
     EXPECT_EQ(read.entry(Language::turkish, u("k2")), (Entry{u("c"), u("d"), Provenance::automatic}));
 
-    // The next save puts the entry where it belongs and removes the loose file.
+    // The next save puts the entry where it belongs and removes the loose files it read;
+    // the ones it could not read hold translations nobody has seen, and stay.
     TranslationFiles::write(read, {text("k", "a", Module::application())}, project);
-    EXPECT_EQ(filesBelow(path(u("translations"))), (QStringList{u("application/de.json"), u("fr.JSON")}));
+    EXPECT_EQ(filesBelow(path(u("translations"))), (QStringList{u("application/de.json"), u("es.json"), u("fr.JSON"),
+                                                                u("it.json"), u("nl.json"), u("pt.json")}));
     EXPECT_TRUE(TranslationFiles::read(u("/nonexistent/project")).entries().isEmpty());
+}
+
+TEST_F(TranslationFilesTest, AnUnreadableFileIsNeitherRemovedNorReplaced)
+{
+    write();
+    const QByteArray broken = R"({"forms/Invoice.title" : {"provenance" : "manual", "source" : "Invoice", )"
+                              R"("translation" : "Rechnung"}, "half" : )";
+    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/de.json"), broken);
+    folder.writeFile(u("Project.brevastol/translations/tables/Old/fr.json"), "{ not json");
+
+    // Reading skipped both; saving what it read must not destroy them.
+    const ProjectTranslations read = TranslationFiles::read(project);
+    try {
+        TranslationFiles::write(translations, texts, project);
+        FAIL() << "replacing an unreadable translation file must fail";
+    } catch (const BrevastolError &error) {
+        EXPECT_TRUE(error.message().contains(u("could not be read")));
+        EXPECT_TRUE(error.message().contains(u("tables/Invoices/de.json")));
+    }
+    EXPECT_EQ(contents(translationsPath(u("tables/Invoices/de.json"))), broken);
+    TranslationFiles::write(read, texts, project);
+    EXPECT_EQ(contents(translationsPath(u("tables/Invoices/de.json"))), broken);
+    EXPECT_EQ(contents(translationsPath(u("tables/Old/fr.json"))), QByteArray("{ not json"));
 }
 
 TEST_F(TranslationFilesTest, NothingLeftRemovesOnlyTranslationFiles)
