@@ -4,6 +4,7 @@
 #include "Support/UUIDStorage.h"
 #include "Transfer/TransferCancelled.h"
 #include "Transfer/TransferEngine.h"
+#include "Transfer/XMLToolkit.h"
 #include "TransferSessionSupport.h"
 
 #include <QJsonDocument>
@@ -179,6 +180,22 @@ TEST_F(TransferEngineTest, XmlExportNamesRecordsInTheSingular)
                          QStringList{QStringLiteral("name"), QStringLiteral("nothing")});
     const QByteArray xml = database.readFile(QStringLiteral("x.xml"));
     EXPECT_TRUE(xml.contains("<Items>\n    <Item>\n        <name>x</name>\n    </Item>\n</Items>")) << xml.toStdString();
+}
+
+TEST_F(TransferEngineTest, XmlKeepsCarriageReturnsAndRefusesNamesItCannotWrite)
+{
+    saved(items, {{QStringLiteral("name"), text(QStringLiteral("a\r\nb\rc"))}});
+    const QString path = database.filePath(QStringLiteral("cr.xml"));
+    engine.exportRecords(allRecords(*session, items), items, path, TransferOptions::make(TransferFormat::xml),
+                         QStringList{QStringLiteral("name")});
+    TransferDatabase copy;
+    auto copySession = copy.open();
+    TransferEngine(*copySession).importRecords(items, path, TransferOptions::make(TransferFormat::xml));
+    EXPECT_EQ(allRecords(*copySession, items).value(0)->storedValue(QStringLiteral("name")),
+              text(QStringLiteral("a\r\nb\rc")));
+
+    XMLToolkit::Element spaced{QStringLiteral("Order Lines"), {}, {}, {}};
+    EXPECT_THROW(XMLToolkit::build(spaced, TransferEncoding::utf8), BrevastolError);
 }
 
 TEST_F(TransferEngineTest, CancellingAnExportWritesNothing)
