@@ -24,6 +24,10 @@ SQLiteValue CellParsing::parse(const QString &text, const Field &field, const QS
     case FieldType::date:
     case FieldType::time:
     case FieldType::timestamp: {
+        if (field.type == FieldType::time) {
+            if (const auto time = DateParsing::timeOfDay(text))
+                return SQLiteValue::text(*time);
+        }
         if (dateFormat) {
             if (const auto moment = DateParsing::parse(text, *dateFormat))
                 return FieldCodec::storageValue(*moment, field, tableName);

@@ -175,3 +175,33 @@ std::optional<QDateTime> DateParsing::parse(const QString &text, const QString &
 }
 
 } // namespace brevastol
+
+namespace brevastol {
+
+std::optional<QString> DateParsing::timeOfDay(const QString &text)
+{
+    const QStringList pieces = trimmedOfBlanks(text).split(u':');
+    if (pieces.size() != 2 && pieces.size() != 3)
+        return std::nullopt;
+    int numbers[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces.at(i);
+        const qsizetype longest = 2;
+        const qsizetype shortest = i == 0 ? 1 : 2;
+        if (piece.size() < shortest || piece.size() > longest)
+            return std::nullopt;
+        for (const QChar c : piece) {
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        }
+        numbers[i] = piece.toInt();
+    }
+    if (numbers[0] > 23 || numbers[1] > 59 || numbers[2] > 59)
+        return std::nullopt;
+    return QStringLiteral("%1:%2:%3")
+        .arg(numbers[0], 2, 10, QLatin1Char('0'))
+        .arg(numbers[1], 2, 10, QLatin1Char('0'))
+        .arg(numbers[2], 2, 10, QLatin1Char('0'));
+}
+
+} // namespace brevastol

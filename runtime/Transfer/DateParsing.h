@@ -52,6 +52,12 @@ QList<char32_t> separators(const QString &text);
 // The same for a pattern, leaving out quoted literals and their quotes.
 QList<char32_t> patternSeparators(const QString &pattern);
 
+// A time of day as people write it, H:mm or H:mm:ss (hours 0-23, minutes and seconds
+// 0-59), in the stored form HH:mm:ss; none for anything else. The source analysis
+// proposes a time column only when every value reads here, and the import reads time
+// cells here, so a proposed time column always imports.
+std::optional<QString> timeOfDay(const QString &text);
+
 // Spaces and tabs (not line breaks) trimmed from both ends: the trimming of every
 // lenient reader of values.
 QString trimmedOfBlanks(const QString &text);

@@ -203,13 +203,84 @@ QString documentText(const QByteArray &bytes)
     return decoded(bytes, name.constData());
 }
 
-QString escaped(const QString &text)
+// The characters XML 1.0 lets a document carry. Anything else would make a file that no
+// reader, ours included, takes back, so the writer refuses it instead of writing it.
+bool isXmlCharacter(char32_t c)
 {
-    QString result = text;
-    result.replace(u'&', QStringLiteral("&amp;"));
-    result.replace(u'<', QStringLiteral("&lt;"));
-    result.replace(u'>', QStringLiteral("&gt;"));
-    result.replace(u'"', QStringLiteral("&quot;"));
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+std::optional<char32_t> firstNonXmlCharacter(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || !isXmlCharacter(c.unicode()))
+            return c.unicode();
+    }
+    return std::nullopt;
+}
+
+void requireXmlText(const QString &text)
+{
+    if (const auto bad = firstNonXmlCharacter(text))
+        throw BrevastolError(QStringLiteral("This text holds the character %@, which XML cannot carry. Remove it, or export as CSV or JSON."),
+                             {QStringLiteral("U+") + QString::number(uint(*bad), 16).toUpper().rightJustified(4, u'0')});
+}
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c == u':';
+}
+
+bool isNameCharacter(QChar c)
+{
+    return isNameStart(c) || c.isDigit() || c == u'-' || c == u'.' || c == u'\u00B7' || c.isMark();
+}
+
+void requireXmlName(const QString &name)
+{
+    bool valid = !name.isEmpty() && isNameStart(name.at(0));
+    for (qsizetype i = 1; valid && i < name.size(); ++i)
+        valid = isNameCharacter(name.at(i));
+    if (!valid)
+        throw BrevastolError(QStringLiteral("“%@” cannot be the name of an XML element."), {name});
+}
+
+// A carriage return is written as a reference: a reader turns a raw one into a line
+// feed, and the value would not come back as it was. Tabs and line feeds in attributes
+// likewise, because readers turn those into spaces.
+QString escaped(const QString &text, bool inAttribute = false)
+{
+    requireXmlText(text);
+    QString result;
+    result.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': result += QStringLiteral("&amp;"); break;
+        case u'<': result += QStringLiteral("&lt;"); break;
+        case u'>': result += QStringLiteral("&gt;"); break;
+        case u'"': result += QStringLiteral("&quot;"); break;
+        case u'\r': result += QStringLiteral("&#13;"); break;
+        case u'\t':
+            if (inAttribute)
+                result += QStringLiteral("&#9;");
+            else
+                result += c;
+            break;
+        case u'\n':
+            if (inAttribute)
+                result += QStringLiteral("&#10;");
+            else
+                result += c;
+            break;
+        default: result += c;
+        }
+    }
     return result;
 }
 
@@ -281,15 +352,17 @@ namespace {
 // would copy every line once per level above it.
 void writeInto(QString &output, const XMLToolkit::Element &element, int indent)
 {
+    requireXmlName(element.name);
     const QString prefix(indent * 4, u' ');
     output += prefix;
     output += u'<';
     output += element.name;
     for (auto it = element.attributes.cbegin(); it != element.attributes.cend(); ++it) {
+        requireXmlName(it.key());
         output += u' ';
         output += it.key();
         output += QStringLiteral("=\"");
-        output += escaped(it.value());
+        output += escaped(it.value(), true);
         output += u'"';
     }
     if (element.children.isEmpty()) {

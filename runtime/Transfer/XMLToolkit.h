@@ -47,7 +47,9 @@ Element parse(const QString &text);
 // A whole document: the declaration naming the encoding, then the root. The caller turns
 // the text into bytes of that encoding.
 QString build(const Element &root, TransferEncoding encoding);
-// One element and its descendants, four spaces per level.
+// One element and its descendants, four spaces per level. Throws a BrevastolError for a
+// name that is no XML name or a character XML cannot carry, rather than write a
+// document that no reader takes back.
 QString write(const Element &element, int indent);
 
 // From a script value; throws a BrevastolError when it is not an object with a text name.

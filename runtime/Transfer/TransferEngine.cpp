@@ -1,0 +1,528 @@
+#include "Transfer/TransferEngine.h"
+
+#include "Data/DatabaseSession.h"
+#include "Data/FieldCodec.h"
+#include "Data/Query.h"
+#include "SQLite/SQLiteConnection.h"
+#include "Schema/Schema.h"
+#include "Support/BrevastolError.h"
+#include "Transfer/CellParsing.h"
+#include "Transfer/DelimitedText.h"
+#include "Transfer/SQLDump.h"
+#include "Transfer/TransferCancelled.h"
+#include "Transfer/TransferFiles.h"
+#include "Transfer/XMLToolkit.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace brevastol {
+
+namespace {
+
+// What the row procedure needs to know of a row to report it when it fails.
+struct RowOutcome {
+    qint64 line = 0;
+    QStringList values;
+    // A record found by its key: its unsaved changes are dropped when the row fails.
+    RecordPointer matched;
+};
+
+// Each row runs inside a savepoint of the import's transaction, so that a row that
+// fails after part of it reached the database (a hook refusing after the insert)
+// leaves nothing of itself behind while the other rows stay.
+class RowSavepoint {
+public:
+    explicit RowSavepoint(SQLiteConnection &connection) : m_connection(connection)
+    {
+        m_connection.execute(QStringLiteral("SAVEPOINT \"brevastolImportRow\""), {}, true);
+    }
+    void release() { m_connection.execute(QStringLiteral("RELEASE \"brevastolImportRow\""), {}, true); }
+    void rollBack()
+    {
+        m_connection.execute(QStringLiteral("ROLLBACK TO \"brevastolImportRow\""), {}, true);
+        release();
+    }
+
+private:
+    SQLiteConnection &m_connection;
+};
+
+// The row procedure shared by every format. The body answers nothing for a skipped row,
+// true for a record found by its key and false for a new one; it throws for a failed row.
+template <typename Body>
+void runRows(DatabaseSession &session, qint64 count, const TransferOptions &options,
+             const TransferEngine::Progress &onProgress, ImportResult &result, Body &&body)
+{
+    for (qint64 position = 1; position <= count; ++position) {
+        if (onProgress && !onProgress(position, count))
+            throw TransferCancelled();
+        RowOutcome outcome;
+        RowSavepoint savepoint(session.connection());
+        try {
+            const std::optional<bool> updated = body(position, outcome);
+            savepoint.release();
+            if (!updated)
+                continue;
+            if (*updated)
+                ++result.updatedCount;
+            else
+                ++result.importedCount;
+        } catch (const BrevastolError &error) {
+            savepoint.rollBack();
+            if (outcome.matched)
+                session.discardChanges(*outcome.matched);
+            result.problems.append({outcome.line, error.message(), outcome.values});
+            if (options.stopsAtFirstProblem)
+                throw;
+        } catch (...) {
+            savepoint.rollBack();
+            throw;
+        }
+    }
+}
+
+QVariant scriptValue(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QVariant();
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double:
+        return value.toDouble();
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+        return value.toArray().toVariantList();
+    case QJsonValue::Object:
+        return value.toObject().toVariantMap();
+    }
+    return QVariant();
+}
+
+bool isArrayOfObjects(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return false;
+    const QJsonArray array = value.toArray();
+    return std::all_of(array.begin(), array.end(), [](const QJsonValue &element) { return element.isObject(); });
+}
+
+[[noreturn]] void unreadableJSON()
+{
+    throw BrevastolError(QStringLiteral("This is not a JSON file Brevastol can read. It expects an array of objects, one per record, with the field names as keys."));
+}
+
+// The record array: the top-level array of objects, or the longest array of objects
+// among the members of a top-level object.
+QJsonArray recordArray(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        unreadableJSON();
+    if (document.isArray()) {
+        if (!isArrayOfObjects(document.array()))
+            unreadableJSON();
+        return document.array();
+    }
+    if (!document.isObject())
+        unreadableJSON();
+    std::optional<QJsonArray> longest;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (isArrayOfObjects(it.value()) && (!longest || it.value().toArray().size() > longest->size()))
+            longest = it.value().toArray();
+    }
+    if (!longest)
+        unreadableJSON();
+    return *longest;
+}
+
+// A text the source analysis proposes as yes/no, a number or a time must import under
+// that type, also when a JSON file writes it as a string ("yes", "3,5", "9:30"); the
+// codec alone takes only its own stored forms. Dates keep the codec's strictness: their
+// pattern comes with the mapping.
+bool readsLeniently(FieldType type)
+{
+    return type == FieldType::boolean || type == FieldType::integer || type == FieldType::decimal
+        || type == FieldType::time;
+}
+
+bool isBlankRow(const QStringList &row)
+{
+    return std::all_of(row.begin(), row.end(), [](const QString &cell) { return cell.isEmpty(); });
+}
+
+QStringList madeUpColumnNames(qsizetype count)
+{
+    QStringList names;
+    for (qsizetype i = 1; i <= count; ++i)
+        names.append(QStringLiteral("Column ") + QString::number(i));
+    return names;
+}
+
+QString previewText(const SQLiteValue &value)
+{
+    switch (value.kind()) {
+    case SQLiteValue::Kind::integer:
+        return QString::number(value.asInteger());
+    case SQLiteValue::Kind::real:
+        return FieldCodec::shortestText(value.asReal());
+    case SQLiteValue::Kind::text:
+        return value.asText();
+    case SQLiteValue::Kind::blob:
+        return QStringLiteral("<") + QString::number(value.asBlob().size()) + QStringLiteral(" bytes>");
+    case SQLiteValue::Kind::null:
+        return QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+TransferEngine::Preview TransferEngine::Preview::empty(TransferEncoding encoding)
+{
+    Preview preview;
+    preview.encoding = encoding;
+    return preview;
+}
+
+QString TransferEngine::loosened(const QString &name)
+{
+    QString result;
+    for (const char32_t c : name.toLower().toUcs4()) {
+        if (QChar::isLetterOrNumber(c))
+            result += QString::fromUcs4(&c, 1);
+    }
+    return result;
+}
+
+QList<TransferEngine::ColumnMapping> TransferEngine::suggestMapping(const QStringList &columnNames,
+                                                                    const QString &tableName) const
+{
+    QHash<QString, QString> exact;
+    QHash<QString, QString> loose;
+    if (const auto table = m_session.schema().table(tableName)) {
+        for (const Field &field : table->visibleFields()) {
+            if (!exact.contains(field.name))
+                exact.insert(field.name, field.name);
+            const QString key = loosened(field.name);
+            if (!loose.contains(key))
+                loose.insert(key, field.name);
+        }
+    }
+    QList<ColumnMapping> mapping;
+    for (qsizetype i = 0; i < columnNames.size(); ++i) {
+        const QString &name = columnNames.at(i);
+        ColumnMapping entry{i, name, std::nullopt, std::nullopt};
+        if (const auto found = exact.constFind(name); found != exact.constEnd())
+            entry.fieldName = *found;
+        else if (const auto near = loose.constFind(loosened(name)); near != loose.constEnd())
+            entry.fieldName = *near;
+        mapping.append(entry);
+    }
+    return mapping;
+}
+
+ImportResult TransferEngine::importRecords(const QString &tableName, const QString &path, const TransferOptions &options,
+                                           const std::optional<QList<ColumnMapping>> &mapping,
+                                           const Progress &onProgress)
+{
+    m_session.requireTable(tableName);
+    const QByteArray bytes = TransferFiles::read(path);
+    switch (options.format) {
+    case TransferFormat::text:
+    case TransferFormat::csv:
+        return importDelimited(bytes, tableName, options, mapping, onProgress);
+    case TransferFormat::json:
+        return importJSON(bytes, tableName, options, mapping, onProgress);
+    case TransferFormat::xml:
+        return importXML(bytes, tableName, options, onProgress);
+    case TransferFormat::sql:
+        return importSQL(bytes, tableName, options, onProgress);
+    }
+    return {};
+}
+
+ImportResult TransferEngine::importDelimited(const QByteArray &bytes, const QString &tableName,
+                                             const TransferOptions &options,
+                                             const std::optional<QList<ColumnMapping>> &givenMapping,
+                                             const Progress &onProgress)
+{
+    QList<DelimitedText::Row> rows = DelimitedText::rows(DelimitedText::decode(bytes, options.encoding), options);
+    QStringList columnNames;
+    qint64 headerLines = 0;
+    if (options.hasHeaderRow) {
+        headerLines = 1;
+        if (!rows.isEmpty())
+            columnNames = rows.takeFirst();
+    } else if (!rows.isEmpty()) {
+        columnNames = madeUpColumnNames(rows.first().size());
+    }
+    const QList<ColumnMapping> mapping = givenMapping ? *givenMapping : suggestMapping(columnNames, tableName);
+
+    // The data model does not change during an import: each entry's field is found once.
+    struct Target {
+        qint64 columnIndex;
+        QString fieldName;
+        Field field;
+        std::optional<QString> dateFormat;
+    };
+    QList<Target> targets;
+    for (const ColumnMapping &entry : mapping) {
+        if (!entry.fieldName)
+            continue;
+        if (const auto field = m_session.schema().storedField(tableName, *entry.fieldName))
+            targets.append({entry.columnIndex, *entry.fieldName, *field, entry.sourceDateFormat});
+    }
+
+    ImportResult result;
+    m_session.transaction([&] {
+        runRows(m_session, rows.size(), options, onProgress, result,
+                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
+                    const QStringList &row = rows.at(position - 1);
+                    outcome.line = position + headerLines;
+                    outcome.values = row;
+                    if (isBlankRow(row))
+                        return std::nullopt;
+                    RecordPointer record = matchingRecord(tableName, row, mapping, options.keyField);
+                    const bool found = record != nullptr;
+                    if (found)
+                        outcome.matched = record;
+                    else
+                        record = m_session.create(tableName);
+                    for (const Target &target : std::as_const(targets)) {
+                        if (target.columnIndex < 0 || target.columnIndex >= row.size())
+                            continue;
+                        const QString &cell = row.at(target.columnIndex);
+                        record->setStoredValue(cell.isEmpty() ? SQLiteValue::null()
+                                                              : CellParsing::parse(cell, target.field, tableName,
+                                                                                   target.dateFormat),
+                                               target.fieldName);
+                    }
+                    m_session.save(record);
+                    return found;
+                });
+    });
+    return result;
+}
+
+ImportResult TransferEngine::importJSON(const QByteArray &bytes, const QString &tableName,
+                                        const TransferOptions &options,
+                                        const std::optional<QList<ColumnMapping>> &mapping,
+                                        const Progress &onProgress)
+{
+    const QJsonArray records = recordArray(bytes);
+    QHash<QString, ColumnMapping> byColumn;
+    if (mapping) {
+        for (const ColumnMapping &entry : *mapping) {
+            if (!byColumn.contains(entry.columnName))
+                byColumn.insert(entry.columnName, entry);
+        }
+    }
+    const Schema &schema = m_session.schema();
+    ImportResult result;
+    m_session.transaction([&] {
+        runRows(m_session, records.size(), options, onProgress, result,
+                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
+                    outcome.line = position;
+                    const QJsonObject object = records.at(position - 1).toObject();
+                    RecordPointer record = m_session.create(tableName);
+                    for (auto it = object.begin(); it != object.end(); ++it) {
+                        QString target = it.key();
+                        std::optional<QString> dateFormat;
+                        if (mapping) {
+                            const auto entry = byColumn.constFind(it.key());
+                            if (entry == byColumn.constEnd() || !entry->fieldName)
+                                continue;
+                            target = *entry->fieldName;
+                            dateFormat = entry->sourceDateFormat;
+                        }
+                        if (Schema::systemFieldNames().contains(target))
+                            continue;
+                        const auto field = schema.storedField(tableName, target);
+                        if (!field)
+                            continue;
+                        SQLiteValue value;
+                        if (dateFormat && it.value().isString()) {
+                            const QString text = it.value().toString();
+                            value = text.isEmpty() ? SQLiteValue::null()
+                                                   : CellParsing::parse(text, *field, tableName, dateFormat);
+                        } else if (it.value().isString() && readsLeniently(field->type)) {
+                            const QString text = it.value().toString();
+                            value = text.isEmpty() ? SQLiteValue::null() : CellParsing::parse(text, *field, tableName);
+                        } else {
+                            value = FieldCodec::storageValue(scriptValue(it.value()), *field, tableName,
+                                                             FieldCodec::ValueSource::elsewhere);
+                        }
+                        record->setStoredValue(value, target);
+                    }
+                    m_session.save(record);
+                    return false;
+                });
+    });
+    return result;
+}
+
+ImportResult TransferEngine::importXML(const QByteArray &bytes, const QString &tableName,
+                                       const TransferOptions &options, const Progress &onProgress)
+{
+    const XMLToolkit::Element root = XMLToolkit::parse(bytes);
+    const Schema &schema = m_session.schema();
+    ImportResult result;
+    m_session.transaction([&] {
+        runRows(m_session, root.children.size(), options, onProgress, result,
+                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
+                    outcome.line = position;
+                    const XMLToolkit::Element &row = root.children.at(position - 1);
+                    RecordPointer record = m_session.create(tableName);
+                    for (const XMLToolkit::Element &cell : row.children) {
+                        if (Schema::systemFieldNames().contains(cell.name))
+                            continue;
+                        const auto field = schema.storedField(tableName, cell.name);
+                        if (!field)
+                            continue;
+                        record->setStoredValue(cell.text.isEmpty()
+                                                   ? SQLiteValue::null()
+                                                   : CellParsing::parse(cell.text, *field, tableName),
+                                               cell.name);
+                    }
+                    m_session.save(record);
+                    return false;
+                });
+    });
+    return result;
+}
+
+ImportResult TransferEngine::importSQL(const QByteArray &bytes, const QString &tableName,
+                                       const TransferOptions &options, const Progress &onProgress)
+{
+    const SQLDump::Reading reading = SQLDump::read(DelimitedText::decode(bytes, TransferEncoding::utf8));
+    ImportResult result;
+    for (const SQLDump::Problem &problem : reading.problems)
+        result.problems.append({problem.line, problem.message, {}});
+    QList<SQLDump::Statement> statements;
+    for (const SQLDump::Statement &statement : reading.statements) {
+        if (statement.table.compare(tableName, Qt::CaseInsensitive) == 0)
+            statements.append(statement);
+        else
+            result.problems.append({statement.line,
+                                    QStringLiteral("This row is for “") + statement.table + QStringLiteral("”, not for “")
+                                        + tableName + QStringLiteral("”."),
+                                    {}});
+    }
+    const Schema &schema = m_session.schema();
+    m_session.transaction([&] {
+        runRows(m_session, statements.size(), options, onProgress, result,
+                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
+                    const SQLDump::Statement &statement = statements.at(position - 1);
+                    outcome.line = statement.line;
+                    RecordPointer record = matchingRecord(statement, tableName, options.keyField);
+                    const bool found = record != nullptr;
+                    if (found)
+                        outcome.matched = record;
+                    else
+                        record = m_session.create(tableName);
+                    for (qsizetype i = 0; i < statement.columns.size() && i < statement.values.size(); ++i) {
+                        const QString &column = statement.columns.at(i);
+                        if (Schema::systemFieldNames().contains(column) || !schema.storedField(tableName, column))
+                            continue;
+                        record->setStoredValue(statement.values.at(i), column);
+                    }
+                    m_session.save(record);
+                    return found;
+                });
+    });
+    return result;
+}
+
+RecordPointer TransferEngine::firstRecord(const QString &tableName, const QString &keyField, const QVariant &value)
+{
+    const QList<RecordPointer> found = m_session.records(
+        Query(tableName, {QueryCondition::comparison(keyField, QueryOperator::equals, value)}, {}, 1));
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+RecordPointer TransferEngine::matchingRecord(const QString &tableName, const QStringList &row,
+                                             const QList<ColumnMapping> &mapping,
+                                             const std::optional<QString> &keyField)
+{
+    if (!keyField || keyField->isEmpty())
+        return nullptr;
+    const auto entry = std::find_if(mapping.begin(), mapping.end(),
+                                    [&](const ColumnMapping &candidate) { return candidate.fieldName == *keyField; });
+    if (entry == mapping.end() || entry->columnIndex < 0 || entry->columnIndex >= row.size())
+        return nullptr;
+    const QString &cell = row.at(entry->columnIndex);
+    if (cell.isEmpty())
+        return nullptr;
+    return firstRecord(tableName, *keyField, cell);
+}
+
+RecordPointer TransferEngine::matchingRecord(const SQLDump::Statement &statement, const QString &tableName,
+                                             const std::optional<QString> &keyField)
+{
+    if (!keyField || keyField->isEmpty())
+        return nullptr;
+    const qsizetype index = statement.columns.indexOf(*keyField);
+    if (index < 0 || index >= statement.values.size())
+        return nullptr;
+    const SQLiteValue &value = statement.values.at(index);
+    switch (value.kind()) {
+    case SQLiteValue::Kind::integer:
+        return firstRecord(tableName, *keyField, QVariant::fromValue<qint64>(value.asInteger()));
+    case SQLiteValue::Kind::real:
+        return firstRecord(tableName, *keyField, value.asReal());
+    case SQLiteValue::Kind::text:
+        return firstRecord(tableName, *keyField, value.asText());
+    case SQLiteValue::Kind::blob:
+    case SQLiteValue::Kind::null:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+TransferEngine::Preview TransferEngine::preview(const QString &path, const TransferOptions &options,
+                                                qint64 sampleSize) const
+{
+    const QByteArray bytes = TransferFiles::read(path);
+    const qint64 samples = std::max<qint64>(0, sampleSize);
+    Preview preview;
+    if (options.format == TransferFormat::sql) {
+        preview.encoding = TransferEncoding::utf8;
+        const SQLDump::Reading reading = SQLDump::read(DelimitedText::decode(bytes, TransferEncoding::utf8));
+        if (!reading.statements.isEmpty())
+            preview.columnNames = reading.statements.first().columns;
+        for (qsizetype i = 0; i < reading.statements.size() && i < samples; ++i) {
+            QStringList row;
+            for (const SQLiteValue &value : reading.statements.at(i).values)
+                row.append(previewText(value));
+            preview.sampleRows.append(row);
+        }
+        preview.totalRows = reading.statements.size();
+        return preview;
+    }
+    preview.encoding = options.encoding;
+    QList<DelimitedText::Row> rows = DelimitedText::rows(DelimitedText::decode(bytes, options.encoding), options);
+    if (options.hasHeaderRow) {
+        if (!rows.isEmpty())
+            preview.columnNames = rows.takeFirst();
+    } else if (!rows.isEmpty()) {
+        preview.columnNames = madeUpColumnNames(rows.first().size());
+    }
+    preview.sampleRows = rows.mid(0, qsizetype(std::min<qint64>(samples, rows.size())));
+    preview.totalRows = rows.size();
+    return preview;
+}
+
+TransferEncoding TransferEngine::detectEncoding(const QString &path) const
+{
+    return TransferEncoding::detected(TransferFiles::read(path));
+}
+
+} // namespace brevastol

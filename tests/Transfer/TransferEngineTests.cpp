@@ -1,0 +1,385 @@
+#include "Data/Query.h"
+#include "Data/StoredFile.h"
+#include "Support/BrevastolError.h"
+#include "Support/UUIDStorage.h"
+#include "Transfer/TransferCancelled.h"
+#include "Transfer/TransferEngine.h"
+#include "Transfer/XMLToolkit.h"
+#include "TransferSessionSupport.h"
+
+#include <QJsonDocument>
+
+using namespace brevastol;
+using namespace brevastol::test;
+
+namespace {
+
+const QString items = QStringLiteral("Items");
+const QString people = QStringLiteral("People");
+
+SQLiteValue text(const QString &value)
+{
+    return SQLiteValue::text(value);
+}
+
+SQLiteValue picture(const QByteArray &bytes)
+{
+    StoredFile file;
+    file.name = QStringLiteral("photo.jpg");
+    file.type = QStringLiteral("jpg");
+    file.bytes = bytes;
+    return SQLiteValue::blob(file.storage());
+}
+
+QByteArray bytesOf(const SQLiteValue &value)
+{
+    return value.kind() == SQLiteValue::Kind::blob ? StoredFile::read(value.asBlob()).bytes : QByteArray();
+}
+
+// A JPEG's first bytes: their Base64 begins with "/9j/", which must never be taken for a path.
+const QByteArray jpegBytes = QByteArray::fromHex("ffd8ffe000104a464946000101");
+
+QList<RecordPointer> allRecords(DatabaseSession &session, const QString &table)
+{
+    return session.records(Query(table).ordered(QStringLiteral("name")));
+}
+
+class TransferEngineTest : public ::testing::Test {
+protected:
+    TransferDatabase database;
+    std::shared_ptr<DatabaseSession> session = database.open();
+    TransferEngine engine{*session};
+
+    RecordPointer saved(const QString &table, const QHash<QString, SQLiteValue> &values)
+    {
+        RecordPointer record = session->create(table);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            record->setStoredValue(it.value(), it.key());
+        session->save(record);
+        return record;
+    }
+
+    void fillItems()
+    {
+        saved(items, {{QStringLiteral("name"), text(QStringLiteral("Anvil, \"heavy\"\nline two\ttabbed"))},
+                      {QStringLiteral("count"), SQLiteValue::integer(-42)},
+                      {QStringLiteral("ratio"), SQLiteValue::real(0.1)},
+                      {QStringLiteral("price"), SQLiteValue::integer(1999)},
+                      {QStringLiteral("born"), text(QStringLiteral("2024-01-15"))},
+                      {QStringLiteral("starts"), text(QStringLiteral("09:30:00"))},
+                      {QStringLiteral("seen"), text(QStringLiteral("2024-01-15T10:20:30.456Z"))},
+                      {QStringLiteral("active"), SQLiteValue::integer(1)},
+                      {QStringLiteral("photo"), picture(jpegBytes)},
+                      {QStringLiteral("document"), picture(QByteArray("%PDF-1.4 tiny"))},
+                      {QStringLiteral("reference"), UUIDStorage::value(QUuid::createUuid())}});
+        saved(items, {{QStringLiteral("name"), text(QStringLiteral("Bolt <&> ünïcödé"))},
+                      {QStringLiteral("count"), SQLiteValue::integer(0)},
+                      {QStringLiteral("active"), SQLiteValue::integer(0)}});
+    }
+
+    static QStringList ownFields()
+    {
+        QStringList names;
+        const Table table = *transferSchema().table(QStringLiteral("Items"));
+        for (const Field &field : table.fields)
+            names.append(field.name);
+        return names;
+    }
+};
+
+} // namespace
+
+// MARK: Round trips
+
+TEST_F(TransferEngineTest, EveryFormatBringsBackEveryValue)
+{
+    fillItems();
+    const QList<RecordPointer> originals = allRecords(*session, items);
+    for (const TransferFormat format : TransferFormat::allCases()) {
+        SCOPED_TRACE(format.rawValue().toStdString());
+        const QString path = database.filePath(QStringLiteral("items.") + format.fileExtension());
+        TransferOptions options = TransferOptions::make(format);
+        options.writesFileContents = true;
+        engine.exportRecords(originals, items, path, options, ownFields());
+
+        TransferDatabase other;
+        auto otherSession = other.open();
+        TransferEngine otherEngine(*otherSession);
+        const ImportResult result = otherEngine.importRecords(items, path, TransferOptions::make(format));
+        EXPECT_TRUE(result.problems.isEmpty()) << (result.problems.isEmpty() ? "" : result.problems.first().message.toStdString());
+        EXPECT_EQ(result.importedCount, 2);
+        const QList<RecordPointer> copies = allRecords(*otherSession, items);
+        ASSERT_EQ(copies.size(), originals.size());
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            for (const QString &name : ownFields()) {
+                SCOPED_TRACE(name.toStdString());
+                const SQLiteValue original = originals.at(i)->storedValue(name);
+                const SQLiteValue copy = copies.at(i)->storedValue(name);
+                if (name == QStringLiteral("photo") || name == QStringLiteral("document")) {
+                    EXPECT_EQ(bytesOf(copy), bytesOf(original));
+                    EXPECT_EQ(copy.isNull(), original.isNull());
+                } else {
+                    EXPECT_EQ(copy, original);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TransferEngineTest, ExportTextFollowsTheFieldType)
+{
+    const Field amount = transferField(QStringLiteral("a"), FieldType::amount);
+    Field whole = amount;
+    whole.scale = 0;
+    const Field flag = transferField(QStringLiteral("b"), FieldType::boolean);
+    const Field id = transferField(QStringLiteral("c"), FieldType::uuid);
+    const Field number = transferField(QStringLiteral("d"), FieldType::decimal);
+    EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(1999), amount), QStringLiteral("19.99"));
+    EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(5), whole), QStringLiteral("5"));
+    EXPECT_EQ(TransferEngine::exportJSONValue(SQLiteValue::integer(1999), amount).toDouble(), 19.99);
+    EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(2), flag), QStringLiteral("true"));
+    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral("yes")), flag), QStringLiteral("false"));
+    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral("not an id")), id), QString());
+    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral(" 2.5")), number), QStringLiteral(" 2.5"));
+    EXPECT_EQ(TransferEngine::exportJSONValue(text(QStringLiteral(" 2.5")), number).toDouble(), 0.0);
+    EXPECT_EQ(TransferEngine::exportText(SQLiteValue::real(3), number), QStringLiteral("3.0"));
+    EXPECT_EQ(TransferEngine::exportText(SQLiteValue::null(), flag), QString());
+}
+
+TEST_F(TransferEngineTest, XmlExportOfAControlCharacterFailsAndLeavesTheFileAlone)
+{
+    saved(items, {{QStringLiteral("name"), text(QStringLiteral("bell\x07here"))}});
+    database.writeFile(QStringLiteral("items.xml"), "previous contents");
+    const QString path = database.filePath(QStringLiteral("items.xml"));
+    try {
+        engine.exportRecords(allRecords(*session, items), items, path, TransferOptions::make(TransferFormat::xml));
+        FAIL() << "the export reported success";
+    } catch (const BrevastolError &error) {
+        EXPECT_EQ(error.englishFormat(),
+                  QStringLiteral("This text holds the character %@, which XML cannot carry. Remove it, or export as CSV or JSON."));
+        EXPECT_EQ(error.arguments(), QStringList{QStringLiteral("U+0007")});
+    }
+    EXPECT_EQ(database.readFile(QStringLiteral("items.xml")), QByteArray("previous contents"));
+    // The other formats carry it and read it back.
+    for (const TransferFormat format : {TransferFormat::csv, TransferFormat::json, TransferFormat::sql}) {
+        const QString other = database.filePath(QStringLiteral("bell.") + format.fileExtension());
+        engine.exportRecords(allRecords(*session, items), items, other, TransferOptions::make(format), QStringList{QStringLiteral("name")});
+        TransferDatabase copy;
+        auto copySession = copy.open();
+        TransferEngine(*copySession).importRecords(items, other, TransferOptions::make(format));
+        EXPECT_EQ(allRecords(*copySession, items).value(0)->storedValue(QStringLiteral("name")),
+                  text(QStringLiteral("bell\x07here")));
+    }
+}
+
+TEST_F(TransferEngineTest, XmlExportNamesRecordsInTheSingular)
+{
+    saved(items, {{QStringLiteral("name"), text(QStringLiteral("x"))}});
+    const QString path = database.filePath(QStringLiteral("x.xml"));
+    engine.exportRecords(allRecords(*session, items), items, path, TransferOptions::make(TransferFormat::xml),
+                         QStringList{QStringLiteral("name"), QStringLiteral("nothing")});
+    const QByteArray xml = database.readFile(QStringLiteral("x.xml"));
+    EXPECT_TRUE(xml.contains("<Items>\n    <Item>\n        <name>x</name>\n    </Item>\n</Items>")) << xml.toStdString();
+}
+
+TEST_F(TransferEngineTest, XmlKeepsCarriageReturnsAndRefusesNamesItCannotWrite)
+{
+    saved(items, {{QStringLiteral("name"), text(QStringLiteral("a\r\nb\rc"))}});
+    const QString path = database.filePath(QStringLiteral("cr.xml"));
+    engine.exportRecords(allRecords(*session, items), items, path, TransferOptions::make(TransferFormat::xml),
+                         QStringList{QStringLiteral("name")});
+    TransferDatabase copy;
+    auto copySession = copy.open();
+    TransferEngine(*copySession).importRecords(items, path, TransferOptions::make(TransferFormat::xml));
+    EXPECT_EQ(allRecords(*copySession, items).value(0)->storedValue(QStringLiteral("name")),
+              text(QStringLiteral("a\r\nb\rc")));
+
+    XMLToolkit::Element spaced{QStringLiteral("Order Lines"), {}, {}, {}};
+    EXPECT_THROW(XMLToolkit::build(spaced, TransferEncoding::utf8), BrevastolError);
+}
+
+TEST_F(TransferEngineTest, CancellingAnExportWritesNothing)
+{
+    fillItems();
+    database.writeFile(QStringLiteral("out.csv"), "keep");
+    EXPECT_THROW(engine.exportRecords(allRecords(*session, items), items, database.filePath(QStringLiteral("out.csv")),
+                                      TransferOptions(), std::nullopt, [](qint64, qint64) { return false; }),
+                 TransferCancelled);
+    EXPECT_EQ(database.readFile(QStringLiteral("out.csv")), QByteArray("keep"));
+}
+
+// MARK: Imported cells are data
+
+TEST_F(TransferEngineTest, PictureCellsAreBase64NeverLocalFiles)
+{
+    database.writeFile(QStringLiteral("secret.txt"), "private key");
+    const QString secret = database.filePath(QStringLiteral("secret.txt"));
+    const QString csv = QStringLiteral("name,photo\njpeg,") + QString::fromLatin1(jpegBytes.toBase64())
+        + QStringLiteral("\nstolen,") + secret + QStringLiteral("\nhome,~/.ssh/id_rsa\n");
+    database.writeFile(QStringLiteral("pictures.csv"), csv.toUtf8());
+    const ImportResult result = engine.importRecords(items, database.filePath(QStringLiteral("pictures.csv")), TransferOptions());
+    EXPECT_EQ(result.importedCount, 1);
+    ASSERT_EQ(result.problems.size(), 2);
+    EXPECT_EQ(result.problems.at(0).line, 3);
+    EXPECT_EQ(result.problems.at(1).line, 4);
+    const QList<RecordPointer> stored = allRecords(*session, items);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(bytesOf(stored.first()->storedValue(QStringLiteral("photo"))), jpegBytes);
+}
+
+// MARK: Key fields
+
+TEST_F(TransferEngineTest, AKeyFieldUpdatesTheMatchingRecords)
+{
+    const RecordPointer ann = saved(people, {{QStringLiteral("name"), text(QStringLiteral("Ann"))},
+                                            {QStringLiteral("email"), text(QStringLiteral("ann@example.org"))},
+                                            {QStringLiteral("age"), SQLiteValue::integer(30)}});
+    const RecordPointer bob = saved(people, {{QStringLiteral("name"), text(QStringLiteral("Bob"))},
+                                            {QStringLiteral("email"), text(QStringLiteral("bob@example.org"))},
+                                            {QStringLiteral("age"), SQLiteValue::integer(40)}});
+    database.writeFile(QStringLiteral("people.csv"), "E-Mail,Name,Age\nbob@example.org,Robert,41\n"
+                                                     "cy@example.org,Cy,20\n,Dee,50\n");
+    TransferOptions options;
+    options.keyField = QStringLiteral("email");
+    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+    EXPECT_EQ(result.updatedCount, 1);
+    EXPECT_EQ(result.importedCount, 2);
+    EXPECT_TRUE(result.problems.isEmpty());
+    EXPECT_EQ(countOf(*session, people), 4);
+    const RecordPointer bobAgain = session->find(people, bob->id());
+    EXPECT_EQ(bobAgain->storedValue(QStringLiteral("name")), text(QStringLiteral("Robert")));
+    EXPECT_EQ(bobAgain->storedValue(QStringLiteral("age")), SQLiteValue::integer(41));
+    EXPECT_EQ(session->find(people, ann->id())->storedValue(QStringLiteral("age")), SQLiteValue::integer(30));
+}
+
+TEST_F(TransferEngineTest, AnSqlDumpMatchesKeysAndReportsOtherTables)
+{
+    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}, {QStringLiteral("email"), text(QStringLiteral("a@x"))}});
+    database.writeFile(QStringLiteral("dump.sql"),
+                       "INSERT INTO \"people\" (\"name\", \"email\", \"id\") VALUES ('Annie', 'a@x', 'x');\n"
+                       "INSERT INTO \"orders\" (\"total\") VALUES (5);\n"
+                       "INSERT INTO \"People\" (\"name\", \"email\") VALUES ('Zed', 'z@x');\n");
+    TransferOptions options = TransferOptions::make(TransferFormat::sql);
+    options.keyField = QStringLiteral("email");
+    qint64 total = 0;
+    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("dump.sql")), options,
+                                                     std::nullopt, [&](qint64, qint64 n) { total = n; return true; });
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(result.updatedCount, 1);
+    EXPECT_EQ(result.importedCount, 1);
+    ASSERT_EQ(result.problems.size(), 1);
+    EXPECT_EQ(result.problems.first().line, 2);
+    EXPECT_EQ(result.problems.first().message, QStringLiteral("This row is for “orders”, not for “People”."));
+}
+
+// MARK: Broken rows
+
+TEST_F(TransferEngineTest, ABrokenRowIsReportedWithItsLineAndTheOthersStay)
+{
+    database.writeFile(QStringLiteral("people.csv"), "name,age\nAnn,30\n\n\nBob,many\n,20\nCy,5\n");
+    qint64 calls = 0;
+    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
+                                                     std::nullopt, [&](qint64, qint64) { return ++calls, true; });
+    EXPECT_EQ(calls, 6);
+    EXPECT_EQ(result.importedCount, 2);
+    ASSERT_EQ(result.problems.size(), 2);
+    EXPECT_EQ(result.problems.at(0).line, 5);
+    EXPECT_EQ(result.problems.at(0).values, (QStringList{QStringLiteral("Bob"), QStringLiteral("many")}));
+    EXPECT_EQ(result.problems.at(1).line, 6);
+    EXPECT_EQ(countOf(*session, people), 2);
+}
+
+TEST_F(TransferEngineTest, StoppingAtTheFirstProblemTakesEverythingBack)
+{
+    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    database.writeFile(QStringLiteral("people.csv"), "name,age\nAnn,30\nBob,many\nCy,5\n");
+    TransferOptions options;
+    options.stopsAtFirstProblem = true;
+    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), options), BrevastolError);
+    EXPECT_EQ(countOf(*session, people), 1);
+}
+
+TEST_F(TransferEngineTest, ARowThatFailsAfterItsInsertLeavesNothingHalfWritten)
+{
+    session->recordDidSave = [](const RecordPointer &record) {
+        if (record->storedValue(QStringLiteral("name")) == SQLiteValue::text(QStringLiteral("Bob")))
+            throw BrevastolError(QStringLiteral("That file has no columns in it."));
+    };
+    database.writeFile(QStringLiteral("people.csv"), "name\nAnn\nBob\nCy\n");
+    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions());
+    EXPECT_EQ(result.importedCount, 2);
+    ASSERT_EQ(result.problems.size(), 1);
+    EXPECT_EQ(result.problems.first().line, 3);
+    EXPECT_EQ(countOf(*session, people), 2);
+    EXPECT_EQ(session->connection().scalar(QStringLiteral("SELECT count(*) FROM \"People\" WHERE \"name\" = 'Bob'")),
+              SQLiteValue::integer(0));
+}
+
+TEST_F(TransferEngineTest, CancellingAnImportTakesBackTheRowsAlreadySaved)
+{
+    database.writeFile(QStringLiteral("people.csv"), "name\nAnn\nBob\nCy\n");
+    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(), std::nullopt,
+                                      [](qint64 position, qint64) { return position < 3; }),
+                 TransferCancelled);
+    EXPECT_EQ(countOf(*session, people), 0);
+}
+
+TEST_F(TransferEngineTest, UnreadableSourcesFailBeforeTheDatabaseIsTouched)
+{
+    const QString missing = database.filePath(QStringLiteral("missing.csv"));
+    try {
+        engine.importRecords(people, missing, TransferOptions());
+        FAIL();
+    } catch (const BrevastolError &error) {
+        EXPECT_EQ(error.englishMessage(), QStringLiteral("“") + missing + QStringLiteral("” could not be opened."));
+    }
+    const QList<QByteArray> notRecords{"42", "{}", "{\"a\": 1}", "[1, 2]", "not json"};
+    for (const QByteArray &json : notRecords) {
+        database.writeFile(QStringLiteral("bad.json"), json);
+        EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("bad.json")),
+                                          TransferOptions::make(TransferFormat::json)),
+                     BrevastolError)
+            << json.toStdString();
+    }
+    EXPECT_THROW(engine.importRecords(QStringLiteral("Nope"), missing, TransferOptions()), BrevastolError);
+    EXPECT_EQ(countOf(*session, people), 0);
+}
+
+TEST_F(TransferEngineTest, JsonAndXmlSkipSystemFieldsAndReadNestedRecordArrays)
+{
+    database.writeFile(QStringLiteral("p.json"),
+                       R"({"count": 2, "items": [{"name": "Ann", "id": "x", "age": 3}, {"name": "Bob", "createdAt": 1}]})");
+    ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("p.json")),
+                                               TransferOptions::make(TransferFormat::json));
+    EXPECT_EQ(result.importedCount, 2);
+    EXPECT_TRUE(result.problems.isEmpty());
+    database.writeFile(QStringLiteral("p.xml"), "<people><row a=\"1\"><name>Cy</name><id>x</id><age/></row><item><name>Dee</name></item></people>");
+    result = engine.importRecords(people, database.filePath(QStringLiteral("p.xml")), TransferOptions::make(TransferFormat::xml));
+    EXPECT_EQ(result.importedCount, 2);
+    EXPECT_EQ(countOf(*session, people), 4);
+}
+
+// MARK: Mapping and preview
+
+TEST_F(TransferEngineTest, SuggestedMappingsFindFieldsLoosely)
+{
+    const QList<TransferEngine::ColumnMapping> mapping =
+        engine.suggestMapping({QStringLiteral("Name"), QStringLiteral("E-Mail"), QStringLiteral("unknown")}, people);
+    ASSERT_EQ(mapping.size(), 3);
+    EXPECT_EQ(mapping.at(0).fieldName, QStringLiteral("name"));
+    EXPECT_EQ(mapping.at(1).fieldName, QStringLiteral("email"));
+    EXPECT_EQ(mapping.at(1).columnIndex, 1);
+    EXPECT_FALSE(mapping.at(2).fieldName.has_value());
+}
+
+TEST_F(TransferEngineTest, APreviewShowsTheFirstRowsAndCountsThemAll)
+{
+    QByteArray csv = "a,b\n";
+    for (int i = 0; i < 100; ++i)
+        csv += QByteArray::number(i) + ",x\n";
+    database.writeFile(QStringLiteral("p.csv"), csv);
+    const TransferEngine::Preview preview = engine.preview(database.filePath(QStringLiteral("p.csv")), TransferOptions(), 12);
+    EXPECT_EQ(preview.columnNames, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(preview.sampleRows.size(), 12);
+    EXPECT_EQ(preview.totalRows, 100);
+}
