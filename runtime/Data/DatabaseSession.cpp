@@ -15,6 +15,7 @@
 #include "Support/UUIDStorage.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 
@@ -395,7 +396,11 @@ QList<RecordPointer> DatabaseSession::records(const Query &query)
         query.table, QStringLiteral("records"),
         [&] {
             const auto compiled = QueryCompiler::compile(query, m_schema, QueryCompiler::Selection::records());
-            const auto statement = m_connection->prepare(compiled.sql);
+            // Kept prepared: the same query shape comes back with other values (a key looked
+            // up for every imported row, a list refreshed).
+            const auto statement = m_connection->prepare(compiled.sql, true);
+            // A kept statement left halfway would hold its read open until its next use.
+            const auto finish = qScopeGuard([&statement] { statement->reset(); });
             if (!compiled.bindings.isEmpty())
                 statement->bind(compiled.bindings);
             const QStringList columns = statement->columnNames();

@@ -180,7 +180,9 @@ std::shared_ptr<SQLiteStatement> SQLiteConnection::prepare(const QString &sql, b
         throw lastError(sql);
     }
     auto statement = std::make_shared<SQLiteStatement>(*this, handle, sql);
-    if (!cached)
+    // Statements made from query shapes without end (lists of any length) must not pile up
+    // for the connection's whole life: past the limit a statement lives only for its use.
+    if (!cached || m_cachedStatements.size() >= cachedStatementLimit)
         return statement;
     m_cachedStatements.insert(sql, statement);
     return borrowed(statement);

@@ -36,7 +36,9 @@ public:
     int changeCount() const;
     sqlite3 *handle() const { return m_handle; }
 
-    // With cached true the same SQL text gets the same statement back, reset and unbound.
+    // With cached true the same SQL text gets the same statement back, reset and unbound
+    // (up to `cachedStatementLimit` texts; later ones are prepared afresh each time).
+    static constexpr qsizetype cachedStatementLimit = 256;
     std::shared_ptr<SQLiteStatement> prepare(const QString &sql, bool cached = false);
     void execute(const QString &sql, const QList<SQLiteValue> &values = {}, bool cached = false);
     QList<SQLiteRow> query(const QString &sql, const QList<SQLiteValue> &values = {});
