@@ -37,16 +37,7 @@ SQLiteValue timestampOrNull(const std::optional<QDateTime> &moment)
 // Owner names as the sweep compares them.
 QString keyPart(const SQLiteValue &value)
 {
-    switch (value.kind()) {
-    case SQLiteValue::Kind::integer:
-        return QString::number(value.asInteger());
-    case SQLiteValue::Kind::real:
-        return FieldCodec::shortestText(value.asReal());
-    case SQLiteValue::Kind::text:
-        return value.asText();
-    default:
-        return QString();
-    }
+    return FieldCodec::plainText(value).value_or(QString());
 }
 
 void recordWrite(SQLiteConnection &connection)

@@ -45,16 +45,8 @@ std::optional<Field> fieldForPath(const Schema &schema, const QString &rootTable
 // The category of a group when no field tells how to read it.
 QVariant plainCategory(const SQLiteValue &value)
 {
-    switch (value.kind()) {
-    case SQLiteValue::Kind::integer:
-        return QString::number(value.asInteger());
-    case SQLiteValue::Kind::real:
-        return FieldCodec::shortestText(value.asReal());
-    case SQLiteValue::Kind::text:
-        return value.asText();
-    default:
-        return QVariant();
-    }
+    const std::optional<QString> text = FieldCodec::plainText(value);
+    return text ? QVariant(*text) : QVariant();
 }
 
 } // namespace

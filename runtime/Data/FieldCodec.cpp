@@ -258,6 +258,22 @@ std::optional<qint64> FieldCodec::minorUnits(double value, qint64 scale)
     return qint64(magnitude);
 }
 
+std::optional<QString> FieldCodec::plainText(const SQLiteValue &value)
+{
+    switch (value.kind()) {
+    case SQLiteValue::Kind::integer:
+        return QString::number(value.asInteger());
+    case SQLiteValue::Kind::real:
+        return shortestText(value.asReal());
+    case SQLiteValue::Kind::text:
+        return value.asText();
+    case SQLiteValue::Kind::blob:
+    case SQLiteValue::Kind::null:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString FieldCodec::shortestText(double number)
 {
     return valueAsText(SQLiteValue::real(number));

@@ -49,6 +49,8 @@ QString describe(const QVariant &value);
 QString describeNumber(double number);
 // The shortest decimal text that reads back as the same double, 3.0 for whole values.
 QString shortestText(double number);
+// A stored number or text as text; nothing for bytes and empty values.
+std::optional<QString> plainText(const SQLiteValue &value);
 
 } // namespace FieldCodec
 

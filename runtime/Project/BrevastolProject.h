@@ -185,6 +185,8 @@ public:
     static QString firstStep(const QString &path);
     static QString rewriteFirstStep(const QString &path, const QString &to);
     static QString rewriteLastStep(const QString &path, const QString &to);
+    // Every script below one folder ("tables/‹name›/", "forms/‹name›/") goes below the other.
+    void moveScripts(const QString &oldFolder, const QString &newFolder);
 
 private:
     // Removes the file and its "-wal" and "-shm" companions; missing ones are no error.

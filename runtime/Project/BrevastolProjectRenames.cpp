@@ -353,17 +353,7 @@ SchemaRename::Report BrevastolProject::renameTable(const QString &from, const QS
 
     // The table's event scripts live in a folder named after it; left behind, they would
     // silently stop running (its validation among them).
-    const QString oldFolder = QStringLiteral("tables/") + from + QLatin1Char('/');
-    const QString newFolder = QStringLiteral("tables/") + to + QLatin1Char('/');
-    QList<std::pair<QString, QString>> moved;
-    for (auto it = formScripts.cbegin(); it != formScripts.cend(); ++it) {
-        if (it.key().startsWith(oldFolder))
-            moved.append({it.key(), it.value()});
-    }
-    for (const auto &[key, text] : moved)
-        formScripts.remove(key);
-    for (const auto &[key, text] : moved)
-        formScripts.insert(newFolder + key.mid(oldFolder.size()), text);
+    moveScripts(QStringLiteral("tables/") + from + QLatin1Char('/'), QStringLiteral("tables/") + to + QLatin1Char('/'));
 
     rewriteScripts(QStringLiteral("database"), from, to, report);
     noteRemainingMentions(from, report);
@@ -543,17 +533,7 @@ int BrevastolProject::renameForm(const QString &from, const QString &to)
 
     translations.renameForm(*key, to);
 
-    const QString oldFolder = QStringLiteral("forms/") + *key + QLatin1Char('/');
-    const QString newFolder = QStringLiteral("forms/") + to + QLatin1Char('/');
-    QList<std::pair<QString, QString>> moved;
-    for (auto it = formScripts.cbegin(); it != formScripts.cend(); ++it) {
-        if (it.key().startsWith(oldFolder))
-            moved.append({it.key(), it.value()});
-    }
-    for (const auto &[path, text] : moved)
-        formScripts.remove(path);
-    for (const auto &[path, text] : moved)
-        formScripts.insert(newFolder + path.mid(oldFolder.size()), text);
+    moveScripts(QStringLiteral("forms/") + *key + QLatin1Char('/'), QStringLiteral("forms/") + to + QLatin1Char('/'));
 
     int count = 0;
     static const char *const methods[] = {"open", "isOpen", "close", "bringToFront", "window"};
@@ -651,6 +631,19 @@ SchemaRename::Report BrevastolProject::renameFormVariable(const QString &inForm,
     rewriteScripts(QStringLiteral("forms.window(\"") + inForm + QStringLiteral("\").variable"), from, to, report);
     rewriteScripts(QStringLiteral("forms.window('") + inForm + QStringLiteral("').variable"), from, to, report);
     return report;
+}
+
+void BrevastolProject::moveScripts(const QString &oldFolder, const QString &newFolder)
+{
+    QList<std::pair<QString, QString>> moved;
+    for (auto it = formScripts.cbegin(); it != formScripts.cend(); ++it) {
+        if (it.key().startsWith(oldFolder))
+            moved.append({it.key(), it.value()});
+    }
+    for (const auto &[path, text] : moved)
+        formScripts.remove(path);
+    for (const auto &[path, text] : moved)
+        formScripts.insert(newFolder + path.mid(oldFolder.size()), text);
 }
 
 } // namespace brevastol

@@ -168,19 +168,9 @@ QStringList madeUpColumnNames(qsizetype count)
 
 QString previewText(const SQLiteValue &value)
 {
-    switch (value.kind()) {
-    case SQLiteValue::Kind::integer:
-        return QString::number(value.asInteger());
-    case SQLiteValue::Kind::real:
-        return FieldCodec::shortestText(value.asReal());
-    case SQLiteValue::Kind::text:
-        return value.asText();
-    case SQLiteValue::Kind::blob:
+    if (value.kind() == SQLiteValue::Kind::blob)
         return QStringLiteral("<") + QString::number(value.asBlob().size()) + QStringLiteral(" bytes>");
-    case SQLiteValue::Kind::null:
-        return QString();
-    }
-    return QString();
+    return FieldCodec::plainText(value).value_or(QString());
 }
 
 } // namespace

@@ -78,18 +78,7 @@ QString TransferEngine::exportText(const SQLiteValue &value, const Field &field)
     case FieldType::timestamp:
         break;
     }
-    switch (kind) {
-    case SQLiteValue::Kind::integer:
-        return QString::number(value.asInteger());
-    case SQLiteValue::Kind::real:
-        return FieldCodec::shortestText(value.asReal());
-    case SQLiteValue::Kind::text:
-        return value.asText();
-    case SQLiteValue::Kind::blob:
-    case SQLiteValue::Kind::null:
-        return QString();
-    }
-    return QString();
+    return FieldCodec::plainText(value).value_or(QString());
 }
 
 QJsonValue TransferEngine::exportJSONValue(const SQLiteValue &value, const Field &field)
