@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms/VariableDeclaration.h"
 #include "Scripting/TextRange.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@ namespace brevastol {
 
 struct FormDefinition;
 struct Schema;
-struct VariableDeclaration;
 
 // Explains a word of a script: the table, field, relationship, form object or variable
 // it names, as a small card of a title, a summary and a few facts, each with a symbol.

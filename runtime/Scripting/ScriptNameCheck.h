@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms/VariableDeclaration.h"
 #include "Scripting/TextRange.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@
 namespace brevastol {
 
 struct Schema;
-struct VariableDeclaration;
 
 // Reads a script without running it and reports the names in it that cannot work (a
 // table after database., an object after form., a member of a record that its table

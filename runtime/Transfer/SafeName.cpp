@@ -82,11 +82,12 @@ QString SafeName::field(const QString &label, const QStringList &taken)
     name = startingLowercase(name);
     if (Schema::systemFieldNames().contains(name))
         name += QStringLiteral("Value");
-    if (!taken.contains(name))
+    // Column names differing only in case are one column to the database.
+    if (!taken.contains(name, Qt::CaseInsensitive))
         return name;
     for (int number = 2;; ++number) {
         const QString candidate = name + QString::number(number);
-        if (!taken.contains(candidate))
+        if (!taken.contains(candidate, Qt::CaseInsensitive))
             return candidate;
     }
 }

@@ -243,6 +243,9 @@ TEST(SafeNameTest, LabelsBecomeNames)
     for (const auto &[label, name] : fields)
         EXPECT_EQ(SafeName::field(label, {}), name) << label.toStdString();
     EXPECT_EQ(SafeName::field(QStringLiteral("Name"), {QStringLiteral("name"), QStringLiteral("name2")}), QStringLiteral("name3"));
+    // The database takes names differing only in case for one column.
+    EXPECT_EQ(SafeName::field(QStringLiteral("age"), {QStringLiteral("aGe")}), QStringLiteral("age2"));
+    EXPECT_EQ(SafeName::field(QStringLiteral("age"), {QStringLiteral("AGE"), QStringLiteral("Age2")}), QStringLiteral("age3"));
     EXPECT_EQ(SafeName::table(QStringLiteral("my_table")), QStringLiteral("myTable"));
     EXPECT_EQ(SafeName::table(QStringLiteral("***")), QStringLiteral("imported"));
     EXPECT_EQ(SafeName::table(QStringLiteral("ID")), QStringLiteral("id"));
