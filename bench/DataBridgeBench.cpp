@@ -21,7 +21,7 @@
 #include <map>
 #include <memory>
 #include "BenchSupport.h"
-#include "BenchTables.h"
+#include "BenchBridge.h"
 
 using namespace brevastol;
 
@@ -31,29 +31,13 @@ using brevastol::bench::threadSeconds;
 
 constexpr int rowCount = 10000;
 
-struct Setting {
-    QTemporaryDir folder;
-    std::shared_ptr<DatabaseSession> session;
-    std::shared_ptr<ScriptContext> script;
-    std::unique_ptr<DatabaseBridge> bridge;
-};
+using Setting = bench::ScriptedSales;
 
 Setting *setting = nullptr;
 
 void setUp()
 {
-    setting = new Setting;
-    const Schema schema = bench::saleSchema({bench::field("region"), bench::field("amount", FieldType::amount)});
-    auto connection = bench::createSaleFile(
-        setting->folder.filePath(QStringLiteral("sales.sqlite")), schema, rowCount,
-        {QStringLiteral("region"), QStringLiteral("amount")}, [](int i, const QUuid &) {
-            return QList<SQLiteValue>{SQLiteValue::text(QStringLiteral("region ") + QString::number(i % 40)),
-                                      SQLiteValue::integer(qint64(i))};
-        });
-    setting->session = DatabaseSession::make(std::move(connection), schema);
-    setting->script = std::make_shared<ScriptContext>();
-    setting->bridge = std::make_unique<DatabaseBridge>(setting->session, setting->script);
-    setting->bridge->install();
+    setting = bench::scriptedSales(rowCount);
 }
 
 std::map<std::string, std::pair<double, double>> figures;

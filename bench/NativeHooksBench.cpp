@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 #include "BenchSupport.h"
-#include "BenchTables.h"
+#include "BenchBridge.h"
 
 using namespace brevastol;
 
@@ -30,25 +30,13 @@ using brevastol::bench::threadSeconds;
 
 constexpr int rowCount = 10000;
 
-struct Setting {
-    QTemporaryDir folder;
-    std::shared_ptr<DatabaseSession> session;
-    std::shared_ptr<ScriptContext> script;
-    std::unique_ptr<DatabaseBridge> bridge;
-};
+using Setting = bench::ScriptedSales;
 
 Setting *setting = nullptr;
 
 void setUp()
 {
-    setting = new Setting;
-    const Schema schema = bench::saleSchema({bench::field("region"), bench::field("amount", FieldType::amount)});
-    auto connection = bench::createSaleFile(setting->folder.filePath(QStringLiteral("sales.sqlite")), schema, 0, {},
-                                            [](int, const QUuid &) { return QList<SQLiteValue>(); });
-    setting->session = DatabaseSession::make(std::move(connection), schema);
-    setting->script = std::make_shared<ScriptContext>();
-    setting->bridge = std::make_unique<DatabaseBridge>(setting->session, setting->script);
-    setting->bridge->install();
+    setting = bench::scriptedSales(0);
     // The rows exist before any timing, so every side writes the same values.
     setting->script->evaluate(QStringLiteral("globalThis.rows = Array.from({ length: %1 },"
                                              " (_, i) => ({ region: 'region ' + (i % 40), amount: i / 100 })); undefined")

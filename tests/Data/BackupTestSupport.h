@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
 #include "Data/DatabaseKey.h"
 #include "SQLite/SQLiteConnection.h"
@@ -37,27 +38,7 @@ public:
         m_connection = std::make_unique<SQLiteConnection>(m_path, m_key);
         if (!m_withFiles)
             return;
-        const QString keyText = m_key ? m_key->sqlcipherKeyText() : QString();
-        m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS brevastolFiles KEY ?"),
-                              {SQLiteValue::text(DatabaseEncryption::filesDatabasePath(m_path)), SQLiteValue::text(keyText)});
-        m_connection->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"brevastolFiles\".\"blobs\" (\n"
-                                             "    \"id\" BLOB PRIMARY KEY NOT NULL,\n"
-                                             "    \"name\" TEXT NOT NULL DEFAULT '',\n"
-                                             "    \"type\" TEXT NOT NULL DEFAULT '',\n"
-                                             "    \"created\" TEXT,\n"
-                                             "    \"modified\" TEXT,\n"
-                                             "    \"size\" INTEGER NOT NULL DEFAULT 0,\n"
-                                             "    \"ownerTable\" TEXT NOT NULL,\n"
-                                             "    \"ownerId\" BLOB NOT NULL,\n"
-                                             "    \"ownerColumn\" TEXT NOT NULL,\n"
-                                             "    \"bytes\" BLOB NOT NULL\n"
-                                             ")"));
-        m_connection->execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"brevastolFiles\".\"blobsByOwner\" ON \"blobs\" (\"ownerTable\", \"ownerId\", \"ownerColumn\")"));
-        m_connection->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"brevastolFiles\".\"state\" (\n"
-                                             "    \"onlyRow\" INTEGER PRIMARY KEY CHECK (\"onlyRow\" = 1),\n"
-                                             "    \"changeCount\" INTEGER NOT NULL DEFAULT 0\n"
-                                             ")"));
-        m_connection->execute(QStringLiteral("INSERT OR IGNORE INTO \"brevastolFiles\".\"state\" (\"onlyRow\", \"changeCount\") VALUES (1, 0)"));
+        AttachmentStore::attach(*m_connection, DatabaseEncryption::filesDatabasePath(m_path), m_key);
     }
 
     void close() { m_connection.reset(); }
