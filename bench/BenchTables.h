@@ -5,7 +5,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/Schema.h"
 #include "Schema/SchemaSQL.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QStringList>
 #include <QUuid>

@@ -6,11 +6,11 @@
 //   (total = price * quantity, stale before each round), against one raw UPDATE. The aim
 //   is that the 100 000-row table takes at most 12 times the 10 000-row one.
 // Prints the figures after the runs.
-#include "Data/ComputedFields.h"
+#include "Scripting/ComputedFields.h"
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "Schema/SchemaSQL.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

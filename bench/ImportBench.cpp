@@ -11,7 +11,7 @@
 #include "Schema/SchemaSQL.h"
 #include "Transfer/DelimitedText.h"
 #include "Transfer/TransferEngine.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

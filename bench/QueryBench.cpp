@@ -10,7 +10,7 @@
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/Schema.h"
 #include "Schema/SchemaSQL.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "Reports/ReportLayoutEngine.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -10,7 +10,7 @@
 #include "Data/StoredFile.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // include starting the program and SQLite's own storage, ours include decoding and
 // encoding the bytes. Counters: ours_ms, shell_ms and ours/shell per iteration.
 #include "Transfer/DelimitedText.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "Transfer/DelimitedText.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -6,13 +6,13 @@
 // their patterns run under a step limit, so a slow input is a finding (libFuzzer's -timeout).
 #include "FuzzSupport.h"
 
-#include "Forms/FormDefinition.h"
-#include "Forms/VariableDeclaration.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/VariableDeclaration.h"
 #include "Schema/Schema.h"
-#include "Scripting/ScriptHelp.h"
-#include "Scripting/ScriptInstrumentation.h"
-#include "Scripting/ScriptNameCheck.h"
-#include "Scripting/ScriptSignature.h"
+#include "Scripting/Tooling/ScriptHelp.h"
+#include "Scripting/Tooling/ScriptInstrumentation.h"
+#include "Scripting/Tooling/ScriptNameCheck.h"
+#include "Scripting/Tooling/ScriptSignature.h"
 
 // The same shop schema and order form the tooling's tests use.
 #include "../../tests/Scripting/ScriptToolingFixtures.h"

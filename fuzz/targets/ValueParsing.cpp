@@ -6,8 +6,8 @@
 #include "Schema/Field.h"
 #include "Transfer/BooleanParsing.h"
 #include "Transfer/CellParsing.h"
-#include "Transfer/DateParsing.h"
-#include "Transfer/NumberParsing.h"
+#include "Support/DateParsing.h"
+#include "Support/NumberParsing.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Schema.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/DatabaseKey.h"
+#include "SQLite/DatabaseKey.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "Data/FieldCodec.h"
 #include "Data/RecordSession.h"
 #include "Schema/Schema.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 namespace brevastol {
 

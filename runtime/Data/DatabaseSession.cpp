@@ -1,18 +1,18 @@
 #include "Data/DatabaseSession.h"
 
 #include "Data/ComputedFieldEngine.h"
-#include "Data/DatabaseOpening.h"
-#include "Data/ComputedFields.h"
+#include "Migration/DatabaseOpening.h"
+#include "Scripting/ComputedFields.h"
 #include "Data/EditDistance.h"
 #include "Data/FieldCodec.h"
 #include "Data/Query.h"
 #include "Data/QueryCompiler.h"
-#include "Migration/DatabaseMetadata.h"
+#include "Data/DatabaseMetadata.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/SchemaBuilder.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QJsonDocument>
 #include <QScopeGuard>

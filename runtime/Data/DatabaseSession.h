@@ -2,9 +2,9 @@
 
 #include "Data/BrevastolRecord.h"
 #include "Data/DataUpdate.h"
-#include "Data/DatabaseKey.h"
+#include "SQLite/DatabaseKey.h"
 #include "Data/RecordSession.h"
-#include "Reports/AggregateFunction.h"
+#include "Schema/AggregateFunction.h"
 #include "SQLite/SQLiteValue.h"
 #include "Schema/ComputationChanges.h"
 #include "Schema/Schema.h"

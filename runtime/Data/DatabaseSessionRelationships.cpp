@@ -7,7 +7,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 namespace brevastol {
 

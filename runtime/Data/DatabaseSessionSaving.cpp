@@ -10,7 +10,7 @@
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/CanonicalFormat.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Field.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
-#include "Transfer/DateParsing.h"
+#include "SQLite/UUIDStorage.h"
+#include "Support/DateParsing.h"
 #include "Support/TextPieces.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 namespace brevastol {
 

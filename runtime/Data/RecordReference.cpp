@@ -1,7 +1,7 @@
 #include "Data/RecordReference.h"
 
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 namespace brevastol {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/QueryOrder.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Data/StoredFile.h"
 
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QFile>
 #include <QFileInfo>

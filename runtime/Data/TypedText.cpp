@@ -5,8 +5,8 @@
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Field.h"
 #include "Support/BrevastolError.h"
-#include "Transfer/DateParsing.h"
-#include "Transfer/NumberParsing.h"
+#include "Support/DateParsing.h"
+#include "Support/NumberParsing.h"
 
 #include <QDate>
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "Data/DatabaseEncryption.h"
 #include "Data/DiskSpace.h"
 #include "Data/SearchIndex.h"
-#include "Migration/DatabaseMetadata.h"
+#include "Data/DatabaseMetadata.h"
 #include "Migration/MigrationPlanner.h"
 #include "Migration/TypeConversion.h"
 #include "SQLite/SQLiteConnection.h"

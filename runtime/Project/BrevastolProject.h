@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Data/SavedSearch.h"
-#include "Forms/FormDefinition.h"
-#include "Forms/StyleSheet.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/StyleSheet.h"
 #include "Menus/MenuBar.h"
 #include "Project/ProjectSettings.h"
 #include "Project/SchemaRename.h"

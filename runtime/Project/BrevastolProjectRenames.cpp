@@ -1,6 +1,6 @@
 #include "Project/BrevastolProject.h"
 #include "Schema/TextComparison.h"
-#include "Scripting/ReservedNames.h"
+#include "Scripting/Tooling/ReservedNames.h"
 #include "Translations/ScriptLiteral.h"
 
 #include <QTextBoundaryFinder>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Data/DatabaseKey.h"
-#include "Forms/FormBackground.h"
-#include "Forms/VariableDeclaration.h"
+#include "SQLite/DatabaseKey.h"
+#include "Forms/Model/FormBackground.h"
+#include "Forms/Model/VariableDeclaration.h"
 #include "Project/StartingData.h"
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"

@@ -1,6 +1,6 @@
 #include "Reports/BandKind.h"
 
-#include "Forms/FormReading.h"
+#include "Forms/Model/FormReading.h"
 
 #include <QHashFunctions>
 

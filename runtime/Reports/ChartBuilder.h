@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/BrevastolRecord.h"
-#include "Reports/AggregateFunction.h"
+#include "Schema/AggregateFunction.h"
 #include "Reports/ChartData.h"
 
 #include <QList>

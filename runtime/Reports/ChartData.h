@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Reports/ChartKind.h"
+#include "Schema/ChartKind.h"
 #include "Schema/FieldType.h"
 
 #include <QList>

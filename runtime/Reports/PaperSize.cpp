@@ -1,6 +1,6 @@
 #include "Reports/PaperSize.h"
 
-#include "Forms/FormReading.h"
+#include "Forms/Model/FormReading.h"
 
 #include <QHashFunctions>
 

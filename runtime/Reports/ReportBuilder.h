@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/ObjectAlignment.h"
-#include "Reports/AggregateFunction.h"
+#include "Forms/Model/ObjectAlignment.h"
+#include "Schema/AggregateFunction.h"
 #include "Reports/LabelGrid.h"
 #include "Reports/ReportDefinition.h"
 #include "Reports/ReportObject.h"

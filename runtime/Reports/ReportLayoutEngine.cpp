@@ -2,7 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/RecordValueReader.h"
-#include "Forms/ListSortKey.h"
+#include "Forms/Model/ListSortKey.h"
 #include "Reports/PageBuilder.h"
 #include "Schema/Schema.h"
 #include "Support/StableMergeSort.h"

@@ -1,6 +1,6 @@
 #include "Reports/ReportObject.h"
 
-#include "Forms/FormReading.h"
+#include "Forms/Model/FormReading.h"
 #include "Schema/JsonReader.h"
 
 namespace brevastol {

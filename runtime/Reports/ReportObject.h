@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Forms/ImageScaling.h"
-#include "Forms/ObjectAlignment.h"
-#include "Reports/AggregateFunction.h"
-#include "Reports/ChartKind.h"
+#include "Forms/Model/ImageScaling.h"
+#include "Forms/Model/ObjectAlignment.h"
+#include "Schema/AggregateFunction.h"
+#include "Schema/ChartKind.h"
 #include "Reports/ReportObjectKind.h"
 #include "Support/BarcodeKind.h"
 

@@ -1,7 +1,7 @@
 #include "SQLite/SQLiteConnection.h"
 
 #include "SQLite/SQLiteStatement.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/RelationshipStep.h"
+#include "Schema/RelationshipStep.h"
 #include "Schema/Relationship.h"
 #include "Schema/Table.h"
 

@@ -17,7 +17,7 @@
 #include "Scripting/ScriptString.h"
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
-#include "Transfer/TransferEncoding.h"
+#include "Data/TransferEncoding.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/BrevastolRecord.h"
-#include "Data/RelationshipStep.h"
+#include "Schema/RelationshipStep.h"
 #include "Scripting/ScriptEngineTypes.h"
 #include "Scripting/ScriptValue.h"
 

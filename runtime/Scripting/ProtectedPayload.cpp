@@ -1,6 +1,6 @@
 #include "Scripting/ProtectedPayload.h"
 
-#include "Data/DatabaseKey.h"
+#include "SQLite/DatabaseKey.h"
 #include "Scripting/ByteReader.h"
 #include "Scripting/ScriptProtectionKey.h"
 #include "Support/BrevastolError.h"

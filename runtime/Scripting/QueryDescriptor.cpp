@@ -3,7 +3,7 @@
 #include "Data/Query.h"
 #include "Data/RecordReference.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QVariantMap>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Scripting/ScriptProtectionKey.h"
 
-#include "Data/DatabaseKey.h"
+#include "SQLite/DatabaseKey.h"
 
 #ifndef BREVASTOL_SCRIPT_PROTECTION_KEY
 #error "BREVASTOL_SCRIPT_PROTECTION_KEY must be given by the build"

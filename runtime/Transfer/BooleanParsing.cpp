@@ -1,6 +1,6 @@
 #include "Transfer/BooleanParsing.h"
 
-#include "Transfer/DateParsing.h"
+#include "Support/DateParsing.h"
 
 namespace brevastol {
 

@@ -4,8 +4,8 @@
 #include "Schema/Field.h"
 #include "Support/BrevastolError.h"
 #include "Transfer/BooleanParsing.h"
-#include "Transfer/DateParsing.h"
-#include "Transfer/NumberParsing.h"
+#include "Support/DateParsing.h"
+#include "Support/NumberParsing.h"
 
 namespace brevastol {
 

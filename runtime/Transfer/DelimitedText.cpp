@@ -1,7 +1,7 @@
 #include "Transfer/DelimitedText.h"
 
 #include "Support/BrevastolError.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 #include <QStringView>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Transfer/ColumnMapping.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 #include <QByteArray>
 #include <QJsonObject>

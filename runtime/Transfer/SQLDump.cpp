@@ -2,7 +2,7 @@
 
 #include "Data/FieldCodec.h"
 #include "Schema/Table.h"
-#include "Transfer/NumberParsing.h"
+#include "Support/NumberParsing.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
-#include "Transfer/DateParsing.h"
+#include "Support/DateParsing.h"
 #include "Transfer/DelimitedText.h"
-#include "Transfer/NumberParsing.h"
+#include "Support/NumberParsing.h"
 #include "Transfer/SafeName.h"
 
 #include <QFile>

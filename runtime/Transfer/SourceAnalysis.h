@@ -2,7 +2,7 @@
 
 #include "Schema/Field.h"
 #include "Schema/FieldType.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 #include <QByteArray>
 #include <QList>

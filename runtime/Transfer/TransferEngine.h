@@ -4,8 +4,8 @@
 #include "SQLite/SQLiteValue.h"
 #include "Transfer/ColumnMapping.h"
 #include "Transfer/ImportResult.h"
-#include "Transfer/TransferEncoding.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferEncoding.h"
+#include "Data/TransferOptions.h"
 
 #include <QJsonValue>
 #include <QList>

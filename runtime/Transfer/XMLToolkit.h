@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transfer/TransferEncoding.h"
+#include "Data/TransferEncoding.h"
 
 #include <QByteArray>
 #include <QList>

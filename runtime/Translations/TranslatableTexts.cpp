@@ -1,9 +1,9 @@
 #include "Translations/TranslatableTexts.h"
 
-#include "Forms/FormDefinition.h"
+#include "Forms/Model/FormDefinition.h"
 #include "Menus/MenuBar.h"
 #include "Reports/ReportDefinition.h"
-#include "Scripting/ScriptNameCheck.h"
+#include "Scripting/Tooling/ScriptNameCheck.h"
 #include "Support/TextPieces.h"
 #include "Translations/ProjectTranslations.h"
 #include "Translations/ScriptLiteral.h"

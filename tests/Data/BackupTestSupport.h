@@ -2,10 +2,10 @@
 
 #include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
-#include "Data/DatabaseKey.h"
+#include "SQLite/DatabaseKey.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QDir>
 #include <QFile>

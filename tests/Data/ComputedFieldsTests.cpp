@@ -1,4 +1,4 @@
-#include "Data/ComputedFields.h"
+#include "Scripting/ComputedFields.h"
 #include "Data/FieldCodec.h"
 #include "SessionTestSupport.h"
 #include "Scripting/ScriptContext.h"

@@ -1,5 +1,5 @@
 #include "Data/ComputedFieldEngine.h"
-#include "Data/ComputedFields.h"
+#include "Scripting/ComputedFields.h"
 #include "Data/FieldCodec.h"
 #include "SessionTestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "Data/StoredFile.h"
 #include "Schema/Field.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "TestSupport.h"
 
 #include <QDate>

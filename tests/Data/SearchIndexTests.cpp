@@ -5,7 +5,7 @@
 #include "Schema/SchemaBuilder.h"
 #include "Schema/SchemaSQL.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "TestSupport.h"
 
 #include <QUuid>

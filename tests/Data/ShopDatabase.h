@@ -15,7 +15,7 @@
 #include "Schema/Schema.h"
 #include "Schema/SchemaBuilder.h"
 #include "Schema/SchemaSQL.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "TestSupport.h"
 
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "Forms/CalendarFile.h"
+#include "Forms/Model/CalendarFile.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

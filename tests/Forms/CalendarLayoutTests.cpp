@@ -1,4 +1,4 @@
-#include "Forms/CalendarLayout.h"
+#include "Forms/Model/CalendarLayout.h"
 
 #include <gtest/gtest.h>
 #include <limits>

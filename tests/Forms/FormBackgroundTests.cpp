@@ -1,5 +1,5 @@
 #include "FormPrinting.h"
-#include "Forms/FormBackground.h"
+#include "Forms/Model/FormBackground.h"
 #include "Support/BrevastolError.h"
 
 #include <QBrush>

@@ -1,5 +1,5 @@
 #include "FormPrinting.h"
-#include "Forms/FormDefinition.h"
+#include "Forms/Model/FormDefinition.h"
 
 #include <gtest/gtest.h>
 

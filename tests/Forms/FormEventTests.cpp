@@ -1,6 +1,6 @@
 #include "FormPrinting.h"
-#include "Forms/FormDefinition.h"
-#include "Forms/FormEvent.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/FormEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FormPrinting.h"
-#include "Forms/FormDefinition.h"
-#include "Forms/FormMetrics.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/FormMetrics.h"
 #include "Schema/Field.h"
 #include "Schema/Schema.h"
 #include "Support/RuntimeText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/FormDefinition.h"
-#include "Forms/FormEvent.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/FormEvent.h"
 #include "Support/JsonWriter.h"
 
 #include <QString>

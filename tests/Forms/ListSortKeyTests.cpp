@@ -1,6 +1,6 @@
 #include "Data/FieldCodec.h"
 #include "Data/StoredFile.h"
-#include "Forms/ListSortKey.h"
+#include "Forms/Model/ListSortKey.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,5 +1,5 @@
 #include "FormPrinting.h"
-#include "Forms/ObjectArrangement.h"
+#include "Forms/Model/ObjectArrangement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FormPrinting.h"
-#include "Forms/ObjectSettings.h"
-#include "Forms/StyleSheet.h"
+#include "Forms/Model/ObjectSettings.h"
+#include "Forms/Model/StyleSheet.h"
 #include "Support/BrevastolError.h"
 
 #include <QJsonDocument>

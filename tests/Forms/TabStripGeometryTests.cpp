@@ -1,6 +1,6 @@
 #include "FormPrinting.h"
-#include "Forms/PageVisibility.h"
-#include "Forms/TabStripGeometry.h"
+#include "Forms/Model/PageVisibility.h"
+#include "Forms/Model/TabStripGeometry.h"
 
 #include <QHash>
 #include <gtest/gtest.h>

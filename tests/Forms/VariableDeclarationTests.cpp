@@ -1,6 +1,6 @@
 #include "FormPrinting.h"
-#include "Forms/VariableDeclaration.h"
-#include "Forms/VariableName.h"
+#include "Forms/Model/VariableDeclaration.h"
+#include "Forms/Model/VariableName.h"
 
 #include <QDate>
 #include <QVariantList>

@@ -1,4 +1,4 @@
-#include "Migration/DatabaseMetadata.h"
+#include "Data/DatabaseMetadata.h"
 #include "MigrationFixtures.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/CanonicalFormat.h"

@@ -2,7 +2,7 @@
 #include "Data/DatabaseEncryption.h"
 #include "Data/StoredFile.h"
 #include "Data/SearchIndex.h"
-#include "Migration/DatabaseMetadata.h"
+#include "Data/DatabaseMetadata.h"
 #include "Migration/MigrationEngine.h"
 #include "MigrationFixtures.h"
 #include "SQLite/SQLiteConnection.h"

@@ -3,7 +3,7 @@
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/Field.h"
 #include "Schema/SchemaSQL.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "TestSupport.h"
 
 #include <QRegularExpression>

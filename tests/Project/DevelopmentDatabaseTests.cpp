@@ -1,7 +1,7 @@
 #include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
 #include "Migration/MigrationPlan.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "ProjectFixtures.h"
 
 #include <QDir>

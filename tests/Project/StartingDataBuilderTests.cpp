@@ -5,7 +5,7 @@
 #include "Project/StartingDataBuilder.h"
 #include "ProjectFixtures.h"
 #include "Schema/SchemaBuilder.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

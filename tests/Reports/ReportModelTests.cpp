@@ -1,12 +1,12 @@
-#include "Reports/AggregateFunction.h"
+#include "Schema/AggregateFunction.h"
 #include "Reports/BandKind.h"
-#include "Reports/ChartKind.h"
+#include "Schema/ChartKind.h"
 #include "Reports/LabelGrid.h"
 #include "Reports/Orientation.h"
 #include "Reports/PaperSize.h"
 #include "Reports/ReportDefinition.h"
 #include "Reports/ReportObjectKind.h"
-#include "Forms/StyleSheet.h"
+#include "Forms/Model/StyleSheet.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

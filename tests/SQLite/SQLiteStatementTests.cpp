@@ -1,6 +1,6 @@
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/ReservedNames.h"
-#include "Scripting/ScriptNameCheck.h"
+#include "Scripting/Tooling/ReservedNames.h"
+#include "Scripting/Tooling/ScriptNameCheck.h"
 
 using namespace brevastol;
 using Subject = ReservedNames::Subject;

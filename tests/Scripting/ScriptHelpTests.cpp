@@ -1,7 +1,7 @@
 #include "ScriptToolingFixtures.h"
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/ScriptHelp.h"
+#include "Scripting/Tooling/ScriptHelp.h"
 
 using namespace brevastol;
 using namespace brevastol::test;

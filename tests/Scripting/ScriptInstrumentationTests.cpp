@@ -2,7 +2,7 @@
 
 #include "Scripting/NativeCall.h"
 #include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptInstrumentation.h"
+#include "Scripting/Tooling/ScriptInstrumentation.h"
 
 using namespace brevastol;
 

@@ -1,8 +1,8 @@
 #include "ScriptToolingFixtures.h"
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/ScriptNameCheck.h"
-#include "Scripting/ScriptPattern.h"
+#include "Scripting/Tooling/ScriptNameCheck.h"
+#include "Scripting/Tooling/ScriptPattern.h"
 
 using namespace brevastol;
 using namespace brevastol::test;

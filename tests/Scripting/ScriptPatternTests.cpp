@@ -1,6 +1,6 @@
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/ScriptPattern.h"
+#include "Scripting/Tooling/ScriptPattern.h"
 
 using namespace brevastol;
 

@@ -1,7 +1,7 @@
 #include "ScriptToolingFixtures.h"
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/ScriptNameCheck.h"
+#include "Scripting/Tooling/ScriptNameCheck.h"
 
 #include <QLocale>
 

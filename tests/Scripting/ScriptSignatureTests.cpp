@@ -1,6 +1,6 @@
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/ScriptSignature.h"
+#include "Scripting/Tooling/ScriptSignature.h"
 
 using namespace brevastol;
 using Signature = ScriptSignature::Signature;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/FormDefinition.h"
-#include "Forms/VariableDeclaration.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/VariableDeclaration.h"
 #include "Schema/Schema.h"
 
 #include <QUuid>

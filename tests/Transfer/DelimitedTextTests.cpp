@@ -1,6 +1,6 @@
 #include "Support/BrevastolError.h"
 #include "Transfer/DelimitedText.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 #include <gtest/gtest.h>
 

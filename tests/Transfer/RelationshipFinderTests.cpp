@@ -1,5 +1,5 @@
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "Transfer/RelationshipFinder.h"
 #include "TransferSessionSupport.h"
 

@@ -1,7 +1,7 @@
 #include "Data/Query.h"
 #include "Data/StoredFile.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "Transfer/TransferCancelled.h"
 #include "Transfer/TransferEngine.h"
 #include "Transfer/XMLToolkit.h"

@@ -1,7 +1,7 @@
 #include "Schema/JsonReader.h"
 #include "Support/BrevastolError.h"
 #include "Transfer/ImportResult.h"
-#include "Transfer/TransferOptions.h"
+#include "Data/TransferOptions.h"
 
 #include <QJsonDocument>
 #include <QVariantMap>

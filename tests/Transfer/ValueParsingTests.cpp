@@ -1,6 +1,6 @@
 #include "Transfer/BooleanParsing.h"
-#include "Transfer/DateParsing.h"
-#include "Transfer/NumberParsing.h"
+#include "Support/DateParsing.h"
+#include "Support/NumberParsing.h"
 
 #include <QDate>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "Forms/TabStripGeometry.h"
+#include "Forms/Model/TabStripGeometry.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,0 +1,118 @@
+#include "Migration/DatabaseOpening.h"
+
+#include "Data/AttachmentStore.h"
+#include "Data/DatabaseEncryption.h"
+#include "Data/DatabaseSession.h"
+#include "Data/DatabaseMetadata.h"
+#include "SQLite/SQLiteConnection.h"
+
+#include <QRegularExpression>
+
+namespace brevastol {
+
+DatabaseOpening::~DatabaseOpening() = default;
+
+DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
+                                      const std::optional<QString> &backupDirectory,
+                                      const std::optional<DatabaseKey> &key, const MigrationEngine::Consent &consent,
+                                      const MigrationEngine::Progress &progress)
+{
+    DatabaseOpening opening;
+    opening.m_schema = schema;
+    opening.m_connection = std::make_unique<SQLiteConnection>(path, key);
+    SQLiteConnection &connection = *opening.m_connection;
+    // Pictures and files live in their own database beside this one, under the same key.
+    if (AttachmentStore::isNeeded(schema))
+        AttachmentStore::attach(connection, AttachmentStore::path(path), key);
+
+    // A file that remembers nothing readable is simply a file without history.
+    std::optional<qint64> version;
+    try {
+        DatabaseMetadata metadata(connection);
+        std::optional<QString> dataVersionText;
+        try {
+            opening.m_storedSchema = metadata.storedSchema();
+        } catch (const BrevastolError &) {
+        }
+        try {
+            dataVersionText = metadata.string(DatabaseMetadata::Key::dataVersion);
+        } catch (const BrevastolError &) {
+        }
+        version = dataVersion(dataVersionText, opening.m_storedSchema);
+    } catch (const BrevastolError &) {
+    }
+
+    MigrationEngine engine(connection);
+    opening.m_migration = engine.migrate(schema, backupDirectory, consent, progress);
+
+    if (version && *version < schema.version)
+        opening.m_pendingDataUpdate = DataUpdate{*version, schema.version};
+    opening.m_staleComputations = staleComputations(connection, opening.m_storedSchema, schema);
+
+    // The file has opened for use with its key, so copies kept from a change of its encryption have done their job.
+    DatabaseEncryption::databaseWasOpened(path, backupDirectory);
+    return opening;
+}
+
+std::shared_ptr<DatabaseSession> DatabaseOpening::makeSession()
+{
+    auto session = DatabaseSession::make(std::move(m_connection), m_schema);
+    session->m_pendingDataUpdate = m_pendingDataUpdate;
+    session->m_staleComputations = m_staleComputations;
+    return session;
+}
+
+QList<ComputationChanges::Work> DatabaseOpening::staleComputations(SQLiteConnection &connection,
+                                                                   const std::optional<Schema> &storedSchema,
+                                                                   const Schema &schema)
+{
+    // What a migration wrote down and no recomputation has finished yet.
+    QList<ComputationChanges::Work> owed;
+    try {
+        owed = DatabaseMetadata(connection).staleComputations();
+    } catch (const BrevastolError &) {
+        owed = ComputationChanges::needed(Schema(), schema);
+    }
+    // A change of the data model that needs no migration step (only an expression, say)
+    // leaves the snapshot as it was: only this comparison knows of it.
+    if (storedSchema)
+        return ComputationChanges::merged(owed, ComputationChanges::needed(*storedSchema, schema), schema);
+    return owed;
+}
+
+std::optional<qint64> DatabaseOpening::dataVersion(const std::optional<QString> &dataVersionText,
+                                                   const std::optional<Schema> &storedSchema)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    if (dataVersionText && wholeNumber.match(*dataVersionText).hasMatch()) {
+        bool ok = false;
+        const qint64 value = dataVersionText->toLongLong(&ok);
+        if (ok)
+            return value;
+    }
+    if (storedSchema)
+        return storedSchema->version;
+    return std::nullopt;
+}
+
+void DatabaseOpening::finishDataUpdate(SQLiteConnection &connection, const Schema &schema)
+{
+    DatabaseMetadata(connection).set(QString::number(schema.version), DatabaseMetadata::Key::dataVersion);
+}
+
+QSet<QString> DatabaseOpening::appliedDataUpdates(SQLiteConnection &connection)
+{
+    return DatabaseMetadata(connection).appliedDataUpdates();
+}
+
+void DatabaseOpening::markDataUpdateApplied(SQLiteConnection &connection, const QString &name)
+{
+    DatabaseMetadata metadata(connection);
+    QSet<QString> names = metadata.appliedDataUpdates();
+    if (names.contains(name))
+        return;
+    names.insert(name);
+    metadata.setAppliedDataUpdates(names);
+}
+
+} // namespace brevastol
