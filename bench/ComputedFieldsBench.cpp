@@ -190,6 +190,7 @@ void recomputeAll(benchmark::State &state, int rows)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    ComputedFields::installAsDefault();
     benchmark::Initialize(&argc, argv);
     setUp();
     benchmark::RegisterBenchmark("ChildSaves10kWithParentSum", childSaves)->Unit(benchmark::kMillisecond);

@@ -1,3 +1,6 @@
+#include "Scripting/ComputedFields.h"
+#include "Support/Views/WidgetDesktopHost.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
@@ -5,6 +8,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrevastolServer"));
     QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
+    brevastol::ComputedFields::installAsDefault();
+    brevastol::WidgetDesktopHost::install();
     // Nothing to show yet: with no window open the program ends at once.
     if (QApplication::topLevelWidgets().isEmpty())
         return 0;

@@ -1,6 +1,5 @@
 #include "Data/DatabaseEncryption.h"
 
-#include "Project/ProjectSettings.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
@@ -320,16 +319,6 @@ std::optional<QString> bring(const QString &path, const std::optional<DatabaseKe
         return T(QStringLiteral("The database is no longer encrypted."));
     }
     return std::nullopt;
-}
-
-std::optional<QString> bring(const QString &path, const ProjectSettings &settings,
-                             const std::optional<QString> &backupDirectory)
-{
-    std::optional<DatabaseKey> derived;
-    if (settings.databaseKeySalt)
-        derived = DatabaseKey::derived(settings.bundleIdentifier, *settings.databaseKeySalt);
-    const std::optional<DatabaseKey> target = settings.encryptsDatabase() ? derived : std::nullopt;
-    return bring(path, target, derived, backupDirectory);
 }
 
 void databaseWasOpened(const QString &path, const std::optional<QString> &backupDirectory)

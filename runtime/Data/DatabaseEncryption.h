@@ -7,8 +7,6 @@
 
 namespace brevastol {
 
-class ProjectSettings;
-
 // Brings a database file, and the attached files database beside it, to plain
 // or encrypted. Runs before the file is opened for use; no connection to it may be open.
 namespace DatabaseEncryption {
@@ -28,12 +26,6 @@ void convert(const QString &path, const std::optional<DatabaseKey> &from, const 
 // sentence for people when the database itself was converted.
 std::optional<QString> bring(const QString &path, const std::optional<DatabaseKey> &target,
                              const std::optional<DatabaseKey> &previousKey,
-                             const std::optional<QString> &backupDirectory = std::nullopt);
-
-// The same, following the project's settings: the wanted key is the derived key when
-// encryption is switched on, and data still encrypted after it was switched off is
-// read with the key derived from the salt the settings keep.
-std::optional<QString> bring(const QString &path, const ProjectSettings &settings,
                              const std::optional<QString> &backupDirectory = std::nullopt);
 
 // To be called once the database has been opened for use: the converted files have

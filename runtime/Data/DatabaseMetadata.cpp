@@ -120,6 +120,20 @@ void DatabaseMetadata::setAppliedDataUpdates(const QSet<QString> &names)
     set(sorted.join(QLatin1Char('\n')), Key::appliedDataUpdates);
 }
 
+void DatabaseMetadata::addAppliedDataUpdate(const QString &name)
+{
+    QSet<QString> names = appliedDataUpdates();
+    if (names.contains(name))
+        return;
+    names.insert(name);
+    setAppliedDataUpdates(names);
+}
+
+void DatabaseMetadata::finishDataUpdate(qint64 schemaVersion)
+{
+    set(QString::number(schemaVersion), Key::dataVersion);
+}
+
 QList<ComputationChanges::Work> DatabaseMetadata::staleComputations() const
 {
     const std::optional<QString> text = string(Key::staleComputations);

@@ -42,6 +42,10 @@ public:
 
     QSet<QString> appliedDataUpdates() const;
     void setAppliedDataUpdates(const QSet<QString> &names);
+    // Adds one name; a name already there writes nothing.
+    void addAppliedDataUpdate(const QString &name);
+    // Records the data as brought to the given data model version.
+    void finishDataUpdate(qint64 schemaVersion);
 
     // The computed fields a migration left stale and whose recomputation has not finished
     // yet. They are written in the migration's own transaction and taken off once worked

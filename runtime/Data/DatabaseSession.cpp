@@ -1,8 +1,6 @@
 #include "Data/DatabaseSession.h"
 
 #include "Data/ComputedFieldEngine.h"
-#include "Migration/DatabaseOpening.h"
-#include "Scripting/ComputedFields.h"
 #include "Data/EditDistance.h"
 #include "Data/FieldCodec.h"
 #include "Data/Query.h"
@@ -18,6 +16,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 namespace brevastol {
 
@@ -103,15 +102,6 @@ DatabaseSession::DatabaseSession(std::unique_ptr<SQLiteConnection> connection, S
     });
 }
 
-std::shared_ptr<DatabaseSession> DatabaseSession::open(const QString &path, const Schema &schema,
-                                                       const std::optional<QString> &backupDirectory,
-                                                       const std::optional<DatabaseKey> &key,
-                                                       const MigrationConsent &migrationConsent,
-                                                       const MigrationProgress &migrationProgress)
-{
-    return DatabaseOpening::open(path, schema, backupDirectory, key, migrationConsent, migrationProgress).makeSession();
-}
-
 std::shared_ptr<DatabaseSession> DatabaseSession::make(std::unique_ptr<SQLiteConnection> connection, Schema schema)
 {
     return std::make_shared<DatabaseSession>(std::move(connection), std::move(schema));
@@ -133,18 +123,18 @@ std::weak_ptr<RecordSession> DatabaseSession::weakSelf()
 
 void DatabaseSession::finishDataUpdate()
 {
-    DatabaseOpening::finishDataUpdate(*m_connection, m_schema);
+    DatabaseMetadata(*m_connection).finishDataUpdate(m_schema.version);
     m_pendingDataUpdate.reset();
 }
 
 QSet<QString> DatabaseSession::appliedDataUpdates()
 {
-    return DatabaseOpening::appliedDataUpdates(*m_connection);
+    return DatabaseMetadata(*m_connection).appliedDataUpdates();
 }
 
 void DatabaseSession::markDataUpdateApplied(const QString &name)
 {
-    DatabaseOpening::markDataUpdateApplied(*m_connection, name);
+    DatabaseMetadata(*m_connection).addAppliedDataUpdate(name);
 }
 
 ComputedFieldEngine *DatabaseSession::computedFields()
@@ -153,7 +143,10 @@ ComputedFieldEngine *DatabaseSession::computedFields()
         return m_installedComputedFields.get();
     if (!m_hasComputedFields)
         return nullptr;
-    m_installedComputedFields = computedFieldsMaker ? computedFieldsMaker(*this) : ComputedFields::make(*this);
+    ComputedFieldsMaker maker = computedFieldsMaker ? computedFieldsMaker : defaultComputedFieldsMaker();
+    if (!maker)
+        throw BrevastolError(QStringLiteral("This program cannot work out computed fields."));
+    m_installedComputedFields = maker(*this);
     return m_installedComputedFields.get();
 }
 
@@ -187,6 +180,25 @@ void DatabaseSession::recomputeStaleFields(const StaleProgress &progress)
         if (!readable || owed.size() != before)
             metadata.setStaleComputations(owed);
     }
+}
+
+namespace {
+
+std::mutex g_defaultMakerLock;
+DatabaseSession::ComputedFieldsMaker g_defaultMaker;
+
+} // namespace
+
+void DatabaseSession::setDefaultComputedFieldsMaker(ComputedFieldsMaker maker)
+{
+    const std::lock_guard<std::mutex> lock(g_defaultMakerLock);
+    g_defaultMaker = std::move(maker);
+}
+
+DatabaseSession::ComputedFieldsMaker DatabaseSession::defaultComputedFieldsMaker()
+{
+    const std::lock_guard<std::mutex> lock(g_defaultMakerLock);
+    return g_defaultMaker;
 }
 
 void DatabaseSession::setComputedFields(std::shared_ptr<ComputedFieldEngine> engine)

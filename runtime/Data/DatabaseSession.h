@@ -89,7 +89,7 @@ public:
     // data model (safety copies go to the backup directory, else "Backups" beside the
     // file), and notes the data update the application still owes. Throws the
     // connection's or the migration's BrevastolError, or MigrationDeclined; no
-    // connection stays open then.
+    // connection stays open then. Defined by the migration layer (DatabaseOpening).
     static std::shared_ptr<DatabaseSession> open(const QString &path, const Schema &schema,
                                                  const std::optional<QString> &backupDirectory = std::nullopt,
                                                  const std::optional<DatabaseKey> &key = std::nullopt,
@@ -129,11 +129,17 @@ public:
     qint64 largestAttachment = defaultLargestAttachment;
 
     // The computed-field engine: the one installed, else, on first use when the data
-    // model has a computed field, one made by the maker when one is set or else a
-    // ComputedFields with a script context of its own; none without computed fields.
+    // model has a computed field, one made by this session's maker, else by the
+    // program's default maker; none without computed fields. The engine works on
+    // scripts, which sit above this layer: a program installs the default once at
+    // start-up (ComputedFields::installAsDefault). A data model with computed fields
+    // and no maker at all throws BrevastolError rather than saving records with stale values.
     ComputedFieldEngine *computedFields();
     void setComputedFields(std::shared_ptr<ComputedFieldEngine> engine);
     ComputedFieldsMaker computedFieldsMaker;
+    // Safe to read from any thread; set it before sessions are made.
+    static void setDefaultComputedFieldsMaker(ComputedFieldsMaker maker);
+    static ComputedFieldsMaker defaultComputedFieldsMaker();
 
     // The computed fields a change of the data model left stale, children first; set by
     // opening a file. recomputeStaleFields empties the list and works every record of

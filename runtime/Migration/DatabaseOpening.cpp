@@ -54,6 +54,17 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
     return opening;
 }
 
+// Declared with the session, defined here: opening a file runs the migration, which sits
+// above the session, so only programs that link the migration can open a file by path.
+std::shared_ptr<DatabaseSession> DatabaseSession::open(const QString &path, const Schema &schema,
+                                                       const std::optional<QString> &backupDirectory,
+                                                       const std::optional<DatabaseKey> &key,
+                                                       const MigrationConsent &migrationConsent,
+                                                       const MigrationProgress &migrationProgress)
+{
+    return DatabaseOpening::open(path, schema, backupDirectory, key, migrationConsent, migrationProgress).makeSession();
+}
+
 std::shared_ptr<DatabaseSession> DatabaseOpening::makeSession()
 {
     auto session = DatabaseSession::make(std::move(m_connection), m_schema);
@@ -97,7 +108,7 @@ std::optional<qint64> DatabaseOpening::dataVersion(const std::optional<QString> 
 
 void DatabaseOpening::finishDataUpdate(SQLiteConnection &connection, const Schema &schema)
 {
-    DatabaseMetadata(connection).set(QString::number(schema.version), DatabaseMetadata::Key::dataVersion);
+    DatabaseMetadata(connection).finishDataUpdate(schema.version);
 }
 
 QSet<QString> DatabaseOpening::appliedDataUpdates(SQLiteConnection &connection)
@@ -107,12 +118,7 @@ QSet<QString> DatabaseOpening::appliedDataUpdates(SQLiteConnection &connection)
 
 void DatabaseOpening::markDataUpdateApplied(SQLiteConnection &connection, const QString &name)
 {
-    DatabaseMetadata metadata(connection);
-    QSet<QString> names = metadata.appliedDataUpdates();
-    if (names.contains(name))
-        return;
-    names.insert(name);
-    metadata.setAppliedDataUpdates(names);
+    DatabaseMetadata(connection).addAppliedDataUpdate(name);
 }
 
 } // namespace brevastol

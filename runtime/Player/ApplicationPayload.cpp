@@ -1,5 +1,9 @@
 #include "Player/ApplicationPayload.h"
 
+#include "Data/SavedSearch.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Reports/ReportDefinition.h"
+
 #include "Project/BrevastolProject.h"
 #include "Schema/JsonReader.h"
 #include "Scripting/ProtectedPayload.h"
@@ -142,6 +146,14 @@ QString singleComponent(const QString &text)
 }
 
 } // namespace
+
+ApplicationPayload::ApplicationPayload() = default;
+ApplicationPayload::ApplicationPayload(const ApplicationPayload &other) = default;
+ApplicationPayload::ApplicationPayload(ApplicationPayload &&other) noexcept = default;
+ApplicationPayload &ApplicationPayload::operator=(const ApplicationPayload &other) = default;
+ApplicationPayload &ApplicationPayload::operator=(ApplicationPayload &&other) noexcept = default;
+ApplicationPayload::~ApplicationPayload() = default;
+bool ApplicationPayload::operator==(const ApplicationPayload &other) const = default;
 
 ApplicationPayload::ApplicationPayload(ProjectSettings settings, Schema schema, QMap<QString, FormDefinition> forms,
                                        QMap<QString, ReportDefinition> reports, QMap<QString, SavedSearch> searches,

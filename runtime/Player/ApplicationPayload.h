@@ -1,11 +1,8 @@
 #pragma once
 
-#include "Data/SavedSearch.h"
-#include "Forms/Model/FormDefinition.h"
 #include "Forms/Model/StyleSheet.h"
 #include "Menus/MenuBar.h"
 #include "Project/ProjectSettings.h"
-#include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"
 #include "Support/RuntimeText.h"
 #include "Translations/ProjectTranslations.h"
@@ -18,7 +15,10 @@
 namespace brevastol {
 
 class BrevastolProject;
+struct FormDefinition;
 struct ProtectedPayload;
+struct ReportDefinition;
+struct SavedSearch;
 
 // Everything a built application carries of its project. On disk it is a folder holding
 // "project.json" in the clear (the loader needs the bundle identifier before it can open
@@ -47,7 +47,13 @@ struct ApplicationPayload {
     ProjectTranslations translations;
     std::optional<QString> fingerprint;
 
-    ApplicationPayload() = default;
+    // Out of line, so that this header needs only the declarations of the definitions it holds.
+    ApplicationPayload();
+    ApplicationPayload(const ApplicationPayload &other);
+    ApplicationPayload(ApplicationPayload &&other) noexcept;
+    ApplicationPayload &operator=(const ApplicationPayload &other);
+    ApplicationPayload &operator=(ApplicationPayload &&other) noexcept;
+    ~ApplicationPayload();
     // Translations start empty and the fingerprint absent.
     ApplicationPayload(ProjectSettings settings, Schema schema, QMap<QString, FormDefinition> forms,
                        QMap<QString, ReportDefinition> reports, QMap<QString, SavedSearch> searches,
@@ -79,7 +85,7 @@ struct ApplicationPayload {
     // and files: the text becomes the folder's one last component. Nothing is created.
     static QString dataFolder(const QString &bundleIdentifier);
 
-    bool operator==(const ApplicationPayload &) const = default;
+    bool operator==(const ApplicationPayload &other) const;
 };
 
 } // namespace brevastol

@@ -1,5 +1,11 @@
 #include "Project/BrevastolProject.h"
 
+#include "Data/SavedSearch.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Project/SchemaRename.h"
+#include "Reports/ReportDefinition.h"
+#include "Translations/TranslatableTexts.h"
+
 #include "Data/SearchStore.h"
 #include "Schema/JsonReader.h"
 #include "Support/JsonWriter.h"
@@ -151,6 +157,12 @@ std::vector<Candidate> pickOnePerName(std::vector<Candidate> candidates, QList<B
 }
 
 } // namespace
+
+BrevastolProject::BrevastolProject(const BrevastolProject &other) = default;
+BrevastolProject::BrevastolProject(BrevastolProject &&other) noexcept = default;
+BrevastolProject &BrevastolProject::operator=(const BrevastolProject &other) = default;
+BrevastolProject &BrevastolProject::operator=(BrevastolProject &&other) noexcept = default;
+BrevastolProject::~BrevastolProject() = default;
 
 BrevastolProject::BrevastolProject(QString url, ProjectSettings settings, Schema schema,
                                    QMap<QString, QString> applicationScripts, QMap<QString, FormDefinition> forms,

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "Data/SavedSearch.h"
-#include "Forms/Model/FormDefinition.h"
 #include "Forms/Model/StyleSheet.h"
 #include "Menus/MenuBar.h"
 #include "Project/ProjectSettings.h"
-#include "Project/SchemaRename.h"
-#include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
 #include "Translations/ProjectTranslations.h"
-#include "Translations/TranslatableTexts.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -26,7 +21,17 @@
 namespace brevastol {
 
 class DatabaseSession;
+class WindowType;
+struct FormDefinition;
 struct MigrationPlan;
+struct ReportDefinition;
+struct SavedSearch;
+namespace SchemaRename {
+struct Report;
+}
+namespace TranslatableTexts {
+struct Text;
+}
 
 // A project folder ("‹name›.brevastol") held in memory while the development
 // environment edits it: read once by open, changed through the fields, written back
@@ -54,6 +59,12 @@ public:
                      QMap<QString, QByteArray> assets, QMap<QString, ReportDefinition> reports,
                      QMap<QString, SavedSearch> searches, MenuBar menuBar, StyleSheet styles,
                      QString navigatorSettingsJSON);
+    // Out of line, so that this header needs only the declarations of the definitions it holds.
+    BrevastolProject(const BrevastolProject &other);
+    BrevastolProject(BrevastolProject &&other) noexcept;
+    BrevastolProject &operator=(const BrevastolProject &other);
+    BrevastolProject &operator=(BrevastolProject &&other) noexcept;
+    ~BrevastolProject();
 
     // The folder, exactly as given; never changes.
     const QString &url() const { return m_url; }

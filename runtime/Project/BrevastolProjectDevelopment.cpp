@@ -89,7 +89,9 @@ BrevastolProject::openDevelopmentDatabase(const std::function<void(const Migrati
     const QString path = developmentDatabaseURL();
     const QString backups = backupsFolderURL();
 
-    DatabaseEncryption::bring(path, settings, backups);
+    // The wanted state follows the settings; data still encrypted after encryption was
+    // switched off is read with the key derived from the salt they keep.
+    DatabaseEncryption::bring(path, settings.databaseKey(), settings.saltedDatabaseKey(), backups);
 
     DatabaseSession::MigrationConsent consent;
     if (noteMigration) {

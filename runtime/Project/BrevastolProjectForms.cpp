@@ -1,5 +1,8 @@
 #include "Project/BrevastolProject.h"
 
+#include "Forms/Model/FormDefinition.h"
+#include "Reports/ReportDefinition.h"
+
 #include <QUuid>
 
 namespace brevastol {

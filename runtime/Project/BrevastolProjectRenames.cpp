@@ -2,6 +2,10 @@
 #include "Schema/TextComparison.h"
 #include "Scripting/Tooling/ReservedNames.h"
 #include "Translations/ScriptLiteral.h"
+#include "Data/SavedSearch.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Project/SchemaRename.h"
+#include "Reports/ReportDefinition.h"
 
 #include <QTextBoundaryFinder>
 

@@ -134,6 +134,13 @@ std::optional<DatabaseKey> ProjectSettings::databaseKey() const
     return DatabaseKey::derived(bundleIdentifier, *databaseKeySalt);
 }
 
+std::optional<DatabaseKey> ProjectSettings::saltedDatabaseKey() const
+{
+    if (!databaseKeySalt)
+        return std::nullopt;
+    return DatabaseKey::derived(bundleIdentifier, *databaseKeySalt);
+}
+
 void ProjectSettings::setDatabaseEncryption(bool on)
 {
     if (on && !databaseKeySalt)

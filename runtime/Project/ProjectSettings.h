@@ -80,6 +80,9 @@ public:
     // Only an explicit yes with a salt counts.
     bool encryptsDatabase() const { return databaseEncryption == true && databaseKeySalt.has_value(); }
     std::optional<DatabaseKey> databaseKey() const;
+    // The key derived from the salt these settings keep, also while encryption is off:
+    // data still encrypted after it was switched off is read with it.
+    std::optional<DatabaseKey> saltedDatabaseKey() const;
 
     // Switching on makes a salt once; switching off keeps it, so switching on again
     // gives back the same key and the same data.

@@ -64,6 +64,12 @@ std::shared_ptr<ComputedFields> ComputedFields::make(DatabaseSession &session)
     return std::make_shared<ComputedFields>(session, std::make_unique<ScriptContext>());
 }
 
+void ComputedFields::installAsDefault()
+{
+    DatabaseSession::setDefaultComputedFieldsMaker(
+        [](DatabaseSession &session) -> std::shared_ptr<ComputedFieldEngine> { return make(session); });
+}
+
 ComputedFields::~ComputedFields() = default;
 
 // MARK: Working a record out

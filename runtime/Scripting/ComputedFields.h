@@ -41,6 +41,9 @@ public:
     ComputedFields(DatabaseSession &session, std::unique_ptr<ScriptContext> script);
     // An engine with a new script context of its own.
     static std::shared_ptr<ComputedFields> make(DatabaseSession &session);
+    // Makes this engine the one every session of the program gets by default; programs
+    // and test mains call it once at start-up.
+    static void installAsDefault();
     ~ComputedFields() override;
     ComputedFields(const ComputedFields &) = delete;
     ComputedFields &operator=(const ComputedFields &) = delete;

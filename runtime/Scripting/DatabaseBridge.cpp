@@ -16,10 +16,10 @@
 #include "Scripting/ScriptConversion.h"
 #include "Scripting/ScriptString.h"
 #include "Support/BrevastolError.h"
+#include "Support/DesktopHost.h"
 #include "Support/JsonWriter.h"
 #include "Data/TransferEncoding.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -655,7 +655,7 @@ ScriptValue DatabaseBridge::javaScriptObject(const StoredFile &file)
         const std::optional<QString> path = writeTemporaryCopy(file);
         if (!path)
             return call.make(false);
-        return call.make(QDesktopServices::openUrl(QUrl::fromLocalFile(*path)));
+        return call.make(desktopHost()->openFile(*path));
     });
     function(QStringLiteral("textAs"), Neutral::nullValue, [file](NativeCall &call) {
         const std::optional<QString> text = textAs(file, call.text(0));

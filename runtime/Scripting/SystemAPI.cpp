@@ -4,14 +4,9 @@
 #include "Scripting/ScriptContext.h"
 #include "Scripting/SystemInformation.h"
 #include "Support/BrevastolError.h"
+#include "Support/DesktopHost.h"
 
-#include <QClipboard>
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
-#include <QGuiApplication>
-#include <QMimeData>
-#include <QThread>
 
 namespace brevastol::SystemAPI {
 
@@ -21,21 +16,6 @@ QString readPrelude()
 {
     QFile file(preludeResource());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// The clipboard and the desktop's openers belong to a windowed application's own
-// thread; a server's scripts and programs without windows have neither.
-bool onTheDesktop()
-{
-    const auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    return application && QThread::currentThread() == application->thread();
-}
-
-QClipboard &clipboard()
-{
-    if (!onTheDesktop())
-        throw BrevastolError(QStringLiteral("The clipboard is not available here: scripts on a server or in a program without windows cannot use it."));
-    return *QGuiApplication::clipboard();
 }
 
 QString trimmedOfSpacesAndTabs(const QString &text)
@@ -95,26 +75,25 @@ void install(ScriptContext &context, std::weak_ptr<const void> owner, Beep beep)
     context.defineFunction(QStringLiteral("__copyToClipboard"), owner, [](NativeCall &call) {
         const QString text = call.text(0);
         // Only plain text goes on the clipboard; whatever was there before is replaced.
-        clipboard().setText(text, QClipboard::Clipboard);
+        desktopHost()->setClipboardText(text);
         return call.undefined();
     });
 
     context.defineFunction(QStringLiteral("__pasteFromClipboard"), owner, [](NativeCall &call) {
-        const QMimeData *data = clipboard().mimeData(QClipboard::Clipboard);
-        return call.make(data && data->hasText() ? data->text() : QString());
+        return call.make(desktopHost()->clipboardText());
     }, Neutral::emptyText);
 
     context.defineFunction(QStringLiteral("__beep"), owner, [beep](NativeCall &call) {
         if (beep)
             beep();
+        else
+            desktopHost()->beep();
         return call.undefined();
     });
 
     context.defineFunction(QStringLiteral("__openURL"), owner, [](NativeCall &call) {
         const QUrl url = openableAddress(call.text(0));
-        if (!onTheDesktop())
-            throw BrevastolError(QStringLiteral("system.openURL is not available here: scripts on a server or in a program without windows cannot open addresses."));
-        return call.make(QDesktopServices::openUrl(url));
+        return call.make(desktopHost()->openURL(url));
     }, Neutral::falseValue);
 
     try {

@@ -14,8 +14,8 @@ class ScriptContext;
 // `__beep` and `__openURL`, then the prelude that builds the object over them.
 namespace SystemAPI {
 
-// Sounds the alert sound. The windowed programs hand in theirs (AlertSound::play);
-// where there is none, system.beep() is silent.
+// Sounds the alert sound; without one given, the desktop host's (silent without a desktop).
+// The clipboard and openURL go to the desktop host, which refuses them without a desktop.
 using Beep = std::function<void()>;
 
 // `owner` is the data bridge: the clipboard, the alert sound and openURL hold it

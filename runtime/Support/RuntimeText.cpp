@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <atomic>
+#include <memory>
+
 namespace brevastol::RuntimeText {
 
 namespace {
@@ -40,9 +43,24 @@ const LanguageInfo &info(Language language)
     return kLanguages[static_cast<int>(language)];
 }
 
-// Set once at start-up, before other threads read texts, so it needs no lock.
-Language g_language = Language::english;
-QHash<QString, QString> g_table;
+// The current language with its table, never changed once published: a reader takes
+// the whole pair at once, and a switch of language (from any thread) swaps in a new
+// one, so texts can be read from server and worker threads while the language changes.
+struct Current {
+    Language language = Language::english;
+    QHash<QString, QString> table;
+};
+
+std::atomic<std::shared_ptr<const Current>> &current()
+{
+    static std::atomic<std::shared_ptr<const Current>> value(std::make_shared<const Current>());
+    return value;
+}
+
+void publish(Language language, QHash<QString, QString> table = {})
+{
+    current().store(std::make_shared<const Current>(Current{language, std::move(table)}));
+}
 
 bool isBlankForTable(const QString &value)
 {
@@ -89,41 +107,51 @@ Language languageFromJson(const QJsonValue &value)
     throw BrevastolError(QStringLiteral("“%@” is not a language code."), {shown});
 }
 
-Language language() { return g_language; }
+Language language() { return current().load()->language; }
 
 void use(Language language)
 {
     if (language == Language::english) {
-        g_language = language;
-        g_table.clear();
+        publish(language);
         return;
     }
     use(language, localizationURL(language).value_or(QString()));
 }
 
-void use(Language language, const QString &tableFile)
+namespace {
+
+// A missing or malformed table gives an empty one: every text stays in English.
+QHash<QString, QString> readTable(const QString &tableFile)
 {
-    g_language = language;
-    g_table.clear();
-    if (language == Language::english || tableFile.isEmpty())
-        return;
     QFile file(tableFile);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (!document.isObject())
-        return;
+        return {};
     const QJsonObject object = document.object();
     QHash<QString, QString> table;
     table.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isString())
-            return; // not a table of texts: everything stays in English
+            return {};
         const QString translation = it.value().toString();
         if (!isBlankForTable(translation))
             table.insert(it.key(), translation);
     }
-    g_table = std::move(table);
+    return table;
+}
+
+} // namespace
+
+void use(Language language, const QString &tableFile)
+{
+    if (language == Language::english || tableFile.isEmpty()) {
+        publish(language);
+        return;
+    }
+    // Readers go on with the previous pair until the new one is complete.
+    publish(language, readTable(tableFile));
 }
 
 std::optional<QString> localizationURL(Language language)
@@ -159,8 +187,9 @@ Language systemLanguage(const QStringList &preferredLanguages)
 
 QString text(const QString &english)
 {
-    const auto it = g_table.constFind(english);
-    return it == g_table.constEnd() ? english : it.value();
+    const std::shared_ptr<const Current> now = current().load();
+    const auto it = now->table.constFind(english);
+    return it == now->table.constEnd() ? english : it.value();
 }
 
 QString text(const QString &englishFormat, const QStringList &arguments)

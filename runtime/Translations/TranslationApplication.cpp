@@ -1,5 +1,8 @@
 #include "Translations/TranslationApplication.h"
 
+#include "Forms/Model/FormDefinition.h"
+#include "Reports/ReportDefinition.h"
+
 #include "Translations/ProjectTranslations.h"
 
 namespace brevastol::TranslationApplication {
@@ -64,6 +67,18 @@ void translateObject(const Lookup &lookup, const QString &p, FormObject &object)
 }
 
 } // namespace
+
+Applied::Applied() = default;
+Applied::Applied(QMap<QString, FormDefinition> forms, MenuBar menuBar, QMap<QString, ReportDefinition> reports)
+    : forms(std::move(forms)), menuBar(std::move(menuBar)), reports(std::move(reports))
+{
+}
+Applied::Applied(const Applied &other) = default;
+Applied::Applied(Applied &&other) noexcept = default;
+Applied &Applied::operator=(const Applied &other) = default;
+Applied &Applied::operator=(Applied &&other) noexcept = default;
+Applied::~Applied() = default;
+bool Applied::operator==(const Applied &other) const = default;
 
 Applied applied(const QMap<QString, FormDefinition> &forms, const MenuBar &menuBar,
                 const QMap<QString, ReportDefinition> &reports, const ProjectTranslations &translations,

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Forms/Model/FormDefinition.h"
 #include "Menus/MenuBar.h"
-#include "Reports/ReportDefinition.h"
 #include "Support/RuntimeText.h"
 
 #include <QMap>
@@ -11,6 +9,8 @@
 namespace brevastol {
 
 class ProjectTranslations;
+struct FormDefinition;
+struct ReportDefinition;
 
 // Turns a project's forms, menu bar and reports, written in the base language, into the
 // copies a built application shows in the language it runs in. Done once at start-up;
@@ -21,7 +21,15 @@ struct Applied {
     QMap<QString, FormDefinition> forms;
     MenuBar menuBar;
     QMap<QString, ReportDefinition> reports;
-    bool operator==(const Applied &) const = default;
+    // Out of line, so that this header needs only the declarations of the definitions it holds.
+    Applied();
+    Applied(QMap<QString, FormDefinition> forms, MenuBar menuBar, QMap<QString, ReportDefinition> reports);
+    Applied(const Applied &other);
+    Applied(Applied &&other) noexcept;
+    Applied &operator=(const Applied &other);
+    Applied &operator=(Applied &&other) noexcept;
+    ~Applied();
+    bool operator==(const Applied &other) const;
 };
 
 // Same shape, names, ids and order as given; only display texts change.

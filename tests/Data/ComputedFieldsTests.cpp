@@ -3,6 +3,7 @@
 #include "SessionTestSupport.h"
 #include "Scripting/ScriptContext.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace brevastol;
@@ -110,6 +111,38 @@ TEST_F(ComputedFieldsTest, TheSessionMakesItsOwnEngineWithItsOwnScriptContext)
     engine().script().evaluate(QStringLiteral("globalThis.leftBehind = 1"), QStringLiteral("test.js"));
     ScriptContext other;
     EXPECT_TRUE(other.global(QStringLiteral("leftBehind")).isUndefined());
+}
+
+// The engine comes through the session's maker, else the program's default; with
+// neither, saving a record of a table with computed fields is refused instead of
+// leaving the computed columns stale.
+TEST_F(ComputedFieldsTest, TheEngineComesFromTheMakerAndWithoutOneNothingIsSaved)
+{
+    const DatabaseSession::ComputedFieldsMaker programDefault = DatabaseSession::defaultComputedFieldsMaker();
+    ASSERT_TRUE(programDefault) << "the test main installs the default engine";
+    DatabaseSession::setDefaultComputedFieldsMaker({});
+    const auto restore = qScopeGuard([&] { DatabaseSession::setDefaultComputedFieldsMaker(programDefault); });
+
+    RecordPointer record = session->create(QStringLiteral("Line"));
+    record->setStoredValue(text(QStringLiteral("open")), QStringLiteral("status"));
+    try {
+        session->save(record);
+        ADD_FAILURE() << "a save without an engine went through";
+    } catch (const BrevastolError &error) {
+        EXPECT_EQ(error.englishMessage(), QStringLiteral("This program cannot work out computed fields."));
+    }
+    EXPECT_EQ(session->connection().scalar(QStringLiteral("SELECT count(*) FROM \"Line\"")).integerValue(), 0);
+
+    int made = 0;
+    session->computedFieldsMaker = [&made](DatabaseSession &owner) -> std::shared_ptr<ComputedFieldEngine> {
+        ++made;
+        return ComputedFields::make(owner);
+    };
+    record->setStoredValue(SQLiteValue::real(2), QStringLiteral("price"));
+    record->setStoredValue(SQLiteValue::integer(3), QStringLiteral("quantity"));
+    session->save(record);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(scriptValue(record, QStringLiteral("subtotal")), QVariant(6.0));
 }
 
 TEST_F(ComputedFieldsTest, ExpressionsSeeTheOtherColumnsWhateverTheirNames)

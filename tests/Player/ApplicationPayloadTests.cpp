@@ -5,6 +5,10 @@
 #include "Scripting/ProtectedPayload.h"
 #include "Support/JsonWriter.h"
 #include "TestSupport.h"
+#include "Data/SavedSearch.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/WindowType.h"
+#include "Reports/ReportDefinition.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,11 @@
 #include "Project/BrevastolProject.h"
 #include "Support/JsonWriter.h"
 #include "TestSupport.h"
+#include "Data/SavedSearch.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/WindowType.h"
+#include "Reports/ReportDefinition.h"
+#include "Translations/TranslatableTexts.h"
 
 #include <QDateTime>
 #include <QDir>

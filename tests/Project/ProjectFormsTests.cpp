@@ -1,4 +1,7 @@
 #include "ProjectFixtures.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/WindowType.h"
+#include "Reports/ReportDefinition.h"
 
 #include <QRectF>
 #include <QSet>

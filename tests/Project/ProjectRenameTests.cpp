@@ -1,6 +1,11 @@
 #include "Project/BrevastolProject.h"
 #include "SchemaFixtures.h"
 #include "TestSupport.h"
+#include "Data/SavedSearch.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/WindowType.h"
+#include "Project/SchemaRename.h"
+#include "Reports/ReportDefinition.h"
 
 #include <QDir>
 #include <QFile>

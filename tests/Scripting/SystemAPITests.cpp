@@ -180,8 +180,7 @@ TEST_F(SystemAPITest, RefusalsAreInTheInterfaceLanguage)
 TEST_F(SystemAPITest, WithoutWindowsTheClipboardAndOpeningSaySo)
 {
     EXPECT_EQ(thrownMessage("system.openURL('https://example.com')"),
-              QStringLiteral("system.openURL is not available here: scripts on a server or in a program without "
-                             "windows cannot open addresses."));
+              QStringLiteral("Nothing can be opened or shown here: a server or a program without windows has no desktop."));
     const QString noClipboard = QStringLiteral("The clipboard is not available here: scripts on a server or in a "
                                                "program without windows cannot use it.");
     EXPECT_EQ(thrownMessage("system.copy('text')"), noClipboard);

@@ -5,6 +5,9 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace brevastol;
 using brevastol::RuntimeText::Language;
@@ -169,4 +172,38 @@ TEST_F(RuntimeTextTest, EveryRuntimeSentenceIsInEveryTable)
                 << RuntimeText::rawValue(language).toStdString() << ": " << it.key().toStdString();
         }
     }
+}
+
+// Server and worker threads read texts while the language changes: every reader sees one
+// whole table, the old or the new, never a half-built one.
+TEST_F(RuntimeTextTest, TextsCanBeReadWhileTheLanguageChanges)
+{
+    folder.writeFile(QStringLiteral("de.json"), R"({"Save": "Sichern", "Open": "Öffnen"})");
+    const QString table = folder.filePath(QStringLiteral("de.json"));
+    std::atomic<bool> done = false;
+    std::atomic<int> mixed = 0;
+    std::vector<std::thread> readers;
+    for (int n = 0; n < 4; ++n) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const QString save = T(QStringLiteral("Save"));
+                const QString open = T(QStringLiteral("Open"));
+                if ((save != QStringLiteral("Save") && save != QStringLiteral("Sichern"))
+                    || (open != QStringLiteral("Open") && open != QStringLiteral("Öffnen")))
+                    ++mixed;
+                (void)RuntimeText::language();
+            }
+        });
+    }
+    for (int round = 0; round < 300; ++round) {
+        RuntimeText::use(Language::german, table);
+        RuntimeText::use(Language::english);
+    }
+    done = true;
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(mixed, 0);
+    RuntimeText::use(Language::german, table);
+    EXPECT_EQ(RuntimeText::language(), Language::german);
+    EXPECT_EQ(T(QStringLiteral("Open")), QStringLiteral("Öffnen"));
 }

@@ -1,3 +1,6 @@
+#include "Scripting/ComputedFields.h"
+#include "Support/Views/WidgetDesktopHost.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,6 +9,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    brevastol::ComputedFields::installAsDefault();
+    brevastol::WidgetDesktopHost::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 #include "Scripting/ScriptContext.h"
 #include "Scripting/SystemAPI.h"
 #include "Scripting/SystemInformation.h"
-#include "Scripting/Views/AlertSound.h"
+#include "Support/Views/AlertSound.h"
 #include "Support/BrevastolError.h"
 
 #include <QApplication>

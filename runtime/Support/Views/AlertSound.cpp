@@ -1,4 +1,4 @@
-#include "Scripting/Views/AlertSound.h"
+#include "Support/Views/AlertSound.h"
 
 #include <QApplication>
 #include <QThread>
