@@ -6,7 +6,10 @@
 // searches under their own names, and only the nine languages among the translations.
 #include "FuzzSupport.h"
 
+#include "Data/SavedSearch.h"
+#include "Forms/Model/FormDefinition.h"
 #include "Player/ApplicationPayload.h"
+#include "Reports/ReportDefinition.h"
 #include "Scripting/ProtectedPayload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
