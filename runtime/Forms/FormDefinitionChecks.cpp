@@ -2,6 +2,7 @@
 // table and the warnings about tab pages and buried objects.
 #include "Forms/FormDefinition.h"
 #include "Forms/FormEvent.h"
+#include "Forms/PagePath.h"
 #include "Forms/TabStripGeometry.h"
 
 #include <QSet>
@@ -14,7 +15,7 @@ namespace {
 
 QString pageReference(const FormObject &tabs, const TabPage &page)
 {
-    return tabs.name + QLatin1Char('/') + page.name;
+    return PagePath::key(tabs.name, page.name);
 }
 
 // Two rectangles meet only when they share some area of their own: touching edges do
@@ -119,8 +120,8 @@ QStringList FormDefinition::pageProblems() const
                             + QStringLiteral("”, and there is no such page. It will be shown on the form itself."));
             continue;
         }
-        const QString stripName = reference.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0);
-        const auto strip = object(stripName);
+        const std::optional<PagePath> path = PagePath::parse(reference);
+        const auto strip = path ? object(path->tabsName) : std::nullopt;
         if (!strip)
             continue;
         const QRectF content = TabStripGeometry::content(strip->frame());
