@@ -110,8 +110,6 @@ void ServerStatistics::queryReported(const QString &table, const QString &kind, 
         slowest.resize(slowestLimit);
 }
 
-// MARK: Snapshot
-
 ServerStatistics::Snapshot ServerStatistics::Snapshot::blank(const QDateTime &started)
 {
     Snapshot snapshot;

@@ -150,8 +150,6 @@ void throwEndsInValue()
     throw BrevastolError(QStringLiteral("The connection sent a message that ends in the middle of a value."));
 }
 
-// MARK: Framer
-
 void Framer::consume(QByteArrayView received, const Whole &whole)
 {
     m_buffer.append(received);
@@ -215,16 +213,12 @@ void Framer::compact()
     }
 }
 
-// MARK: Errors of the client's connection
-
 const char *NotPaired::what() const noexcept
 {
     return "The server does not know this device.";
 }
 
 TransportFailure::TransportFailure(QString message) : message(std::move(message)), m_what(this->message.toUtf8()) {}
-
-// MARK: Frames and values
 
 QByteArray frame(QByteArrayView body)
 {
@@ -334,8 +328,6 @@ SQLiteValue readValue(QByteArrayView message, qsizetype &position)
     position = at;
     return value;
 }
-
-// MARK: Row sets
 
 void appendRows(const QStringList &columns, const QList<SQLiteRow> &rows, QByteArray &buffer)
 {
