@@ -6,6 +6,7 @@
 #include "Support/RuntimeText.h"
 
 #include <stdexcept>
+#include <thread>
 
 using namespace brevastol;
 using brevastol::RuntimeText::Language;
@@ -494,6 +495,18 @@ TEST_F(ScriptContextTest, StoppingReachesThroughNativeCallsAndFunctionCalls)
     ScriptContext sibling(ScriptContext::SharingVirtualMachineWith{context});
     EXPECT_THROW(sibling.evaluate(QStringLiteral("while (true) {}"), QStringLiteral("sibling.js")), BrevastolError);
     EXPECT_EQ(evaluate("'still usable'").toText(), QStringLiteral("still usable"));
+}
+
+// The limit is on work, not on waiting: a script that waits in a native call (for a
+// person to answer, say) longer than the limit goes on afterwards.
+TEST_F(ScriptContextTest, TimeSpentWaitingDoesNotCountAgainstTheLimit)
+{
+    context.setTimeLimit(0.2);
+    context.defineFunction(QStringLiteral("waitForAnswer"), [](NativeCall &call) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return call.make(QStringLiteral("yes"));
+    });
+    EXPECT_EQ(evaluate("waitForAnswer() + ' and ' + waitForAnswer()").toText(), QStringLiteral("yes and yes"));
 }
 
 TEST_F(ScriptContextTest, TheTimeLimitCanBeLiftedAndRefusesNonsense)
