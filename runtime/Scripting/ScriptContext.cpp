@@ -248,7 +248,8 @@ QString indentedJson(const QString &compact, qsizetype longest)
         }
     }
     if (result.size() > longest) {
-        result.truncate(longest);
+        // Never half of a character written as a surrogate pair.
+        result.truncate(result[longest].isLowSurrogate() ? longest - 1 : longest);
         result += QChar(0x2026);
     }
     return result;
