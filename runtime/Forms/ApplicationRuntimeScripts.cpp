@@ -189,8 +189,8 @@ void ApplicationRuntime::runDataUpdateIfPending()
                 m_session->finishDataUpdate();
         });
     } catch (const BrevastolError &error) {
-        throw BrevastolError(QStringLiteral("The data update after the migration failed and was rolled back: %@ "
-                                            "Nothing of it was kept, and it runs again at the next start."),
+        throw BrevastolError(
+            QStringLiteral("The data update after the migration failed and was rolled back: %@ Nothing of it was kept, and it runs again at the next start."),
                              {error.message()}, error.technicalDetail(), error.scriptFile().value_or(fileName),
                              error.scriptLine());
     }

@@ -43,14 +43,16 @@ QVariant ApplicationRuntime::openForm(const QString &name, const RecordPointer &
     const auto found = m_forms.constFind(name);
     if (found == m_forms.constEnd()) {
         // Composed in English: it names the designer's own forms.
-        throw BrevastolError(QStringLiteral("There is no form called “") + name + QStringLiteral("”.")
-                             + didYouMeanHint(name, m_forms.keys()));
+        const QString sentence = QStringLiteral("There is no form called “") + name + QStringLiteral("”.")
+                                 + didYouMeanHint(name, m_forms.keys());
+        throw BrevastolError(sentence);
     }
     const FormDefinition &definition = *found;
     if (definition.boundTable && record && record->tableName() != *definition.boundTable) {
-        throw BrevastolError(QStringLiteral("“") + name + QStringLiteral("” shows a ")
-                             + SchemaBuilder::singular(*definition.boundTable) + QStringLiteral(", but was given a ")
-                             + SchemaBuilder::singular(record->tableName()) + QLatin1Char('.'));
+        const QString sentence = QStringLiteral("“") + name + QStringLiteral("” shows a ")
+                                 + SchemaBuilder::singular(*definition.boundTable) + QStringLiteral(", but was given a ")
+                                 + SchemaBuilder::singular(record->tableName()) + QLatin1Char('.');
+        throw BrevastolError(sentence);
     }
 
     const auto form = std::make_shared<OpenForm>(definition, record);
@@ -353,8 +355,8 @@ std::optional<BrevastolError> ApplicationRuntime::requestRestore(const QString &
                                                                  const std::optional<QString> &password)
 {
     if (!restoreHandler) {
-        return BrevastolError(QStringLiteral("Restoring is only possible in a built application, where the whole of "
-                                             "it can be closed and opened again around the change."));
+        return BrevastolError(
+            QStringLiteral("Restoring is only possible in a built application, where the whole of it can be closed and opened again around the change."));
     }
     // After the current script and event: the host closes the whole application around it.
     m_windowSystem.mainLoop->post(
@@ -365,8 +367,8 @@ std::optional<BrevastolError> ApplicationRuntime::requestRestore(const QString &
 std::optional<BrevastolError> ApplicationRuntime::requestEncryption(bool encrypt)
 {
     if (!encryptionHandler) {
-        return BrevastolError(QStringLiteral("Encrypting is only possible in a built application, where the whole of "
-                                             "it can be closed and opened again around the change."));
+        return BrevastolError(
+            QStringLiteral("Encrypting is only possible in a built application, where the whole of it can be closed and opened again around the change."));
     }
     m_windowSystem.mainLoop->post([handler = encryptionHandler, encrypt] { handler(encrypt); });
     return std::nullopt;

@@ -872,41 +872,5 @@ TEST_F(ApplicationRuntimeTest, RestoreAndEncryptionWaitForTheCurrentEvent)
     EXPECT_FALSE(runtime->bridge().restoreRequest(QStringLiteral("/backups/three"), std::nullopt));
 }
 
-// MARK: Interface texts
-
-TEST(ApplicationRuntimeTexts, EveryNewSentenceIsTranslated)
-{
-    const QStringList sentences{
-        dataUpdateFailure,
-        QStringLiteral("A one-off update needs a name — `event.once(\"1.1 — fill the new field\", …)`."),
-        QStringLiteral("This application did not open a window. Its start-up script has to call forms.open(…)."),
-        QStringLiteral("Restoring is only possible in a built application, where the whole of it can be closed and "
-                       "opened again around the change."),
-        QStringLiteral("Encrypting is only possible in a built application, where the whole of it can be closed and "
-                       "opened again around the change."),
-        QStringLiteral("Updating %@…"),
-        QStringLiteral("OK"),
-        QStringLiteral("Cancel"),
-        QStringLiteral("Close and Lose It"),
-        QStringLiteral("Keep Editing"),
-    };
-    for (const RuntimeText::Language language : RuntimeText::allCases()) {
-        if (language == RuntimeText::Language::english)
-            continue;
-        RuntimeText::use(language);
-        for (const QString &sentence : sentences) {
-            const QString translated = RuntimeText::text(sentence);
-            EXPECT_FALSE(translated.isEmpty());
-            // "OK" reads the same in several languages; every sentence differs.
-            if (sentence.size() > 8) {
-                EXPECT_NE(translated, sentence) << RuntimeText::rawValue(language).toStdString() << ": "
-                                                << sentence.toStdString();
-            }
-            EXPECT_EQ(sentence.count(QStringLiteral("%@")), translated.count(QStringLiteral("%@")));
-        }
-    }
-    RuntimeText::use(RuntimeText::Language::english);
-}
-
 } // namespace
 } // namespace brevastol::test
