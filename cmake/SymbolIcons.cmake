@@ -1,13 +1,20 @@
 # The icons that stand in for the system symbols: the Tabler icon set that
 # scripts/install.sh fetches into the cache folder, of which only the icons named in
 # resources/runtime/Symbols/aliases.txt are built in, together with the set's licence.
-set(BREVASTOL_ICONS_VERSION 3.57.0)
-if(DEFINED ENV{BREVASTOL_CACHE} AND NOT "$ENV{BREVASTOL_CACHE}" STREQUAL "")
-  set(_icons_default "$ENV{BREVASTOL_CACHE}/tabler-icons/${BREVASTOL_ICONS_VERSION}")
-else()
-  set(_icons_default "/var/cache/brevastol/tabler-icons/${BREVASTOL_ICONS_VERSION}")
+# The version is the one scripts/install.sh fetches, read from there so the two never differ.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/scripts/install.sh")
+file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/install.sh" _icons_version_line REGEX "^ICONS_VERSION=")
+string(REGEX REPLACE "^ICONS_VERSION=\"?([0-9.]+)\"?$" "\\1" BREVASTOL_ICONS_VERSION "${_icons_version_line}")
+if(NOT BREVASTOL_ICONS_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "scripts/install.sh names no icon version (ICONS_VERSION=…).")
 endif()
-set(BREVASTOL_ICONS_DIR "${_icons_default}" CACHE PATH "Folder with the unpacked Tabler icon set")
+if(DEFINED ENV{BREVASTOL_CACHE} AND NOT "$ENV{BREVASTOL_CACHE}" STREQUAL "")
+  set(_icons_default "$ENV{BREVASTOL_CACHE}/tabler-icons")
+else()
+  set(_icons_default "/var/cache/brevastol/tabler-icons")
+endif()
+set(BREVASTOL_ICONS_CACHE "${_icons_default}" CACHE PATH "Folder with the unpacked Tabler icon sets, one folder per version")
+set(BREVASTOL_ICONS_DIR "${BREVASTOL_ICONS_CACHE}/${BREVASTOL_ICONS_VERSION}")
 
 # Embeds the named icons into a target under ":/Symbols/tabler/<style>/<name>.svg" and
 # the licence as ":/Symbols/tabler/LICENSE".

@@ -7,8 +7,8 @@ set -euo pipefail
 
 CACHE_DIR="${BREVASTOL_CACHE:-/var/cache/brevastol}"
 SQLCIPHER_DIR="$CACHE_DIR/sqlcipher"
-# The icon set that stands in for the system symbols. Changing the version means changing
-# the digest too, and BREVASTOL_ICONS_VERSION in cmake/SymbolIcons.cmake.
+# The icon set that stands in for the system symbols (the build reads the version from
+# here). Changing the version means changing the digest too.
 ICONS_VERSION=3.57.0
 ICONS_SHA256=2f8ece2bc721a92e5211f614dd1f14aed18e54627a0f285efc98ed2971b23d0f
 ICONS_DIR="$CACHE_DIR/tabler-icons/$ICONS_VERSION"
