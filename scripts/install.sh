@@ -119,10 +119,11 @@ if [ ! -s "$ICONS_DIR/LICENSE" ] || [ ! -d "$ICONS_DIR/icons/outline" ] || [ ! -
   log "fetching the Tabler icons $ICONS_VERSION into $ICONS_DIR"
   icons_work=$(mktemp -d)
   trap 'rm -rf "$icons_work"' EXIT
-  (
-    cd "$icons_work"
-    npm pack --silent --cache "$icons_work/npm-cache" "@tabler/icons@$ICONS_VERSION" >/dev/null
-  )
+  if ! (cd "$icons_work" && npm pack --loglevel=error --cache "$icons_work/npm-cache" \
+      "@tabler/icons@$ICONS_VERSION" >/dev/null); then
+    echo "Could not fetch the Tabler icons $ICONS_VERSION from the npm registry." >&2
+    exit 1
+  fi
   tarball="$icons_work/tabler-icons-$ICONS_VERSION.tgz"
   if ! echo "$ICONS_SHA256  $tarball" | sha256sum --check --quiet - >/dev/null 2>&1; then
     echo "The Tabler icons $ICONS_VERSION from the npm registry do not have the expected digest." >&2

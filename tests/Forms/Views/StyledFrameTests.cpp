@@ -64,13 +64,12 @@ TEST(StyledFrame, FillIsPaintedInARoundedRectangle)
         const QImage image = scene.picture();
         EXPECT_TRUE(near(image.pixelColor(60, 20), c.middle.value_or(scene.window()), 1)) << c.what;
         const QColor corner = image.pixelColor(0, 0);
-        if (c.cornerFilled)
-            EXPECT_TRUE(near(corner, *c.middle, 1)) << c.what;
-        else
-            EXPECT_TRUE(near(corner, scene.window(), 1)) << c.what;
+        const QColor expectedCorner = c.cornerFilled ? *c.middle : scene.window();
+        EXPECT_TRUE(near(corner, expectedCorner, 1)) << c.what;
         // An 8-point rounding leaves the pixel two in from the corner unfilled too.
-        if (c.middle && !c.cornerFilled)
+        if (c.middle && !c.cornerFilled) {
             EXPECT_FALSE(near(image.pixelColor(1, 1), *c.middle, 1)) << c.what;
+        }
     }
 }
 
