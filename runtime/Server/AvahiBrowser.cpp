@@ -186,13 +186,16 @@ struct AvahiBrowser::State {
             state->dropBrowsing();
             state->report();
             break;
-        case AVAHI_CLIENT_FAILURE:
-            state->problem(QString::fromUtf8(avahi_strerror(avahi_client_errno(client))));
+        case AVAHI_CLIENT_FAILURE: {
+            const int error = avahi_client_errno(client);
+            state->problem(QString::fromUtf8(avahi_strerror(error)));
             state->dropBrowsing();
             state->report();
-            // The client cannot be freed from its own callback; the retry does it.
-            state->retry.start(retryMilliseconds);
+            // The client cannot be freed from its own callback; the retry does it. A new
+            // client waits for a daemon that went away to come back, so it can be made at once.
+            state->retry.start(error == AVAHI_ERR_DISCONNECTED ? 0 : retryMilliseconds);
             break;
+        }
         }
     }
 

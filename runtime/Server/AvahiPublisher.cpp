@@ -16,6 +16,13 @@ namespace {
 
 constexpr int retryMilliseconds = 5000;
 
+QString describe(int error)
+{
+    if (error == AVAHI_ERR_NO_DAEMON || error == AVAHI_ERR_DISCONNECTED)
+        return QStringLiteral("The Avahi daemon is not running.");
+    return QString::fromUtf8(avahi_strerror(error));
+}
+
 BrevastolError notAnnounced(const QString &detail)
 {
     return BrevastolError(
@@ -56,7 +63,8 @@ struct AvahiPublisher::State {
     QObject context;
     QTimer retry;
     const Events *events = nullptr;
-    bool toldAbsent = false;
+    // What the owner was last told went wrong: the same cause is told once, not on every retry.
+    QString toldFailure;
 
     ~State()
     {
@@ -71,6 +79,9 @@ struct AvahiPublisher::State {
 
     void fail(const QString &detail)
     {
+        if (detail == toldFailure)
+            return;
+        toldFailure = detail;
         post([detail](const Events &e) {
             if (e.failed)
                 e.failed(notAnnounced(detail));
@@ -83,7 +94,7 @@ struct AvahiPublisher::State {
         AvahiClient *made = avahi_client_new(poll.api(), AVAHI_CLIENT_NO_FAIL, &State::clientChanged, this, &error);
         if (!made) {
             if (wanted)
-                fail(QString::fromUtf8(avahi_strerror(error)));
+                fail(describe(error));
             retry.start(retryMilliseconds);
             return;
         }
@@ -105,7 +116,7 @@ struct AvahiPublisher::State {
         if (!group) {
             group = avahi_entry_group_new(client, &State::groupChanged, this);
             if (!group) {
-                fail(QString::fromUtf8(avahi_strerror(avahi_client_errno(client))));
+                fail(describe(avahi_client_errno(client)));
                 return;
             }
         } else {
@@ -127,7 +138,7 @@ struct AvahiPublisher::State {
         if (result >= 0)
             result = avahi_entry_group_commit(group);
         if (result < 0)
-            fail(QString::fromUtf8(avahi_strerror(result)));
+            fail(describe(result));
     }
 
     static void clientChanged(AvahiClient *client, AvahiClientState clientState, void *userdata)
@@ -137,7 +148,6 @@ struct AvahiPublisher::State {
         switch (clientState) {
         case AVAHI_CLIENT_S_RUNNING:
             state->running = true;
-            state->toldAbsent = false;
             if (!state->group || avahi_entry_group_is_empty(state->group))
                 state->commit();
             break;
@@ -152,18 +162,19 @@ struct AvahiPublisher::State {
         case AVAHI_CLIENT_CONNECTING:
             state->running = false;
             state->dropGroup();
-            if (state->wanted && !state->toldAbsent) {
-                state->toldAbsent = true;
-                state->fail(QStringLiteral("The Avahi daemon is not running."));
-            }
-            break;
-        case AVAHI_CLIENT_FAILURE:
-            state->running = false;
             if (state->wanted)
-                state->fail(QString::fromUtf8(avahi_strerror(avahi_client_errno(client))));
-            // Neither the client nor its group may be freed from its own callback.
-            state->retry.start(retryMilliseconds);
+                state->fail(describe(AVAHI_ERR_NO_DAEMON));
             break;
+        case AVAHI_CLIENT_FAILURE: {
+            state->running = false;
+            const int error = avahi_client_errno(client);
+            // A daemon that went away: a new client waits for it to come back, so it can be
+            // made at once. Neither the client nor its group may be freed from its own callback.
+            if (state->wanted)
+                state->fail(describe(error));
+            state->retry.start(error == AVAHI_ERR_DISCONNECTED ? 0 : retryMilliseconds);
+            break;
+        }
         }
     }
 
@@ -174,6 +185,7 @@ struct AvahiPublisher::State {
             return;
         switch (groupState) {
         case AVAHI_ENTRY_GROUP_ESTABLISHED:
+            state->toldFailure.clear();
             state->post([](const Events &e) {
                 if (e.registered)
                     e.registered();
@@ -186,7 +198,7 @@ struct AvahiPublisher::State {
             });
             break;
         case AVAHI_ENTRY_GROUP_FAILURE:
-            state->fail(QString::fromUtf8(avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(group)))));
+            state->fail(describe(avahi_client_errno(avahi_entry_group_get_client(group))));
             break;
         case AVAHI_ENTRY_GROUP_UNCOMMITED:
         case AVAHI_ENTRY_GROUP_REGISTERING:
@@ -230,10 +242,8 @@ void AvahiPublisher::publish(const QString &name, const QString &type, quint16 p
     }
     if (state.running)
         state.commit();
-    else if (!state.toldAbsent && avahi_client_get_state(state.client) == AVAHI_CLIENT_CONNECTING) {
-        state.toldAbsent = true;
-        state.fail(QStringLiteral("The Avahi daemon is not running."));
-    }
+    else if (avahi_client_get_state(state.client) == AVAHI_CLIENT_CONNECTING)
+        state.fail(describe(AVAHI_ERR_NO_DAEMON));
 }
 
 void AvahiPublisher::withdraw()

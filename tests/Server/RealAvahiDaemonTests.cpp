@@ -4,6 +4,7 @@
 #include "Server/ServerDiscovery.h"
 #include "Support/BrevastolError.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace brevastol;
@@ -90,5 +91,33 @@ TEST_F(RealAvahiDaemonTest, AdvertisersAreFoundRenamedAndWithdrawn)
     second.reset();
     ASSERT_TRUE(waitUntil([&] { return latest.size() == 1; }, 20000)) << "a withdrawn service leaves the list";
     EXPECT_EQ(latest.first().endpoint.serviceName, QStringLiteral("Office"));
+
+    // The daemon goes away and comes back: what was found is gone meanwhile, the
+    // advertisers say they are not announced, and both sides pick up again by themselves.
+    const auto registrations = registered.size();
+    bool sawEmpty = false;
+    finder.found = nullptr;
+    ServerDiscovery::Finder watcher(bundle, &receiver);
+    QList<QList<Found>> seen;
+    watcher.found = [&](const QList<Found> &list) {
+        seen.append(list);
+        if (list.isEmpty())
+            sawEmpty = true;
+    };
+    watcher.start();
+    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }, 20000));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("bash"), {qEnvironmentVariable("BREVASTOL_AVAHI_RESTART")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return registered.size() == registrations + 2; }, 30000))
+        << "the advertisers registered again " << registered.size() - registrations << " times";
+    EXPECT_EQ(registered.mid(registrations).count(QStringLiteral("Office")), 1);
+    EXPECT_EQ(failures.size(), 2);
+    for (const BrevastolError &failure : failures) {
+        EXPECT_EQ(failure.englishFormat(),
+                  QStringLiteral("The server cannot be announced on the local network, so clients must type its address."));
+        EXPECT_EQ(failure.technicalDetail(), QStringLiteral("The Avahi daemon is not running."));
+    }
+    ASSERT_TRUE(waitUntil([&] { return sawEmpty && !seen.last().isEmpty(); }, 30000));
+    EXPECT_EQ(seen.last().first().endpoint.serviceName, QStringLiteral("Office"));
+    watcher.stop();
     finder.stop();
 }

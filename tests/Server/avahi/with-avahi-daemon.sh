@@ -6,6 +6,8 @@
 # Usage: with-avahi-daemon.sh TEST-PROGRAM
 set -u
 program=$1
+# The daemons live in the system folders, which a plain user's PATH may leave out.
+export PATH="$PATH:/usr/sbin:/sbin"
 
 skip() {
   echo "Skipped: $*"
@@ -17,13 +19,16 @@ if [ "${BREVASTOL_AVAHI_NAMESPACE:-}" != 1 ]; then
   command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
   command -v ip >/dev/null || skip "the ip command is not installed"
   command -v unshare >/dev/null || skip "unshare is not installed"
-  unshare --net --mount true 2>/dev/null || skip "this machine does not allow private network namespaces"
-  BREVASTOL_AVAHI_NAMESPACE=1 exec unshare --net --mount --propagation private -- bash "$0" "$@"
+  unshare --net --mount --pid --fork true 2>/dev/null || skip "this machine does not allow private network namespaces"
+  # A process namespace too: whatever the test leaves running ends, and is reaped, with it.
+  BREVASTOL_AVAHI_NAMESPACE=1 exec unshare --net --mount --pid --fork --mount-proc --propagation private \
+    -- bash "$0" "$@"
 fi
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  [ -f "$work/avahi.pid" ] && kill "$(cat "$work/avahi.pid")" 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
@@ -77,13 +82,25 @@ for _ in $(seq 1 100); do [ -S "$work/bus" ] && break; sleep 0.05; done
 [ -S "$work/bus" ] || skip "the private bus did not start: $(cat "$work/bus.log")"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/bus"
 
-avahi-daemon --no-drop-root --no-chroot --no-proc-title --no-rlimits -f "$work/avahi-daemon.conf" \
+# Started the same way at first and when the test restarts it, to see that services are
+# found and registered again once the daemon is back.
+cat >"$work/start-daemon.sh" <<SCRIPT
+avahi-daemon --no-drop-root --no-chroot --no-proc-title --no-rlimits -f "$work/avahi-daemon.conf" \\
   >"$work/avahi.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do grep -q "Server startup complete" "$work/avahi.log" && break; sleep 0.05; done
-grep -q "Server startup complete" "$work/avahi.log" || skip "avahi-daemon did not start: $(cat "$work/avahi.log")"
+echo \$! >"$work/avahi.pid"
+for _ in \$(seq 1 200); do grep -q "Server startup complete" "$work/avahi.log" && exit 0; sleep 0.05; done
+exit 1
+SCRIPT
+cat >"$work/restart-daemon.sh" <<SCRIPT
+pid=\$(cat "$work/avahi.pid")
+kill "\$pid"
+# The daemon removes its pid file as it ends; a zombie would still answer kill -0.
+for _ in \$(seq 1 100); do [ -e /run/avahi-daemon/pid ] || break; sleep 0.05; done
+exec bash "$work/start-daemon.sh"
+SCRIPT
+bash "$work/start-daemon.sh" || skip "avahi-daemon did not start: $(cat "$work/avahi.log")"
 
-BREVASTOL_AVAHI_TEST_DAEMON=1 "$program" --gtest_filter='RealAvahiDaemonTest.*'
+BREVASTOL_AVAHI_TEST_DAEMON=1 BREVASTOL_AVAHI_RESTART="$work/restart-daemon.sh" "$program" --gtest_filter='RealAvahiDaemonTest.*'
 status=$?
 [ "$status" = 0 ] || { echo "--- avahi-daemon log"; cat "$work/avahi.log"; }
 exit "$status"
