@@ -22,6 +22,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xauth dbus dbus-x11 gnome-keyring
+  # The discovery test runs its own daemon in a private network namespace.
+  avahi-daemon iproute2
   fonts-dejavu-core locales sqlite3
 )
 
