@@ -3,6 +3,7 @@
 #include "Server/NetworkEndpoint.h"
 #include "Server/ServiceBrowser.h"
 #include "Server/TxtRecord.h"
+#include "Server/Wire.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +24,7 @@ namespace ServerDiscovery {
 
 inline const QString serviceType = QStringLiteral("_brevastol._tcp");
 // The wire protocol version servers advertise and clients require.
-constexpr qint64 wireProtocolVersion = 2;
+constexpr qint64 wireProtocolVersion = Wire::protocolVersion;
 
 // The first 8 bytes of the SHA-256 digest of a channel public key's 32 raw bytes, as 16
 // lower-case hexadecimal digits: enough for a paired client to tell its own server from others.
