@@ -73,7 +73,8 @@ QList<StateInspector::Scope> StateInspector::scopes(ApplicationRuntime &runtime,
         const QString baseTitle = definition.title.isEmpty() ? definition.name : definition.title;
         const int number = ++titlesTaken[baseTitle];
         const QString title = number == 1 ? baseTitle : baseTitle + QLatin1Char(' ') + QString::number(number);
-        result.append({id, title, definition.name, path, noting(rows, definition.variables.value_or(QList<VariableDeclaration>()))});
+        const QList<VariableDeclaration> declarations = definition.variables.value_or(QList<VariableDeclaration>());
+        result.append({id, title, definition.name, path, noting(rows, declarations)});
     }
     return result;
 }
@@ -106,7 +107,7 @@ bool StateInspector::canChange(const ScriptDebugger::Variable &variable)
     }
 }
 
-std::optional<QString> StateInspector::change(const QString &path, const QString &text, ScriptDebugger::Variable::Kind kind,
+std::optional<QString> StateInspector::change(const QString &path, const QString &text, Kind kind,
                                               ApplicationRuntime &runtime, bool stoppedAtBreakpoint)
 {
     if (!mayLook(runtime, stoppedAtBreakpoint)) {
@@ -135,7 +136,8 @@ std::optional<QString> StateInspector::literal(const QString &text, ScriptDebugg
     case Kind::empty:
         return JavaScriptLiteral::string(text);
     case Kind::number: {
-        static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+        static const QRegularExpression decimal(
+            QRegularExpression::anchoredPattern(QStringLiteral(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)")));
         const QString trimmed = trimmedOfSpacesAndTabs(text);
         if (!decimal.match(trimmed).hasMatch())
             return std::nullopt;

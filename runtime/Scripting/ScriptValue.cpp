@@ -138,15 +138,16 @@ QStringList ScriptValue::ownKeys() const
         if (!JSValueIsObject(m_context, keys) || !JSObjectIsFunction(m_context, const_cast<JSObjectRef>(keys)))
             return QStringList();
         JSValueRef thrown = nullptr;
-        JSValueRef list = JSObjectCallAsFunction(m_context, const_cast<JSObjectRef>(keys), nullptr, 1, &m_value, &thrown);
+        JSValueRef list =
+            JSObjectCallAsFunction(m_context, const_cast<JSObjectRef>(keys), nullptr, 1, &m_value, &thrown);
         if (thrown)
             throw ScriptContext::ThrownValue(ScriptValue(m_context, thrown));
         if (!list || !JSValueIsArray(m_context, list))
             return QStringList();
         // Held on the stack while its elements are read.
         const ScriptValue kept(m_context, list);
-        const double length =
-            ScriptConversion::toNumber(m_context, ScriptConversion::property(m_context, list, QStringLiteral("length")));
+        JSValueRef count = ScriptConversion::property(m_context, list, QStringLiteral("length"));
+        const double length = ScriptConversion::toNumber(m_context, count);
         QStringList result;
         for (unsigned index = 0; index < length; ++index) {
             JSValueRef element = JSObjectGetPropertyAtIndex(m_context, const_cast<JSObjectRef>(list), index, &thrown);

@@ -376,6 +376,49 @@ TEST_F(ScriptDebuggerTest, AStaleResumeAfterStopDoesNothing)
     EXPECT_EQ(pauses.size(), 1);
 }
 
+TEST_F(ScriptDebuggerTest, AStopInsideAStopEndsFirst)
+{
+    QStringList events;
+    std::optional<qint64> outer;
+    debugger->onPause = [&](const Pause &pause) {
+        pauses.append(pause);
+        events.append(QStringLiteral("stop in ") + pause.file);
+        if (!outer) {
+            outer = pause.generation;
+            // An event the outer wait serves runs another script, which stops too.
+            QTimer::singleShot(0, [&] {
+                const ScriptValue inner =
+                    runtime->evaluateScript(QStringLiteral("pause();\nreturn 'inner';"), QStringLiteral("app/inner.js"), true);
+                events.append(QStringLiteral("inner gave ") + inner.toText());
+            });
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            // The outer stop takes its command now but cannot return before the inner one.
+            debugger->resume(Step::go, *outer);
+            EXPECT_TRUE(debugger->isPaused());
+            debugger->resume(Step::go);
+        });
+    };
+    EXPECT_EQ(run(QStringLiteral("pause();\nreturn 'outer';"), QStringLiteral("app/outer.js")), QStringLiteral("outer"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("stop in app/outer.js"), QStringLiteral("stop in app/inner.js"),
+                                   QStringLiteral("inner gave inner")}));
+    ASSERT_EQ(pauses.size(), 2);
+    EXPECT_NE(pauses[0].generation, pauses[1].generation);
+    EXPECT_FALSE(debugger->isPaused());
+}
+
+TEST_F(ScriptDebuggerTest, TimeSpentWaitingAtAStopIsNotCountedAgainstTheTimeLimit)
+{
+    runtime->script().setTimeLimit(0.2);
+    debugger->onPause = [&](const Pause &pause) {
+        pauses.append(pause);
+        QTimer::singleShot(600, [&, generation = pause.generation] { debugger->resume(Step::go, generation); });
+    };
+    EXPECT_EQ(run(QStringLiteral("let a = 1;\npause();\nreturn a + 1;")), QStringLiteral("2"));
+    EXPECT_EQ(pauses.size(), 1);
+}
+
 TEST_F(ScriptDebuggerTest, ARunThatEndedWellForgetsItsPlace)
 {
     EXPECT_FALSE(debugger->whereAmI());
