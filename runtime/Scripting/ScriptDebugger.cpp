@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace brevastol {
@@ -102,9 +103,9 @@ ScriptDebugger::Reader ScriptDebugger::readerThrough(ScriptContext &context, std
         if (!contextAlive.lock())
             return {};
         ++*readingDepth;
-        ScriptContext::CallResult outcome = where->callCatching(function, {expression, quiet});
-        --*readingDepth;
-        if (auto *value = std::get_if<ScriptValue>(&outcome))
+        const auto done = qScopeGuard([&] { --*readingDepth; });
+        const ScriptContext::CallResult outcome = where->callCatching(function, {expression, quiet});
+        if (const auto *value = std::get_if<ScriptValue>(&outcome))
             return *value;
         // The reader catches what the expression throws; only the time limit ends up here.
         return {};

@@ -387,8 +387,8 @@ TEST_F(ScriptDebuggerTest, AStopInsideAStopEndsFirst)
             outer = pause.generation;
             // An event the outer wait serves runs another script, which stops too.
             QTimer::singleShot(0, [&] {
-                const ScriptValue inner =
-                    runtime->evaluateScript(QStringLiteral("pause();\nreturn 'inner';"), QStringLiteral("app/inner.js"), true);
+                const ScriptValue inner = runtime->evaluateScript(QStringLiteral("pause();\nreturn 'inner';"),
+                                                                  QStringLiteral("app/inner.js"), true);
                 events.append(QStringLiteral("inner gave ") + inner.toText());
             });
             return;
@@ -400,7 +400,8 @@ TEST_F(ScriptDebuggerTest, AStopInsideAStopEndsFirst)
             debugger->resume(Step::go);
         });
     };
-    EXPECT_EQ(run(QStringLiteral("pause();\nreturn 'outer';"), QStringLiteral("app/outer.js")), QStringLiteral("outer"));
+    EXPECT_EQ(run(QStringLiteral("pause();\nreturn 'outer';"), QStringLiteral("app/outer.js")),
+              QStringLiteral("outer"));
     EXPECT_EQ(events, (QStringList{QStringLiteral("stop in app/outer.js"), QStringLiteral("stop in app/inner.js"),
                                    QStringLiteral("inner gave inner")}));
     ASSERT_EQ(pauses.size(), 2);
