@@ -4,11 +4,11 @@
 #include "Forms/ApplicationRuntime.h"
 
 #include "Data/DatabaseSession.h"
-#include "Forms/AttachedDebugger.h"
 #include "Forms/KeptGlobals.h"
 #include "Forms/OpenForm.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
+#include "Scripting/ScriptDebugger.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
 
@@ -40,12 +40,12 @@ ScriptValue ApplicationRuntime::evaluateScript(const QString &source, const QStr
             return;
         // Only the outermost script cleans up: a nested one (a save that runs a form's
         // before-save script) returns into a script that still runs.
-        if (debugger && !failed)
-            debugger->clearLastPause();
+        if (debugger)
+            debugger->runEnded(failed);
         m_progressDialog.close();
     });
 
-    QString text = debugger ? debugger->prepare(source, file) : source;
+    QString text = debugger ? debugger->prepare(source, file).source : source;
     if (wrappedInFunction)
         text = QStringLiteral("(function () {\n") + text + QStringLiteral("\n})();");
     try {
