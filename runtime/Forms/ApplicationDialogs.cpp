@@ -48,6 +48,11 @@ ApplicationDialogs::UnsavedChangesAnswer ApplicationDialogs::askAboutUnsavedChan
     return answer.button == qsizetype(0) ? UnsavedChangesAnswer::closeAndLoseIt : UnsavedChangesAnswer::keepEditing;
 }
 
+std::optional<QString> ApplicationDialogs::chooseFile(const FilePanelRequest &)
+{
+    return std::nullopt;
+}
+
 QStringList ApplicationDialogs::fallbackConfirmButtons()
 {
     return {QStringLiteral("OK"), QStringLiteral("Cancel")};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Scripting/FilePanelRequest.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -46,6 +48,9 @@ public:
     virtual ~ApplicationDialogs() = default;
 
     virtual AlertAnswer runAlert(const AlertRequest &request) = 0;
+    // A file panel for a script: the chosen path, or none when the person cancels. A
+    // host without file panels answers none, as a cancelled panel does.
+    virtual std::optional<QString> chooseFile(const FilePanelRequest &request);
 
     // A message with one "OK" button.
     void alert(const QString &message);

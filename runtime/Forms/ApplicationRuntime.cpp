@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/SearchStore.h"
+#include "Forms/ApplicationDialogs.h"
 #include "Forms/FormWindowController.h"
 #include "Forms/OpenForm.h"
 #include "Forms/QueuedMainLoop.h"
@@ -187,6 +188,11 @@ void ApplicationRuntime::prepare()
     m_bridge->encryptionState = [alive, this] {
         return alive.lock() && encryptionState && encryptionState();
     };
+    m_bridge->chooseFile = [alive, this](const FilePanelRequest &request) -> std::optional<QString> {
+        if (!alive.lock() || !m_windowSystem.dialogs)
+            return std::nullopt;
+        return m_windowSystem.dialogs->chooseFile(request);
+    };
 
     installTableEvents();
     installOpenForm();
@@ -241,12 +247,13 @@ void ApplicationRuntime::recomputeStaleFields()
 }
 
 // Places for the script functions that come with their own parts of the running
-// application: the table events, the search and report dialogs. The application's
-// declared variables join `application.variable`, which the transfer prelude makes.
+// application: the table events, the search and report dialogs.
 void ApplicationRuntime::installTableEvents() {}
 void ApplicationRuntime::installSearchDialog() {}
 void ApplicationRuntime::installReportAPI() {}
 
+// The declared variables join `application.variable`, which the transfer prelude of the
+// data bridge makes together with __fillApplicationVariables.
 void ApplicationRuntime::installApplicationVariables()
 {
     const QVariantMap values = VariableDeclaration::startingValues(applicationVariables);

@@ -160,11 +160,10 @@ void DatabaseBridge::install()
     }
 }
 
-// Places for the groups that come with their own subsystems: files, import, export and
-// XML; the backup and encryption functions on `database`; and the
-// saved-search natives with their prelude ("brevastolSearch.js", whose evaluation
-// error is ignored).
-void DatabaseBridge::installTransferAPI() {}
+// Places for the groups that come with their own subsystems: the backup and encryption
+// functions on `database`; and the saved-search natives with their prelude
+// ("brevastolSearch.js", whose evaluation error is ignored). Files, import, export and
+// XML are in DatabaseBridgeTransfer.cpp.
 void DatabaseBridge::installBackupAPI() {}
 void DatabaseBridge::installEncryptionAPI() {}
 void DatabaseBridge::installSearchAPI() {}

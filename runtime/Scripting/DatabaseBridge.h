@@ -24,6 +24,8 @@ class IntelligenceAPI;
 class IntelligenceProvider;
 class ScriptContext;
 class SearchStore;
+class TransferEncoding;
+struct FilePanelRequest;
 struct StoredFile;
 
 // Joins one database session to one script context: installs the native data hooks,
@@ -56,8 +58,13 @@ public:
     std::function<std::optional<QString>(bool encrypt)> encryptionRequest;
     std::function<bool()> encryptionState;
     std::shared_ptr<SearchStore> searchStore;
-    QString applicationIdentifier = QStringLiteral("app.brevastol.application");
+    // Until the host sets its own: the identifier every new bridge starts with.
+    static QString placeholderIdentifier() { return QStringLiteral("app.brevastol.application"); }
+    QString applicationIdentifier = placeholderIdentifier();
     QHash<QString, QString> scriptTexts;
+    // Shows a file panel modally and answers the chosen path; none when cancelled. Without
+    // it (a server, a program without windows) files.chooseOpen and chooseSave answer null.
+    std::function<std::optional<QString>(const FilePanelRequest &request)> chooseFile;
     std::function<std::optional<QByteArray>(const QString &name)> assetNamed;
     std::function<QStringList()> assetNames;
     QString applicationName;
@@ -108,6 +115,13 @@ public:
     static std::optional<QString> textAs(const StoredFile &file, const QString &encodingName);
 
     static QString preludeSourceName();
+    static QString transferPreludeSourceName();
+
+    // The encoding the text functions of `files` use: a given name must be one of the
+    // transfer encodings' raw names (anything else is refused with a BrevastolError);
+    // without one, the bytes decide (a byte-order mark, valid UTF-8, else Windows-1252);
+    // without either, UTF-8.
+    static TransferEncoding encoding(const std::optional<QString> &name, const std::optional<QByteArray> &bytes);
 
 private:
     // The value a script's transaction work threw, carried out of the session's
@@ -119,6 +133,9 @@ private:
     void installTableHooks();
     void installLinkHooks();
     void installTransferAPI();
+    void installFileDialogs();
+    void installXMLToolkit();
+    void installTransfer();
     void installSecurityAPI();
     void installLanguageAPI();
     void installIntelligenceAPI();

@@ -867,5 +867,29 @@ TEST_F(ApplicationRuntimeTest, RestoreAndEncryptionWaitForTheCurrentEvent)
     EXPECT_FALSE(runtime->bridge().restoreRequest(QStringLiteral("/backups/three"), std::nullopt));
 }
 
+TEST_F(ApplicationRuntimeTest, DeclaredVariablesAndFilePanelsReachTheScripts)
+{
+    const auto runtime = makeRuntime();
+    runtime->applicationVariables = {
+        VariableDeclaration(QUuid::createUuid(), QStringLiteral("greeting"), VariableKind::text, QStringLiteral("hello")),
+        VariableDeclaration(QUuid::createUuid(), QStringLiteral("count"), VariableKind::number, QStringLiteral("3")),
+    };
+    runtime->prepare();
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("JSON.stringify(application.variable)")),
+              QStringLiteral(R"({"count":3,"greeting":"hello"})"));
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("application.bundleIdentifier")), QStringLiteral("com.example.RuntimeTests"));
+    // The forms prelude fills the `forms` the transfer prelude made.
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("typeof forms.open")), QStringLiteral("function"));
+
+    fakes.dialogs->fileAnswers = {QStringLiteral("/picked/list.csv")};
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("files.chooseOpen({ message: 'Which list?', extensions: ['csv'] })")),
+              QStringLiteral("/picked/list.csv"));
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("files.chooseSave({ name: 'copy.csv' })")), QStringLiteral("(none)"));
+    ASSERT_EQ(fakes.dialogs->fileRequests.size(), 2);
+    EXPECT_EQ(fakes.dialogs->fileRequests[0], (FilePanelRequest{FilePanelRequest::Kind::open, QStringLiteral("Which list?"),
+                                                                std::nullopt, {QStringLiteral("csv")}}));
+    EXPECT_EQ(fakes.dialogs->fileRequests[1].name, QStringLiteral("copy.csv"));
+}
+
 } // namespace
 } // namespace brevastol::test

@@ -296,3 +296,38 @@ TEST(SafeNameTest, LabelsBecomeNames)
     EXPECT_EQ(SafeName::table(QStringLiteral("***")), QStringLiteral("imported"));
     EXPECT_EQ(SafeName::table(QStringLiteral("ID")), QStringLiteral("id"));
 }
+
+TEST(SafeNameTest, WordBreaksCapitalRunsAndSystemNames)
+{
+    const QList<std::pair<QString, QString>> fields{
+        {QStringLiteral("Customer Orders 2024"), QStringLiteral("customerOrders2024")},
+        {QStringLiteral("---"), QStringLiteral("field")},
+        {QStringLiteral("ID"), QStringLiteral("idValue")},
+        {QStringLiteral("Revision"), QStringLiteral("revisionValue")},
+        {QStringLiteral("modified at"), QStringLiteral("modifiedAtValue")},
+        {QStringLiteral("XMLFile2"), QStringLiteral("xmlFile2")},
+        {QStringLiteral("ABc"), QStringLiteral("aBc")},
+        {QStringLiteral("Name"), QStringLiteral("name")},
+        {QStringLiteral("a  b"), QStringLiteral("aB")},
+        {QStringLiteral("a_"), QStringLiteral("a")},
+        {QStringLiteral("a ß"), QStringLiteral("aSS")},
+        {QStringLiteral("Größe (cm)"), QStringLiteral("größeCm")},
+        {QStringLiteral("٣ items"), QStringLiteral("f٣Items")},
+        {QStringLiteral("e\u0301tat civil"), QStringLiteral("e\u0301tatCivil")},
+    };
+    for (const auto &[label, name] : fields)
+        EXPECT_EQ(SafeName::field(label, {}), name) << label.toStdString();
+    EXPECT_EQ(SafeName::field(QStringLiteral("ID"), {QStringLiteral("idValue")}), QStringLiteral("idValue2"));
+    EXPECT_EQ(SafeName::field(QStringLiteral("Name"), {QStringLiteral("name")}), QStringLiteral("name2"));
+
+    const QList<std::pair<QString, QString>> tables{
+        {QStringLiteral("Contacts"), QStringLiteral("contacts")},
+        {QStringLiteral("2024 sales"), QStringLiteral("t2024Sales")},
+        {QString(), QStringLiteral("imported")},
+        {QStringLiteral("Revision"), QStringLiteral("revision")},
+    };
+    for (const auto &[label, name] : tables)
+        EXPECT_EQ(SafeName::table(label), name) << label.toStdString();
+    EXPECT_EQ(SafeName::startingLowercase(QString()), QString());
+    EXPECT_EQ(SafeName::startingLowercase(QStringLiteral("URL")), QStringLiteral("url"));
+}

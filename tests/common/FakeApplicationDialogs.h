@@ -29,6 +29,16 @@ public:
         return answer;
     }
 
+    // File panels are answered from their own script of paths; with none left, as cancelled.
+    QList<FilePanelRequest> fileRequests;
+    QList<std::optional<QString>> fileAnswers;
+
+    std::optional<QString> chooseFile(const FilePanelRequest &request) override
+    {
+        fileRequests.append(request);
+        return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.takeFirst();
+    }
+
     // Scripted answers: the button of that index, or typing a text and choosing the first button.
     void answerWithButton(qsizetype index) { answers.append({index, QString()}); }
     void answerWithText(const QString &text) { answers.append({qsizetype(0), text}); }
