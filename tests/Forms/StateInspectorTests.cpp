@@ -50,8 +50,9 @@ protected:
         runtime->setWindowSystem(fakes.windowSystem());
         runtime->logHandler = [](const QString &) {};
         runtime->prepare();
-        // What the preludes keep: the application's variables, and each window's by its id.
-        evaluate(QStringLiteral("globalThis.__applicationVariables = {};\n"
+        // The transfer prelude keeps the application's variables, filled from the declarations;
+        // the tests start from none. Each window's are kept by its id.
+        evaluate(QStringLiteral("application.variable = {};\n"
                                 "globalThis.__formVariables = {};"));
     }
 
@@ -89,8 +90,8 @@ TEST_F(StateInspectorTest, AnEmptySessionShowsNothingUnlessAsked)
     EXPECT_EQ(scopes[0].path, QStringLiteral("__applicationVariables"));
     EXPECT_TRUE(scopes[0].rows.isEmpty());
 
-    // A context whose stores are missing altogether reads as empty too.
-    evaluate(QStringLiteral("delete globalThis.__applicationVariables; delete globalThis.__formVariables;"));
+    // A context whose window store is missing altogether reads as empty too.
+    evaluate(QStringLiteral("delete globalThis.__formVariables;"));
     runtime->openForm(QStringLiteral("Invoice"));
     EXPECT_TRUE(StateInspector::scopes(*runtime, false).isEmpty());
 }
