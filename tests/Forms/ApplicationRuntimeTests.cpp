@@ -5,7 +5,7 @@
 #include "Forms/ApplicationRuntime.h"
 #include "Forms/AttachedDebugger.h"
 #include "Forms/FormWindowController.h"
-#include "Forms/OpenForm.h"
+#include "Forms/FormInstance.h"
 #include "Menus/MenuItem.h"
 #include "Migration/DatabaseMetadata.h"
 #include "SQLite/SQLiteConnection.h"
@@ -17,15 +17,10 @@
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
 #include "FakeWindowSystem.h"
+#include "FormStateTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace brevastol::test {
 namespace {
@@ -624,7 +619,7 @@ TEST_F(ApplicationRuntimeTest, StopClosesEveryWindowWithoutAskingAndReleasesTheS
         EXPECT_TRUE(fakes.dialogs->requests.isEmpty());
         EXPECT_TRUE(note->isNew);
         for (const auto &window : fakes.windows->windows())
-            EXPECT_TRUE(window.form->isClosed);
+            EXPECT_TRUE(window.form->isClosed());
         // Stopping is closing by hand as far as the end of the application goes.
         fakes.mainLoop->runPending();
         EXPECT_EQ(finished, 1);
@@ -642,7 +637,7 @@ TEST_F(ApplicationRuntimeTest, StopEndsAModalRunWithoutItsResult)
     runtime->prepare();
     fakes.windows->modalActions.append([&](FakeFormWindowHost &, const QUuid &) { runtime->stop(); });
     // The modal run ends, and with it the call that opened the form.
-    EXPECT_FALSE(runtime->openForm(QStringLiteral("Dialog")).isValid());
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), FormValue());
     EXPECT_EQ(fakes.windows->modalRunsTimedOut, 0);
     EXPECT_TRUE(fakes.windows->calls.contains(QStringLiteral("stopModal Dialog")));
     EXPECT_TRUE(runtime->openForms().isEmpty());
@@ -656,12 +651,12 @@ TEST_F(ApplicationRuntimeTest, AModalFormAnswersWhenItsWindowCloses)
     runtime->prepare();
     fakes.windows->modalActions.append([&](FakeFormWindowHost &host, const QUuid &windowId) {
         EXPECT_TRUE(host.isRunningModal());
-        const std::shared_ptr<OpenForm> dialog = runtime->openForms().last();
+        const std::shared_ptr<FormInstance> dialog = runtime->openForms().last();
         EXPECT_EQ(dialog->id(), windowId);
-        dialog->result = 42;
+        dialog->setResult(42);
         runtime->closeWindow(*dialog);
     });
-    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), QVariant(42));
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), FormValue(42));
     EXPECT_EQ(fakes.windows->calls, (QStringList{QStringLiteral("create Dialog"), QStringLiteral("present Dialog"),
                                                  QStringLiteral("runModal Dialog"), QStringLiteral("stopModal Dialog"),
                                                  QStringLiteral("close Dialog")}));
@@ -671,11 +666,11 @@ TEST_F(ApplicationRuntimeTest, AModalFormAnswersWhenItsWindowCloses)
 
     // The user closing it answers nothing; a document form answers at once.
     fakes.windows->modalActions.append([](FakeFormWindowHost &host, const QUuid &windowId) { host.userCloses(windowId); });
-    EXPECT_FALSE(runtime->openForm(QStringLiteral("Dialog")).isValid());
-    EXPECT_FALSE(runtime->openForm(QStringLiteral("Main")).isValid());
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), FormValue());
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Main")), FormValue());
     // And from a script, a modal form's answer comes back as the value of forms.open.
     fakes.windows->modalActions.append([&](FakeFormWindowHost &, const QUuid &) {
-        runtime->openForms().last()->result = QStringLiteral("chosen");
+        runtime->openForms().last()->setResult(QStringLiteral("chosen"));
         runtime->closeWindow(*runtime->openForms().last());
     });
     EXPECT_EQ(evaluated(*runtime, QStringLiteral("forms.open('Dialog')")), QStringLiteral("chosen"));
@@ -764,7 +759,7 @@ TEST_F(ApplicationRuntimeTest, AFormOpensWithoutAWindowWhereNoneCanBeMade)
     const auto runtime = makeRuntime();
     runtime->prepare();
     // A modal form without a window does not wait.
-    EXPECT_FALSE(runtime->openForm(QStringLiteral("Dialog")).isValid());
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), FormValue());
     ASSERT_EQ(runtime->openForms().size(), 1);
     EXPECT_FALSE(runtime->controller(*runtime->openForms().first())->hasWindow());
     runtime->stop();
