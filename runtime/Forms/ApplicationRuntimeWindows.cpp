@@ -59,11 +59,12 @@ FormValue ApplicationRuntime::openForm(const QString &name, const RecordPointer 
     if (form->record())
         dispatch(FormEvent::onRecordLoaded, *form);
 
-    if (definition.windowType.blocksUntilAnswered() && controller->hasWindow()) {
+    if (!definition.windowType.blocksUntilAnswered())
+        return {};
+    // A window its open script already closed has answered without a modal run.
+    if (controller->hasWindow())
         controller->runModal();
-        return form->result();
-    }
-    return {};
+    return form->result();
 }
 
 std::shared_ptr<FormInstance> ApplicationRuntime::frontmostForm() const
