@@ -32,7 +32,6 @@
 
 namespace brevastol {
 
-class AttachedDebugger;
 class BrevastolError;
 class DatabaseBridge;
 class DatabaseSession;
@@ -40,6 +39,7 @@ class FormWindowController;
 class NativeCall;
 class ReportStore;
 class ScriptContext;
+class ScriptDebugger;
 class SearchStore;
 struct MenuItem;
 
@@ -147,7 +147,7 @@ public:
     EncryptionHandler encryptionHandler;
     EncryptionState encryptionState;
     // Attached for a debug run of the development environment.
-    std::shared_ptr<AttachedDebugger> debugger;
+    std::shared_ptr<ScriptDebugger> debugger;
     // Whether prepare() runs the data-update script. A client of a server turns it off:
     // its session has no transaction of its own and its applied updates would live in an
     // empty local database, so every step would run against the shared data at every

@@ -4,10 +4,10 @@
 #include "Forms/ApplicationRuntime.h"
 
 #include "Data/DatabaseSession.h"
-#include "Forms/AttachedDebugger.h"
 #include "Forms/KeptGlobals.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
+#include "Scripting/ScriptDebugger.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
 
@@ -35,7 +35,7 @@ ScriptValue ApplicationRuntime::evaluateScript(const QString &source, const QStr
     bool failed = true;
     const auto cleanUp = qScopeGuard([&] { endScript(wasRunning, failed); });
 
-    QString text = debugger ? debugger->prepare(source, file) : source;
+    QString text = debugger ? debugger->prepare(source, file).source : source;
     if (wrappedInFunction)
         text = QStringLiteral("(function () {\n") + text + QStringLiteral("\n})();");
     try {
@@ -59,8 +59,8 @@ void ApplicationRuntime::endScript(bool wasRunning, bool failed)
     // Only the outermost script cleans up: a nested one (a save that runs a form's
     // before-save script) returns into a script that still runs. After a failure the
     // debugger keeps the place for its post-mortem view.
-    if (debugger && !failed)
-        debugger->clearLastPause();
+    if (debugger)
+        debugger->runEnded(failed);
     m_progressDialog.close();
 }
 

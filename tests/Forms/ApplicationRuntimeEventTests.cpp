@@ -10,6 +10,7 @@
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/NativeCall.h"
 #include "Scripting/ScriptContext.h"
+#include "Scripting/ScriptDebugger.h"
 
 #include <gtest/gtest.h>
 
@@ -453,17 +454,18 @@ TEST_F(ApplicationRuntimeEventTest, AProgressDialogOfANestedScriptStaysUntilTheO
 TEST_F(ApplicationRuntimeEventTest, TheDebuggerKeepsThePlaceOnlyOfAFailedEventScript)
 {
     scripts.insert(QStringLiteral("forms/Main/good.onClick.js"), QStringLiteral("log('fine');"));
-    scripts.insert(QStringLiteral("forms/Main/bad.onClick.js"), QStringLiteral("throw new Error('broken');"));
+    scripts.insert(QStringLiteral("forms/Main/bad.onClick.js"), QStringLiteral("let a = 1;\nthrow new Error('broken');"));
     const auto runtime = preparedRuntime();
-    const auto debugger = std::make_shared<RecordingDebugger>();
+    const auto debugger = std::make_shared<ScriptDebugger>();
     runtime->debugger = debugger;
+    debugger->install(runtime->script());
     runtime->openForm(QStringLiteral("Main"));
     runtime->dispatch(FormEvent::onClick, newest(*runtime), QStringLiteral("good"));
-    EXPECT_EQ(debugger->clears, 1);
+    EXPECT_TRUE(debugger->namesInScope().contains(QStringLiteral("forms/Main/good.onClick.js")));
+    EXPECT_FALSE(debugger->whereAmI());
     runtime->dispatch(FormEvent::onClick, newest(*runtime), QStringLiteral("bad"));
-    EXPECT_EQ(debugger->clears, 1);
-    EXPECT_EQ(debugger->prepared, (QStringList{QStringLiteral("forms/Main/good.onClick.js"),
-                                               QStringLiteral("forms/Main/bad.onClick.js")}));
+    EXPECT_EQ(debugger->whereAmI(), QStringLiteral("bad.onClick.js:2"));
+    EXPECT_EQ(logged, QStringList{QStringLiteral("fine")});
 }
 
 // MARK: The stand-in form object

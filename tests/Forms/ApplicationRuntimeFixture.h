@@ -5,7 +5,6 @@
 
 #include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
-#include "Forms/AttachedDebugger.h"
 #include "Migration/DatabaseMetadata.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SchemaFixtures.h"
@@ -37,18 +36,6 @@ inline FormDefinition form(const QString &name, WindowType type = WindowType::do
     definition.boundTable = boundTable;
     return definition;
 }
-
-class RecordingDebugger : public AttachedDebugger {
-public:
-    QStringList prepared;
-    int clears = 0;
-    QString prepare(const QString &source, const QString &file) override
-    {
-        prepared.append(file);
-        return source;
-    }
-    void clearLastPause() override { ++clears; }
-};
 
 class ApplicationRuntimeTest : public ::testing::Test {
 protected:

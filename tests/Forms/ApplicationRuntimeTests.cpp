@@ -3,7 +3,6 @@
 
 #include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
-#include "Forms/AttachedDebugger.h"
 #include "Forms/FormWindowController.h"
 #include "Forms/FormInstance.h"
 #include "Menus/MenuItem.h"
@@ -13,6 +12,7 @@
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/NativeCall.h"
 #include "Scripting/ScriptContext.h"
+#include "Scripting/ScriptDebugger.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
@@ -305,12 +305,19 @@ TEST_F(ApplicationRuntimeTest, AProgressDialogNeverOutlivesTheOutermostScript)
 TEST_F(ApplicationRuntimeTest, TheDebuggerPreparesEveryScriptAndKeepsThePlaceOfAFailure)
 {
     const auto runtime = makeRuntime();
-    const auto debugger = std::make_shared<RecordingDebugger>();
+    const auto debugger = std::make_shared<ScriptDebugger>();
     runtime->debugger = debugger;
-    runtime->evaluateScript(QStringLiteral("1"), QStringLiteral("one.js"), false);
-    EXPECT_THROW(runtime->evaluateScript(QStringLiteral("throw 1"), QStringLiteral("two.js"), true), BrevastolError);
-    EXPECT_EQ(debugger->prepared, (QStringList{QStringLiteral("one.js"), QStringLiteral("two.js")}));
-    EXPECT_EQ(debugger->clears, 1);
+    debugger->install(runtime->script());
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("let one = 1;\none + 1")), QStringLiteral("2"));
+    EXPECT_TRUE(debugger->namesInScope().contains(QStringLiteral("test.js")));
+    EXPECT_FALSE(debugger->whereAmI()) << "a run that ended well forgets where it was";
+
+    EXPECT_THROW(runtime->evaluateScript(QStringLiteral("let two = 2;\nthrow new Error('x');"), QStringLiteral("two.js"),
+                                         true),
+                 BrevastolError);
+    EXPECT_TRUE(debugger->namesInScope().contains(QStringLiteral("two.js")));
+    EXPECT_EQ(debugger->whereAmI(), QStringLiteral("two.js:2"));
+    EXPECT_FALSE(runtime->isRunningScript());
 }
 
 // MARK: The data update

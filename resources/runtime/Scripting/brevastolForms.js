@@ -20,16 +20,21 @@
         return openForm(String(name), record === undefined ? null : record);
     };
 
-    // The variables of each open window, by window id; forgotten when it closes.
-    const scopes = Object.create(null);
+    // The variables of each open window, by window id; forgotten when it closes. Kept
+    // where the debugger's state inspector reads them.
+    const scopes = () => {
+        if (typeof globalThis.__formVariables !== "object" || globalThis.__formVariables === null)
+            globalThis.__formVariables = {};
+        return globalThis.__formVariables;
+    };
     const closedScope = Object.freeze({});
 
     globalThis.__forgetFormVariables = function (windowId) {
-        delete scopes[windowId];
+        delete scopes()[windowId];
     };
     globalThis.__forgetAllFormVariables = function () {
-        for (const windowId of Object.keys(scopes))
-            delete scopes[windowId];
+        for (const windowId of Object.keys(scopes()))
+            delete scopes()[windowId];
     };
 
     // The running application registers the natives of one window just before it calls
@@ -39,20 +44,21 @@
         const getRecord = __formGetRecord;
         const close = __formClose;
         const hasScope = typeof windowId === "string" && windowId !== "";
-        if (hasScope && !(windowId in scopes))
-            scopes[windowId] = Object.assign({}, declared || {});
+        if (hasScope && !Object.prototype.hasOwnProperty.call(scopes(), windowId))
+            scopes()[windowId] = Object.assign({}, declared || {});
+        const isOpen = () => hasScope && Object.prototype.hasOwnProperty.call(scopes(), windowId);
         return Object.freeze({
             get name() { return formName; },
             get record() { return getRecord(); },
             get variable() {
-                return hasScope && windowId in scopes ? scopes[windowId] : closedScope;
+                return isOpen() ? scopes()[windowId] : closedScope;
             },
             set variable(value) {
-                if (!hasScope || !(windowId in scopes))
+                if (!isOpen())
                     return;
                 if (value === null || typeof value !== "object")
                     throw new Error("form.variable holds the variables of this window, so it can only be replaced by an object — form.variable = {} forgets them all.");
-                scopes[windowId] = value;
+                scopes()[windowId] = value;
             },
             close(result) { close(result === undefined ? null : result); },
             brevastolDescription() { return "form " + formName; },
