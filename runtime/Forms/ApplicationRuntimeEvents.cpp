@@ -38,11 +38,6 @@ std::optional<QString> scriptPath(const QString &formName, const QString &fileNa
     return QStringLiteral("forms/") + formName + QLatin1Char('/') + fileName;
 }
 
-bool isBlank(const QString &text)
-{
-    return text.trimmed().isEmpty();
-}
-
 } // namespace
 
 BrevastolError ApplicationRuntime::asBrevastolError(const std::exception &error)
@@ -63,7 +58,8 @@ bool ApplicationRuntime::run(const QString &fileName, FormInstance &instance, co
     if (!path)
         return true;
     const auto found = m_scripts.constFind(*path);
-    if (found == m_scripts.constEnd() || isBlank(*found))
+    // A blank script counts as none.
+    if (found == m_scripts.constEnd() || found->trimmed().isEmpty())
         return true;
     const QString source = *found;
 
@@ -123,7 +119,7 @@ bool ApplicationRuntime::hasScript(FormEvent event, const QString &formName,
     if (!path)
         return false;
     const auto found = m_scripts.constFind(*path);
-    return found != m_scripts.constEnd() && !isBlank(*found);
+    return found != m_scripts.constEnd() && !found->trimmed().isEmpty();
 }
 
 // MARK: The form object

@@ -490,6 +490,10 @@ TEST_F(ApplicationRuntimeEventTest, EveryScriptOfAWindowSharesItsVariablesUntilI
     EXPECT_EQ(logged, (QStringList{QStringLiteral("Counted 6 null"), QStringLiteral("Counted 7 null"),
                                    QStringLiteral("Counted 6 null")}));
 
+    // They live in the registry the debugger's state inspector reads, under the window id.
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("__formVariables['") + first->idText() + QStringLiteral("'].count")),
+              QStringLiteral("7"));
+
     // A form object kept beyond its window's life answers neutrally.
     runtime->dispatch(FormEvent::onClick, *first, QStringLiteral("keep"));
     runtime->closeWindow(*first);
@@ -498,6 +502,7 @@ TEST_F(ApplicationRuntimeEventTest, EveryScriptOfAWindowSharesItsVariablesUntilI
                                                  "kept.record")),
               QStringLiteral("Counted undefined null"));
     EXPECT_EQ(runtime->openForms().size(), 1);
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("Object.keys(__formVariables).length")), QStringLiteral("1"));
     EXPECT_EQ(evaluated(*runtime, QStringLiteral("String(kept)")), QStringLiteral("[object Object]"));
     EXPECT_EQ(ScriptContext::describe(runtime->script().global(QStringLiteral("kept"))),
               QStringLiteral("form Counted"));
@@ -606,6 +611,9 @@ TEST_F(ApplicationRuntimeEventTest, AMenuScriptSeesTheFrontmostFormAndItsItem)
     EXPECT_EQ(logged, (QStringList{QStringLiteral("onSelect Where Am I no window"), QStringLiteral("onSelect Where Am I Main"),
                                    QStringLiteral("onSelect Where Am I Notes")}));
     EXPECT_EQ(evaluated(*runtime, QStringLiteral("form + ' ' + typeof event")), QStringLiteral("no window undefined"));
+    // Bringing a window forward makes it the one menu scripts see.
+    runtime->controller(*runtime->openForms().first())->bringToFront();
+    EXPECT_EQ(runtime->frontmostForm(), runtime->openForms().first());
 
     // A form that cannot be opened, or a form object that cannot be made, goes to the error script.
     logged.clear();
