@@ -4,7 +4,6 @@
 #include "Data/SearchStore.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/FormWindowController.h"
-#include "Forms/OpenForm.h"
 #include "Forms/QueuedMainLoop.h"
 #include "Reports/ReportStore.h"
 #include "Scripting/DatabaseBridge.h"
@@ -106,7 +105,7 @@ void ApplicationRuntime::setScriptTexts(const QHash<QString, QString> &texts)
     m_bridge->scriptTexts = texts;
 }
 
-std::shared_ptr<FormWindowController> ApplicationRuntime::controller(const OpenForm &form) const
+std::shared_ptr<FormWindowController> ApplicationRuntime::controller(const FormInstance &form) const
 {
     return m_windowControllers.value(form.id());
 }

@@ -6,6 +6,8 @@
 #include "Data/SavedSearch.h"
 #include "Forms/FormDefinition.h"
 #include "Forms/FormEvent.h"
+#include "Forms/FormInstance.h"
+#include "Forms/FormValue.h"
 #include "Forms/ProgressDialog.h"
 #include "Forms/StyleSheet.h"
 #include "Forms/VariableDeclaration.h"
@@ -34,7 +36,7 @@ class BrevastolError;
 class DatabaseBridge;
 class DatabaseSession;
 class FormWindowController;
-class OpenForm;
+class NativeCall;
 class ReportStore;
 class ScriptContext;
 class ScriptDebugger;
@@ -52,7 +54,9 @@ struct MenuItem;
 // inside the script that opened it), so each evaluation remembers whether another one
 // was running and only the outermost one cleans up after scripts. Every callback handed
 // out holds the runtime weakly and does nothing once it is gone.
-class ApplicationRuntime {
+//
+// It is what every open window needs of the running application (FormInstance::Runtime).
+class ApplicationRuntime final : public FormInstance::Runtime {
 public:
     using LogHandler = std::function<void(const QString &line)>;
     using ErrorHandler = std::function<void(const BrevastolError &error)>;
@@ -71,7 +75,7 @@ public:
                        const MenuBar &menuBar, StyleSheet styles, const std::optional<QString> &userReportsFolder,
                        const std::optional<QString> &userSearchesFolder, const QString &applicationIdentifier,
                        const QString &applicationVersion, QList<VariableDeclaration> applicationVariables);
-    ~ApplicationRuntime();
+    ~ApplicationRuntime() override;
     ApplicationRuntime(const ApplicationRuntime &) = delete;
     ApplicationRuntime &operator=(const ApplicationRuntime &) = delete;
 
@@ -100,9 +104,9 @@ public:
     void setScriptTexts(const QHash<QString, QString> &texts);
 
     // The open form windows, oldest first, and their controllers by window id.
-    const QList<std::shared_ptr<OpenForm>> &openForms() const { return m_openForms; }
+    const QList<std::shared_ptr<FormInstance>> &openForms() const { return m_openForms; }
     const QHash<QUuid, std::shared_ptr<FormWindowController>> &windowControllers() const { return m_windowControllers; }
-    std::shared_ptr<FormWindowController> controller(const OpenForm &form) const;
+    std::shared_ptr<FormWindowController> controller(const FormInstance &form) const;
 
     // --- The window system
 
@@ -204,19 +208,59 @@ public:
 
     // --- Windows
 
-    // Opens a new window of the named form showing the record. A modal window or sheet
-    // answers, once it has closed, what its script handed back (invalid when nothing); a
-    // document or palette window answers at once, with nothing. Throws a BrevastolError
-    // for a name no form has and for a record of another table.
-    QVariant openForm(const QString &name, const RecordPointer &record = {});
+    // Opens a new window of the named form showing the record, every time: two calls give
+    // two windows. The window is shown, its open script runs, then its record-loaded
+    // script when it has a record. A modal window or sheet then runs modally and answers,
+    // once it has closed, what its script handed to form.close (nothing when closed
+    // otherwise); a document or palette window answers at once, with nothing. Throws a
+    // BrevastolError for a name no form has and for a record of another table; no window
+    // is made then.
+    FormValue openForm(const QString &name, const RecordPointer &record = {});
     // The form window the user is working in: the active one, else the newest.
-    std::shared_ptr<OpenForm> frontmostForm() const;
+    std::shared_ptr<FormInstance> frontmostForm() const;
     // Closes the window on a script's behalf: no close checks run.
-    void closeWindow(const OpenForm &form);
+    void closeWindow(const FormInstance &form);
     // Whether the user may close the window now; may save its record or ask.
-    bool formMayClose(const std::shared_ptr<OpenForm> &form);
+    bool formMayClose(const std::shared_ptr<FormInstance> &form);
     // The bookkeeping after a window has closed, whatever closed it.
-    void formDidClose(const std::shared_ptr<OpenForm> &form);
+    void formDidClose(const std::shared_ptr<FormInstance> &form);
+
+    // --- Form events
+
+    // Runs the window's script "forms/‹form›/‹fileName›" for an event, with the globals
+    // `form` (the window's form object) and `event` set for it and put back afterwards,
+    // so that scripts nest. `event` holds name, object (the object's name, else the
+    // form's), form, value (when a value is proposed, and always for onValidate: null
+    // when none is) and every extra under its own key, converted for scripts. Answers
+    // false only when a refusable event's script returned the boolean false; a missing,
+    // blank or failing script (its error is reported) accepts. A form, object or file name
+    // that cannot be part of a path has no script.
+    bool run(const QString &fileName, FormInstance &instance, const std::optional<QString> &objectName,
+             const QString &eventName, const std::optional<FormEvent> &event,
+             const std::optional<FormValue> &proposedValue = std::nullopt, const QVariantMap &extras = {});
+    // run() with the file name of the event: "‹object›.‹event›.js", or "form.‹event›.js".
+    bool dispatch(FormEvent event, FormInstance &instance, const std::optional<QString> &objectName = std::nullopt,
+                  const std::optional<FormValue> &proposedValue = std::nullopt, const QVariantMap &extras = {});
+    // Whether dispatch would find a script that is not blank; views ask before offering
+    // what only a script gives meaning to.
+    bool hasScript(FormEvent event, const QString &formName, const std::optional<QString> &objectName) const;
+    // A new `form` object for the window, made by the forms prelude; throws when the
+    // prelude cannot make one.
+    ScriptValue makeFormObject(FormInstance &instance);
+    // A value as scripts receive it: nothing becomes null, a record its script record
+    // object, a stored file its file object, lists and maps entry by entry; everything
+    // else goes to the script engine's own conversion.
+    QVariant valueForJavaScript(const FormValue &value);
+    QVariant valueForJavaScript(const QVariant &value);
+
+    // --- What a window asks before and while writing into its record
+
+    // Until edit locks are taken, every edit may go ahead.
+    bool mayEdit(const RecordPointer &record, FormInstance &form, const QString &objectName) override;
+    // Converts the value for the record's stored field of that name and stores it,
+    // unsaved. A path through a relationship or a name the data model does not have
+    // writes nothing; a value the field refuses is reported and writes nothing.
+    void writeBoundValue(const FormValue &value, const QString &binding, const RecordPointer &record) override;
 
     // Builds the menus from the menu bar and installs them through the window system.
     void installMenu(const QString &applicationName);
@@ -238,13 +282,21 @@ private:
     void installTableEvents();
     void installSearchDialog();
     void installReportAPI();
+    // A BrevastolError as it is; any other error as one whose sentence is its description.
+    static BrevastolError asBrevastolError(const std::exception &error);
     void choose(const MenuItem &item);
+    void runMenuScript(const MenuItem &item, const QString &file);
+    void installFormFunctions(FormInstance &instance);
+    // A script's value as a window keeps it; a record object is its record.
+    FormValue valueFromJavaScript(const NativeCall &call, size_t index) const;
+    // Ends one evaluation: the outermost closes a forgotten progress dialog and, after a
+    // success, clears the debugger's last pause.
+    void endScript(bool wasRunning, bool failed);
 
-    QList<std::shared_ptr<OpenForm>> formsShowing(const RecordPointer &record) const;
-    bool requirementsAreMet(OpenForm &form, bool leadingTheWay);
-    bool runFormEvent(OpenForm &form, FormEvent event);
-    std::optional<BrevastolError> attemptWriteThrough(OpenForm &form, bool includingNew);
-    bool unsavedChangesMayBeLeftBehind(OpenForm &form);
+    QList<std::shared_ptr<FormInstance>> formsShowing(const RecordPointer &record) const;
+    bool requirementsAreMet(FormInstance &form, bool leadingTheWay);
+    std::optional<BrevastolError> attemptWriteThrough(FormInstance &form, bool includingNew);
+    bool unsavedChangesMayBeLeftBehind(FormInstance &form);
 
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
     std::shared_ptr<DatabaseSession> m_session;
@@ -261,7 +313,7 @@ private:
     MenuBar m_menuBar;
     ProgressDialog m_progressDialog;
     WindowSystem m_windowSystem;
-    QList<std::shared_ptr<OpenForm>> m_openForms;
+    QList<std::shared_ptr<FormInstance>> m_openForms;
     QHash<QUuid, std::shared_ptr<FormWindowController>> m_windowControllers;
     bool m_lastWindowCheckIsPending = false;
 

@@ -5,7 +5,6 @@
 
 #include "Data/DatabaseSession.h"
 #include "Forms/KeptGlobals.h"
-#include "Forms/OpenForm.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
 #include "Scripting/ScriptDebugger.h"
@@ -34,16 +33,7 @@ ScriptValue ApplicationRuntime::evaluateScript(const QString &source, const QStr
     const bool wasRunning = m_isRunningScript;
     m_isRunningScript = true;
     bool failed = true;
-    const auto cleanUp = qScopeGuard([&] {
-        m_isRunningScript = wasRunning;
-        if (wasRunning)
-            return;
-        // Only the outermost script cleans up: a nested one (a save that runs a form's
-        // before-save script) returns into a script that still runs.
-        if (debugger)
-            debugger->runEnded(failed);
-        m_progressDialog.close();
-    });
+    const auto cleanUp = qScopeGuard([&] { endScript(wasRunning, failed); });
 
     QString text = debugger ? debugger->prepare(source, file).source : source;
     if (wrappedInFunction)
@@ -59,6 +49,19 @@ ScriptValue ApplicationRuntime::evaluateScript(const QString &source, const QStr
             error.setScriptLine(*error.scriptLine() - 1);
         throw;
     }
+}
+
+void ApplicationRuntime::endScript(bool wasRunning, bool failed)
+{
+    m_isRunningScript = wasRunning;
+    if (wasRunning)
+        return;
+    // Only the outermost script cleans up: a nested one (a save that runs a form's
+    // before-save script) returns into a script that still runs. After a failure the
+    // debugger keeps the place for its post-mortem view.
+    if (debugger)
+        debugger->runEnded(failed);
+    m_progressDialog.close();
 }
 
 std::optional<QString> ApplicationRuntime::evaluateAndDescribe(const QString &source, const QString &file,
@@ -221,9 +224,9 @@ bool ApplicationRuntime::confirmQuit()
         return false;
     // A window the user would be asked about on closing is asked about now, before stop()
     // closes every window without asking.
-    const QList<std::shared_ptr<OpenForm>> forms = m_openForms;
-    for (const std::shared_ptr<OpenForm> &form : forms) {
-        if (!form->isClosed && form->hasUnsavedRecord() && !unsavedChangesMayBeLeftBehind(*form))
+    const QList<std::shared_ptr<FormInstance>> forms = m_openForms;
+    for (const std::shared_ptr<FormInstance> &form : forms) {
+        if (!form->isClosed() && form->hasUnsavedRecord() && !unsavedChangesMayBeLeftBehind(*form))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/EditDistance.h"
+#include "Data/FieldCodec.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/AuxiliaryWindows.h"
 #include "Forms/FormWindowController.h"
@@ -13,8 +14,10 @@
 #include "Forms/KeptGlobals.h"
 #include "Forms/MainLoop.h"
 #include "Forms/MenuInstaller.h"
-#include "Forms/OpenForm.h"
+#include "Forms/ScriptFileName.h"
 #include "Menus/MenuItem.h"
+#include "Schema/Field.h"
+#include "Schema/Schema.h"
 #include "Schema/SchemaBuilder.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/NativeCall.h"
@@ -25,20 +28,9 @@
 
 namespace brevastol {
 
-namespace {
-
-BrevastolError asBrevastolError(const std::exception &error)
-{
-    if (const auto *known = dynamic_cast<const BrevastolError *>(&error))
-        return *known;
-    return BrevastolError(QString::fromUtf8(error.what()));
-}
-
-} // namespace
-
 // MARK: Opening forms
 
-QVariant ApplicationRuntime::openForm(const QString &name, const RecordPointer &record)
+FormValue ApplicationRuntime::openForm(const QString &name, const RecordPointer &record)
 {
     const auto found = m_forms.constFind(name);
     if (found == m_forms.constEnd()) {
@@ -55,28 +47,31 @@ QVariant ApplicationRuntime::openForm(const QString &name, const RecordPointer &
         throw BrevastolError(sentence);
     }
 
-    const auto form = std::make_shared<OpenForm>(definition, record);
+    const auto form = std::make_shared<FormInstance>(definition, record, this);
     m_openForms.append(form);
     const auto controller = std::make_shared<FormWindowController>(form, *this);
     m_windowControllers.insert(form->id(), controller);
+    // A document or palette window is on screen before its scripts run; a modal window
+    // or sheet shows only in its modal run, once they have run.
     controller->show();
 
-    runFormEvent(*form, FormEvent::onOpen);
-    if (form->record)
-        runFormEvent(*form, FormEvent::onRecordLoaded);
+    dispatch(FormEvent::onOpen, *form);
+    if (form->record())
+        dispatch(FormEvent::onRecordLoaded, *form);
 
-    if (definition.windowType.blocksUntilAnswered() && controller->hasWindow()) {
+    if (!definition.windowType.blocksUntilAnswered())
+        return {};
+    // A window its open script already closed has answered without a modal run.
+    if (controller->hasWindow())
         controller->runModal();
-        return form->result;
-    }
-    return {};
+    return form->result();
 }
 
-std::shared_ptr<OpenForm> ApplicationRuntime::frontmostForm() const
+std::shared_ptr<FormInstance> ApplicationRuntime::frontmostForm() const
 {
     if (m_windowSystem.windows) {
         if (const std::optional<QUuid> active = m_windowSystem.windows->activeFormWindow()) {
-            for (const std::shared_ptr<OpenForm> &form : m_openForms) {
+            for (const std::shared_ptr<FormInstance> &form : m_openForms) {
                 if (form->id() == *active)
                     return form;
             }
@@ -93,8 +88,8 @@ void ApplicationRuntime::installOpenForm()
             RecordPointer record;
             if (!call.isUndefined(1) && !call.isNull(1))
                 record = m_bridge->record(call.argument(1));
-            const QVariant result = openForm(call.text(0), record);
-            return result.isValid() ? call.make(result) : call.null();
+            const FormValue result = openForm(call.text(0), record);
+            return call.make(valueForJavaScript(result));
         },
         NativeFunction::Neutral::nullValue);
 }
@@ -105,7 +100,7 @@ void ApplicationRuntime::installDialogs() {}
 
 // MARK: Closing forms
 
-void ApplicationRuntime::closeWindow(const OpenForm &form)
+void ApplicationRuntime::closeWindow(const FormInstance &form)
 {
     if (const std::shared_ptr<FormWindowController> found = controller(form)) {
         found->wasClosedByScript = true;
@@ -113,15 +108,15 @@ void ApplicationRuntime::closeWindow(const OpenForm &form)
     }
 }
 
-bool ApplicationRuntime::formMayClose(const std::shared_ptr<OpenForm> &form)
+bool ApplicationRuntime::formMayClose(const std::shared_ptr<FormInstance> &form)
 {
-    form->closeWasRefused = false;
-    if (!runFormEvent(*form, FormEvent::onClose))
+    form->setCloseWasRefused(false);
+    if (!dispatch(FormEvent::onClose, *form))
         return false;
     return unsavedChangesMayBeLeftBehind(*form);
 }
 
-void ApplicationRuntime::formDidClose(const std::shared_ptr<OpenForm> &form)
+void ApplicationRuntime::formDidClose(const std::shared_ptr<FormInstance> &form)
 {
     const std::shared_ptr<FormWindowController> closing = controller(*form);
     const bool closedByScript = closing && closing->wasClosedByScript;
@@ -130,8 +125,8 @@ void ApplicationRuntime::formDidClose(const std::shared_ptr<OpenForm> &form)
     } catch (const std::exception &) {
         // Variables that cannot be forgotten are forgotten with the context; the window still closes.
     }
-    form->isClosed = true;
-    m_openForms.removeIf([&](const std::shared_ptr<OpenForm> &each) { return each->id() == form->id(); });
+    form->markClosed();
+    m_openForms.removeIf([&](const std::shared_ptr<FormInstance> &each) { return each->id() == form->id(); });
     m_windowControllers.remove(form->id());
 
     // Closing the last window by hand ends the application, once the event that closed
@@ -152,7 +147,7 @@ void ApplicationRuntime::formDidClose(const std::shared_ptr<OpenForm> &form)
     });
 }
 
-bool ApplicationRuntime::unsavedChangesMayBeLeftBehind(OpenForm &form)
+bool ApplicationRuntime::unsavedChangesMayBeLeftBehind(FormInstance &form)
 {
     if (!form.hasUnsavedRecord())
         return true;
@@ -160,60 +155,84 @@ bool ApplicationRuntime::unsavedChangesMayBeLeftBehind(OpenForm &form)
     if (const std::shared_ptr<FormWindowController> found = controller(form); found && found->wasClosedByScript)
         return true;
     const std::optional<BrevastolError> failure = attemptWriteThrough(form, true);
-    if (!form.record->hasUnsavedChanges())
+    const RecordPointer record = form.record();
+    if (!record || !record->hasUnsavedChanges())
         return true;
 
     if (!m_windowSystem.dialogs)
         return false;
     const QString closingLosesIt = QStringLiteral("Closing now loses what you have typed.");
     const QString message =
-        QStringLiteral("This ") + SchemaBuilder::singular(form.record->tableName()) + QStringLiteral(" could not be saved.");
+        QStringLiteral("This ") + SchemaBuilder::singular(record->tableName()) + QStringLiteral(" could not be saved.");
     const QString informative = failure ? failure->message() + QStringLiteral("\n\n") + closingLosesIt : closingLosesIt;
     if (m_windowSystem.dialogs->askAboutUnsavedChanges(message, informative)
         != ApplicationDialogs::UnsavedChangesAnswer::closeAndLoseIt)
         return false;
-    m_session->discardChanges(*form.record);
+    m_session->discardChanges(*record);
     return true;
 }
 
-std::optional<BrevastolError> ApplicationRuntime::attemptWriteThrough(OpenForm &form, bool includingNew)
+std::optional<BrevastolError> ApplicationRuntime::attemptWriteThrough(FormInstance &form, bool includingNew)
 {
-    const RecordPointer record = form.record;
+    const RecordPointer record = form.record();
     if (!record || !record->hasUnsavedChanges() || record->isDeleted)
         return std::nullopt;
     // New records are saved on closing, or by a script.
     if (record->isNew && !includingNew)
         return std::nullopt;
-    if (!requirementsAreMet(form, false) || !runFormEvent(form, FormEvent::onBeforeSave))
+    if (!requirementsAreMet(form, false) || !dispatch(FormEvent::onBeforeSave, form))
         return std::nullopt;
     try {
         m_session->save(record);
     } catch (const std::exception &error) {
         return asBrevastolError(error);
     }
-    runFormEvent(form, FormEvent::onSaved);
+    dispatch(FormEvent::onSaved, form);
     return std::nullopt;
 }
 
-// Until a window keeps the values and marks of its objects, none of them can be missing.
-bool ApplicationRuntime::requirementsAreMet(OpenForm &, bool)
+// The check of required entries, with its marks, comes with saving from windows; until
+// then nothing is missing.
+bool ApplicationRuntime::requirementsAreMet(FormInstance &, bool)
 {
     return true;
 }
 
-// Until forms have their event runner, every event of a form is accepted without a script.
-bool ApplicationRuntime::runFormEvent(OpenForm &, FormEvent)
+// MARK: Writing into a window's record
+
+bool ApplicationRuntime::mayEdit(const RecordPointer &, FormInstance &, const QString &)
 {
     return true;
+}
+
+void ApplicationRuntime::writeBoundValue(const FormValue &value, const QString &binding, const RecordPointer &record)
+{
+    // A path through a relationship shows another record's field; the form never writes there.
+    if (!record || binding.contains(QLatin1Char('.')))
+        return;
+    const std::optional<Field> field = m_session->schema().storedField(record->tableName(), binding);
+    if (!field)
+        return;
+    // A related record is kept as its id, in the lower-case text form of the field.
+    const QVariant given = value.kind() == FormValue::record
+                               ? QVariant(value.asRecord()->id().toString(QUuid::WithoutBraces).toLower())
+                               : value.toVariant();
+    try {
+        record->setStoredValue(
+            FieldCodec::storageValue(given, *field, record->tableName(), FieldCodec::ValueSource::scriptOrForm),
+            binding);
+    } catch (const std::exception &error) {
+        report(asBrevastolError(error));
+    }
 }
 
 // MARK: Saving from scripts
 
-QList<std::shared_ptr<OpenForm>> ApplicationRuntime::formsShowing(const RecordPointer &record) const
+QList<std::shared_ptr<FormInstance>> ApplicationRuntime::formsShowing(const RecordPointer &record) const
 {
-    QList<std::shared_ptr<OpenForm>> result;
-    for (const std::shared_ptr<OpenForm> &form : m_openForms) {
-        if (record && form->record.get() == record.get())
+    QList<std::shared_ptr<FormInstance>> result;
+    for (const std::shared_ptr<FormInstance> &form : m_openForms) {
+        if (record && form->record().get() == record.get())
             result.append(form);
     }
     return result;
@@ -221,23 +240,23 @@ QList<std::shared_ptr<OpenForm>> ApplicationRuntime::formsShowing(const RecordPo
 
 bool ApplicationRuntime::recordMayBeSaved(const RecordPointer &record)
 {
-    const QList<std::shared_ptr<OpenForm>> showing = formsShowing(record);
+    const QList<std::shared_ptr<FormInstance>> showing = formsShowing(record);
     // Every window makes its check, so that every one marks its own missing entries.
     bool requirementsMet = true;
-    for (const std::shared_ptr<OpenForm> &form : showing)
+    for (const std::shared_ptr<FormInstance> &form : showing)
         requirementsMet = requirementsAreMet(*form, true) && requirementsMet;
     if (!requirementsMet)
         return false;
     bool accepted = true;
-    for (const std::shared_ptr<OpenForm> &form : showing)
-        accepted = runFormEvent(*form, FormEvent::onBeforeSave) && accepted;
+    for (const std::shared_ptr<FormInstance> &form : showing)
+        accepted = dispatch(FormEvent::onBeforeSave, *form) && accepted;
     return accepted;
 }
 
 void ApplicationRuntime::recordWasSaved(const RecordPointer &record)
 {
-    for (const std::shared_ptr<OpenForm> &form : formsShowing(record))
-        runFormEvent(*form, FormEvent::onSaved);
+    for (const std::shared_ptr<FormInstance> &form : formsShowing(record))
+        dispatch(FormEvent::onSaved, *form);
 }
 
 // MARK: Stopping
@@ -288,23 +307,7 @@ void ApplicationRuntime::choose(const MenuItem &item)
         return;
     }
     if (const std::optional<QString> file = item.kind.scriptFile()) {
-        const QString path = QStringLiteral("menus/") + *file;
-        const QString source = m_scripts.value(path);
-        if (source.trimmed().isEmpty())
-            return;
-        // A menu can be chosen while a modal window's script waits; that script keeps its globals.
-        const KeptGlobals kept(*m_script, {QStringLiteral("event"), QStringLiteral("form")});
-        try {
-            m_script->setGlobal(QVariantMap{{QStringLiteral("name"), QStringLiteral("onSelect")},
-                                            {QStringLiteral("item"), item.title}},
-                                QStringLiteral("event"));
-            evaluateScript(source, path, false);
-        } catch (const std::exception &error) {
-            m_bridge->endAccessScope();
-            report(asBrevastolError(error));
-            return;
-        }
-        m_bridge->endAccessScope();
+        runMenuScript(item, *file);
         return;
     }
     if (const std::optional<SystemMenuAction> action = item.kind.systemAction()) {
@@ -313,6 +316,43 @@ void ApplicationRuntime::choose(const MenuItem &item)
         else if (*action == SystemMenuAction::backups)
             showBackupWindow();
     }
+}
+
+void ApplicationRuntime::runMenuScript(const MenuItem &item, const QString &file)
+{
+    if (!ScriptFileName::isUsable(file)) {
+        // Composed in English: it names the designer's own file.
+        const QString sentence = QStringLiteral("The menu item “") + item.title + QStringLiteral("” names the script “")
+                                 + file + QStringLiteral("”, which cannot be a file name, so it runs nothing.");
+        report(BrevastolError(sentence));
+        return;
+    }
+    const QString path = QStringLiteral("menus/") + file;
+    const QString source = m_scripts.value(path);
+    if (source.trimmed().isEmpty())
+        return;
+    // A menu can be chosen while a modal window's script waits; that script keeps its
+    // `form` and `event`, as it does around a nested event script.
+    const KeptGlobals kept(*m_script, {QStringLiteral("event"), QStringLiteral("form")});
+    try {
+        // With no window open, `form` stays as it is.
+        if (const std::shared_ptr<FormInstance> front = frontmostForm())
+            m_script->setGlobal(makeFormObject(*front), QStringLiteral("form"));
+    } catch (const std::exception &error) {
+        report(asBrevastolError(error));
+        return;
+    }
+    try {
+        m_script->setGlobal(QVariantMap{{QStringLiteral("name"), QStringLiteral("onSelect")},
+                                        {QStringLiteral("item"), item.title}},
+                            QStringLiteral("event"));
+        evaluateScript(source, path, false);
+    } catch (const std::exception &error) {
+        m_bridge->endAccessScope();
+        report(asBrevastolError(error));
+        return;
+    }
+    m_bridge->endAccessScope();
 }
 
 // MARK: The about and backup windows

@@ -52,6 +52,11 @@ FormInstance::FormInstance(FormDefinition definition, RecordPointer record, Runt
 
 FormInstance::~FormInstance() = default;
 
+QString FormInstance::idText() const
+{
+    return m_id.toString(QUuid::WithoutBraces).toUpper();
+}
+
 // MARK: The record
 
 void FormInstance::setRecord(const RecordPointer &record)
@@ -60,6 +65,11 @@ void FormInstance::setRecord(const RecordPointer &record)
         return;
     m_record = record;
     emit recordChanged();
+}
+
+bool FormInstance::hasUnsavedRecord() const
+{
+    return m_record && !m_record->isDeleted && m_record->hasUnsavedChanges();
 }
 
 void FormInstance::replaceRecord(const RecordPointer &record)

@@ -80,6 +80,8 @@ public:
     ~FormInstance() override;
 
     const QUuid &id() const { return m_id; }
+    // The window id as scripts see it: upper-case UUID text without braces.
+    QString idText() const;
     const FormDefinition &definition() const { return m_definition; }
     Runtime *runtime() const { return m_runtime; }
 
@@ -88,6 +90,9 @@ public:
     const RecordPointer &record() const { return m_record; }
     // Announced only when another record object (or none for one) is set.
     void setRecord(const RecordPointer &record);
+    // A record that is not deleted and is new or has changes: closing the window has to
+    // decide what becomes of it.
+    bool hasUnsavedRecord() const;
     // Sets the record and loads the values from it; runs no script.
     void replaceRecord(const RecordPointer &record);
     // Reads every bound object's value from the record through the record's session;

@@ -2,11 +2,11 @@
 
 #include "Forms/ApplicationRuntime.h"
 #include "Forms/FormWindowHost.h"
-#include "Forms/OpenForm.h"
+#include "Forms/FormInstance.h"
 
 namespace brevastol {
 
-FormWindowController::FormWindowController(std::shared_ptr<OpenForm> instance, ApplicationRuntime &runtime)
+FormWindowController::FormWindowController(std::shared_ptr<FormInstance> instance, ApplicationRuntime &runtime)
     : m_instance(std::move(instance)), m_runtime(runtime)
 {
 }
@@ -21,10 +21,17 @@ void FormWindowController::show()
         if (const auto self = weakSelf.lock())
             self->windowShouldClose();
     };
-    if (!host->createWindow(m_instance, std::move(events)))
+    if (!host->createWindow(m_instance, windowStyle(m_instance->definition()), std::move(events)))
         return;
     m_hasWindow = true;
     host->present(m_instance->id());
+}
+
+void FormWindowController::bringToFront()
+{
+    const std::shared_ptr<FormWindowHost> host = m_runtime.windowSystem().windows;
+    if (host && m_hasWindow)
+        host->bringToFront(m_instance->id());
 }
 
 void FormWindowController::runModal()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Forms/FormWindowStyle.h"
+
 #include <QSizeF>
 #include <QUuid>
 #include <functional>
@@ -8,7 +10,7 @@
 
 namespace brevastol {
 
-class OpenForm;
+class FormInstance;
 
 // What a form's window tells the running application. Every callback may be empty, and
 // each does nothing once the application is gone.
@@ -23,17 +25,18 @@ struct FormWindowEvents {
 };
 
 // The windows of open forms, as the window system shows them. The running application
-// decides when a window is made, shown, run modally and closed; the host decides how:
-// the window's style from the form's window type and flags, a sheet's parent window,
-// centring, minimum and maximum sizes. Every call comes on the main thread. A window is
-// known by the id of its open form.
+// decides when a window is made, shown, run modally and closed, and with which style;
+// the host decides how: a sheet's parent window, centring, the platform's own flags.
+// Every call comes on the main thread. A window is known by the id of its open form.
 class FormWindowHost {
 public:
     virtual ~FormWindowHost() = default;
 
-    // Makes the window of an open form, hosting the form's content, without showing it.
-    // False when no window can be made here; the form then stays open without one.
-    virtual bool createWindow(const std::shared_ptr<OpenForm> &form, FormWindowEvents events) = 0;
+    // Makes the window of an open form in the given style, hosting the form's content,
+    // without showing it. False when no window can be made here; the form then stays
+    // open without one.
+    virtual bool createWindow(const std::shared_ptr<FormInstance> &form, const FormWindowStyle &style,
+                              FormWindowEvents events) = 0;
     // Shows a made window as its form's window type says: a document window (and a
     // palette, which also floats above the others) becomes the active window in front;
     // a sheet is attached to its parent window when there is one; a modal window, and a

@@ -2,7 +2,7 @@
 
 #include "Forms/ApplicationRuntime.h"
 #include "Forms/JavaScriptLiteral.h"
-#include "Forms/OpenForm.h"
+#include "Forms/FormInstance.h"
 #include "Scripting/ScriptContext.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
@@ -63,7 +63,7 @@ QList<StateInspector::Scope> StateInspector::scopes(ApplicationRuntime &runtime,
     }
 
     QHash<QString, int> titlesTaken;
-    for (const std::shared_ptr<OpenForm> &form : runtime.openForms()) {
+    for (const std::shared_ptr<FormInstance> &form : runtime.openForms()) {
         const QString id = form->idText();
         const QString path = QStringLiteral("__formVariables[") + JavaScriptLiteral::string(id) + QLatin1Char(']');
         const QList<Variable> rows = ScriptDebugger::children(path, reader);

@@ -4,7 +4,7 @@
 #include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
 #include "Forms/FormWindowController.h"
-#include "Forms/OpenForm.h"
+#include "Forms/FormInstance.h"
 #include "Menus/MenuItem.h"
 #include "Migration/DatabaseMetadata.h"
 #include "SQLite/SQLiteConnection.h"
@@ -16,16 +16,9 @@
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
-#include "FakeWindowSystem.h"
-#include "TestSupport.h"
+#include "ApplicationRuntimeFixture.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace brevastol::test {
 namespace {
@@ -33,88 +26,6 @@ namespace {
 const QString dataUpdateFailure = QStringLiteral(
     "The data update after the migration failed and was rolled back: %@ Nothing of it was kept, and it runs again at "
     "the next start.");
-
-Schema itemSchema(qint64 version)
-{
-    Schema schema;
-    schema.version = version;
-    Table item = table(QStringLiteral("Item"), {QStringLiteral("name"), QStringLiteral("price")});
-    Table note = table(QStringLiteral("Note"), {QStringLiteral("text")});
-    note.fields[0].required = true;
-    schema.tables = {item, note};
-    return schema;
-}
-
-FormDefinition form(const QString &name, WindowType type = WindowType::document,
-                    const std::optional<QString> &boundTable = std::nullopt)
-{
-    FormDefinition definition(name, std::nullopt, type, 400, 300, true);
-    definition.boundTable = boundTable;
-    return definition;
-}
-
-class ApplicationRuntimeTest : public ::testing::Test {
-protected:
-    ApplicationRuntimeTest()
-    {
-        forms.insert(QStringLiteral("Main"), form(QStringLiteral("Main")));
-        forms.insert(QStringLiteral("Dialog"), form(QStringLiteral("Dialog"), WindowType::modal));
-        forms.insert(QStringLiteral("Notes"), form(QStringLiteral("Notes"), WindowType::document, QStringLiteral("Note")));
-    }
-
-    // A database file whose data is at `dataVersion` while the data model is at `modelVersion`.
-    std::shared_ptr<DatabaseSession> openSession(qint64 dataVersion = 1, qint64 modelVersion = 1) const
-    {
-        {
-            const auto first = DatabaseSession::open(path, itemSchema(dataVersion));
-            DatabaseMetadata(first->connection()).set(QString::number(dataVersion), DatabaseMetadata::Key::dataVersion);
-        }
-        return DatabaseSession::open(path, itemSchema(modelVersion));
-    }
-
-    std::unique_ptr<ApplicationRuntime> makeRuntime(std::shared_ptr<DatabaseSession> session = {})
-    {
-        if (!session)
-            session = openSession();
-        auto runtime = std::make_unique<ApplicationRuntime>(
-            std::move(session), forms, scripts, QMap<QString, QByteArray>{{QStringLiteral("logo.png"), "png"}},
-            QMap<QString, ReportDefinition>{}, QMap<QString, SavedSearch>{}, MenuBar{}, StyleSheet::empty(),
-            folder.filePath(QStringLiteral("Reports")), folder.filePath(QStringLiteral("Searches")),
-            QStringLiteral("com.example.RuntimeTests"), QStringLiteral("2.0"), QList<VariableDeclaration>{});
-        runtime->setWindowSystem(fakes.windowSystem());
-        runtime->errorHandler = [this](const BrevastolError &error) { handedOn.append(error); };
-        runtime->logHandler = [this](const QString &line) { logged.append(line); };
-        return runtime;
-    }
-
-    QString dataVersion() const
-    {
-        SQLiteConnection connection(path);
-        return DatabaseMetadata(connection).string(DatabaseMetadata::Key::dataVersion).value_or(QString());
-    }
-    QSet<QString> appliedUpdates() const
-    {
-        SQLiteConnection connection(path);
-        return DatabaseMetadata(connection).appliedDataUpdates();
-    }
-    qint64 itemCount() const
-    {
-        SQLiteConnection connection(path);
-        return connection.scalar(QStringLiteral("SELECT count(*) FROM \"Item\"")).integerValue().value_or(-1);
-    }
-    static QString evaluated(ApplicationRuntime &runtime, const QString &source)
-    {
-        return runtime.evaluateAndDescribe(source, QStringLiteral("test.js"), false).value_or(QStringLiteral("(none)"));
-    }
-
-    TemporaryFolder folder;
-    QString path = folder.filePath(QStringLiteral("app.sqlite"));
-    FakeWindowSystem fakes;
-    QMap<QString, FormDefinition> forms;
-    QMap<QString, QString> scripts;
-    QList<BrevastolError> handedOn;
-    QStringList logged;
-};
 
 // MARK: Creation and identity
 
@@ -619,7 +530,7 @@ TEST_F(ApplicationRuntimeTest, StopClosesEveryWindowWithoutAskingAndReleasesTheS
         EXPECT_TRUE(fakes.dialogs->requests.isEmpty());
         EXPECT_TRUE(note->isNew);
         for (const auto &window : fakes.windows->windows())
-            EXPECT_TRUE(window.form->isClosed);
+            EXPECT_TRUE(window.form->isClosed());
         // Stopping is closing by hand as far as the end of the application goes.
         fakes.mainLoop->runPending();
         EXPECT_EQ(finished, 1);
@@ -637,7 +548,7 @@ TEST_F(ApplicationRuntimeTest, StopEndsAModalRunWithoutItsResult)
     runtime->prepare();
     fakes.windows->modalActions.append([&](FakeFormWindowHost &, const QUuid &) { runtime->stop(); });
     // The modal run ends, and with it the call that opened the form.
-    EXPECT_FALSE(runtime->openForm(QStringLiteral("Dialog")).isValid());
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), FormValue());
     EXPECT_EQ(fakes.windows->modalRunsTimedOut, 0);
     EXPECT_TRUE(fakes.windows->calls.contains(QStringLiteral("stopModal Dialog")));
     EXPECT_TRUE(runtime->openForms().isEmpty());
@@ -651,12 +562,12 @@ TEST_F(ApplicationRuntimeTest, AModalFormAnswersWhenItsWindowCloses)
     runtime->prepare();
     fakes.windows->modalActions.append([&](FakeFormWindowHost &host, const QUuid &windowId) {
         EXPECT_TRUE(host.isRunningModal());
-        const std::shared_ptr<OpenForm> dialog = runtime->openForms().last();
+        const std::shared_ptr<FormInstance> dialog = runtime->openForms().last();
         EXPECT_EQ(dialog->id(), windowId);
-        dialog->result = 42;
+        dialog->setResult(42);
         runtime->closeWindow(*dialog);
     });
-    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), QVariant(42));
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), FormValue(42));
     EXPECT_EQ(fakes.windows->calls, (QStringList{QStringLiteral("create Dialog"), QStringLiteral("present Dialog"),
                                                  QStringLiteral("runModal Dialog"), QStringLiteral("stopModal Dialog"),
                                                  QStringLiteral("close Dialog")}));
@@ -666,11 +577,11 @@ TEST_F(ApplicationRuntimeTest, AModalFormAnswersWhenItsWindowCloses)
 
     // The user closing it answers nothing; a document form answers at once.
     fakes.windows->modalActions.append([](FakeFormWindowHost &host, const QUuid &windowId) { host.userCloses(windowId); });
-    EXPECT_FALSE(runtime->openForm(QStringLiteral("Dialog")).isValid());
-    EXPECT_FALSE(runtime->openForm(QStringLiteral("Main")).isValid());
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), FormValue());
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Main")), FormValue());
     // And from a script, a modal form's answer comes back as the value of forms.open.
     fakes.windows->modalActions.append([&](FakeFormWindowHost &, const QUuid &) {
-        runtime->openForms().last()->result = QStringLiteral("chosen");
+        runtime->openForms().last()->setResult(QStringLiteral("chosen"));
         runtime->closeWindow(*runtime->openForms().last());
     });
     EXPECT_EQ(evaluated(*runtime, QStringLiteral("forms.open('Dialog')")), QStringLiteral("chosen"));
@@ -759,7 +670,7 @@ TEST_F(ApplicationRuntimeTest, AFormOpensWithoutAWindowWhereNoneCanBeMade)
     const auto runtime = makeRuntime();
     runtime->prepare();
     // A modal form without a window does not wait.
-    EXPECT_FALSE(runtime->openForm(QStringLiteral("Dialog")).isValid());
+    EXPECT_EQ(runtime->openForm(QStringLiteral("Dialog")), FormValue());
     ASSERT_EQ(runtime->openForms().size(), 1);
     EXPECT_FALSE(runtime->controller(*runtime->openForms().first())->hasWindow());
     runtime->stop();

@@ -3,7 +3,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
-#include "Forms/OpenForm.h"
+#include "Forms/FormInstance.h"
 #include "Forms/StateInspector.h"
 #include "SchemaFixtures.h"
 #include "Scripting/NativeCall.h"
@@ -63,10 +63,10 @@ protected:
     QString described(const QString &source) { return ScriptContext::describe(evaluate(source)); }
 
     // Opens a window of the form; it remembers the given object literal, or nothing.
-    std::shared_ptr<OpenForm> open(const QString &form, const QString &remembers = {})
+    std::shared_ptr<FormInstance> open(const QString &form, const QString &remembers = {})
     {
         runtime->openForm(form);
-        const std::shared_ptr<OpenForm> opened = runtime->openForms().last();
+        const std::shared_ptr<FormInstance> opened = runtime->openForms().last();
         if (!remembers.isEmpty())
             evaluate(QStringLiteral("__formVariables[\"%1\"] = %2;").arg(opened->idText(), remembers));
         else

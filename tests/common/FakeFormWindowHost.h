@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Forms/FormWindowHost.h"
-#include "Forms/OpenForm.h"
+#include "Forms/FormInstance.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -21,7 +21,8 @@ namespace brevastol::test {
 class FakeFormWindowHost : public FormWindowHost {
 public:
     struct Window {
-        std::shared_ptr<OpenForm> form;
+        std::shared_ptr<FormInstance> form;
+        FormWindowStyle style;
         FormWindowEvents events;
         bool isPresented = false;
         bool isClosed = false;
@@ -37,13 +38,14 @@ public:
     // False: createWindow refuses, as a host that cannot make windows.
     bool makesWindows = true;
 
-    bool createWindow(const std::shared_ptr<OpenForm> &form, FormWindowEvents events) override
+    bool createWindow(const std::shared_ptr<FormInstance> &form, const FormWindowStyle &style,
+                      FormWindowEvents events) override
     {
         calls.append(QStringLiteral("create ") + form->definition().name);
         if (!makesWindows)
             return false;
         m_order.append(form->id());
-        m_windows.insert(form->id(), Window{form, std::move(events)});
+        m_windows.insert(form->id(), Window{form, style, std::move(events)});
         return true;
     }
 
@@ -52,8 +54,7 @@ public:
         log(QStringLiteral("present"), windowId);
         Window &window = m_windows[windowId];
         window.isPresented = true;
-        const WindowType type = window.form ? window.form->definition().windowType : WindowType(WindowType::document);
-        if (type == WindowType::document || type == WindowType::palette)
+        if (window.style.windowType == WindowType::document || window.style.windowType == WindowType::palette)
             m_active = windowId;
     }
 
