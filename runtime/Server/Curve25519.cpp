@@ -3,6 +3,7 @@
 #include "Support/BrevastolError.h"
 
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -20,6 +21,7 @@ const auto *bytesOf(QByteArrayView view)
 
 [[noreturn]] void throwNotAgreed(const char *detail)
 {
+    ERR_clear_error();
     throw BrevastolError(QStringLiteral("The connection's keys could not be agreed."), {},
                          QString::fromLatin1(detail));
 }
@@ -48,9 +50,9 @@ QByteArray randomBytes(qsizetype count)
 
 void wipe(QByteArray &secret)
 {
-    if (!secret.isEmpty() && !secret.isDetached())
-        secret.detach();
-    if (!secret.isEmpty())
+    // A buffer still shared with another holder is theirs to wipe; detaching here would
+    // only wipe a fresh copy.
+    if (!secret.isEmpty() && secret.isDetached())
         OPENSSL_cleanse(secret.data(), size_t(secret.size()));
     secret.clear();
 }
@@ -97,8 +99,10 @@ std::optional<PrivateKey> PrivateKey::fromRaw(QByteArrayView raw)
         return std::nullopt;
     std::shared_ptr<EVP_PKEY> key(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytesOf(raw), size_t(keySize)),
                                   EVP_PKEY_free);
-    if (!key)
+    if (!key) {
+        ERR_clear_error();
         return std::nullopt;
+    }
     QByteArray publicRaw(keySize, '\0');
     size_t length = size_t(keySize);
     if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(publicRaw.data()), &length) != 1

@@ -116,6 +116,23 @@ TEST(PairingTest, AgreementMatchesKnownAnswers)
     EXPECT_EQ(reader->open(atA.session->seal("from a")), "from a");
 }
 
+// Frames 3 and 4 built by the independent implementation for the same two keys, the
+// client's long-lived key 24… and the server's 42…. The same bytes seed the fuzz target.
+TEST(PairingTest, FramesBuiltElsewhereAreUnderstood)
+{
+    const Pairing client(repeated(5));
+    const Pairing server(repeated(6));
+    const QByteArray reveal = hex("50a61409b1ddd0325e9b16b700e719e9772c07000b1bd7786e907c653d20495dbfdb07a3df7d8b197a25a1"
+                                  "6da98f6da88e5e4548adf36fc3dcf6b60dccea8d8cf5686490e3b1fa6db61d0502f59f08bb");
+    const auto revealed = Frames::readReveal(server, reveal, client.commitment());
+    EXPECT_EQ(revealed.client, repeated(0x24).publicKey());
+    EXPECT_EQ(revealed.agreed.code, QStringLiteral("62440832"));
+    const QByteArray identity = hex("28907842b21731d3233ba42161aff3becc7603f992507b1ff6884def674b8839e25d79a6c5c3222ea1fe39"
+                                    "d02760913b");
+    const auto agreed = client.agree(server.offer());
+    EXPECT_EQ(Frames::readIdentity(*agreed.session, identity), repeated(0x42).publicKey());
+}
+
 TEST(PairingTest, BothEndsAgreeOnTheCodeAndCrossTheirKeysWhicheverOfferIsSmaller)
 {
     bool sawSmallerFirst = false;

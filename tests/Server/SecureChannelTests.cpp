@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -141,6 +142,25 @@ TEST(SecureChannelTest, KeyScheduleAndFramesMatchKnownAnswers)
     EXPECT_EQ(server->seal(ChannelLabels::confirmation).toHex(), "a9a55dbca0587a0d383d3cc03d4ec266c0a7");
     EXPECT_EQ(client->seal("ping").toHex(), "3de3727e3ae45f23ab5c06d3d704f773176ddc9f");
     EXPECT_EQ(client->seal("").toHex(), "29109cf901f51a038b26c452c0932449");
+}
+
+// A hello and an answer built by an independent implementation (Python's cryptography
+// package) for fixed keys: client static 24…, server static 42…, client ephemeral 33…,
+// server ephemeral 44…, hello nonce 00 01 … 0B. The same bytes seed the fuzz target.
+TEST(SecureChannelTest, AHandshakeBuiltElsewhereIsUnderstood)
+{
+    const PrivateKey clientStatic = repeated(0x24), serverStatic = repeated(0x42);
+    const QByteArray hello = hex("7b0d47d93427f8311160781c7c733fd89f88970aef490d8aa0ee19a4cb8a1b14000102030405060708090a0b"
+                                 "22d22a5da329c13bd5953e4e7606c5e91945ea32a9dae5de0fc832327c53f1ee223f48221bc127da797929fa"
+                                 "d1156975");
+    const auto accepted = SecureChannel::serverAccept(hello, serverStatic, [](const PublicKey &) { return true; });
+    EXPECT_EQ(accepted.client, clientStatic.publicKey());
+
+    const QByteArray answer = hex("ff2ee45601ec1b67310c7790404585ae697331eee1c1f8cf2419731c1fff3e6b6c5617f7363ca5e7af976f"
+                                  "51f8e879e18f88");
+    const auto client = SecureChannel::clientFinish(answer, repeated(0x33), clientStatic, serverStatic.publicKey());
+    EXPECT_EQ(client->receiveCounter(), 1u);
+    EXPECT_EQ(client->seal("ping").toHex(), "f0d4b5cc995db72915c8385d5e39afbaab574291");
 }
 
 TEST(SecureChannelTest, OnlyAHelloOf92BytesCanPass)
@@ -351,4 +371,26 @@ TEST(SecureChannelTest, FramesSealedFromManyThreadsGetDistinctNonces)
         worker.join();
     EXPECT_EQ(frames.size(), threads * each);
     EXPECT_EQ(connected.client->sendCounter(), std::uint64_t(threads * each));
+}
+
+// The server's long-lived key is shared by every connection's handshake at once.
+TEST(SecureChannelTest, HandshakesOnManyThreadsShareTheServerKey)
+{
+    const Ends ends;
+    constexpr int threads = 4;
+    constexpr int each = 25;
+    std::atomic<int> connected{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < each; ++i) {
+                const Connected pair = connect(ends);
+                if (pair.server->open(pair.client->seal("hi")) == "hi")
+                    ++connected;
+            }
+        });
+    }
+    for (auto &worker : workers)
+        worker.join();
+    EXPECT_EQ(connected.load(), threads * each);
 }
