@@ -49,9 +49,9 @@ void readHello(const QByteArray &hello)
 
 void readAnswer(const QByteArray &answer)
 {
+    static const PrivateKey ephemeral = repeated(0x33);
     fuzz::run([&] {
-        const auto session =
-            SecureChannel::clientFinish(answer, repeated(0x33), clientStatic(), serverStatic().publicKey());
+        const auto session = SecureChannel::clientFinish(answer, ephemeral, clientStatic(), serverStatic().publicKey());
         fuzz::expect(answer.size() == SecureChannel::answerSize, "only an answer of 50 bytes passes");
         fuzz::expect(session->sendCounter() == 0 && session->receiveCounter() == 1,
                      "the client's session starts after the confirmation");

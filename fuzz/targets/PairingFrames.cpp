@@ -45,14 +45,14 @@ void readRequest(const QByteArray &body)
 
 void readOffer(const QByteArray &body)
 {
+    static const QString serverCode = serverPairing().agree(clientPairing().offer()).code;
     fuzz::run([&] {
         const QByteArray offer = Frames::readOffer(body);
         const Pairing::Agreed agreed = clientPairing().agree(offer);
         fuzz::expect(offer.size() == 32, "only an offer of 32 bytes is agreed with");
         fuzz::expect(agreed.code.size() == 8, "a code has 8 digits");
-        fuzz::expect(agreed.code == serverPairing().agree(clientPairing().offer(), clientPairing().commitment()).code
-                         || offer != serverPairing().offer(),
-                     "the server's own offer gives the server's code");
+        if (offer == serverPairing().offer())
+            fuzz::expect(agreed.code == serverCode, "both ends of one exchange show the same code");
     });
 }
 
