@@ -161,12 +161,10 @@ void DatabaseBridge::install()
 }
 
 // Places for the groups that come with their own subsystems: files, import, export and
-// XML; the backup and encryption functions on `database`; and the
-// saved-search natives with their prelude ("brevastolSearch.js", whose evaluation
-// error is ignored).
+// XML; and the saved-search natives with their prelude ("brevastolSearch.js", whose
+// evaluation error is ignored). The backup and encryption functions are in
+// DatabaseBridgeBackups.cpp.
 void DatabaseBridge::installTransferAPI() {}
-void DatabaseBridge::installBackupAPI() {}
-void DatabaseBridge::installEncryptionAPI() {}
 void DatabaseBridge::installSearchAPI() {}
 
 void DatabaseBridge::installLanguageAPI()
