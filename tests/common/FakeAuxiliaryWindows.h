@@ -14,8 +14,8 @@ class FakeAuxiliaryWindows : public AuxiliaryWindows {
 public:
     QStringList calls;
     std::optional<AboutDetails> about;
-    // The service the backup window was opened over.
-    std::shared_ptr<BackupService> backupService;
+    // The service the backup window was opened over, held as weakly as a closed window holds it.
+    std::weak_ptr<BackupService> backupService;
 
     bool isOpen(AuxiliaryWindow window) const override { return m_open.contains(int(window)); }
     void bringToFront(AuxiliaryWindow window) override { calls.append(QStringLiteral("front ") + name(window)); }
@@ -33,7 +33,7 @@ public:
     void openBackups(std::shared_ptr<BackupService> service, RestoreRequest restore) override
     {
         calls.append(QStringLiteral("openBackups"));
-        backupService = std::move(service);
+        backupService = service;
         m_restore = std::move(restore);
         m_open.insert(int(AuxiliaryWindow::backups));
     }
