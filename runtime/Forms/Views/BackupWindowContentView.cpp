@@ -422,6 +422,17 @@ BackupWindowContentView::BackupWindowContentView(std::shared_ptr<BackupService> 
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSpacing(0);
+    {
+        // A light selection keeps the rows' own text colours readable.
+        QPalette palette = m_list->palette();
+        const QColor accent = palette.color(QPalette::Highlight);
+        const QColor base = palette.color(QPalette::Base);
+        palette.setColor(QPalette::Highlight, QColor::fromRgbF(base.redF() * 0.78 + accent.redF() * 0.22,
+                                                               base.greenF() * 0.78 + accent.greenF() * 0.22,
+                                                               base.blueF() * 0.78 + accent.blueF() * 0.22));
+        palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
+        m_list->setPalette(palette);
+    }
     m_listArea = new QStackedWidget(this);
     m_listArea->addWidget(m_list);
     column->addWidget(m_listArea, 1);
@@ -498,7 +509,6 @@ void BackupWindowContentView::buildHeadline(QVBoxLayout *into)
     m_backUpNow = new QPushButton(T(QStringLiteral("Back up now")), area);
     m_backUpNow->setObjectName(QStringLiteral("backUpNow"));
     m_backUpNow->setFont(sizedFont(this, calloutSize + 1, QFont::DemiBold));
-    m_backUpNow->setMinimumHeight(32);
     m_backUpNow->setDefault(true);
     {
         QPalette palette = m_backUpNow->palette();
@@ -506,6 +516,8 @@ void BackupWindowContentView::buildHeadline(QVBoxLayout *into)
         palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
         m_backUpNow->setPalette(palette);
     }
+    // The button keeps its size while a spinning indicator stands in for its title.
+    m_backUpNow->setFixedSize(m_backUpNow->sizeHint().width() + 8, std::max(32, m_backUpNow->sizeHint().height()));
     m_working = new SpinningIndicator(m_backUpNow);
     m_working->setSpinning(false);
     connect(m_backUpNow, &QPushButton::clicked, this, [this] { m_content->backUpNow(); });
@@ -767,7 +779,7 @@ void BackupWindowContentView::rebuildRows()
             badge->setFont(font);
             badge->setContentsMargins(5, 2, 5, 2);
             badge->setAutoFillBackground(false);
-            badge->setStyleSheet(QStringLiteral("background-color: %1; border-radius: %2px;")
+            badge->setStyleSheet(QStringLiteral("color: white; background-color: %1; border-radius: %2px;")
                                      .arg(accent.name())
                                      .arg((QFontMetrics(font).height() + 4) / 2));
             first->addWidget(badge);
