@@ -1,5 +1,6 @@
 #include "Forms/ApplicationRuntime.h"
 
+#include "Data/BackupService.h"
 #include "Data/DatabaseSession.h"
 #include "Data/SearchStore.h"
 #include "Forms/ApplicationDialogs.h"
@@ -61,6 +62,7 @@ ApplicationRuntime::ApplicationRuntime(std::shared_ptr<DatabaseSession> session,
     m_bridge->applicationIdentifier = applicationIdentifier;
     m_bridge->applicationVersion = applicationVersion;
     m_bridge->searchStore = m_searches;
+    m_backups = std::make_shared<BackupService>(m_session, applicationIdentifier, applicationVersion);
 
     const std::weak_ptr<const void> alive = m_lifetime;
     m_bridge->assetNamed = [alive, this](const QString &name) -> std::optional<QByteArray> {
@@ -166,6 +168,7 @@ void ApplicationRuntime::prepare()
     };
 
     m_bridge->install();
+    m_bridge->backupService = m_backups;
 
     m_bridge->restoreRequest = [alive, this](const QString &location,
                                              const std::optional<QString> &password) -> std::optional<QString> {
@@ -175,8 +178,13 @@ void ApplicationRuntime::prepare()
         return error ? std::optional(error->englishMessage()) : std::nullopt;
     };
     m_bridge->showBackupsRequest = [alive, this] {
-        if (alive.lock())
-            showBackupWindow();
+        if (!alive.lock())
+            return;
+        // Never inside the script that asked: the window opens once it has returned.
+        m_windowSystem.mainLoop->post([alive, this] {
+            if (alive.lock())
+                showBackupWindow();
+        });
     };
     m_bridge->encryptionRequest = [alive, this](bool encrypt) -> std::optional<QString> {
         if (!alive.lock())
@@ -192,6 +200,14 @@ void ApplicationRuntime::prepare()
             return std::nullopt;
         return m_windowSystem.dialogs->chooseFile(request);
     };
+
+    // Every save and deletion makes the automatic backup at quit due; the table events,
+    // which take these hooks over, note the change the same way.
+    m_session->recordDidSave = [backups = std::weak_ptr<BackupService>(m_backups)](const RecordPointer &) {
+        if (const auto service = backups.lock())
+            service->noteChange();
+    };
+    m_session->recordWillDelete = m_session->recordDidSave;
 
     installTableEvents();
     installOpenForm();

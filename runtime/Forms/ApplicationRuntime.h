@@ -32,6 +32,7 @@
 
 namespace brevastol {
 
+class BackupService;
 class BrevastolError;
 class DatabaseBridge;
 class DatabaseSession;
@@ -96,6 +97,10 @@ public:
     // The menu bar given at creation with every missing system item put back.
     const MenuBar &menuBar() const { return m_menuBar; }
     ProgressDialog &progressDialog() { return m_progressDialog; }
+    // The application's backups, made with the runtime from its session, identifier and
+    // version; the backup window and the backup functions of scripts use it.
+    BackupService &backups() const { return *m_backups; }
+    const std::shared_ptr<BackupService> &sharedBackups() const { return m_backups; }
 
     QList<VariableDeclaration> applicationVariables;
     StyleSheet styles;
@@ -302,6 +307,7 @@ private:
     std::shared_ptr<DatabaseSession> m_session;
     std::shared_ptr<ScriptContext> m_script;
     std::unique_ptr<DatabaseBridge> m_bridge;
+    std::shared_ptr<BackupService> m_backups;
     QMap<QString, FormDefinition> m_forms;
     QMap<QString, QString> m_scripts;
     QMap<QString, QByteArray> m_assets;

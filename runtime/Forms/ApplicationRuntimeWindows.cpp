@@ -380,7 +380,7 @@ void ApplicationRuntime::showBackupWindow()
         return;
     }
     const std::weak_ptr<const void> alive = m_lifetime;
-    auxiliary->openBackups([alive, this](const QString &location, const std::optional<QString> &password) {
+    auxiliary->openBackups(m_backups, [alive, this](const QString &location, const std::optional<QString> &password) {
         if (!alive.lock())
             return;
         if (const auto windows = m_windowSystem.auxiliaryWindows; windows && windows->isOpen(AuxiliaryWindow::backups))

@@ -4,9 +4,12 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brevastol {
+
+class BackupService;
 
 // The windows of a running application that show no form.
 enum class AuxiliaryWindow { about, backups };
@@ -44,7 +47,7 @@ public:
     virtual void openAbout(const AboutDetails &details) = 0;
     // A new window titled "Backups" (660 × 540 points, centred, active and in front) over
     // the application's backups. Choosing a backup to restore calls `restore`.
-    virtual void openBackups(RestoreRequest restore) = 0;
+    virtual void openBackups(std::shared_ptr<BackupService> service, RestoreRequest restore) = 0;
 };
 
 } // namespace brevastol

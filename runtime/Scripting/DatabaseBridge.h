@@ -19,6 +19,7 @@
 
 namespace brevastol {
 
+class BackupService;
 class DatabaseSession;
 class IntelligenceAPI;
 class IntelligenceProvider;
@@ -27,6 +28,9 @@ class SearchStore;
 class TransferEncoding;
 struct FilePanelRequest;
 struct StoredFile;
+namespace DatabaseBackup {
+struct Info;
+}
 
 // Joins one database session to one script context: installs the native data hooks,
 // the data prelude ("brevastol.js") with its record prototypes and the global
@@ -54,9 +58,13 @@ public:
     RecordNotice didSave = [](const RecordPointer &) {};
     std::function<std::optional<QString>(const QString &backupLocation, const std::optional<QString> &password)>
         restoreRequest;
+    // Opens or brings forward the backup window; the request itself waits for the
+    // current script to end.
     std::function<void()> showBackupsRequest;
     std::function<std::optional<QString>(bool encrypt)> encryptionRequest;
     std::function<bool()> encryptionState;
+    // Read at every call of the backup functions; without one they answer null.
+    std::shared_ptr<BackupService> backupService;
     std::shared_ptr<SearchStore> searchStore;
     // Until the host sets its own: the identifier every new bridge starts with.
     static QString placeholderIdentifier() { return QStringLiteral("app.brevastol.application"); }
@@ -86,6 +94,9 @@ public:
     ScriptValue javaScriptObject(const RecordPointer &record);
     // A snapshot of a file value with its facts and functions.
     ScriptValue javaScriptObject(const StoredFile &file);
+    // What a script learns of a backup package: name, path, created, size, version,
+    // records and needsPassword.
+    static QVariantMap javaScriptObject(const DatabaseBackup::Info &backup);
     // The record behind a record object, its handle, or a native record; anything
     // else is refused with "A record was expected here, but something else was given.".
     RecordPointer record(JSValueRef value) const;

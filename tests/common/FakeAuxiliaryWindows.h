@@ -14,6 +14,8 @@ class FakeAuxiliaryWindows : public AuxiliaryWindows {
 public:
     QStringList calls;
     std::optional<AboutDetails> about;
+    // The service the backup window was opened over, held as weakly as a closed window holds it.
+    std::weak_ptr<BackupService> backupService;
 
     bool isOpen(AuxiliaryWindow window) const override { return m_open.contains(int(window)); }
     void bringToFront(AuxiliaryWindow window) override { calls.append(QStringLiteral("front ") + name(window)); }
@@ -28,9 +30,10 @@ public:
         about = details;
         m_open.insert(int(AuxiliaryWindow::about));
     }
-    void openBackups(RestoreRequest restore) override
+    void openBackups(std::shared_ptr<BackupService> service, RestoreRequest restore) override
     {
         calls.append(QStringLiteral("openBackups"));
+        backupService = service;
         m_restore = std::move(restore);
         m_open.insert(int(AuxiliaryWindow::backups));
     }
