@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs everything Brevastol needs to build, run and test on Debian 12, as root.
 # Safe to run again: packages already present are not fetched twice, and the
-# SQLCipher amalgamation is generated once into a cache folder outside the tree.
+# SQLCipher amalgamation and the symbol icons are prepared once in a cache folder
+# outside the tree.
 set -euo pipefail
 
 CACHE_DIR="${BREVASTOL_CACHE:-/var/cache/brevastol}"
 SQLCIPHER_DIR="$CACHE_DIR/sqlcipher"
+# The icon set that stands in for the system symbols (the build reads the version from
+# here). Changing the version means changing the digest too.
+ICONS_VERSION=3.57.0
+ICONS_SHA256=2f8ece2bc721a92e5211f614dd1f14aed18e54627a0f285efc98ed2971b23d0f
+ICONS_DIR="$CACHE_DIR/tabler-icons/$ICONS_VERSION"
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
@@ -16,6 +22,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xauth dbus dbus-x11 gnome-keyring
+  # The discovery test runs its own daemon in a private network namespace.
+  avahi-daemon iproute2
   fonts-dejavu-core locales sqlite3
 )
 
@@ -33,6 +41,11 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+# Debian's npm fetches the icon set; a Node.js from elsewhere that brings its own npm
+# (and would conflict with Debian's) is used as it is.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 if [ "${#missing[@]}" -gt 0 ]; then
   log "installing ${#missing[@]} Debian packages"
   apt-get update -q
@@ -98,3 +111,35 @@ SRC
   trap - EXIT
 fi
 log "SQLCipher $(cat "$SQLCIPHER_DIR/VERSION" 2>/dev/null || echo '?') ready"
+
+# --- Symbol icons ---------------------------------------------------------------
+# Forms and the development environment draw the system's symbols by name; here they
+# come from the MIT-licensed Tabler icon set, fetched once from the npm registry at the
+# pinned version and checked against its known digest. The build embeds only the icons
+# that resources/runtime/Symbols/aliases.txt names.
+if [ ! -s "$ICONS_DIR/LICENSE" ] || [ ! -d "$ICONS_DIR/icons/outline" ] || [ ! -d "$ICONS_DIR/icons/filled" ]; then
+  log "fetching the Tabler icons $ICONS_VERSION into $ICONS_DIR"
+  icons_work=$(mktemp -d)
+  trap 'rm -rf "$icons_work"' EXIT
+  if ! (cd "$icons_work" && npm pack --loglevel=error --cache "$icons_work/npm-cache" \
+      "@tabler/icons@$ICONS_VERSION" >/dev/null); then
+    echo "Could not fetch the Tabler icons $ICONS_VERSION from the npm registry." >&2
+    exit 1
+  fi
+  tarball="$icons_work/tabler-icons-$ICONS_VERSION.tgz"
+  if ! echo "$ICONS_SHA256  $tarball" | sha256sum --check --quiet - >/dev/null 2>&1; then
+    echo "The Tabler icons $ICONS_VERSION from the npm registry do not have the expected digest." >&2
+    exit 1
+  fi
+  mkdir -p "$icons_work/unpacked"
+  tar -xzf "$tarball" -C "$icons_work/unpacked" --strip-components=1 --no-same-owner \
+    package/LICENSE package/package.json package/icons/outline package/icons/filled
+  # Moved into place whole, so that an interrupted run never leaves a folder that looks ready.
+  mkdir -p "$(dirname "$ICONS_DIR")"
+  rm -rf "$ICONS_DIR.partial" "$ICONS_DIR"
+  cp -R "$icons_work/unpacked" "$ICONS_DIR.partial"
+  mv "$ICONS_DIR.partial" "$ICONS_DIR"
+  rm -rf "$icons_work"
+  trap - EXIT
+fi
+log "Tabler icons $ICONS_VERSION ready"

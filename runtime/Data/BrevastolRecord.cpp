@@ -16,7 +16,9 @@ BrevastolRecord::BrevastolRecord(QString tableName, QUuid id, QHash<QString, SQL
 
 bool BrevastolRecord::isDeferredAttachment(const QString &name, const RecordSession *owner) const
 {
-    if (isNew || isDeleted || !owner)
+    // A changed column holds its pending value (nothing, once cleared); the stored one
+    // is what the change is about to replace.
+    if (isNew || isDeleted || !owner || changedColumns.contains(name))
         return false;
     // Only the table's own fields: the system columns are never file contents.
     for (const Table &table : owner->schema().tables) {

@@ -43,7 +43,8 @@ public:
     qint64 relationshipsBuiltAt = -1;
 
     // A file or picture column of a saved record is loaded through the session on the
-    // first read and kept until the next save or change of that column.
+    // first read and kept until the next save or change of that column; once changed,
+    // the column reads as it was set until it is saved.
     SQLiteValue storedValue(const QString &name);
     // Marks the column changed unless it already holds an equal value.
     void setStoredValue(const SQLiteValue &value, const QString &name);

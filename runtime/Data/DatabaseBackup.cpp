@@ -243,6 +243,19 @@ BrevastolError notABackup(const QString &fileName)
     return BrevastolError(QStringLiteral("That file is not a Brevastol backup."), {}, fileName);
 }
 
+BrevastolError damaged(const QString &fileName, const QString &detail)
+{
+    return BrevastolError(QStringLiteral("“%@” is damaged: the database inside it cannot be read."), {fileName}, detail);
+}
+
+// A database file is always a whole number of pages of at least 512 bytes; an
+// encrypted file cut short anywhere else is damaged, whatever its key.
+bool hasWholePages(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    return size >= 512 && size % 512 == 0;
+}
+
 // ---- steps of writing and restoring ---------------------------------------------
 
 std::optional<DatabaseKey> passphraseKey(const std::optional<QString> &password)
@@ -317,10 +330,12 @@ void copyUnderKey(SQLiteConnection &source, const QString &toPath, const std::op
 
 // An earlier package of the same application in the destination folder whose
 // "files.sqlite" holds exactly the stored files of the live database, so that it
-// can be cloned instead of exported. Only plain packages qualify.
+// can be cloned instead of exported. Only plain packages qualify, and only with the
+// live change counter and number of stored files: the counter alone can repeat after
+// a restore.
 std::optional<QString> reusableFilesCopy(SQLiteConnection &live, const QString &destination,
                                          const QString &packagePath, const QString &applicationIdentifier,
-                                         std::int64_t changeCount)
+                                         std::int64_t changeCount, std::int64_t attachmentCount)
 {
     if (changeCount < 1)
         return std::nullopt;
@@ -342,12 +357,14 @@ std::optional<QString> reusableFilesCopy(SQLiteConnection &live, const QString &
         try {
             SQLiteConnection data(dataPath);
             const QList<SQLiteRow> rows = data.query(
-                QStringLiteral("SELECT applicationIdentifier, attachmentChangeCount FROM brevastolBackup LIMIT 1"));
-            if (rows.isEmpty() || rows.first().size() != 2)
+                QStringLiteral("SELECT applicationIdentifier, attachmentChangeCount, attachmentCount FROM brevastolBackup LIMIT 1"));
+            if (rows.isEmpty() || rows.first().size() != 3)
                 continue;
             if (describeValue(rows.first().at(0)) != applicationIdentifier)
                 continue;
             if (wholeNumber(rows.first().at(1)).value_or(0) != changeCount)
+                continue;
+            if (wholeNumber(rows.first().at(2)) != attachmentCount)
                 continue;
         } catch (const BrevastolError &) {
             continue;
@@ -682,7 +699,7 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
             // A cloned copy is plain, so it only fits a package whose data copy is plain too.
             if (!backupKey) {
                 if (const auto earlier = reusableFilesCopy(live, destination, packagePath, applicationIdentifier,
-                                                           changeCount)) {
+                                                           changeCount, attachmentCount)) {
                     try {
                         BackupPackage::cloneOrCopy(QDir(*earlier).filePath(filesFileName), stagingFiles);
                     } catch (const BrevastolError &) {
@@ -789,21 +806,30 @@ Info read(const QString &packagePath, const std::optional<QString> &password,
     if (!QFileInfo(dataPath).isFile())
         throw BrevastolError(QStringLiteral("“%@” is not a whole backup — the database inside it is missing."),
                              {fileName}, QFileInfo(dataPath).fileName());
-    // Opening an empty file would make a database of it: reading changes nothing.
-    if (DatabaseEncryption::state(dataPath) == DatabaseEncryption::State::missing)
-        throw notABackup(fileName);
+    // Opening an empty file would make a database of it: reading changes nothing. A
+    // file that cannot be a database at all is damaged; only an intact encrypted one
+    // can be waiting for its password.
+    const DatabaseEncryption::State state = DatabaseEncryption::state(dataPath);
+    if (state == DatabaseEncryption::State::missing)
+        throw damaged(fileName, QStringLiteral("shorter than a database header"));
+    if (state == DatabaseEncryption::State::encrypted && !hasWholePages(dataPath))
+        throw damaged(fileName, QStringLiteral("not a whole number of database pages"));
 
     Info info;
     std::int64_t attachmentCount = 0;
     {
         std::unique_ptr<SQLiteConnection> data;
+        QString openingProblem;
         for (const std::optional<DatabaseKey> &candidate : std::as_const(candidates)) {
             try {
                 data = std::make_unique<SQLiteConnection>(dataPath, candidate);
                 break;
-            } catch (const BrevastolError &) {
+            } catch (const BrevastolError &error) {
+                openingProblem = error.technicalDetail().value_or(error.englishMessage());
             }
         }
+        if (!data && state == DatabaseEncryption::State::plain)
+            throw damaged(fileName, openingProblem);
         if (!data)
             throw passwordRequired();
 
@@ -811,8 +837,18 @@ Info read(const QString &packagePath, const std::optional<QString> &password,
         try {
             rows = data->query(QStringLiteral("SELECT createdAt, applicationIdentifier, applicationVersion, "
                                               "schemaVersion, recordCount, attachmentCount FROM brevastolBackup LIMIT 1"));
-        } catch (const BrevastolError &) {
-            throw notABackup(fileName);
+        } catch (const BrevastolError &error) {
+            // A database without the information table is something else; one whose
+            // table or catalogue cannot be read is a damaged backup.
+            std::optional<std::int64_t> tables;
+            try {
+                tables = data->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'brevastolBackup'"))
+                             .integerValue();
+            } catch (const BrevastolError &) {
+            }
+            if (tables == 0)
+                throw notABackup(fileName);
+            throw damaged(fileName, error.technicalDetail().value_or(error.englishMessage()));
         }
         if (rows.isEmpty() || rows.first().size() != 6)
             throw notABackup(fileName);

@@ -180,6 +180,8 @@ void DatabaseSession::recomputeStaleFields(const StaleProgress &progress)
         if (!readable || owed.size() != before)
             metadata.setStaleComputations(owed);
     }
+    if (!work.isEmpty())
+        DatabaseOpening::finishStaleComputations(*m_connection, m_schema);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace brevastol {
 
@@ -127,6 +128,48 @@ SQLiteValue storedFileValue(const QByteArray &bytes)
     StoredFile file;
     file.bytes = bytes;
     return SQLiteValue::blob(file.storage());
+}
+
+// A whole number exactly as given: a value of an integer type, or a text of a sign and
+// digits alone. A double holds whole numbers exactly only up to 2^53, so these never
+// pass through one.
+std::optional<qint64> exactWholeNumber(const QVariant &value)
+{
+    switch (kindOf(value)) {
+    case Kind::number:
+        switch (value.metaType().id()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            return value.toLongLong();
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+                return qint64(value.toULongLong());
+            return std::nullopt;
+        default:
+            return std::nullopt;
+        }
+    case Kind::text:
+        return SQLiteValue::text(value.toString()).integerValue();
+    default:
+        return std::nullopt;
+    }
+}
+
+// A whole number of major units in minor units, when the product fits.
+std::optional<qint64> wholeMinorUnits(qint64 whole, const Field &field)
+{
+    qint64 units = 0;
+    if (__builtin_mul_overflow(whole, qint64(FieldCodec::factor(field)), &units))
+        return std::nullopt;
+    return units;
 }
 
 // The nearest whole number, halves away from zero, when it fits a signed 64-bit value.
@@ -321,11 +364,13 @@ SQLiteValue FieldCodec::storageValue(const QVariant &value, const Field &field, 
         if (kind == Kind::text)
             return SQLiteValue::text(value.toString());
         if (kind == Kind::number || kind == Kind::boolean)
-            return SQLiteValue::text(describeNumber(value.toDouble()));
+            return SQLiteValue::text(numberDescription(value));
         if (kind == Kind::date)
             return SQLiteValue::text(CanonicalFormat::timestampText(value.toDateTime()));
         throw refuse(QStringLiteral("some text"));
     case FieldType::integer: {
+        if (const auto exact = exactWholeNumber(value))
+            return SQLiteValue::integer(*exact);
         const auto number = numeric(value);
         const auto whole = number ? wholeNumber(*number) : std::nullopt;
         if (!whole)
@@ -339,8 +384,10 @@ SQLiteValue FieldCodec::storageValue(const QVariant &value, const Field &field, 
         return SQLiteValue::real(*number);
     }
     case FieldType::amount: {
-        const auto number = numeric(value);
-        const auto units = number ? minorUnits(*number, field.scale) : std::nullopt;
+        const auto whole = exactWholeNumber(value);
+        const auto number = whole ? std::nullopt : numeric(value);
+        const auto units = whole ? wholeMinorUnits(*whole, field)
+                                 : number ? minorUnits(*number, field.scale) : std::nullopt;
         if (!units)
             throw refuse(QStringLiteral("an amount"));
         return SQLiteValue::integer(*units);

@@ -16,7 +16,9 @@ struct Field;
 // an invalid QVariant is nothing at all; QVariant::fromValue(nullptr) is the null
 // object; bool is a boolean (which also counts as a number); every arithmetic type is
 // a number; QString a text; a valid QDateTime a date; QByteArray a byte string;
-// StoredFile a stored file; anything else (lists, maps) no field accepts.
+// StoredFile a stored file; anything else (lists, maps) no field accepts. A whole number
+// that comes as an integer type or as a text of digits is stored exactly, also beyond
+// the 2^53 up to which a double holds every whole number.
 namespace FieldCodec {
 
 // Where a value for a picture or file field comes from. Only a script or a form on

@@ -28,11 +28,42 @@ QString sqliteNameKey(const QString &name)
     return key;
 }
 
-QString columnList(const QList<Field> &fields)
+// The index table's column for each indexed field, in field order. A field keeps its
+// own name unless the full-text engine reserves it ("rank", "rowid"), the index already
+// has it ("recordId") or it is the index table's own hidden column; such a field gets
+// its name with its position appended, lengthened until no other column has it. The
+// columns belong to the index alone: searches match the whole row and never name them.
+QStringList indexColumns(const Table &table)
+{
+    const QList<Field> fields = SearchIndex::indexedFields(table);
+    QSet<QString> taken{sqliteNameKey(QStringLiteral("rank")), sqliteNameKey(QStringLiteral("rowid")),
+                        sqliteNameKey(recordIdColumn), sqliteNameKey(SearchIndex::tableName(table.name))};
+    const QSet<QString> reserved = taken;
+    for (const Field &field : fields) {
+        if (!reserved.contains(sqliteNameKey(field.name)))
+            taken.insert(sqliteNameKey(field.name));
+    }
+    QStringList columns;
+    for (qsizetype position = 0; position < fields.size(); ++position) {
+        const QString &name = fields[position].name;
+        if (!reserved.contains(sqliteNameKey(name))) {
+            columns.append(name);
+            continue;
+        }
+        QString column = name + QLatin1Char('_') + QString::number(position + 1);
+        while (taken.contains(sqliteNameKey(column)))
+            column += QLatin1Char('_');
+        taken.insert(sqliteNameKey(column));
+        columns.append(column);
+    }
+    return columns;
+}
+
+QString columnList(const Table &table)
 {
     QStringList columns{quoteIdentifier(recordIdColumn)};
-    for (const Field &field : fields)
-        columns.append(quoteIdentifier(field.name));
+    for (const QString &column : indexColumns(table))
+        columns.append(quoteIdentifier(column));
     return columns.join(QStringLiteral(", "));
 }
 
@@ -153,8 +184,8 @@ bool SearchIndex::isSearchable(const Table &table)
 QString SearchIndex::createStatement(const Table &table)
 {
     QStringList indexed;
-    for (const Field &field : indexedFields(table))
-        indexed.append(quoteIdentifier(field.name));
+    for (const QString &column : indexColumns(table))
+        indexed.append(quoteIdentifier(column));
     return QStringLiteral("CREATE VIRTUAL TABLE ") + quoteIdentifier(tableName(table.name))
         + QStringLiteral(" USING fts5(\n    ") + quoteIdentifier(recordIdColumn) + QStringLiteral(" UNINDEXED, ")
         + indexed.join(QStringLiteral(", ")) + QStringLiteral(",\n    tokenize = 'unicode61 remove_diacritics 2'\n)");
@@ -172,7 +203,7 @@ QStringList SearchIndex::triggerStatements(const Table &table)
     const QString source = quoteIdentifier(table.name);
     const QString index = quoteIdentifier(tableName(table.name));
     const QStringList names = triggerNames(table.name);
-    const QString insertRow = QStringLiteral("    INSERT INTO ") + index + QStringLiteral(" (") + columnList(fields)
+    const QString insertRow = QStringLiteral("    INSERT INTO ") + index + QStringLiteral(" (") + columnList(table)
         + QStringLiteral(") VALUES (") + valueList(fields) + QStringLiteral(");\n");
     const QString deleteRow = QStringLiteral("    DELETE FROM ") + index + QStringLiteral(" WHERE ")
         + quoteIdentifier(recordIdColumn) + QStringLiteral(" = old.") + quoteIdentifier(QStringLiteral("id"))
@@ -193,7 +224,7 @@ void SearchIndex::fill(const Table &table, SQLiteConnection &connection)
     for (const Field &field : fields)
         sourceColumns.append(quoteIdentifier(field.name));
     run(connection, QStringLiteral("INSERT INTO ") + quoteIdentifier(tableName(table.name)) + QStringLiteral(" (")
-                        + columnList(fields) + QStringLiteral(")\nSELECT ") + sourceColumns.join(QStringLiteral(", "))
+                        + columnList(table) + QStringLiteral(")\nSELECT ") + sourceColumns.join(QStringLiteral(", "))
                         + QStringLiteral(" FROM ") + quoteIdentifier(table.name));
 }
 

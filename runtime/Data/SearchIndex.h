@@ -26,6 +26,8 @@ bool isIndexable(const Table &table);
 // Switched on and indexable: only these tables have an index table.
 bool isSearchable(const Table &table);
 
+// Its columns: "recordId", then one per indexed field, named like the field unless the
+// name is the full-text engine's own or the index's (then it is numbered).
 QString createStatement(const Table &table);
 // Insert, delete and update trigger, in that order.
 QStringList triggerStatements(const Table &table);

@@ -98,7 +98,7 @@ void renameInto(const QString &from, const QString &to)
 // Which index tables the steps would trip over: a column that a search trigger names
 // can be neither dropped nor renamed, and triggers of a renamed or rebuilt table
 // name its old self. Dropping them here is undone with the transaction, and the
-// full-text synchronisation after the plan makes them again.
+// full-text synchronisation at the end of the plan makes them again.
 QSet<QString> tablesTouchedBy(const MigrationPlan &plan)
 {
     QSet<QString> names;
@@ -132,7 +132,6 @@ MigrationEngine::Result MigrationEngine::migrate(const Schema &schema, const std
 
     if (!snapshotText) {
         createFromScratch(schema, metadata);
-        SearchIndex::synchronise(schema, connection);
         Result result;
         result.plan.toVersion = schema.version;
         result.didChangeAnything = true;
@@ -160,7 +159,8 @@ MigrationEngine::Result MigrationEngine::migrate(const Schema &schema, const std
 
     const MigrationPlan plan = MigrationPlanner::plan(snapshot, schema);
     if (plan.isEmpty()) {
-        SearchIndex::synchronise(schema, connection);
+        // A failure half-way through would leave a search table dropped and not made again.
+        connection.transaction([&] { SearchIndex::synchronise(schema, connection); });
         return Result{plan, backupPath, addedColumns};
     }
 
@@ -169,7 +169,6 @@ MigrationEngine::Result MigrationEngine::migrate(const Schema &schema, const std
     if (!backupPath)
         backupPath = makeBackup(backupDirectory);
     apply(plan, schema, metadata, backupPath, progress);
-    SearchIndex::synchronise(schema, connection);
     if (AttachmentStore::isNeeded(snapshot))
         removeOrphanedFiles(schema);
     return Result{plan, backupPath, true};
@@ -200,6 +199,7 @@ void MigrationEngine::createFromScratch(const Schema &schema, DatabaseMetadata &
         metadata.set(CanonicalFormat::timestampText(QDateTime::currentDateTimeUtc()), DatabaseMetadata::Key::createdAt);
         metadata.store(schema);
         metadata.set(QString::number(schema.version), DatabaseMetadata::Key::dataVersion);
+        SearchIndex::synchronise(schema, connection);
     });
 }
 
@@ -344,6 +344,10 @@ void MigrationEngine::apply(const MigrationPlan &plan, const Schema &targetSchem
                 metadata.set(QString::number(plan.fromVersion), DatabaseMetadata::Key::dataVersion);
             recordStaleComputations(metadata, targetSchema);
             metadata.store(targetSchema);
+            // Inside the same transaction: a search index that cannot be made again undoes
+            // the whole change, rather than leaving a file stamped with the new data model
+            // that fails every opening and that the older version refuses as newer data.
+            SearchIndex::synchronise(targetSchema, connection);
         });
     } catch (const BrevastolError &error) {
         throw enrich(error, backupPath);

@@ -102,13 +102,16 @@ bool isSafeComponent(const QString &name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
 }
 
+[[noreturn]] void refuseName(const QString &name)
+{
+    throw BrevastolError(
+        QStringLiteral("“%@” cannot be the name of a file or folder in the project, so nothing was saved."), {name});
+}
+
 void requireSafe(const QString &name)
 {
-    if (!isSafeComponent(name)) {
-        throw BrevastolError(
-            QStringLiteral("“%@” cannot be the name of a file or folder in the project, so nothing was saved."),
-            {name});
-    }
+    if (!isSafeComponent(name))
+        refuseName(name);
 }
 
 void requireSafePath(const QString &relative, qsizetype components)
@@ -552,6 +555,10 @@ void BrevastolProject::save()
         requireSafe(it.key());
         for (const QString &file : it->eventFileNames())
             requireSafe(file);
+        // A name that names no script file would have its scripts left unwritten and its
+        // carried files removed; the designer renames it first.
+        if (const QStringList unusable = it->unusableScriptNames(); !unusable.isEmpty())
+            refuseName(unusable.first());
     }
     for (auto it = reports.cbegin(); it != reports.cend(); ++it)
         requireSafe(it.key());

@@ -20,6 +20,7 @@
 
 namespace brevastol {
 
+class ApplicationRuntime;
 class DatabaseSession;
 class WindowType;
 struct FormDefinition;
@@ -146,6 +147,9 @@ public:
     // checked before it replaces the old one, so a failure keeps the old starting state.
     void markCurrentDataAsSeed() const;
     bool hasSeed() const;
+    // The project running inside the development environment over a freshly opened
+    // development database, not yet started. Throws the opening's error.
+    std::unique_ptr<ApplicationRuntime> makeRuntime() const;
 
     // --- Forms and reports, in memory until the next save
 

@@ -5,7 +5,6 @@
 #include "Forms/Model/ListSortKey.h"
 #include "Reports/PageBuilder.h"
 #include "Schema/Schema.h"
-#include "Support/StableMergeSort.h"
 
 #include <algorithm>
 #include <limits>
@@ -82,22 +81,10 @@ QList<RecordPointer> ReportLayoutEngine::order(const QList<RecordPointer> &recor
         for (const ReportSort &sort : sorts)
             keys.emplace_back(record ? RecordValueReader::value(sort.path, *record, *m_session) : QVariant());
     }
-    std::vector<qsizetype> positions(size_t(records.size()));
-    for (size_t i = 0; i < positions.size(); ++i)
-        positions[i] = qsizetype(i);
-
-    stableMergeSort(positions, [&](qsizetype a, qsizetype b) {
-        for (size_t s = 0; s < keyCount; ++s) {
-            const ListSortKey &keyA = keys[size_t(a) * keyCount + s];
-            const ListSortKey &keyB = keys[size_t(b) * keyCount + s];
-            if (keyA == keyB)
-                continue;
-            // Keys that differ without either coming first (a number and a text) end
-            // the comparison undecided; the later sorts are not asked.
-            return sorts.at(qsizetype(s)).descending ? keyB < keyA : keyA < keyB;
-        }
-        return false;
-    });
+    QList<bool> descending;
+    for (const ReportSort &sort : sorts)
+        descending.append(sort.descending);
+    const std::vector<qsizetype> positions = ListSortKey::sortedPositions(records.size(), keys, descending);
 
     QList<RecordPointer> result;
     result.reserve(records.size());

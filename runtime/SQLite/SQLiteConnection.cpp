@@ -3,9 +3,15 @@
 #include "SQLite/SQLiteStatement.h"
 #include "SQLite/UUIDStorage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace brevastol {
 
@@ -244,28 +250,56 @@ void SQLiteConnection::rollbackTransaction()
 
 void SQLiteConnection::backup(const QString &toPath)
 {
-    if (QFileInfo::exists(toPath) || QFileInfo(toPath).isSymLink()) {
-        QFile existing(toPath);
-        if (!existing.remove())
-            throw BrevastolError(QStringLiteral("The file “%@” could not be removed."), {toPath},
-                                 existing.errorString());
+    // The copy is written under a name of its own beside the target and takes the target's
+    // name only once it is complete and checked: a copy that fails half-way (a full disk,
+    // say) never leaves a file under that name that looks like a database, and an earlier
+    // file there stays as it was.
+    const QFileInfo target(toPath);
+    const QString writing = QDir(target.absolutePath())
+                                .filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.')
+                                          + QString::number(QRandomGenerator::system()->generate64(), 16)
+                                          + QStringLiteral(".writing"));
+    const auto removeWithCompanions = [](const QString &path) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+    };
+    try {
+        if (m_key) {
+            exportEverything(writing, m_key);
+        } else {
+            SQLiteConnection copy(writing);
+            sqlite3_backup *backup = sqlite3_backup_init(copy.m_handle, "main", m_handle, "main");
+            if (!backup)
+                throw copy.lastError(QStringLiteral("backup to ") + toPath);
+            const int rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE)
+                throw BrevastolError(
+                    QStringLiteral("A safety copy of the database could not be created, so the change was not applied."), {},
+                    QStringLiteral("sqlite3_backup_step returned ") + QString::number(rc));
+            // Fold the log into the file so that the copy stands alone.
+            copy.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        {
+            SQLiteConnection copy(writing, m_key);
+            if (copy.scalar(QStringLiteral("PRAGMA quick_check")).textValue() != QStringLiteral("ok"))
+                throw BrevastolError(
+                    QStringLiteral("A safety copy of the database could not be created, so the change was not applied."), {},
+                    QStringLiteral("The copy did not pass its check."));
+        }
+        // A log left beside an earlier file of that name would be read as the new one's.
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(toPath + QLatin1String(suffix));
+        if (std::rename(QFile::encodeName(writing).constData(), QFile::encodeName(toPath).constData()) != 0) {
+            const int error = errno;
+            throw BrevastolError(QStringLiteral("The file “%@” could not be written."), {toPath},
+                                 QString::fromLocal8Bit(std::strerror(error)));
+        }
+    } catch (...) {
+        removeWithCompanions(writing);
+        throw;
     }
-    if (m_key) {
-        exportEverything(toPath, m_key);
-        return;
-    }
-    SQLiteConnection target(toPath);
-    sqlite3_backup *backup = sqlite3_backup_init(target.m_handle, "main", m_handle, "main");
-    if (!backup)
-        throw target.lastError(QStringLiteral("backup to ") + toPath);
-    const int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        throw BrevastolError(
-            QStringLiteral("A safety copy of the database could not be created, so the change was not applied."), {},
-            QStringLiteral("sqlite3_backup_step returned ") + QString::number(rc));
-    // Fold the log into the file so that the copy stands alone.
-    target.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    removeWithCompanions(writing);
 }
 
 bool SQLiteConnection::integrityCheckPassed()

@@ -67,7 +67,9 @@ public:
         }
     }
 
-    // A complete copy in a new file (a keyed database is copied under the same key).
+    // A complete copy in a new file (a keyed database is copied under the same key). The
+    // copy gets the path's name only once it is written and checked; on failure an earlier
+    // file there is left as it was.
     void backup(const QString &toPath);
     bool integrityCheckPassed();
     // Whether a database is attached under that name; false when that cannot be read.

@@ -29,11 +29,11 @@ SQLiteValue columnValue(sqlite3_value *value)
     case SQLITE_NULL:
         return SQLiteValue::null();
     default: {
-        // Read as a NUL-terminated string: a NUL inside the text ends it.
+        // Read with its length, so a NUL inside the text is kept like any other character.
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
         if (!text)
             return SQLiteValue::null();
-        return SQLiteValue::text(QString::fromUtf8(text));
+        return SQLiteValue::text(QString::fromUtf8(text, sqlite3_value_bytes(value)));
     }
     }
 }
@@ -108,12 +108,13 @@ void SQLiteStatement::bindValues(const SQLiteValue *values, qsizetype count)
             break;
         case SQLiteValue::Kind::text: {
             // Encoded on the stack for ordinary lengths: the library copies the bytes anyway.
-            // NUL-terminated, so a NUL inside the text ends it.
+            // Bound with its length, so a NUL inside the text does not end it.
             const QString &text = value.asText();
             QStringEncoder encoder(QStringEncoder::Utf8);
-            QVarLengthArray<char, 1024> utf8(encoder.requiredSpace(text.size()) + 1);
-            *encoder.appendToBuffer(utf8.data(), text) = '\0';
-            rc = sqlite3_bind_text(m_handle, position, utf8.constData(), -1, SQLITE_TRANSIENT);
+            QVarLengthArray<char, 1024> utf8(encoder.requiredSpace(text.size()));
+            const char *end = encoder.appendToBuffer(utf8.data(), text);
+            rc = sqlite3_bind_text64(m_handle, position, utf8.constData(), sqlite3_uint64(end - utf8.constData()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         case SQLiteValue::Kind::blob: {

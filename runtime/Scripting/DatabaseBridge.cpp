@@ -160,13 +160,10 @@ void DatabaseBridge::install()
     }
 }
 
-// Places for the groups that come with their own subsystems: files, import, export and
-// XML; the backup and encryption functions on `database`; and the
-// saved-search natives with their prelude ("brevastolSearch.js", whose evaluation
-// error is ignored).
-void DatabaseBridge::installTransferAPI() {}
-void DatabaseBridge::installBackupAPI() {}
-void DatabaseBridge::installEncryptionAPI() {}
+// Place for the group that comes with its own subsystem: the saved-search natives with their
+// prelude ("brevastolSearch.js", whose evaluation error is ignored). Files, import, export and
+// XML are in DatabaseBridgeTransfer.cpp; the backup and encryption functions in
+// DatabaseBridgeBackups.cpp.
 void DatabaseBridge::installSearchAPI() {}
 
 void DatabaseBridge::installLanguageAPI()

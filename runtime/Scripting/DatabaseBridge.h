@@ -19,12 +19,18 @@
 
 namespace brevastol {
 
+class BackupService;
 class DatabaseSession;
 class IntelligenceAPI;
 class IntelligenceProvider;
 class ScriptContext;
 class SearchStore;
+class TransferEncoding;
+struct FilePanelRequest;
 struct StoredFile;
+namespace DatabaseBackup {
+struct Info;
+}
 
 // Joins one database session to one script context: installs the native data hooks,
 // the data prelude ("brevastol.js") with its record prototypes and the global
@@ -52,12 +58,21 @@ public:
     RecordNotice didSave = [](const RecordPointer &) {};
     std::function<std::optional<QString>(const QString &backupLocation, const std::optional<QString> &password)>
         restoreRequest;
+    // Opens or brings forward the backup window; the request itself waits for the
+    // current script to end.
     std::function<void()> showBackupsRequest;
     std::function<std::optional<QString>(bool encrypt)> encryptionRequest;
     std::function<bool()> encryptionState;
+    // Read at every call of the backup functions; without one they answer null.
+    std::shared_ptr<BackupService> backupService;
     std::shared_ptr<SearchStore> searchStore;
-    QString applicationIdentifier = QStringLiteral("app.brevastol.application");
+    // Until the host sets its own: the identifier every new bridge starts with.
+    static QString placeholderIdentifier() { return QStringLiteral("app.brevastol.application"); }
+    QString applicationIdentifier = placeholderIdentifier();
     QHash<QString, QString> scriptTexts;
+    // Shows a file panel modally and answers the chosen path; none when cancelled. Without
+    // it (a server, a program without windows) files.chooseOpen and chooseSave answer null.
+    std::function<std::optional<QString>(const FilePanelRequest &request)> chooseFile;
     std::function<std::optional<QByteArray>(const QString &name)> assetNamed;
     std::function<QStringList()> assetNames;
     QString applicationName;
@@ -79,6 +94,9 @@ public:
     ScriptValue javaScriptObject(const RecordPointer &record);
     // A snapshot of a file value with its facts and functions.
     ScriptValue javaScriptObject(const StoredFile &file);
+    // What a script learns of a backup package: name, path, created, size, version,
+    // records and needsPassword.
+    static QVariantMap javaScriptObject(const DatabaseBackup::Info &backup);
     // The record behind a record object, its handle, or a native record; anything
     // else is refused with "A record was expected here, but something else was given.".
     RecordPointer record(JSValueRef value) const;
@@ -108,6 +126,13 @@ public:
     static std::optional<QString> textAs(const StoredFile &file, const QString &encodingName);
 
     static QString preludeSourceName();
+    static QString transferPreludeSourceName();
+
+    // The encoding the text functions of `files` use: a given name must be one of the
+    // transfer encodings' raw names (anything else is refused with a BrevastolError);
+    // without one, the bytes decide (a byte-order mark, valid UTF-8, else Windows-1252);
+    // without either, UTF-8.
+    static TransferEncoding encoding(const std::optional<QString> &name, const std::optional<QByteArray> &bytes);
 
 private:
     // The value a script's transaction work threw, carried out of the session's
@@ -119,6 +144,9 @@ private:
     void installTableHooks();
     void installLinkHooks();
     void installTransferAPI();
+    void installFileDialogs();
+    void installXMLToolkit();
+    void installTransfer();
     void installSecurityAPI();
     void installLanguageAPI();
     void installIntelligenceAPI();

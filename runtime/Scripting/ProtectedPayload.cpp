@@ -7,6 +7,7 @@
 #include "Support/JsonWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -149,7 +150,9 @@ std::optional<ProtectedPayload> parse(QByteArrayView contents, const QString &bu
         return std::nullopt;
     const std::optional<QByteArrayView> salt = reader.take(saltLength);
     const std::optional<quint32> count = reader.takeBigEndianUInt32();
-    if (!salt || !count)
+    // Only the records are sealed: without one, nothing shows that the container was
+    // written for this application at all.
+    if (!salt || !count || *count == 0)
         return std::nullopt;
     const QByteArray key = ScriptProtectionKey::derive(bundleIdentifier, salt->toByteArray());
 
@@ -205,6 +208,9 @@ const QByteArray &ProtectedPayload::magic()
 void ProtectedPayload::write(const QString &path, const QString &bundleIdentifier) const
 {
     constexpr qsizetype largest = std::numeric_limits<quint32>::max();
+    // Reading refuses a container without records, so none is written.
+    if (entries.isEmpty())
+        throw notProtected(QFileInfo(path).fileName(), QStringLiteral("A container holds at least one entry."));
     if (entries.size() > largest)
         throw notProtected(entries.at(largest).name, QStringLiteral("A container holds at most 4294967295 entries."));
     const QByteArray salt = DatabaseKey::newSalt();

@@ -15,7 +15,8 @@ namespace brevastol {
 // File: "BREVASTOL-PAYLOAD", version 2, the 32-byte salt, the entry count N and N
 // records (box length, box). Every box is bound to its position and to N through its
 // additional data, so records cannot be moved, dropped or cut off without the
-// container reading as altered.
+// container reading as altered. A container holds at least one record: nothing else in
+// it is sealed.
 struct ProtectedPayload {
     struct Entry {
         // The file's path relative to the project folder, for example "schema/schema.json".

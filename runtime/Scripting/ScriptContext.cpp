@@ -5,9 +5,12 @@
 #include "Scripting/ScriptConversion.h"
 #include "Scripting/ScriptString.h"
 #include "Support/BrevastolError.h"
+#include "Support/RuntimeText.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 #include <cmath>
@@ -33,6 +36,8 @@ struct ScriptContext::Machine {
     {
         if (!group)
             qFatal("The script engine could not create a virtual machine.");
+        timeLimit = defaultTimeLimit;
+        JSContextGroupSetExecutionTimeLimit(group, *timeLimit, &shouldTerminate, this);
     }
     ~Machine()
     {
@@ -135,6 +140,168 @@ void writeToStandardOutput(const QString &line)
     std::fflush(stdout);
 }
 
+// Each context's own JSON.stringify, taken before any script of the application ran, so
+// that describing a value never runs a replacement a script put in its place.
+class EngineStringify {
+public:
+    static EngineStringify &shared()
+    {
+        static EngineStringify registry;
+        return registry;
+    }
+    void remember(JSGlobalContextRef context)
+    {
+        JSValueRef json = memberOf(context, JSContextGetGlobalObject(context), QStringLiteral("JSON"));
+        JSValueRef stringify = memberOf(context, json, QStringLiteral("stringify"));
+        if (!JSValueIsObject(context, stringify) || !JSObjectIsFunction(context, const_cast<JSObjectRef>(stringify)))
+            return;
+        JSValueProtect(context, stringify);
+        const QMutexLocker locker(&m_mutex);
+        m_functions.insert(context, const_cast<JSObjectRef>(stringify));
+    }
+    void forget(JSGlobalContextRef context)
+    {
+        JSObjectRef stringify = nullptr;
+        {
+            const QMutexLocker locker(&m_mutex);
+            stringify = m_functions.take(context);
+        }
+        if (stringify)
+            JSValueUnprotect(context, stringify);
+    }
+    // The context's own function; for a value whose wrapper is gone, the one its global
+    // object holds now.
+    JSObjectRef function(JSContextRef context)
+    {
+        {
+            const QMutexLocker locker(&m_mutex);
+            if (JSObjectRef stringify = m_functions.value(JSContextGetGlobalContext(context)))
+                return stringify;
+        }
+        JSValueRef json = memberOf(context, JSContextGetGlobalObject(context), QStringLiteral("JSON"));
+        JSValueRef stringify = memberOf(context, json, QStringLiteral("stringify"));
+        if (!JSValueIsObject(context, stringify) || !JSObjectIsFunction(context, const_cast<JSObjectRef>(stringify)))
+            return nullptr;
+        return const_cast<JSObjectRef>(stringify);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<JSGlobalContextRef, JSObjectRef> m_functions;
+};
+
+// Turns JSON.stringify's compact text into the text it gives with an indentation of two
+// spaces, stopping once the result is longer than `longest` characters.
+QString indentedJson(const QString &compact, qsizetype longest)
+{
+    QString result;
+    result.reserve(std::min(compact.size() * 2, longest + 1));
+    int depth = 0;
+    const auto newLine = [&] {
+        result += QLatin1Char('\n');
+        result += QString(2 * depth, QLatin1Char(' '));
+    };
+    bool inString = false;
+    for (qsizetype index = 0; index < compact.size() && result.size() <= longest; ++index) {
+        const QChar character = compact[index];
+        if (inString) {
+            result += character;
+            if (character == QLatin1Char('\\') && index + 1 < compact.size())
+                result += compact[++index];
+            else if (character == QLatin1Char('"'))
+                inString = false;
+            continue;
+        }
+        switch (character.unicode()) {
+        case '"':
+            inString = true;
+            result += character;
+            break;
+        case '{':
+        case '[': {
+            const QChar closing = character == QLatin1Char('{') ? QLatin1Char('}') : QLatin1Char(']');
+            result += character;
+            if (index + 1 < compact.size() && compact[index + 1] == closing) {
+                result += closing;
+                ++index;
+                break;
+            }
+            ++depth;
+            newLine();
+            break;
+        }
+        case '}':
+        case ']':
+            --depth;
+            newLine();
+            result += character;
+            break;
+        case ',':
+            result += character;
+            newLine();
+            break;
+        case ':':
+            result += QStringLiteral(": ");
+            break;
+        default:
+            result += character;
+        }
+    }
+    if (result.size() > longest) {
+        // Never half of a character written as a surrogate pair.
+        result.truncate(result[longest].isLowSurrogate() ? longest - 1 : longest);
+        result += QChar(0x2026);
+    }
+    return result;
+}
+
+// The value as JSON.stringify(value, null, 2) writes it, or none when that gives nothing
+// or throws. The engine writes the compact form through a replacer that keeps the chain
+// of objects being written and stops the moment it grows past the depth the conversions
+// accept: the engine itself would only stop by running out of stack, after seconds.
+std::optional<QString> describedAsJson(JSContextRef context, JSValueRef value, bool &tooDeep)
+{
+    JSObjectRef stringify = EngineStringify::shared().function(context);
+    if (!stringify)
+        return std::nullopt;
+    struct Chain {
+        QVarLengthArray<JSValueRef, 64> objects;
+        bool tooDeep = false;
+    };
+    const auto chain = std::make_shared<Chain>();
+    // The objects in the chain are held by the engine's own stack while it writes them.
+    JSObjectRef replacer = NativeFunction::make(context, QStringLiteral("replacer"), [chain](NativeCall &call) {
+        JSContextRef context = call.context();
+        JSObjectRef holder = call.thisObject();
+        while (!chain->objects.isEmpty() && chain->objects.last() != holder)
+            chain->objects.removeLast();
+        JSValueRef member = call.argument(1);
+        if (JSValueIsObject(context, member)) {
+            if (chain->objects.size() >= ScriptConversion::maximumDepth) {
+                chain->tooDeep = true;
+                throw BrevastolError(QStringLiteral("The value is nested more than %@ levels deep and cannot be shown."),
+                                     {QString::number(ScriptConversion::maximumDepth)});
+            }
+            chain->objects.append(member);
+        }
+        return member;
+    });
+    const ScriptValue keptReplacer(context, replacer);
+    JSValueRef arguments[] = {value, replacer};
+    JSValueRef thrown = nullptr;
+    JSValueRef written = JSObjectCallAsFunction(context, stringify, nullptr, 2, arguments, &thrown);
+    if (chain->tooDeep) {
+        tooDeep = true;
+        return std::nullopt;
+    }
+    if (thrown || !written || !JSValueIsString(context, written))
+        return std::nullopt;
+    const auto compact = textOf(context, written);
+    if (!compact)
+        return std::nullopt;
+    return indentedJson(*compact, ScriptContext::longestDescription);
+}
+
 } // namespace
 
 ScriptContext::ScriptContext()
@@ -154,6 +321,7 @@ ScriptContext::~ScriptContext()
     // Native functions of this context see the wrapper gone from here on, even if script
     // values kept elsewhere hold the engine's context alive.
     m_lifetime.reset();
+    EngineStringify::shared().forget(m_context);
     JSGlobalContextRelease(m_context);
 }
 
@@ -163,6 +331,7 @@ void ScriptContext::install()
     if (!m_context)
         qFatal("The script engine could not create a context.");
     JSGlobalContextSetName(m_context, ScriptString(QStringLiteral("Brevastol")).get());
+    EngineStringify::shared().remember(m_context);
     m_lifetime = std::shared_ptr<const void>(this, [](const void *) {});
     m_logHandler = writeToStandardOutput;
 
@@ -256,12 +425,10 @@ ScriptValue ScriptContext::run(Call &&call, const QString &name, const std::opti
     JSValueRef thrown = nullptr;
     JSValueRef result = enter(std::forward<Call>(call), thrown);
     // A script stopped by the time limit ends with the engine's termination marker, not
-    // with an exception of its own: it simply produced no result.
+    // with an exception of its own.
     if (m_machine->stopped && (thrown || !result)) {
-        throw BrevastolError(QStringLiteral("The script “%@” produced no result."), {name},
-                             QStringLiteral("It was stopped after running longer than its time limit of %1 seconds.")
-                                 .arg(m_machine->timeLimit.value_or(0)),
-                             scriptFile);
+        throw BrevastolError(QStringLiteral("The script “%@” was stopped because it ran longer than its time limit of %@ seconds."),
+                             {name, QString::number(m_machine->timeLimit.value_or(0))}, std::nullopt, scriptFile);
     }
     if (thrown)
         throw errorFromThrownValue(m_context, thrown);
@@ -391,10 +558,12 @@ QString ScriptContext::describe(JSContextRef context, JSValueRef value)
                     return *text;
             }
         }
-        JSValueRef thrown = nullptr;
-        const ScriptString json = ScriptString::adopt(JSValueCreateJSONString(context, value, 2, &thrown));
-        if (!thrown && !json.isNull())
-            return json.toQString();
+        bool tooDeep = false;
+        if (auto json = describedAsJson(context, value, tooDeep))
+            return *json;
+        if (tooDeep)
+            return T(QStringLiteral("The value is nested more than %@ levels deep and cannot be shown."),
+                     ScriptConversion::maximumDepth);
     }
     return textOf(context, value).value_or(QStringLiteral("undefined"));
 }

@@ -80,8 +80,14 @@ public:
     // Puts the native function `once(key, body)` on the global `event`, which the caller sets first.
     void installOnce(OnceHandler handler);
 
+    // The display text of a value, as `log` writes it: a string itself, the answer of a
+    // `brevastolDescription` method, an object as JSON indented by two spaces, else its
+    // text form. An object nested deeper than the native conversions accept is described
+    // by a sentence saying so, and JSON longer than `longestDescription` characters is
+    // cut there and ends in "…".
     static QString describe(const ScriptValue &value);
     static QString describe(JSContextRef context, JSValueRef value);
+    static constexpr qsizetype longestDescription = 1'000'000;
 
     // An immediate, complete garbage collection of the machine.
     void collectGarbage();
@@ -90,7 +96,10 @@ public:
     void setLogHandler(LogHandler handler);
 
     // Scripts of this machine that run longer than this many seconds of processor time
-    // are stopped; none means no limit (the default).
+    // are stopped; none means no limit. A new machine starts with `defaultTimeLimit`, so
+    // that a script caught in an endless loop never holds its thread for good; time spent
+    // waiting (for a person to answer a dialog, say) does not count.
+    static constexpr double defaultTimeLimit = 60;
     void setTimeLimit(std::optional<double> seconds);
     std::optional<double> timeLimit() const;
 

@@ -127,6 +127,38 @@ ScriptValue ScriptValue::property(const QString &name) const
     });
 }
 
+QStringList ScriptValue::ownKeys() const
+{
+    if (!isObject())
+        return {};
+    return reading(m_context, [&] {
+        JSObjectRef global = JSContextGetGlobalObject(m_context);
+        JSValueRef object = ScriptConversion::property(m_context, global, QStringLiteral("Object"));
+        JSValueRef keys = ScriptConversion::property(m_context, object, QStringLiteral("keys"));
+        if (!JSValueIsObject(m_context, keys) || !JSObjectIsFunction(m_context, const_cast<JSObjectRef>(keys)))
+            return QStringList();
+        JSValueRef thrown = nullptr;
+        JSValueRef list =
+            JSObjectCallAsFunction(m_context, const_cast<JSObjectRef>(keys), nullptr, 1, &m_value, &thrown);
+        if (thrown)
+            throw ScriptContext::ThrownValue(ScriptValue(m_context, thrown));
+        if (!list || !JSValueIsArray(m_context, list))
+            return QStringList();
+        // Held on the stack while its elements are read.
+        const ScriptValue kept(m_context, list);
+        JSValueRef count = ScriptConversion::property(m_context, list, QStringLiteral("length"));
+        const double length = ScriptConversion::toNumber(m_context, count);
+        QStringList result;
+        for (unsigned index = 0; index < length; ++index) {
+            JSValueRef element = JSObjectGetPropertyAtIndex(m_context, const_cast<JSObjectRef>(list), index, &thrown);
+            if (thrown)
+                throw ScriptContext::ThrownValue(ScriptValue(m_context, thrown));
+            result.append(ScriptConversion::toText(m_context, element));
+        }
+        return result;
+    });
+}
+
 bool ScriptValue::strictlyEquals(const ScriptValue &other) const
 {
     if (!m_value || !other.m_value)

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace brevastol {
@@ -53,6 +54,9 @@ public:
 
     // A property of an object (undefined for other values and for missing properties).
     ScriptValue property(const QString &name) const;
+    // An object's own enumerable keys, as the `Object.keys` of its context gives them;
+    // empty for other values.
+    QStringList ownKeys() const;
     bool strictlyEquals(const ScriptValue &other) const;
 
 private:

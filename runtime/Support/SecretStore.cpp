@@ -105,31 +105,46 @@ QString SecretStore::serviceName(const QString &applicationIdentifier)
 
 void SecretStore::store(const QString &value, const QString &name, const QString &applicationIdentifier)
 {
+    storeItem(value, serviceName(applicationIdentifier), name);
+}
+
+std::optional<QString> SecretStore::load(const QString &name, const QString &applicationIdentifier)
+{
+    return loadItem(serviceName(applicationIdentifier), name);
+}
+
+void SecretStore::remove(const QString &name, const QString &applicationIdentifier)
+{
+    removeItem(serviceName(applicationIdentifier), name);
+}
+
+void SecretStore::storeItem(const QString &value, const QString &service, const QString &account)
+{
     if (value.isEmpty()) {
-        remove(name, applicationIdentifier);
+        removeItem(service, account);
         return;
     }
     requireEventLoop();
     // The Secret Service replaces an item with the same attributes in one call, so
     // the old value stays until the new one is safely written.
-    auto *job = new QKeychain::WritePasswordJob(serviceName(applicationIdentifier));
-    job->setKey(name);
+    auto *job = new QKeychain::WritePasswordJob(service);
+    job->setKey(account);
     job->setTextData(value);
     const Outcome outcome = run(job);
     if (!outcome.answered || outcome.error != QKeychain::NoError)
-        fail(Operation::store, name, outcome);
+        fail(Operation::store, account, outcome);
 }
 
-std::optional<QString> SecretStore::load(const QString &name, const QString &applicationIdentifier)
+std::optional<QString> SecretStore::loadItem(const QString &service, const QString &account)
 {
     requireEventLoop();
-    auto *job = new QKeychain::ReadPasswordJob(serviceName(applicationIdentifier));
-    job->setKey(name);
+    auto *job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(account);
     const Outcome outcome = run(job);
     if (outcome.answered && outcome.error == QKeychain::EntryNotFound)
         return std::nullopt;
     if (!outcome.answered || outcome.error != QKeychain::NoError)
-        fail(Operation::load, name, outcome);
+        fail(Operation::load, account, outcome);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(outcome.data);
     if (decoder.hasError())
@@ -137,16 +152,16 @@ std::optional<QString> SecretStore::load(const QString &name, const QString &app
     return text;
 }
 
-void SecretStore::remove(const QString &name, const QString &applicationIdentifier)
+void SecretStore::removeItem(const QString &service, const QString &account)
 {
     requireEventLoop();
-    auto *job = new QKeychain::DeletePasswordJob(serviceName(applicationIdentifier));
-    job->setKey(name);
+    auto *job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(account);
     const Outcome outcome = run(job);
     if (outcome.answered && outcome.error == QKeychain::EntryNotFound)
         return;
     if (!outcome.answered || outcome.error != QKeychain::NoError)
-        fail(Operation::remove, name, outcome);
+        fail(Operation::remove, account, outcome);
 }
 
 } // namespace brevastol

@@ -32,6 +32,13 @@ std::optional<QString> load(const QString &name, const QString &applicationIdent
 // Deletes the secret if there is one; a missing secret is no error.
 void remove(const QString &name, const QString &applicationIdentifier);
 
+// The same three for a keyring item the system itself keeps under a service and an
+// account of its own choosing (the backup password, say). The account names the item
+// in error sentences.
+void storeItem(const QString &value, const QString &service, const QString &account);
+std::optional<QString> loadItem(const QString &service, const QString &account);
+void removeItem(const QString &service, const QString &account);
+
 } // namespace SecretStore
 
 } // namespace brevastol

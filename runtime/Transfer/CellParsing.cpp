@@ -16,6 +16,10 @@ SQLiteValue CellParsing::parse(const QString &text, const Field &field, const QS
     case FieldType::integer:
     case FieldType::decimal:
     case FieldType::amount: {
+        // A whole number goes in exactly; only a fraction, an exponent or a local way of
+        // writing numbers is read through a double.
+        if (const auto whole = SQLiteValue::text(DateParsing::trimmedOfBlanks(text)).integerValue())
+            return FieldCodec::storageValue(QVariant::fromValue<qint64>(*whole), field, tableName);
         const auto number = NumberParsing::parse(text);
         if (!number)
             throw BrevastolError(QStringLiteral("“%@” is not a number."), {text});

@@ -71,14 +71,10 @@ QList<DelimitedText::Row> DelimitedText::rows(const QString &text, const Transfe
                 }
                 continue;
             }
-            const QChar c = view.at(i);
-            if (isLineBreak(c)) {
-                cell += u'\n';
-                i += (c == u'\r' && i + 1 < end && view.at(i + 1) == u'\n') ? 2 : 1;
-                continue;
-            }
+            // Line breaks included: a quoted cell keeps every character as written, so a
+            // text holding a carriage return comes back holding it.
             qsizetype run = i + 1;
-            while (run < end && !isLineBreak(view.at(run)) && !isQualifierAt(run))
+            while (run < end && !isQualifierAt(run))
                 ++run;
             cell += view.sliced(i, run - i);
             i = run;

@@ -20,6 +20,7 @@ namespace DelimitedText {
 using Row = QStringList;
 
 // Never fails: unbalanced quotes, ragged rows and stray qualifiers give cells, not errors.
+// A quoted cell keeps its characters as written, carriage returns included.
 QList<Row> rows(const QString &text, const TransferOptions &options);
 QString text(const QList<Row> &rows, const TransferOptions &options);
 // One of ";", ",", a tab and "|", or none.

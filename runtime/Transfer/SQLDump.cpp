@@ -50,6 +50,154 @@ bool startsWithWord(const QString &upper, const char *word)
     return upper.startsWith(QLatin1String(word));
 }
 
+// The expressions the sqlite3 shell writes for a text that apostrophes alone cannot carry:
+// replace('a\nb','\n',char(10)) for line breaks (nested once more for carriage returns,
+// with another marker when the text holds \n itself), and in older versions pieces joined
+// by || with char(…). They are read as the text SQLite would store; nothing else of SQL
+// is evaluated.
+class ShellText {
+public:
+    explicit ShellText(QStringView text) : m_text(text) {}
+
+    std::optional<QString> read()
+    {
+        std::optional<QString> result = joined(0);
+        skipBlanks();
+        if (!result || m_at != m_text.size())
+            return std::nullopt;
+        return result;
+    }
+
+private:
+    // The shell nests two replace calls; anything far deeper is no dump of its.
+    static constexpr int deepest = 16;
+
+    void skipBlanks()
+    {
+        while (m_at < m_text.size() && m_text.at(m_at).isSpace())
+            ++m_at;
+    }
+
+    bool take(QStringView token)
+    {
+        skipBlanks();
+        if (!m_text.sliced(m_at).startsWith(token, Qt::CaseInsensitive))
+            return false;
+        m_at += token.size();
+        return true;
+    }
+
+    // A function name followed by its opening parenthesis.
+    bool call(QStringView name)
+    {
+        const qsizetype start = m_at;
+        if (take(name) && take(u"("))
+            return true;
+        m_at = start;
+        return false;
+    }
+
+    std::optional<QString> joined(int depth)
+    {
+        std::optional<QString> result = piece(depth);
+        while (result && take(u"||")) {
+            const std::optional<QString> next = piece(depth);
+            if (!next)
+                return std::nullopt;
+            *result += *next;
+        }
+        return result;
+    }
+
+    std::optional<QString> piece(int depth)
+    {
+        if (depth > deepest)
+            return std::nullopt;
+        skipBlanks();
+        if (m_at < m_text.size() && m_text.at(m_at) == u'\'')
+            return quoted();
+        if (call(u"char"))
+            return characters();
+        if (call(u"replace"))
+            return replacement(depth);
+        return std::nullopt;
+    }
+
+    std::optional<QString> quoted()
+    {
+        QString result;
+        for (++m_at; m_at < m_text.size(); ++m_at) {
+            if (m_text.at(m_at) != u'\'') {
+                result += m_text.at(m_at);
+            } else if (m_at + 1 < m_text.size() && m_text.at(m_at + 1) == u'\'') {
+                result += u'\'';
+                ++m_at;
+            } else {
+                ++m_at;
+                return result;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // As SQLite's char(): a code point out of range becomes U+FFFD.
+    std::optional<QString> characters()
+    {
+        QString result;
+        if (take(u")"))
+            return result;
+        do {
+            skipBlanks();
+            qsizetype end = m_at;
+            if (end < m_text.size() && (m_text.at(end) == u'+' || m_text.at(end) == u'-'))
+                ++end;
+            while (end < m_text.size() && m_text.at(end).isDigit() && m_text.at(end).unicode() < 128)
+                ++end;
+            bool ok = false;
+            const qint64 code = m_text.sliced(m_at, end - m_at).toLongLong(&ok);
+            if (!ok)
+                return std::nullopt;
+            m_at = end;
+            const bool valid = code >= 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+            const char32_t character = valid ? char32_t(code) : U'\uFFFD';
+            result += QString::fromUcs4(&character, 1);
+        } while (take(u","));
+        if (!take(u")"))
+            return std::nullopt;
+        return result;
+    }
+
+    // As SQLite's replace(): every occurrence, left to right; an empty pattern changes nothing.
+    std::optional<QString> replacement(int depth)
+    {
+        std::optional<QString> text = joined(depth + 1);
+        if (!text || !take(u","))
+            return std::nullopt;
+        const std::optional<QString> pattern = joined(depth + 1);
+        if (!pattern || !take(u","))
+            return std::nullopt;
+        const std::optional<QString> replacement = joined(depth + 1);
+        if (!replacement || !take(u")"))
+            return std::nullopt;
+        if (!pattern->isEmpty())
+            text->replace(*pattern, *replacement);
+        return text;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// An expression as a problem names it: short enough to read in one line.
+QString shortened(const QString &expression)
+{
+    constexpr qsizetype longest = 60;
+    if (expression.size() <= longest)
+        return expression;
+    const qsizetype cut = expression.at(longest).isLowSurrogate() ? longest - 1 : longest;
+    return expression.left(cut) + u'…';
+}
+
 } // namespace
 
 QString SQLDump::quotedIdentifier(const QString &name)
@@ -212,15 +360,11 @@ QString SQLDump::unquote(const QString &identifier)
     return pieces.isEmpty() ? text : pieces.last();
 }
 
-SQLiteValue SQLDump::value(const QString &literalText)
+std::optional<SQLiteValue> SQLDump::value(const QString &literalText)
 {
     const QString text = literalText.trimmed();
     if (text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
         return SQLiteValue::null();
-    if (text.startsWith(u'\'')) {
-        const QString inner = text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
-        return SQLiteValue::text(QString(inner).replace(QStringLiteral("''"), QStringLiteral("'")));
-    }
     if (text.size() >= 2 && (text.at(0) == u'X' || text.at(0) == u'x') && text.at(1) == u'\'') {
         const QString hex = text.mid(2, text.size() - 3);
         QByteArray bytes;
@@ -246,45 +390,61 @@ SQLiteValue SQLDump::value(const QString &literalText)
         if (const auto number = NumberParsing::wholeNumber(text))
             return SQLiteValue::real(*number);
     }
-    return SQLiteValue::text(text);
+    // What SQLite stores for its words for yes and no.
+    if (text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return SQLiteValue::integer(1);
+    if (text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return SQLiteValue::integer(0);
+    if (auto shellText = ShellText(text).read())
+        return SQLiteValue::text(*std::move(shellText));
+    return std::nullopt;
 }
 
-std::optional<SQLDump::Statement> SQLDump::parseInsert(const QString &statement, qint64 line)
+std::variant<SQLDump::Statement, QString> SQLDump::parseInsert(const QString &statement, qint64 line)
 {
+    const QString unreadable = QStringLiteral("This INSERT could not be read.");
     const qsizetype into = statement.indexOf(QLatin1String("INTO"), 0, Qt::CaseInsensitive);
     if (into < 0)
-        return std::nullopt;
+        return unreadable;
     const qsizetype open = statement.indexOf(u'(', into + 4);
     if (open < 0)
-        return std::nullopt;
+        return unreadable;
     // Line breaks around the name are trimmed too: a name never ends in one.
     const QString table = unquote(statement.mid(into + 4, open - into - 4).trimmed());
     if (table.isEmpty())
-        return std::nullopt;
+        return unreadable;
 
     const qsizetype values = statement.indexOf(QLatin1String("VALUES"), open + 1, Qt::CaseInsensitive);
     if (values < 0)
-        return std::nullopt;
+        return unreadable;
     const QString columnText = statement.mid(open + 1, values - open - 1);
     const qsizetype columnEnd = columnText.lastIndexOf(u')');
     if (columnEnd < 0)
-        return std::nullopt;
+        return unreadable;
     QStringList columns;
     for (const QString &part : split(columnText.left(columnEnd)))
         columns.append(unquote(part));
 
     const QString valueText = statement.mid(values + 6).trimmed();
     if (!valueText.startsWith(u'('))
-        return std::nullopt;
+        return unreadable;
     const qsizetype valueEnd = valueText.lastIndexOf(u')');
     if (valueEnd < 0)
-        return std::nullopt;
+        return unreadable;
+    const QStringList parts = split(valueText.mid(1, valueEnd - 1));
+    if (columns.isEmpty() || columns.size() != parts.size())
+        return unreadable;
     QList<SQLiteValue> row;
-    for (const QString &part : split(valueText.mid(1, valueEnd - 1)))
-        row.append(value(part));
-
-    if (columns.isEmpty() || columns.size() != row.size())
-        return std::nullopt;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return unreadable;
+        auto read = value(part);
+        if (!read) {
+            return u'“' + shortened(part) + QStringLiteral("” is an expression, not a value — only numbers, texts, "
+                                                          "blobs and NULL are read.");
+        }
+        row.append(*std::move(read));
+    }
     return Statement{table, columns, row, line};
 }
 
@@ -299,10 +459,11 @@ void SQLDump::append(const QString &statement, qint64 line, Reading &reading)
             return;
     }
     if (startsWithWord(upper, "INSERT")) {
-        if (auto parsed = parseInsert(text, line))
-            reading.statements.append(*std::move(parsed));
+        auto parsed = parseInsert(text, line);
+        if (auto *statement = std::get_if<Statement>(&parsed))
+            reading.statements.append(std::move(*statement));
         else
-            reading.problems.append({line, QStringLiteral("This INSERT could not be read.")});
+            reading.problems.append({line, std::get<QString>(std::move(parsed))});
         return;
     }
     const qsizetype space = upper.indexOf(u' ');

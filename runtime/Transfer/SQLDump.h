@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <variant>
 
 namespace brevastol {
 
@@ -76,8 +77,13 @@ QString quotedIdentifier(const QString &name);
 QString stripComments(const QString &statement);
 QStringList split(const QString &list);
 QString unquote(const QString &identifier);
-SQLiteValue value(const QString &literal);
-std::optional<Statement> parseInsert(const QString &statement, qint64 line);
+// One value of an INSERT: a literal, TRUE or FALSE, or a text the sqlite3 shell wrote as
+// an expression that puts line breaks back (replace(…, '\n', char(10)), char(…) and ||).
+// None for any other expression: SQLite would have worked it out, and its text is not
+// the value.
+std::optional<SQLiteValue> value(const QString &literal);
+// The statement, or the problem that keeps it out of the import.
+std::variant<Statement, QString> parseInsert(const QString &statement, qint64 line);
 void append(const QString &statement, qint64 line, Reading &reading);
 
 } // namespace SQLDump

@@ -34,6 +34,15 @@ bool isWholeNumberText(const QString &text)
     return ok;
 }
 
+// A zero before another digit at the start of the number, after an optional sign: 01067,
+// 007, -01. A zero on its own or before the decimal mark (0, 0.5) is none.
+bool hasLeadingZero(const QString &text)
+{
+    const QString trimmed = DateParsing::trimmedOfBlanks(text);
+    const qsizetype start = trimmed.startsWith(u'+') || trimmed.startsWith(u'-') ? 1 : 0;
+    return trimmed.size() > start + 1 && trimmed.at(start) == u'0' && trimmed.at(start + 1).isDigit();
+}
+
 QStringList nonBlank(const QStringList &values)
 {
     QStringList kept;
@@ -174,12 +183,18 @@ SourceAnalysis::Shape SourceAnalysis::shape(const QStringList &values)
     const QStringList kept = nonBlank(values);
     if (kept.isEmpty())
         return {};
-    if (every(kept, [](const QString &v) { return isBoolean(v); }))
-        return {FieldType::boolean, std::nullopt, std::nullopt};
-    if (every(kept, [](const QString &v) { return isInteger(v); }))
-        return {FieldType::integer, std::nullopt, std::nullopt};
-    if (every(kept, [](const QString &v) { return isNumber(v); }))
-        return {FieldType::decimal, std::nullopt, std::nullopt};
+    // Codes such as postal codes write leading zeros that a number would drop: a column
+    // holding one is proposed as no number. Dates and times, which write leading zeros
+    // as a matter of course, are still recognised below.
+    const bool codes = std::any_of(kept.begin(), kept.end(), hasLeadingZero);
+    if (!codes) {
+        if (every(kept, [](const QString &v) { return isBoolean(v); }))
+            return {FieldType::boolean, std::nullopt, std::nullopt};
+        if (every(kept, [](const QString &v) { return isInteger(v); }))
+            return {FieldType::integer, std::nullopt, std::nullopt};
+        if (every(kept, [](const QString &v) { return isNumber(v); }))
+            return {FieldType::decimal, std::nullopt, std::nullopt};
+    }
     if (auto found = dateShape(kept, DateParsing::timestampPatterns(), FieldType::timestamp))
         return *found;
     if (auto found = dateShape(kept, DateParsing::datePatterns(), FieldType::date))

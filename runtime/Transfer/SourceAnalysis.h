@@ -77,6 +77,8 @@ Result fromDelimited(const QByteArray &bytes, const QString &fileName, const Tra
 Result fromFileMaker(const QByteArray &bytes);
 Result fromJSON(const QByteArray &bytes, const QString &fileName);
 
+// The first type every non-blank value fits; a column writing a number with a leading
+// zero (01067) is never proposed as a number or yes/no.
 Shape shape(const QStringList &values);
 FieldType inferredType(const QStringList &values);
 FieldType fieldType(const QString &fileMakerType);

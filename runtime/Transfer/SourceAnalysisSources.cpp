@@ -61,6 +61,9 @@ QString textOf(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QJsonValue::Double: {
+        // Whole numbers are held as 64-bit integers: written from one, they stay exact.
+        if (const QVariant whole = value.toVariant(); whole.metaType().id() == QMetaType::LongLong)
+            return QString::number(whole.toLongLong());
         const double number = value.toDouble();
         if (std::trunc(number) == number && std::abs(number) < 1e15)
             return QString::number(qint64(number));

@@ -93,7 +93,8 @@ QVariant scriptValue(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool();
     case QJsonValue::Double:
-        return value.toDouble();
+        // A whole number arrives as a 64-bit integer, exactly as the file writes it.
+        return value.toVariant();
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Array:

@@ -348,10 +348,21 @@ XMLToolkit::Element XMLToolkit::parse(const QString &text)
 
 namespace {
 
+// A tree is built no deeper than a document is read: what is written can be read back,
+// and a tree nested without end is refused before it runs the stack out.
+void requireBuildableDepth(int level)
+{
+    if (level > XMLToolkit::maximumDepth) {
+        throw BrevastolError(QStringLiteral("This XML could not be built: its elements are nested more than %@ levels deep."),
+                             {QString::number(XMLToolkit::maximumDepth)});
+    }
+}
+
 // Into one growing text: a deep tree written level by level through returned pieces
 // would copy every line once per level above it.
 void writeInto(QString &output, const XMLToolkit::Element &element, int indent)
 {
+    requireBuildableDepth(indent + 1);
     requireXmlName(element.name);
     const QString prefix(indent * 4, u' ');
     output += prefix;
@@ -401,16 +412,20 @@ QString XMLToolkit::build(const Element &root, TransferEncoding encoding)
         + write(root, 0);
 }
 
-XMLToolkit::Element XMLToolkit::element(const QVariant &javaScriptValue)
+namespace {
+
+// `level` counts from 1 for the root.
+XMLToolkit::Element elementAt(const QVariant &javaScriptValue, int level)
 {
     if (javaScriptValue.metaType().id() != QMetaType::QVariantMap)
         needsName();
+    requireBuildableDepth(level);
     const QVariantMap object = javaScriptValue.toMap();
     const QVariant name = object.value(QStringLiteral("name"));
     if (!isText(name))
         needsName();
 
-    Element result;
+    XMLToolkit::Element result;
     result.name = name.toString();
     if (const QVariant text = object.value(QStringLiteral("text")); isText(text))
         result.text = text.toString();
@@ -426,9 +441,16 @@ XMLToolkit::Element XMLToolkit::element(const QVariant &javaScriptValue)
     if (const QVariant children = object.value(QStringLiteral("children"));
         children.metaType().id() == QMetaType::QVariantList) {
         for (const QVariant &child : children.toList())
-            result.children.append(element(child));
+            result.children.append(elementAt(child, level + 1));
     }
     return result;
+}
+
+} // namespace
+
+XMLToolkit::Element XMLToolkit::element(const QVariant &javaScriptValue)
+{
+    return elementAt(javaScriptValue, 1);
 }
 
 } // namespace brevastol

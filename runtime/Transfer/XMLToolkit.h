@@ -48,11 +48,13 @@ Element parse(const QString &text);
 // the text into bytes of that encoding.
 QString build(const Element &root, TransferEncoding encoding);
 // One element and its descendants, four spaces per level. Throws a BrevastolError for a
-// name that is no XML name or a character XML cannot carry, rather than write a
+// name that is no XML name, a character XML cannot carry or an element deeper than
+// maximumDepth (counting `indent` levels above the element), rather than write a
 // document that no reader takes back.
 QString write(const Element &element, int indent);
 
-// From a script value; throws a BrevastolError when it is not an object with a text name.
+// From a script value; throws a BrevastolError when it is not an object with a text name,
+// or when its children nest deeper than maximumDepth.
 Element element(const QVariant &javaScriptValue);
 
 } // namespace XMLToolkit

@@ -63,12 +63,21 @@ TEST(BrevastolRecord, PicturesAreLoadedOnceUntilTheNextSave)
     record->storedValue(QStringLiteral("photo"));
     EXPECT_EQ(database->attachmentLoads, 2);
 
-    // A change drops the loaded value; the next read asks again and sees the stored row.
+    // A changed picture reads back as it was set, not as it is stored, until it is saved;
+    // a cleared one reads back as nothing.
     record->setStoredValue(SQLiteValue::blob("GIF"), QStringLiteral("photo"));
     EXPECT_TRUE(record->changedColumns.contains(QStringLiteral("photo")));
+    EXPECT_EQ(record->storedValue(QStringLiteral("photo")), SQLiteValue::blob("GIF"));
+    record->setStoredValue(SQLiteValue(), QStringLiteral("photo"));
+    EXPECT_EQ(record->storedValue(QStringLiteral("photo")), SQLiteValue());
+    EXPECT_EQ(database->attachmentLoads, 2) << "a changed picture is never loaded";
+    record->setStoredValue(SQLiteValue::blob("GIF"), QStringLiteral("photo"));
+    EXPECT_EQ(record->values.value(QStringLiteral("photo")), SQLiteValue::blob("GIF"));
+
+    // Once the change is taken back or saved, the stored value is what counts again.
+    record->changedColumns.clear();
     EXPECT_EQ(record->storedValue(QStringLiteral("photo")), SQLiteValue::blob("PNG"));
     EXPECT_EQ(database->attachmentLoads, 3);
-    EXPECT_EQ(record->values.value(QStringLiteral("photo")), SQLiteValue::blob("GIF"));
 
     BrevastolRecord fresh(QStringLiteral("Customer"), QUuid::createUuid(), {{QStringLiteral("photo"), SQLiteValue()}}, true,
                           database);

@@ -440,19 +440,76 @@ TEST_F(DatabaseBackupTest, ReadRefusesWhatIsNotAWholeBackup)
     EXPECT_EQ(error.technicalDetail(), QStringLiteral("data.sqlite"));
     EXPECT_FALSE(QFileInfo::exists(package(QStringLiteral("hollow")) + QStringLiteral("/data.sqlite")));
 
-    // A database of something else, and an empty file, are not backups; neither is changed by reading.
+    // A database of something else is not a backup, and an empty file is not even a
+    // database; neither is changed by reading.
     {
         SQLiteConnection stranger(package(QStringLiteral("stranger")));
         stranger.executeScript(QStringLiteral("CREATE TABLE t (a); INSERT INTO t VALUES (1);"));
     }
     folder.writeFile(QStringLiteral("Backups/empty.brevastolbackup"), QByteArray());
-    for (const char *name : {"stranger", "empty"}) {
+    for (const auto &[name, sentence] : {std::pair("stranger", "That file is not a Brevastol backup."),
+                                         std::pair("empty", "“%@” is damaged: the database inside it cannot be read.")}) {
         SCOPED_TRACE(name);
         const QByteArray before = fileContents(package(QString::fromLatin1(name)));
         EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QString::fromLatin1(name)), std::nullopt, std::nullopt); }, &error),
-                  QStringLiteral("That file is not a Brevastol backup."));
-        EXPECT_EQ(error.technicalDetail(), QString::fromLatin1(name) + DatabaseBackup::fileExtension);
+                  QString::fromUtf8(sentence));
         EXPECT_EQ(fileContents(package(QString::fromLatin1(name))), before);
+    }
+    EXPECT_EQ(error.arguments(), QStringList{QStringLiteral("empty.brevastolbackup")});
+}
+
+// A package cut short or overwritten is called damaged; only a file that could be an
+// intact encrypted database is taken to be waiting for its password.
+TEST_F(DatabaseBackupTest, DamagedPackagesAreNotMistakenForProtectedOnes)
+{
+    auto plainLive = makeLive(std::nullopt, false);
+    write(*plainLive, QStringLiteral("plain"));
+    plainLive.reset();
+    QDir(folder.filePath(QStringLiteral("live"))).removeRecursively();
+    auto keyedLive = makeLive(shopKey, false);
+    write(*keyedLive, QStringLiteral("keyed"));
+    const QByteArray plainData = fileContents(package(QStringLiteral("plain")) + QStringLiteral("/data.sqlite"));
+    const QByteArray keyedData = fileContents(package(QStringLiteral("keyed")) + QStringLiteral("/data.sqlite"));
+    ASSERT_GT(plainData.size(), 8192);
+    ASSERT_GT(keyedData.size(), 8192);
+    QByteArray random(8192, '\0');
+    for (qsizetype i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+
+    const QString damaged = QStringLiteral("“%@” is damaged: the database inside it cannot be read.");
+    const QString protectedPackage = QStringLiteral("This backup is protected by a password.");
+    struct Case {
+        const char *name;
+        QByteArray data;
+        std::optional<DatabaseKey> liveKey;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"ten bytes", QByteArray("SQLite for"), std::nullopt, damaged},
+        {"plain cut in its second page", plainData.left(5000), std::nullopt, damaged},
+        {"plain cut after its first page", plainData.left(4096), std::nullopt, damaged},
+        {"plain header, then noise", plainData.left(16) + random, std::nullopt, damaged},
+        {"encrypted cut mid-page", keyedData.left(5000), shopKey, damaged},
+        {"encrypted cut mid-page, no key at hand", keyedData.left(5000), std::nullopt, damaged},
+        {"encrypted cut at a page, no key at hand", keyedData.left(4096), std::nullopt, protectedPackage},
+        {"whole pages of noise", random, std::nullopt, protectedPackage},
+        {"intact encrypted, no key at hand", keyedData, std::nullopt, protectedPackage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = package(QStringLiteral("case"));
+        QDir(path).removeRecursively();
+        folder.writeFile(QStringLiteral("Backups/case.brevastolbackup/data.sqlite"), c.data);
+        BrevastolError error(QString{});
+        EXPECT_EQ(failureOf([&] { DatabaseBackup::read(path, std::nullopt, c.liveKey); }, &error), c.expected);
+        EXPECT_EQ(DatabaseBackup::isPasswordRequired(error), c.expected == protectedPackage);
+        EXPECT_EQ(fileContents(path + QStringLiteral("/data.sqlite")), c.data) << "reading changes nothing";
+        // Restoring it leaves the live data as it was.
+        keyedLive->close();
+        EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(path, std::nullopt, livePath(), c.liveKey, shop, 3); }),
+                  c.expected);
+        keyedLive->open();
+        EXPECT_EQ(keyedLive->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
     }
 }
 
@@ -592,6 +649,17 @@ TEST_F(DatabaseBackupTest, FilesCopyIsTakenOverOnlyWhenTheStoredFilesAreTheSame)
     EXPECT_FALSE(reusedLast());
     EXPECT_EQ(storedFiles(package(QStringLiteral("d")) + QStringLiteral("/files.sqlite"), std::nullopt).at(QStringLiteral("contract-bob")),
               QByteArray("%PDF bob's contract, signed"));
+
+    // An earlier package whose information counts other stored files than the live
+    // database holds is never taken over, even when its counter and its files agree.
+    {
+        SQLiteConnection earlier(package(QStringLiteral("d")) + QStringLiteral("/data.sqlite"));
+        earlier.execute(QStringLiteral("UPDATE brevastolBackup SET attachmentCount = 5"));
+    }
+    for (const char *name : {"a", "b", "c"})
+        QDir(package(QString::fromLatin1(name))).removeRecursively();
+    write(*live, QStringLiteral("e"));
+    EXPECT_FALSE(reusedLast());
 
     // Packages of another application are never taken over, even with equal files.
     QDir(backups()).removeRecursively();

@@ -498,11 +498,13 @@ TEST(SavingAttachments, ReplacingClearingAndLeavingAPicture)
 
     const SQLiteValue replacement = picture(QStringLiteral("b.png"), 20);
     ann->setStoredValue(replacement, QStringLiteral("photo"));
+    EXPECT_EQ(ann->storedValue(QStringLiteral("photo")), replacement) << "read back before it is saved";
     session.save(ann);
     EXPECT_EQ(files.contents(), 1);
     EXPECT_EQ(ann->storedValue(QStringLiteral("photo")), replacement);
 
     ann->setStoredValue(SQLiteValue::null(), QStringLiteral("photo"));
+    EXPECT_TRUE(ann->storedValue(QStringLiteral("photo")).isNull()) << "cleared, before it is saved";
     session.save(ann);
     EXPECT_EQ(files.contents(), 0);
     EXPECT_TRUE(ann->storedValue(QStringLiteral("photo")).isNull());

@@ -81,6 +81,18 @@ TEST(FieldCodecTest, StoresScriptValuesPerFieldType)
         {"-2.5 into integer", -2.5, FieldType::integer, SQLiteValue::integer(-3)},
         {"true into integer", true, FieldType::integer, SQLiteValue::integer(1)},
         {"qint64 into integer", QVariant::fromValue<qint64>(-7), FieldType::integer, SQLiteValue::integer(-7)},
+        // Whole numbers that come as integers or digits stay exact beyond 2^53.
+        {"qint64 past 2^53 into integer", QVariant::fromValue<qint64>(9007199254740993LL), FieldType::integer,
+         SQLiteValue::integer(9007199254740993LL)},
+        {"largest qint64 into integer", QVariant::fromValue(std::numeric_limits<qint64>::max()), FieldType::integer,
+         SQLiteValue::integer(std::numeric_limits<qint64>::max())},
+        {"smallest digits into integer", text("-9223372036854775808"), FieldType::integer,
+         SQLiteValue::integer(std::numeric_limits<qint64>::min())},
+        {"qint64 past 2^53 into text", QVariant::fromValue<qint64>(-9007199254740993LL), FieldType::text,
+         SQLiteValue::text(QStringLiteral("-9007199254740993"))},
+        {"qint64 into amount", QVariant::fromValue<qint64>(92233720368547758LL), FieldType::amount,
+         SQLiteValue::integer(9223372036854775800LL)},
+        {"digits into amount", text("-9007199254740993"), FieldType::amount, SQLiteValue::integer(-900719925474099300LL)},
         {"1e3 into decimal", text("1e3"), FieldType::decimal, SQLiteValue::real(1000)},
         {"2.25 into decimal", 2.25, FieldType::decimal, SQLiteValue::real(2.25)},
         {"date across midnight", evening, FieldType::date, SQLiteValue::text(QStringLiteral("2026-12-17"))},
@@ -140,6 +152,9 @@ TEST(FieldCodecTest, RefusesWithASentenceNamingTableFieldAndValue)
         {text("nan"), FieldType::integer, nullptr},
         {1e19, FieldType::integer, nullptr},
         {1e300, FieldType::amount, nullptr},
+        {QVariant::fromValue<qint64>(92233720368547759LL), FieldType::amount, nullptr},
+        {QVariant::fromValue(std::numeric_limits<quint64>::max()), FieldType::integer, nullptr},
+        {text("9223372036854775808"), FieldType::integer, nullptr},
         {text("inf"), FieldType::amount, nullptr},
     };
     for (const auto &example : cases) {

@@ -79,8 +79,8 @@ Generated comparisonOn(QRandomGenerator &random)
     const QString path = which == 0 ? QStringLiteral("la'bel") : QStringLiteral("gr\"oup.na%me");
     const QueryOperator operation = textOperators.at(random.bounded(textOperators.size()));
     const QString given = hostileText(random, true);
-    // The database layer binds text up to its first NUL, so that is the value compared.
-    const QString value = beforeNul(given);
+    // Text is bound whole, a NUL included; only LIKE stops reading at a NUL.
+    const QString value = given;
     const bool hasNul = given.contains(QChar(0));
     const auto column = [which](const Row &row) { return which == 0 ? row.label : row.groupName; };
     Oracle oracle;
@@ -174,7 +174,7 @@ TEST(QueryCompilerFuzz, HostileTextsStayOutOfTheSqlAndFindTheRightRows)
     QList<std::pair<QUuid, std::optional<QString>>> groups{{QUuid(), std::nullopt}};
     for (int i = 0; i < 6; ++i) {
         const QString name = hostileText(random, random.bounded(2) == 0);
-        groups.append({database->insert(QStringLiteral("Gr'oup"), {{QStringLiteral("na%me"), text(name)}}), beforeNul(name)});
+        groups.append({database->insert(QStringLiteral("Gr'oup"), {{QStringLiteral("na%me"), text(name)}}), name});
     }
     QHash<QUuid, Row> rows;
     for (int i = 0; i < 80; ++i) {
@@ -187,8 +187,6 @@ TEST(QueryCompilerFuzz, HostileTextsStayOutOfTheSqlAndFindTheRightRows)
         QHash<QString, SQLiteValue> values{{QStringLiteral("la'bel"), row.label ? text(*row.label) : SQLiteValue()},
                                            {QStringLiteral("n"), integer(row.n)},
                                            {QStringLiteral("groupId"), group.second ? idValue(group.first) : SQLiteValue()}};
-        if (row.label)
-            row.label = beforeNul(*row.label);
         rows.insert(database->insert(QStringLiteral("It\"em"), values), row);
     }
 

@@ -407,3 +407,76 @@ TEST_F(SearchIndexDatabase, FailuresCarryTheStatement)
     schema.tables.append(missing);
     EXPECT_THROW(SearchIndex::synchronise(schema, *connection), BrevastolError);
 }
+
+// Names the full-text engine keeps for itself, or that the index already uses, are
+// ordinary field names to a person; each works in a searchable table.
+TEST_F(SearchIndexDatabase, FieldsNamedLikeTheIndexsOwnColumnsAreIndexed)
+{
+    const struct {
+        const char *what;
+        QStringList fields;
+    } cases[] = {
+        {"rank", {QStringLiteral("rank")}},
+        {"rowid", {QStringLiteral("rowid")}},
+        {"recordId", {QStringLiteral("recordId")}},
+        {"the index table's name", {QStringLiteral("Notes_search")}},
+        {"other cases", {QStringLiteral("RANK"), QStringLiteral("RowId"), QStringLiteral("recordid"), QStringLiteral("notes_SEARCH")}},
+        {"beside a field with the would-be column name", {QStringLiteral("rank"), QStringLiteral("rank_1"), QStringLiteral("rank_1_")}},
+        {"with ordinary fields", {QStringLiteral("title"), QStringLiteral("rank"), QStringLiteral("oid"), QStringLiteral("_rowid_")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Field> fields;
+        for (const QString &name : c.fields)
+            fields.append(field(name));
+        Schema notes = schema;
+        notes.tables.append(table(QStringLiteral("Notes"), fields));
+        connection->execute(SchemaSQL::createTable(notes.tables.last(), notes));
+        const SQLiteValue before = UUIDStorage::value(QUuid::createUuid());
+        const auto insertNote = [&](const SQLiteValue &id, const QString &word) {
+            QStringList columns{QStringLiteral("\"id\", \"createdAt\", \"modifiedAt\", \"revision\"")};
+            QStringList values{QStringLiteral("?, 'a', 'b', 1")};
+            QList<SQLiteValue> bound{id};
+            for (qsizetype i = 0; i < c.fields.size(); ++i) {
+                columns.append(quoteIdentifier(c.fields[i]));
+                values.append(QStringLiteral("?"));
+                bound.append(SQLiteValue::text(word + QString::number(i)));
+            }
+            connection->execute(QStringLiteral("INSERT INTO \"Notes\" (") + columns.join(QStringLiteral(", "))
+                                    + QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                bound);
+        };
+        insertNote(before, QStringLiteral("early"));
+
+        ASSERT_NO_THROW(SearchIndex::synchronise(notes, *connection));
+        const SQLiteValue after = UUIDStorage::value(QUuid::createUuid());
+        insertNote(after, QStringLiteral("late"));
+        const auto found = [&](const QString &text) {
+            QList<SQLiteValue> ids;
+            for (const SQLiteRow &row : connection->query(
+                     QStringLiteral("SELECT \"recordId\" FROM \"Notes_search\" WHERE \"Notes_search\" MATCH ? ORDER BY rank"),
+                     {SQLiteValue::text(*SearchIndex::matchExpression(text))}))
+                ids.append(row.first());
+            return ids;
+        };
+        // Every field is searchable, the one with the reserved name included: filled and kept in step.
+        for (qsizetype i = 0; i < c.fields.size(); ++i) {
+            EXPECT_EQ(found(QStringLiteral("early") + QString::number(i)), QList<SQLiteValue>{before}) << i;
+            EXPECT_EQ(found(QStringLiteral("late") + QString::number(i)), QList<SQLiteValue>{after}) << i;
+        }
+        connection->execute(QStringLiteral("UPDATE \"Notes\" SET ") + quoteIdentifier(c.fields.last())
+                                + QStringLiteral(" = 'changed' WHERE \"id\" = ?"),
+                            {after});
+        EXPECT_EQ(found(QStringLiteral("changed")), QList<SQLiteValue>{after});
+        // A second synchronisation finds the index current.
+        connection->execute(QStringLiteral("INSERT INTO \"Notes_search\" (\"recordId\") VALUES (x'00')"));
+        SearchIndex::synchronise(notes, *connection);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"Notes_search\"")), 3);
+
+        connection->execute(QStringLiteral("DROP TABLE \"Notes\""));
+        SearchIndex::synchronise(schema, *connection);
+    }
+    // An ordinary field name keeps its own column, as before.
+    EXPECT_TRUE(SearchIndex::createStatement(table(QStringLiteral("Notes"), {field(QStringLiteral("rank")), field(QStringLiteral("title"))}))
+                    .contains(QStringLiteral("\"recordId\" UNINDEXED, \"rank_1\", \"title\",")));
+}

@@ -139,6 +139,65 @@ TEST(FormEvents, ObjectsAddTheirEventFilesInDrawingOrder)
         EXPECT_EQ(paths[i], QStringLiteral("forms/Orders/") + expected[i]);
 }
 
+TEST(FormEvents, NamesThatCannotBeFileNamesHaveNoScriptFiles)
+{
+    const QString tail = QStringLiteral(" Names that contain “/” or “\\”, and the names “.” and “..”, cannot be file names.");
+    FormDefinition form(QStringLiteral("Orders"), std::nullopt, WindowType::document, 300, 200, true);
+    form.objects.append(object(QStringLiteral("../../app/app"), FormObjectKind::button));
+    form.objects.append(object(QStringLiteral(".."), FormObjectKind::label));
+    form.objects.append(object(QStringLiteral("."), FormObjectKind::timer));
+    form.objects.append(object(QStringLiteral("a\\b"), FormObjectKind::slider));
+    form.objects.append(object(QStringLiteral("nul") + QChar(u'\0'), FormObjectKind::chart));
+    // A box offers no events, so its name never becomes a file name.
+    form.objects.append(object(QStringLiteral("a/b"), FormObjectKind::box));
+    FormObject orders = object(QStringLiteral("orders"), FormObjectKind::list);
+    const QUuid id = QUuid::createUuid();
+    orders.settings.rowActions = QList<RowAction>{
+        RowAction(id, RowAction::Kind::script, std::nullopt, std::nullopt, true, true, std::nullopt, QStringLiteral("..")),
+        RowAction(id, RowAction::Kind::script, std::nullopt, std::nullopt, true, true, std::nullopt, QStringLiteral("x/y")),
+        RowAction(id, RowAction::Kind::script, std::nullopt, std::nullopt, true, true, std::nullopt, QStringLiteral("ok")),
+    };
+    form.objects.append(orders);
+    // Names that merely look odd are file names like any other.
+    form.objects.append(object(QStringLiteral("...."), FormObjectKind::button));
+    form.objects.append(object(QStringLiteral(".hidden"), FormObjectKind::button));
+
+    QStringList expected = formEventFiles();
+    expected << QStringLiteral("orders.onSelectionChange.js") << QStringLiteral("orders.onRowDoubleClick.js")
+             << QStringLiteral("orders.onRowsChanged.js") << QStringLiteral("orders.onCellChanged.js")
+             << QStringLiteral("orders.ok.js") << QStringLiteral(".....onClick.js") << QStringLiteral(".hidden.onClick.js");
+    EXPECT_EQ(form.eventFileNames(), expected);
+    EXPECT_EQ(form.eventScriptPaths().size(), expected.size());
+    EXPECT_EQ(RowAction(id, RowAction::Kind::script, std::nullopt, std::nullopt, true, true, std::nullopt,
+                        QStringLiteral("ok")).scriptFile(QStringLiteral("a/b")),
+              std::nullopt);
+
+    const QStringList unusable{QStringLiteral("../../app/app"), QStringLiteral(".."), QStringLiteral("."),
+                               QStringLiteral("a\\b"), QStringLiteral("nul") + QChar(u'\0'), QStringLiteral(".."),
+                               QStringLiteral("x/y")};
+    EXPECT_EQ(form.unusableScriptNames(), unusable);
+    const QStringList problems = form.scriptNameProblems();
+    ASSERT_EQ(problems.size(), unusable.size());
+    EXPECT_EQ(problems.first(),
+              QStringLiteral("“../../app/app” cannot be part of a script file's name, so none of its scripts can run.") + tail);
+    EXPECT_EQ(problems.last(),
+              QStringLiteral("The script “x/y” of a row action of “orders” cannot be a file name, so the action runs nothing.")
+                  + tail);
+    // They come with the form's other problems, after those of buried objects.
+    EXPECT_EQ(form.pageProblems().mid(form.pageProblems().size() - problems.size()), problems);
+
+    // A form whose own name cannot be a folder's has no script paths at all.
+    for (const QString &name : {QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("a\\b")}) {
+        const FormDefinition named(name, std::nullopt, WindowType::document, 300, 200, true);
+        EXPECT_TRUE(named.eventScriptPaths().isEmpty()) << name.toStdString();
+        EXPECT_EQ(named.unusableScriptNames(), QStringList{name});
+        EXPECT_EQ(named.pageProblems(),
+                  QStringList{QStringLiteral("“") + name
+                              + QStringLiteral("” cannot name the folder of the form's scripts, so none of them can run.")
+                              + tail});
+    }
+}
+
 TEST(FormEvents, StarterTexts)
 {
     EXPECT_EQ(FormEvent(FormEvent::onClick).starterCode(), QStringLiteral("// The button was pressed.\n"));

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace brevastol;
 
@@ -89,5 +90,131 @@ TEST_F(ListSortKeyTest, Ordering)
                                                                << test.right.toString().toStdString();
         EXPECT_EQ(key(test.right) < key(test.left), test.greater) << test.right.toString().toStdString() << " < "
                                                                   << test.left.toString().toStdString();
+    }
+}
+
+TEST_F(ListSortKeyTest, TheOtherComparisonsFollowFromLess)
+{
+    struct Case {
+        QVariant left;
+        QVariant right;
+        bool lessOrEqual;
+        bool greater;
+        bool greaterOrEqual;
+    };
+    const QList<Case> cases{
+        {1, 2, true, false, false},
+        {2, 2, true, false, true},
+        {QVariant(), 1, false, true, true},
+        {QVariant(), QVariant(), true, false, true},
+        // A number and a text are neither before nor after each other.
+        {1, QStringLiteral("a"), true, false, true},
+    };
+    for (const Case &test : cases) {
+        const ListSortKey left = key(test.left);
+        const ListSortKey right = key(test.right);
+        EXPECT_EQ(left <= right, test.lessOrEqual) << test.left.toString().toStdString();
+        EXPECT_EQ(left > right, test.greater) << test.left.toString().toStdString();
+        EXPECT_EQ(left >= right, test.greaterOrEqual) << test.left.toString().toStdString();
+    }
+}
+
+namespace {
+
+QVariantList sortedColumn(const QVariantList &column, bool descending = false)
+{
+    std::vector<ListSortKey> keys;
+    for (const QVariant &value : column)
+        keys.emplace_back(value);
+    QVariantList sorted;
+    for (const qsizetype position : ListSortKey::sortedPositions(column.size(), keys, {descending}))
+        sorted.append(column.at(position));
+    return sorted;
+}
+
+} // namespace
+
+TEST_F(ListSortKeyTest, OneKindSortsByValueAndKeepsEqualRowsInOrder)
+{
+    EXPECT_EQ(sortedColumn({3, 1.5, QVariant(), 2, QString()}), (QVariantList{1.5, 2, 3, QVariant(), QString()}));
+    EXPECT_EQ(sortedColumn({3, 1.5, QVariant(), 2, QString()}, true), (QVariantList{QVariant(), QString(), 3, 2, 1.5}));
+    EXPECT_EQ(sortedColumn({QStringLiteral("file 10"), QStringLiteral("File 9"), QStringLiteral("apple")}),
+              (QVariantList{QStringLiteral("apple"), QStringLiteral("File 9"), QStringLiteral("file 10")}));
+
+    // Equal keys keep their rows in input order, whatever the direction: row numbers
+    // in the second field tell them apart.
+    std::vector<ListSortKey> keys;
+    const QList<int> firsts{2, 1, 2, 1, 2};
+    for (qsizetype row = 0; row < firsts.size(); ++row) {
+        keys.emplace_back(firsts.at(row));
+        keys.emplace_back(QVariant());
+    }
+    EXPECT_EQ(ListSortKey::sortedPositions(firsts.size(), keys, {false, false}), (std::vector<qsizetype>{1, 3, 0, 2, 4}));
+    EXPECT_EQ(ListSortKey::sortedPositions(firsts.size(), keys, {true, true}), (std::vector<qsizetype>{0, 2, 4, 1, 3}));
+}
+
+TEST_F(ListSortKeyTest, LaterFieldsDecideOnlyBetweenEqualKeys)
+{
+    // Rows: (1, "b"), (1, "a"), (2, "a"), (0, "z").
+    const std::vector<ListSortKey> keys{key(1), key(QStringLiteral("b")), key(1), key(QStringLiteral("a")),
+                                        key(2), key(QStringLiteral("a")), key(0), key(QStringLiteral("z"))};
+    EXPECT_EQ(ListSortKey::sortedPositions(4, keys, {false, false}), (std::vector<qsizetype>{3, 1, 0, 2}));
+    EXPECT_EQ(ListSortKey::sortedPositions(4, keys, {false, true}), (std::vector<qsizetype>{3, 0, 1, 2}));
+    // No fields: rows keep their order. Keys missing at the end count as empty.
+    EXPECT_EQ(ListSortKey::sortedPositions(3, keys, {}), (std::vector<qsizetype>{0, 1, 2}));
+    EXPECT_EQ(ListSortKey::sortedPositions(7, keys, {false, false}), (std::vector<qsizetype>{3, 1, 0, 2, 4, 5, 6}));
+
+    // A text and a number in the first field leave the rows as they came; the second
+    // field is not asked.
+    const std::vector<ListSortKey> mixed{key(QStringLiteral("x")), key(QStringLiteral("b")), key(1),
+                                         key(QStringLiteral("a"))};
+    EXPECT_EQ(ListSortKey::sortedPositions(2, mixed, {false, false}), (std::vector<qsizetype>{0, 1}));
+}
+
+TEST_F(ListSortKeyTest, AMixedColumnSortsCompletelyAndPutsEmptiesLast)
+{
+    // Keys of different kinds are unordered, which no standard sort may be given. The
+    // merge sort keeps such neighbours in their input order and still sorts what it can.
+    EXPECT_EQ(sortedColumn({2, QStringLiteral("b"), 1, QStringLiteral("a")}),
+              (QVariantList{1, 2, QStringLiteral("a"), QStringLiteral("b")}));
+
+    const QDateTime early(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QVariantList palette{QVariant(), 3, QStringLiteral("b"), QString(), early, 1.5, QStringLiteral("A"), true,
+                               early.addDays(-1), QStringLiteral("a 10"), -4, QStringLiteral("a 9")};
+    std::mt19937 generator(47);
+    for (const int count : {0, 1, 2, 5, 64, 1000, 4099}) {
+        QVariantList column;
+        for (int i = 0; i < count; ++i)
+            column.append(palette.at(qsizetype(generator() % palette.size())));
+        for (const bool descending : {false, true}) {
+            const QVariantList sorted = sortedColumn(column, descending);
+            ASSERT_EQ(sorted.size(), column.size());
+            // Every row comes back once.
+            QStringList before, after;
+            for (const QVariant &value : column)
+                before.append(QString::fromLatin1(value.metaType().name()) + u':' + value.toString());
+            for (const QVariant &value : sorted)
+                after.append(QString::fromLatin1(value.metaType().name()) + u':' + value.toString());
+            before.sort();
+            after.sort();
+            EXPECT_EQ(before, after) << count;
+            // Empty values form one block: after all others, or before them when descending.
+            qsizetype firstEmpty = sorted.size(), lastFilled = -1, lastEmpty = -1, firstFilled = sorted.size();
+            for (qsizetype i = 0; i < sorted.size(); ++i) {
+                if (key(sorted.at(i)).kind() == ListSortKey::empty) {
+                    firstEmpty = std::min(firstEmpty, i);
+                    lastEmpty = i;
+                } else {
+                    firstFilled = std::min(firstFilled, i);
+                    lastFilled = i;
+                }
+            }
+            if (descending)
+                EXPECT_LT(lastEmpty, firstFilled) << count;
+            else
+                EXPECT_LT(lastFilled, firstEmpty) << count;
+            // The same input always gives the same order.
+            EXPECT_EQ(sortedColumn(column, descending), sorted);
+        }
     }
 }

@@ -450,6 +450,75 @@ TEST_P(MigrationEngineTest, FilesOfFieldsThatAreGoneAreRemovedAfterTheMigration)
     EXPECT_TRUE(MigrationEngine(*bare).migrate(plain).didChangeAnything);
 }
 
+// Text fields that a person may well call "rank" or "rowid": a new file with them, and
+// an older file that gains them, both open and search them.
+TEST_P(MigrationEngineTest, FieldsNamedLikeSearchColumnsAreCreatedAndAdded)
+{
+    Table memo = modelTable(QStringLiteral("Memo"), {field({QStringLiteral("title")})});
+    memo.isSearchable = true;
+    const Schema before = model(1, {memo});
+    Schema after = before;
+    after.version = 2;
+    for (const char *name : {"rank", "rowid", "recordId", "Memo_search"})
+        after.tables[0].fields.append(field({QString::fromLatin1(name)}));
+    const QStringList added{QStringLiteral("rank"), QStringLiteral("rowid"), QStringLiteral("recordId"), QStringLiteral("Memo_search")};
+    const auto finds = [](SQLiteConnection &c, const QString &word) {
+        return c.scalar(QStringLiteral("SELECT count(*) FROM \"Memo_search\" WHERE \"Memo_search\" MATCH ?"),
+                        {SQLiteValue::text(QLatin1Char('"') + word + QLatin1Char('"'))})
+            .asInteger();
+    };
+
+    auto c = open();
+    MigrationEngine(*c).migrate(before);
+    insert(*c, QStringLiteral("Memo"), {QStringLiteral("title")}, QStringLiteral("'kept'"));
+    ASSERT_NO_THROW(MigrationEngine(*c).migrate(after));
+    EXPECT_EQ(DatabaseMetadata(*c).storedSchema(), after);
+    insert(*c, QStringLiteral("Memo"), added, QStringLiteral("'alpha', 'beta', 'gamma', 'delta'"));
+    for (const char *word : {"kept", "alpha", "beta", "gamma", "delta"})
+        EXPECT_EQ(finds(*c, QString::fromLatin1(word)), 1) << word;
+    EXPECT_NO_THROW(MigrationEngine(*c).migrate(after)) << "every later opening works too";
+
+    auto fresh = std::make_unique<SQLiteConnection>(folder.filePath(QStringLiteral("fresh.db")), key());
+    ASSERT_NO_THROW(MigrationEngine(*fresh).migrate(after));
+    insert(*fresh, QStringLiteral("Memo"), added, QStringLiteral("'alpha', 'beta', 'gamma', 'delta'"));
+    EXPECT_EQ(finds(*fresh, QStringLiteral("delta")), 1);
+}
+
+// The search index is made again within the migration's transaction: when that fails,
+// the file keeps its old data model and the older version still opens it.
+TEST_P(MigrationEngineTest, ASearchIndexThatCannotBeMadeUndoesTheMigration)
+{
+    auto c = filledShop();
+    // An ordinary table outside the data model stands where Note's index would go.
+    c->execute(QStringLiteral("CREATE TABLE \"Note_search\" (\"x\")"));
+    const QStringList before = structure(*c);
+    Schema after = shopBefore();
+    after.version = 2;
+    after.tables[3].isSearchable = true;
+    after.tables[3].fields.append(field({QStringLiteral("Title")}));
+    try {
+        MigrationEngine(*c).migrate(after);
+        FAIL() << "no error";
+    } catch (const BrevastolError &error) {
+        EXPECT_TRUE(error.englishMessage().startsWith(
+            QStringLiteral("The search index of “Note” cannot be created, because a table called “Note_search” already exists.")))
+            << error.englishMessage().toStdString();
+    }
+    EXPECT_EQ(structure(*c), before);
+    EXPECT_EQ(DatabaseMetadata(*c).storedSchema(), shopBefore());
+    EXPECT_FALSE(c->isInsideTransaction());
+    EXPECT_NO_THROW(MigrationEngine(*c).migrate(shopBefore()));
+    EXPECT_EQ(count(*c, QStringLiteral("Note")), 1);
+
+    // A new file whose index cannot be made is left without a data model, so the next
+    // opening starts from the beginning again.
+    auto fresh = std::make_unique<SQLiteConnection>(folder.filePath(QStringLiteral("fresh.db")), key());
+    fresh->execute(QStringLiteral("CREATE TABLE \"Note_search\" (\"x\")"));
+    EXPECT_THROW(MigrationEngine(*fresh).migrate(after), BrevastolError);
+    EXPECT_FALSE(DatabaseMetadata(*fresh).string(DatabaseMetadata::Key::schemaSnapshot));
+    EXPECT_FALSE(hasObject(*fresh, QStringLiteral("Note")));
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndKeyed, MigrationEngineTest, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "keyed" : "plain"; });
 

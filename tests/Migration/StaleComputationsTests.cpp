@@ -112,6 +112,35 @@ TEST_F(StaleComputationsTest, AChangeWithoutStepsIsFoundByComparison)
     EXPECT_FALSE(owedText().has_value());
 }
 
+TEST_F(StaleComputationsTest, AChangeWithoutStepsIsWorkedOutOnce)
+{
+    const Schema doubled = items(1, QStringLiteral("price * quantity * 2"));
+    {
+        const auto session = DatabaseOpening::open(path, doubled).makeSession();
+        EXPECT_EQ(session->staleComputations(), itemWork);
+        session->recomputeStaleFields();
+    }
+    EXPECT_EQ(totals(), 120);
+    // Done once, the work is not owed again at the next opening, nor at the one after.
+    for (int opening = 2; opening <= 3; ++opening) {
+        const auto session = DatabaseOpening::open(path, doubled).makeSession();
+        EXPECT_TRUE(session->staleComputations().isEmpty()) << "opening " << opening;
+    }
+    {
+        SQLiteConnection connection(path);
+        DatabaseMetadata metadata(connection);
+        EXPECT_EQ(metadata.storedSchema(), doubled);
+        // The data's version stays what it was, so no data update is lost or invented.
+        EXPECT_EQ(metadata.string(Key::dataVersion), QStringLiteral("1"));
+    }
+
+    // An opening that ends before the work is done leaves it owed.
+    const Schema tripled = items(1, QStringLiteral("price * quantity * 3"));
+    EXPECT_EQ(DatabaseOpening::open(path, tripled).staleComputations(), itemWork);
+    EXPECT_EQ(DatabaseOpening::open(path, tripled).staleComputations(), itemWork);
+    EXPECT_EQ(totals(), 120);
+}
+
 TEST_F(StaleComputationsTest, AnUnreadableListOwesEveryComputedField)
 {
     {

@@ -451,7 +451,11 @@ TEST(ApplicationPayload, PartsThatCannotBeReadStopTheLoadOrFallBack)
         QString detail;
     };
     const QList<Case> failures{
-        {"no data model", {}, QStringLiteral("This application has no data model and cannot start."), {}, {}},
+        {"no data model",
+         {ProtectedPayload::Entry(QStringLiteral("assets/logo.png"), QByteArray("png"))},
+         QStringLiteral("This application has no data model and cannot start."),
+         {},
+         {}},
         {"a damaged data model",
          {entry("schema/schema.json")},
          QStringLiteral("The data model file could not be read. It may have been edited by hand or written by a newer version of Brevastol."),

@@ -487,6 +487,18 @@ TEST(BrevastolProject, NamesNeverLeadASaveOutsideItsFolder)
         [](BrevastolProject &p) {
             p.forms["Start"].objects.append(FormObject("x", "sub/dir", FormObjectKind::button, 0, 0, 9, 9, Anchors()));
         },
+        [](BrevastolProject &p) {
+            p.forms["Start"].objects.append(FormObject("x", "sub\\dir", FormObjectKind::button, 0, 0, 9, 9, Anchors()));
+            p.formScripts.insert("forms/Start/sub\\dir.onClick.js", "evil()");
+        },
+        [](BrevastolProject &p) {
+            FormObject list("x", "orders", FormObjectKind::list, 0, 0, 9, 9, Anchors());
+            list.settings.rowActions = QList<RowAction>{RowAction(QUuid::createUuid(), RowAction::Kind::script,
+                                                                  std::nullopt, std::nullopt, true, true,
+                                                                  std::nullopt, QStringLiteral(".."))};
+            p.forms["Start"].objects.append(list);
+            p.formScripts.insert("forms/Start/orders.....js", "evil()");
+        },
         [](BrevastolProject &p) { p.reports.insert("../escaped", ReportDefinition()); },
         [](BrevastolProject &p) { p.applicationScripts.insert("../escaped.js", "evil()"); },
         [](BrevastolProject &p) { p.formScripts.insert("tables/../../escaped.js", "evil()"); },

@@ -3,9 +3,15 @@
 #include "SQLite/UUIDStorage.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace brevastol;
 
@@ -269,6 +275,64 @@ TEST_F(SQLiteConnectionTest, BackupOfAKeyedDatabaseKeepsTheKey)
     EXPECT_THROW(SQLiteConnection(path("keyed copy.sqlite")), BrevastolError);
     SQLiteConnection copy(path("keyed copy.sqlite"), key);
     EXPECT_EQ(copy.scalar(QStringLiteral("SELECT a FROM t")), SQLiteValue::integer(42));
+}
+
+// A copy that fails half-way (here: the file-size limit of a child process, as a full
+// disk would) leaves nothing under the target's name that opens, no half-written
+// temporary beside it, and an earlier file under that name as it was.
+TEST_F(SQLiteConnectionTest, ABackupThatFailsHalfWayLeavesNothingThatOpens)
+{
+    const std::optional<DatabaseKey> keys[] = {std::nullopt, DatabaseKey::derivedKey(QByteArray(32, '\x33'))};
+    for (const std::optional<DatabaseKey> &key : keys) {
+        SCOPED_TRACE(key ? "keyed" : "plain");
+        test::TemporaryFolder here;
+        const QString source = here.filePath(QStringLiteral("source.sqlite"));
+        {
+            SQLiteConnection connection(source, key);
+            connection.executeScript(QStringLiteral("CREATE TABLE t (a);"
+                                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                                                    " INSERT INTO t SELECT randomblob(500) FROM n;"));
+        }
+        const QString fresh = here.filePath(QStringLiteral("fresh copy.sqlite"));
+        const QString earlier = here.filePath(QStringLiteral("earlier copy.sqlite"));
+        {
+            SQLiteConnection connection(source, key);
+            connection.backup(earlier);
+        }
+        const auto files = [&] { return QDir(here.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QStringLiteral(", ")).toStdString(); };
+        const std::string before = files();
+
+        for (const QString &target : {fresh, earlier}) {
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                // Writing past the limit fails with EFBIG instead of ending the process.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{64 * 1024, 64 * 1024};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                int outcome = 2;
+                try {
+                    SQLiteConnection connection(source, key);
+                    connection.backup(target);
+                    outcome = 0;
+                } catch (const BrevastolError &) {
+                    outcome = 1;
+                } catch (...) {
+                }
+                _exit(outcome);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy fails with a sentence";
+        }
+
+        EXPECT_FALSE(QFileInfo::exists(fresh));
+        EXPECT_EQ(files(), before) << "nothing left beside";
+        SQLiteConnection kept(earlier, key);
+        EXPECT_EQ(kept.scalar(QStringLiteral("SELECT count(*) FROM t")).asInteger(), 2000);
+        EXPECT_TRUE(kept.integrityCheckPassed());
+    }
 }
 
 TEST_F(SQLiteConnectionTest, ForeignKeyViolationsAreListed)

@@ -44,14 +44,29 @@ TEST_F(SQLiteStatementTest, EveryValueRoundTrips)
     EXPECT_EQ(UUIDStorage::uuid(rows.last().first()), id);
 }
 
-TEST_F(SQLiteStatementTest, TextIsCutAtANul)
+TEST_F(SQLiteStatementTest, TextWithANulRoundTripsWhole)
 {
     connection.executeScript(QStringLiteral("CREATE TABLE t (v)"));
-    const QString withNul = QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd");
-    connection.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {SQLiteValue::text(withNul)});
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT v FROM t")), SQLiteValue::text(QStringLiteral("ab")));
-    // A NUL stored by SQL itself also ends the text when it is read.
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT CAST(x'41004200' AS TEXT)")), SQLiteValue::text(QStringLiteral("A")));
+    const QString nul(QChar(u'\0'));
+    const QString cases[] = {
+        QStringLiteral("before") + nul + QStringLiteral("after"),
+        nul,
+        nul + QStringLiteral("leading"),
+        QStringLiteral("trailing") + nul,
+        QStringLiteral("Grüße") + nul + nul + QStringLiteral("🙂") + nul,
+        QString(3000, QChar(u'x')) + nul + QString(3000, QChar(u'y')), // longer than the bind's stack buffer
+    };
+    for (const QString &text : cases) {
+        connection.execute(QStringLiteral("DELETE FROM t"));
+        connection.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {SQLiteValue::text(text)}, true);
+        EXPECT_EQ(connection.scalar(QStringLiteral("SELECT v FROM t")), SQLiteValue::text(text)) << text.size();
+        EXPECT_EQ(connection.scalar(QStringLiteral("SELECT length(CAST(v AS BLOB)) FROM t")).asInteger(),
+                  text.toUtf8().size());
+        EXPECT_EQ(connection.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = ?"), {SQLiteValue::text(text)}).asInteger(), 1);
+    }
+    // A NUL that SQL itself put into a text is read too.
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT CAST(x'41004200' AS TEXT)")),
+              SQLiteValue::text(QStringLiteral("A") + nul + QStringLiteral("B") + nul));
 }
 
 TEST_F(SQLiteStatementTest, BindingChecksTheParameterCount)

@@ -120,7 +120,10 @@ protected:
 
 TEST_F(DatabaseBridgeTest, DatabaseHoldsOneReadOnlyTableObjectPerVisibleTable)
 {
-    EXPECT_EQ(run(QStringLiteral("Object.keys(database).join(',')")), QStringLiteral("Region,Customer,Order,Tag"));
+    // Beside the tables, `database` carries the functions and facts of the other groups.
+    EXPECT_EQ(run(QStringLiteral("Object.keys(database).filter(k => database[k] !== null && "
+                                 "typeof database[k] === 'object').join(',')")),
+              QStringLiteral("Region,Customer,Order,Tag"));
     EXPECT_EQ(run(QStringLiteral("const t = database.Customer; database.Customer = 5; database.Customer === t")),
               QStringLiteral("true"));
     EXPECT_EQ(run(QStringLiteral("String(database.Customer)")), QStringLiteral("[object Object]"));

@@ -112,7 +112,6 @@ TEST_F(ProtectedPayloadTest, EntriesComeBackSortedByName)
     for (int index = 0; index < 300; ++index)
         many.append(Entry(QStringLiteral("app/file%1.js").arg(index, 3, 10, QLatin1Char('0')), QByteArray::number(index)));
     const Case cases[] = {
-        {"empty", {}},
         {"one", {Entry::withSource(QStringLiteral("schema/schema.json"), QStringLiteral("{\"tables\" : []}"))}},
         {"many", many},
         {"binary data", {Entry(QStringLiteral("assets/logo.png"), everyByte() + randomBytes(3 << 20))}},
@@ -133,18 +132,35 @@ TEST_F(ProtectedPayloadTest, EntriesComeBackSortedByName)
     }
 }
 
+// Nothing in a container without records is sealed, so nothing would prove it was written
+// for this application: such a container is neither written nor read.
+TEST_F(ProtectedPayloadTest, AContainerWithoutRecordsIsRefused)
+{
+    const BrevastolError writing = thrownError([&] { ProtectedPayload().write(path, bundle); });
+    EXPECT_EQ(writing.englishMessage(), QStringLiteral("“application.brevastolpayload” could not be protected."));
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    QByteArray empty = ProtectedPayload::magic();
+    empty.append(QByteArray(4, '\0'));
+    setBigEndianAt(empty, 17, ProtectedPayload::version);
+    empty.append(randomBytes(32));
+    empty.append(QByteArray(4, '\0'));
+    ASSERT_EQ(empty.size(), headerLength);
+    for (const QString &anyone : {bundle, QStringLiteral("com.example.other"), QString()}) {
+        const BrevastolError error = thrownError([&] { readBytes(empty, anyone); });
+        EXPECT_EQ(error.englishMessage(), altered) << anyone.toStdString();
+    }
+    expectAltered(empty + QByteArrayLiteral("trailing bytes"), "no records, then bytes");
+}
+
 TEST_F(ProtectedPayloadTest, TheFileShowsOnlyTheHeaderAndTheSizesOfTheRecords)
 {
-    const QByteArray empty = written(ProtectedPayload());
-    EXPECT_EQ(empty.size(), headerLength);
-    EXPECT_EQ(empty.left(17), QByteArrayLiteral("BREVASTOL-PAYLOAD"));
-    EXPECT_EQ(bigEndianAt(empty, 17), 2u);
-    EXPECT_EQ(bigEndianAt(empty, 53), 0u);
-    EXPECT_TRUE(ProtectedPayload::read(path, bundle).entries.isEmpty());
-
     const QString name = QStringLiteral("app/secretName.js");
     const QByteArray data = "const secretValue = 42;";
     const QByteArray file = written(ProtectedPayload({Entry(name, data)}));
+    EXPECT_EQ(file.left(17), QByteArrayLiteral("BREVASTOL-PAYLOAD"));
+    EXPECT_EQ(bigEndianAt(file, 17), 2u);
+    EXPECT_EQ(bigEndianAt(file, 53), 1u);
     // Nonce, name length, name, data, tag.
     EXPECT_EQ(bigEndianAt(file, headerLength), quint32(12 + 4 + name.size() + data.size() + 16));
     EXPECT_EQ(file.size(), headerLength + 4 + 12 + 4 + name.size() + data.size() + 16);
@@ -243,6 +259,7 @@ TEST_F(ProtectedPayloadTest, RemovedReorderedOrCountedWrongRecordsAreRefused)
     expectAltered(withCount(2) + record(1) + record(2), "first record removed, count lowered");
     expectAltered(withCount(2) + record(0) + record(2), "middle record removed, count lowered");
     expectAltered(withCount(2) + file.mid(headerLength), "count lowered, records kept");
+    expectAltered(withCount(0) + file.mid(headerLength), "count zero, records kept");
     expectAltered(withCount(4) + file.mid(headerLength), "count raised");
     expectAltered(withCount(4) + file.mid(headerLength) + record(2), "count raised, a record repeated");
     expectAltered(withCount(0xFFFFFFFFu) + file.mid(headerLength), "count far too large");

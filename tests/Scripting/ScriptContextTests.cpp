@@ -6,6 +6,7 @@
 #include "Support/RuntimeText.h"
 
 #include <stdexcept>
+#include <thread>
 
 using namespace brevastol;
 using brevastol::RuntimeText::Language;
@@ -32,7 +33,8 @@ TEST_F(ScriptContextTest, ANewContextIsNamedAndOffersOnlyLog)
     EXPECT_EQ(context.name(), QStringLiteral("Brevastol"));
     EXPECT_EQ(evaluate("typeof log").toText(), QStringLiteral("function"));
     EXPECT_EQ(evaluate("typeof database + typeof event + typeof form").toText(), QStringLiteral("undefinedundefinedundefined"));
-    EXPECT_FALSE(context.timeLimit().has_value());
+    EXPECT_EQ(context.timeLimit(), ScriptContext::defaultTimeLimit) << "an endless loop never blocks for good";
+    EXPECT_GT(ScriptContext::defaultTimeLimit, 0);
 }
 
 TEST_F(ScriptContextTest, EvaluateAnswersTheLastValue)
@@ -306,6 +308,74 @@ TEST_F(ScriptContextTest, DescribeShowsValuesTheWayLogDoes)
     EXPECT_EQ(ScriptContext::describe(ScriptValue()), QStringLiteral("undefined"));
 }
 
+// Describing runs the engine's own JSON.stringify on the compact form and indents that
+// text itself; the result must be the same text as with an indentation of two.
+TEST_F(ScriptContextTest, DescribedObjectsAreTheirIndentedJson)
+{
+    const char *expressions[] = {
+        "({})",
+        "[]",
+        "[[], {}, [[]], {a: {}}]",
+        "({'a[b': 'x,{}:\\\"y\\\\', 'c:d': '[1, 2]', e: [], f: {}})",
+        "({line: 'one\\ntwo\\t', u: '\\u2028 é 🙂 \\ud800', escapes: '\\\\\\\"'})",
+        "({n: -0, big: 1e21, small: 1e-7, nan: NaN, inf: -Infinity})",
+        "({skipped: undefined, fn() {}, kept: null, when: new Date(0), list: [undefined, function () {}, Symbol('s')]})",
+        "({toJSON() { return {z: [1, {y: 'w'}]}; }})",
+        "[1, [2, [3, [4, {five: [5]}]]]]",
+        "Object.assign(Object.create({inherited: 1}), {own: 2})",
+        "({get computed() { return [1, 2]; }})",
+        "new Map([[1, 2]])",
+        "new Number(3)",
+        "[new String('boxed'), new Boolean(false)]",
+    };
+    for (const char *expression : expressions) {
+        const ScriptValue value = evaluate(expression);
+        context.setGlobal(value, QStringLiteral("described"));
+        EXPECT_EQ(ScriptContext::describe(value), evaluate("JSON.stringify(described, null, 2)").toText()) << expression;
+    }
+}
+
+// A value nested past the depth every native conversion refuses is described by a
+// sentence at once, rather than the engine working through it for seconds or minutes.
+TEST_F(ScriptContextTest, ADeepValueIsDescribedByASentence)
+{
+    const QString tooDeep = QStringLiteral("The value is nested more than 1000 levels deep and cannot be shown.");
+    QStringList lines;
+    context.setLogHandler([&](const QString &line) { lines.append(line); });
+    evaluate("var deepArray = []; for (var i = 0; i < 100000; i++) deepArray = [deepArray];"
+             "var deepObject = {}; for (var i = 0; i < 100000; i++) deepObject = {inner: deepObject};"
+             "var parsed = JSON.parse('['.repeat(100000) + ']'.repeat(100000));"
+             "log(deepArray); log('in', [deepObject], 'a list'); log(parsed);");
+    EXPECT_EQ(lines, (QStringList{tooDeep, QStringLiteral("in ") + tooDeep + QStringLiteral(" a list"), tooDeep}));
+
+    // As deep as a conversion accepts is still shown (indented that deep it is long, and
+    // cut like any long description); one level more is not.
+    evaluate("var deepest = 'bottom'; for (var i = 0; i < 1000; i++) deepest = [deepest];");
+    const QString indented = evaluate("JSON.stringify(deepest, null, 2)").toText();
+    ASSERT_GT(indented.size(), ScriptContext::longestDescription);
+    EXPECT_EQ(ScriptContext::describe(context.global(QStringLiteral("deepest"))),
+              indented.left(ScriptContext::longestDescription) + QStringLiteral("…"));
+    EXPECT_EQ(ScriptContext::describe(evaluate("[deepest]")), tooDeep);
+    evaluate("var deep = 'bottom'; for (var i = 0; i < 500; i++) deep = {inner: deep};");
+    EXPECT_EQ(ScriptContext::describe(context.global(QStringLiteral("deep"))),
+              evaluate("JSON.stringify(deep, null, 2)").toText());
+
+    RuntimeText::use(Language::german);
+    EXPECT_EQ(ScriptContext::describe(context.global(QStringLiteral("deepArray"))),
+              QStringLiteral("Der Wert ist mehr als 1000 Ebenen tief verschachtelt und kann nicht angezeigt werden."));
+}
+
+TEST_F(ScriptContextTest, AVeryLongDescriptionIsCutShort)
+{
+    const QString described = ScriptContext::describe(
+        evaluate("var long = []; for (var i = 0; i < 200000; i++) long.push('xxxxxxxxxx'); long"));
+    EXPECT_EQ(described.size(), ScriptContext::longestDescription + 1);
+    EXPECT_TRUE(described.startsWith(QStringLiteral("[\n  \"xxxxxxxxxx\",\n  \"xxxxxxxxxx\",\n")));
+    EXPECT_TRUE(described.endsWith(QStringLiteral("…")));
+    // A long text is the value itself and is shown whole.
+    EXPECT_EQ(ScriptContext::describe(evaluate("'y'.repeat(3000000)")).size(), 3000000);
+}
+
 TEST_F(ScriptContextTest, LogHandsOneLinePerCallToTheHandler)
 {
     QStringList lines;
@@ -381,7 +451,7 @@ TEST_F(ScriptContextTest, KeptValuesOutliveTheirContext)
     EXPECT_EQ(ScriptContext::describe(survivor), QStringLiteral("{\n  \"name\": \"still here\",\n  \"list\": [\n    1\n  ]\n}"));
 }
 
-TEST_F(ScriptContextTest, AScriptThatRunsTooLongIsStoppedAndProducesNoResult)
+TEST_F(ScriptContextTest, AScriptThatRunsTooLongIsStoppedWithASentenceSayingSo)
 {
     context.setTimeLimit(0.2);
     struct Case {
@@ -393,12 +463,17 @@ TEST_F(ScriptContextTest, AScriptThatRunsTooLongIsStoppedAndProducesNoResult)
     };
     for (const auto &c : cases) {
         const BrevastolError error = thrownError([&] { evaluate(c.script, QStringLiteral("app/loop.js")); });
-        EXPECT_EQ(error.englishFormat(), QStringLiteral("The script “%@” produced no result.")) << c.script;
-        EXPECT_EQ(error.arguments(), QStringList{QStringLiteral("app/loop.js")});
+        EXPECT_EQ(error.englishMessage(),
+                  QStringLiteral("The script “app/loop.js” was stopped because it ran longer than its time limit of 0.2 seconds."))
+            << c.script;
+        EXPECT_EQ(error.arguments(), (QStringList{QStringLiteral("app/loop.js"), QStringLiteral("0.2")}));
         EXPECT_EQ(error.scriptFile(), QStringLiteral("app/loop.js"));
-        EXPECT_TRUE(error.technicalDetail().value_or(QString()).contains(QStringLiteral("time limit"))) << c.script;
     }
     EXPECT_EQ(evaluate("6 * 7").toVariant(), QVariant(42.0)) << "the context works on after a stop";
+
+    RuntimeText::use(Language::german);
+    EXPECT_EQ(thrownError([&] { evaluate("while (true) {}", QStringLiteral("app/loop.js")); }).message(),
+              QStringLiteral("Das Skript „app/loop.js“ wurde angehalten, weil es länger als seine Zeitgrenze von 0.2 Sekunden lief."));
 }
 
 TEST_F(ScriptContextTest, StoppingReachesThroughNativeCallsAndFunctionCalls)
@@ -413,13 +488,25 @@ TEST_F(ScriptContextTest, StoppingReachesThroughNativeCallsAndFunctionCalls)
 
     evaluate("function spin() { for (;;) {} }");
     const BrevastolError error = thrownError([&] { context.callFunction(QStringLiteral("spin")); });
-    EXPECT_EQ(error.englishFormat(), QStringLiteral("The script “%@” produced no result."));
-    EXPECT_EQ(error.arguments(), QStringList{QStringLiteral("spin")});
+    EXPECT_EQ(error.englishFormat(), QStringLiteral("The script “%@” was stopped because it ran longer than its time limit of %@ seconds."));
+    EXPECT_EQ(error.arguments(), (QStringList{QStringLiteral("spin"), QStringLiteral("0.2")}));
     EXPECT_TRUE(std::holds_alternative<ScriptContext::ThrownValue>(context.callCatching(context.global(QStringLiteral("spin")))));
 
     ScriptContext sibling(ScriptContext::SharingVirtualMachineWith{context});
     EXPECT_THROW(sibling.evaluate(QStringLiteral("while (true) {}"), QStringLiteral("sibling.js")), BrevastolError);
     EXPECT_EQ(evaluate("'still usable'").toText(), QStringLiteral("still usable"));
+}
+
+// The limit is on work, not on waiting: a script that waits in a native call (for a
+// person to answer, say) longer than the limit goes on afterwards.
+TEST_F(ScriptContextTest, TimeSpentWaitingDoesNotCountAgainstTheLimit)
+{
+    context.setTimeLimit(0.2);
+    context.defineFunction(QStringLiteral("waitForAnswer"), [](NativeCall &call) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return call.make(QStringLiteral("yes"));
+    });
+    EXPECT_EQ(evaluate("waitForAnswer() + ' and ' + waitForAnswer()").toText(), QStringLiteral("yes and yes"));
 }
 
 TEST_F(ScriptContextTest, TheTimeLimitCanBeLiftedAndRefusesNonsense)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace brevastol;
 
 namespace {
@@ -65,6 +67,39 @@ TEST(CellParsingTest, ConvertsCellsPerFieldType)
     };
     for (const auto &example : cases)
         EXPECT_EQ(parse(example.cell, example.type, example.dateFormat), example.stored) << example.cell;
+}
+
+// Whole numbers go in exactly as written, never through a double: beyond 2^53 a double
+// would change them, and the largest ones it would round out of range.
+TEST(CellParsingTest, WholeNumbersAreReadExactly)
+{
+    Field cents = makeField(FieldType::amount, 2);
+    Field units = makeField(FieldType::amount, 0);
+    const struct {
+        const char *cell;
+        Field field;
+        SQLiteValue stored;
+    } cases[] = {
+        {"9223372036854775807", makeField(FieldType::integer), SQLiteValue::integer(std::numeric_limits<qint64>::max())},
+        {"-9223372036854775808", makeField(FieldType::integer), SQLiteValue::integer(std::numeric_limits<qint64>::min())},
+        {"-9007199254740993", makeField(FieldType::integer), SQLiteValue::integer(-9007199254740993LL)},
+        {" 9007199254740993\t", makeField(FieldType::integer), SQLiteValue::integer(9007199254740993LL)},
+        {"+42", makeField(FieldType::integer), SQLiteValue::integer(42)},
+        {"007", makeField(FieldType::integer), SQLiteValue::integer(7)},
+        {"9007199254740993", units, SQLiteValue::integer(9007199254740993LL)},
+        {"92233720368547758", cents, SQLiteValue::integer(9223372036854775800LL)},
+        {"-92233720368547758", cents, SQLiteValue::integer(-9223372036854775800LL)},
+        // A fraction or an exponent still reads as a number, through a double.
+        {"1e3", makeField(FieldType::integer), SQLiteValue::integer(1000)},
+        {"2.5", makeField(FieldType::integer), SQLiteValue::integer(3)},
+        {"9007199254740993", makeField(FieldType::decimal), SQLiteValue::real(9007199254740992.0)},
+    };
+    for (const auto &example : cases)
+        EXPECT_EQ(CellParsing::parse(QString::fromUtf8(example.cell), example.field, QStringLiteral("Items")), example.stored)
+            << example.cell;
+    // Beyond the range the field is refused, not rounded.
+    EXPECT_TRUE(refusal("9223372036854775808", FieldType::integer).startsWith(QStringLiteral("“Items.f” expects a whole number")));
+    EXPECT_TRUE(refusal("92233720368547759", FieldType::amount).startsWith(QStringLiteral("“Items.f” expects an amount")));
 }
 
 TEST(CellParsingTest, RefusesWithTheImportSentences)

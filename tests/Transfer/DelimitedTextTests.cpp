@@ -52,8 +52,10 @@ TEST(DelimitedTextTest, ReadsByTheQuotingRules)
         {"a, 'b,c'", table({{"a", " 'b", "c'"}})},
         {"'a'b,c", table({{"ab", "c"}})},
         {"a'b',c", table({{"a'b'", "c"}})},
-        {"'one\r\ntwo',x", table({{"one\ntwo", "x"}})},
-        {"'one\rtwo'", table({{"one\ntwo"}})},
+        // Inside quotes every character stays as written, line breaks of any kind included.
+        {"'one\r\ntwo',x", table({{"one\r\ntwo", "x"}})},
+        {"'one\rtwo'", table({{"one\rtwo"}})},
+        {"'\r\n\r\n','\n\r','\r'\r\nx", table({{"\r\n\r\n", "\n\r", "\r"}, {"x"}})},
         {"a,'open\nstill,open\n", table({{"a", "open\nstill,open"}})},
         {"a,b\n\n\r\n", table({{"a", "b"}})},
         {"a\n\nb", table({{"a"}, {""}, {"b"}})},
@@ -109,20 +111,22 @@ TEST(DelimitedTextTest, HostileCellsSurviveTheRoundTripThroughEveryEncoding)
         {"4", "\uFEFF" "bom first", "tab\there"},
         {"5", "trailing,", "\""},
         {"6", "", ""},
+        {"7", "\r\n\r\n\n\r", "ends in a return\r"},
+        {"8", "\rstarts with a return", "lf\n\rcr"},
     });
     // Built from UTF-16 directly: reading UTF-8 literals would take the mark away.
     rows[4][1] = QChar(0xFEFF) + QStringLiteral("bom first");
-    const QList<QStringList> expected = [&] {
-        // Line breaks inside quoted cells read back as line feeds.
-        QList<QStringList> result = rows;
-        result[2][2] = QStringLiteral("carriage\nreturn");
-        result[3][2] = QStringLiteral("crlf\ninside");
-        return result;
-    }();
+    // Every cell comes back as it was, its line breaks included.
+    const QList<QStringList> &expected = rows;
     for (TransferEncoding encoding : TransferEncoding::allCases()) {
-        for (const QString &delimiter : {QStringLiteral(","), QStringLiteral("\t"), QStringLiteral(";")}) {
+        for (const auto &[delimiter, lineEnding] :
+             {std::pair{QStringLiteral(","), TransferOptions::LineEnding::carriageReturnLineFeed},
+              std::pair{QStringLiteral(","), TransferOptions::LineEnding::lineFeed},
+              std::pair{QStringLiteral("\t"), TransferOptions::LineEnding::carriageReturnLineFeed},
+              std::pair{QStringLiteral("\t"), TransferOptions::LineEnding::lineFeed},
+              std::pair{QStringLiteral(";"), TransferOptions::LineEnding::carriageReturnLineFeed}}) {
             TransferOptions options = TransferOptions::make(TransferFormat::csv, encoding, delimiter);
-            options.lineEnding = TransferOptions::LineEnding::carriageReturnLineFeed;
+            options.lineEnding = lineEnding;
             const QString written = DelimitedText::text(rows, options);
             const bool holdsBom = encoding == TransferEncoding::utf8 || encoding == TransferEncoding::utf8WithBOM
                 || encoding == TransferEncoding::utf16;

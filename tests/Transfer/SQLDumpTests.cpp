@@ -1,8 +1,8 @@
 #include "Schema/Table.h"
+#include "SqliteShell.h"
 #include "TestSupport.h"
 #include "Transfer/SQLDump.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,24 +47,6 @@ QList<Row> twoPeople()
              {QStringLiteral("name"), SQLiteValue::text(QStringLiteral("Bo; -- not a comment\nsecond line"))},
              {QStringLiteral("photo"), SQLiteValue::null()}}},
     };
-}
-
-struct ShellResult {
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-};
-
-ShellResult sqlite3(const QString &database, const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), QStringList{QStringLiteral("-batch"), database} + arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 } // namespace
@@ -135,25 +117,94 @@ TEST(SQLDumpTest, LiteralsBothWays)
 
     const struct {
         const char *literal;
-        SQLiteValue value;
+        std::optional<SQLiteValue> value;
     } read[] = {
         {"007", SQLiteValue::integer(7)},
         {"+5", SQLiteValue::integer(5)},
+        {"9223372036854775807", SQLiteValue::integer(9223372036854775807LL)},
+        {"-9223372036854775808", SQLiteValue::integer(-9223372036854775807LL - 1)},
         {"9223372036854775808", SQLiteValue::real(9223372036854775808.0)},
         {"1e3", SQLiteValue::real(1000)},
         {".5", SQLiteValue::real(0.5)},
+        {"1.0000000000000000047e+300", SQLiteValue::real(1e300)},
         {"x'0A0b'", SQLiteValue::blob(QByteArray("\x0A\x0B", 2))},
         {"X'0g12'", SQLiteValue::blob(QByteArray("\x12", 1))},
         {"X'123'", SQLiteValue::blob(QByteArray("\x12", 1))},
-        {"CURRENT_TIMESTAMP", SQLiteValue::text(QStringLiteral("CURRENT_TIMESTAMP"))},
-        {"TRUE", SQLiteValue::text(QStringLiteral("TRUE"))},
-        {"nan", SQLiteValue::text(QStringLiteral("nan"))},
-        {"", SQLiteValue::text(QString())},
         {"  null ", SQLiteValue::null()},
+        // SQLite's own words for yes and no are the numbers it stores for them.
+        {"TRUE", SQLiteValue::integer(1)},
+        {"false", SQLiteValue::integer(0)},
+        // Anything else SQLite would have to work out is no value: none, never its text.
+        {"CURRENT_TIMESTAMP", std::nullopt},
+        {"nan", std::nullopt},
+        {"", std::nullopt},
+        {"1+1", std::nullopt},
+        {"-x'00'", std::nullopt},
+        {"'a' 'b'", std::nullopt},
+        {"'unclosed", std::nullopt},
     };
     for (const auto &c : read)
         EXPECT_EQ(SQLDump::value(QString::fromUtf8(c.literal)), c.value) << c.literal;
     EXPECT_EQ(SQLDump::literal(SQLiteValue::real(std::nan(""))), QStringLiteral("NULL"));
+}
+
+// The sqlite3 shell writes a text holding line breaks as an expression that puts them back;
+// such a text reads as the text SQLite would store. Any other expression is refused.
+TEST(SQLDumpTest, ReadsTheShellsLineBreakFormsAndRefusesOtherExpressions)
+{
+    const struct {
+        const char *literal;
+        std::optional<QString> text;
+    } cases[] = {
+        {"replace('line1\\nline2','\\n',char(10))", QStringLiteral("line1\nline2")},
+        {"replace(replace('cr\\rlf\\r\\nx''y','\\r',char(13)),'\\n',char(10))", QStringLiteral("cr\rlf\r\nx'y")},
+        {"replace('\\n','\\n',char(10))", QStringLiteral("\n")},
+        // When the text holds the marker itself, the shell picks another one.
+        {"replace('a\\n\\012b','\\012',char(10))", QStringLiteral("a\\n\nb")},
+        {"REPLACE ( 'a(\\n0)b' , '(\\n0)' , CHAR ( 10 ) )", QStringLiteral("a\nb")},
+        // Older shells joined the pieces instead.
+        {"'one'||char(13,10)||'two'", QStringLiteral("one\r\ntwo")},
+        {"char(72, 105)", QStringLiteral("Hi")},
+        {"char()", QString()},
+        {"char(1114112)", QString(QChar(0xFFFD))},
+        {"replace('keep','',char(10))", QStringLiteral("keep")},
+        {"replace('a-b','-','')", QStringLiteral("ab")},
+        {"f(1, 2)", std::nullopt},
+        {"lower('A')", std::nullopt},
+        {"replace('a','b')", std::nullopt},
+        {"replace('a','b',char(10),'c')", std::nullopt},
+        {"char(x)", std::nullopt},
+        {"char(10", std::nullopt},
+        {"'a'||", std::nullopt},
+        {"'a'||1", std::nullopt},
+        {"replace('a','a',char(10)) junk", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const std::optional<SQLiteValue> value = SQLDump::value(QString::fromUtf8(c.literal));
+        if (c.text)
+            EXPECT_EQ(value, SQLiteValue::text(*c.text)) << c.literal;
+        else
+            EXPECT_EQ(value, std::nullopt) << c.literal;
+    }
+    // Nesting without end is refused, not followed down until the stack runs out.
+    QString deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += QStringLiteral("replace(");
+    EXPECT_EQ(SQLDump::value(deep + QStringLiteral("'a'")), std::nullopt);
+
+    const SQLDump::Reading reading = SQLDump::read(QStringLiteral(
+        "INSERT INTO t(a,b) VALUES(replace('x\\ny','\\n',char(10)),1);\n"             // 1
+        "INSERT INTO t(a,b) VALUES(CURRENT_TIMESTAMP,2);\n"                            // 2
+        "INSERT INTO t(a,b) VALUES(hex(randomblob(16)), 'a very long text that goes on and on');\n" // 3
+        "INSERT INTO t(a,b) VALUES('z',3);\n"));                                      // 4
+    ASSERT_EQ(reading.statements.size(), 2);
+    EXPECT_EQ(reading.statements.at(0).values.at(0), SQLiteValue::text(QStringLiteral("x\ny")));
+    EXPECT_EQ(reading.statements.at(1).line, 4);
+    const QList<SQLDump::Problem> expected = {
+        {2, QStringLiteral("“CURRENT_TIMESTAMP” is an expression, not a value — only numbers, texts, blobs and NULL are read.")},
+        {3, QStringLiteral("“hex(randomblob(16))” is an expression, not a value — only numbers, texts, blobs and NULL are read.")},
+    };
+    EXPECT_EQ(reading.problems, expected);
 }
 
 TEST(SQLDumpTest, ReadsItsOwnDumpWithLinesAndProblems)
@@ -245,9 +296,9 @@ TEST(SQLDumpTest, TheSqliteShellRunsOurDumpsAndWeReadItsInsertMode)
     rows[1].values.insert(QStringLiteral("count"), SQLiteValue::integer(42));
 
     const QString dump = SQLDump::write(rows, table, table.fields, true, true);
-    const ShellResult load = sqlite3(database, {}, dump.toUtf8());
+    const test::ShellResult load = test::sqliteShell(database, {}, dump.toUtf8());
     ASSERT_EQ(load.exitCode, 0) << load.errors.toStdString();
-    const ShellResult check = sqlite3(database, {QStringLiteral("-separator"), QStringLiteral("|"),
+    const test::ShellResult check = test::sqliteShell(database, {QStringLiteral("-separator"), QStringLiteral("|"),
                                                  QStringLiteral("SELECT hex(id), name, hex(photo), typeof(photo), score, count FROM People ORDER BY count")});
     ASSERT_EQ(check.exitCode, 0) << check.errors.toStdString();
     EXPECT_EQ(QString::fromUtf8(check.output),
@@ -255,9 +306,10 @@ TEST(SQLDumpTest, TheSqliteShellRunsOurDumpsAndWeReadItsInsertMode)
                              "FFEEDDCCBBAA99887766554433221100|Bo; -- not a comment\nsecond line||null|1.0e-05|42\n"));
 
     // The shell's own INSERT mode, with the column names it writes when headers are on.
-    const ShellResult made = sqlite3(database, {QStringLiteral("-cmd"), QStringLiteral(".headers on"),
+    const test::ShellResult made = test::sqliteShell(database, {QStringLiteral("-cmd"), QStringLiteral(".headers on"),
                                                 QStringLiteral("-cmd"), QStringLiteral(".mode insert People"),
-                                                QStringLiteral("SELECT id, photo, score, count, 'O''Neil, \"Jr\"' AS \"full name\" FROM People ORDER BY count")});
+                                                QStringLiteral("SELECT id, photo, score, count, 'O''Neil, \"Jr\"' AS \"full name\", "
+                                                               "name || char(13) || 'x' || char(13, 10) AS name FROM People ORDER BY count")});
     ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
     const SQLDump::Reading reading = SQLDump::read(QString::fromUtf8(made.output));
     EXPECT_TRUE(reading.problems.isEmpty());
@@ -265,7 +317,10 @@ TEST(SQLDumpTest, TheSqliteShellRunsOurDumpsAndWeReadItsInsertMode)
     const SQLDump::Statement &first = reading.statements.at(0);
     EXPECT_EQ(first.table, QStringLiteral("People"));
     EXPECT_EQ(first.columns, (QStringList{QStringLiteral("id"), QStringLiteral("photo"), QStringLiteral("score"),
-                                          QStringLiteral("count"), QStringLiteral("full name")}));
+                                          QStringLiteral("count"), QStringLiteral("full name"), QStringLiteral("name")}));
+    EXPECT_EQ(first.values.at(5), SQLiteValue::text(QStringLiteral("It's Ann\rx\r\n")));
+    EXPECT_EQ(reading.statements.at(1).values.at(5),
+              SQLiteValue::text(QStringLiteral("Bo; -- not a comment\nsecond line\rx\r\n")));
     EXPECT_EQ(first.values.at(0), rows[0].values.value(QStringLiteral("id")));
     EXPECT_EQ(first.values.at(1), rows[0].values.value(QStringLiteral("photo")));
     EXPECT_EQ(first.values.at(2), SQLiteValue::real(0.1));

@@ -5,6 +5,8 @@
 #include "Transfer/TransferEngine.h"
 #include "TransferSessionSupport.h"
 
+#include <limits>
+
 using namespace brevastol;
 using namespace brevastol::test;
 
@@ -65,6 +67,22 @@ TEST(SourceAnalysisTest, TypeGuessesFromSampleColumns)
         {list({"9:30 AM"}), FieldType::text, {}, {}},
         {list({"", " "}), FieldType::text, {}, {}},
         {list({"Anvil", "12"}), FieldType::text, {}, {}},
+        // Codes written with leading zeros (postal codes, article numbers) would lose them as numbers.
+        {list({"01067", "10115"}), FieldType::text, {}, {}},
+        {list({"007"}), FieldType::text, {}, {}},
+        {list({" -01 "}), FieldType::text, {}, {}},
+        {list({"00", "1"}), FieldType::text, {}, {}},
+        {list({"00.5", "1.5"}), FieldType::text, {}, {}},
+        // A zero on its own, or before the decimal mark, is no leading zero.
+        {list({"0", "10"}), FieldType::integer, {}, {}},
+        {list({"-0", "+0"}), FieldType::integer, {}, {}},
+        {list({"0.5", "0,25"}), FieldType::decimal, {}, {}},
+        {list({"1", "0"}), FieldType::boolean, {}, {}},
+        // Dates and times write their leading zeros as they always do.
+        {list({"01.03.2021"}), FieldType::date, QStringLiteral("dd.MM.yyyy"), {}},
+        {list({"09:05"}), FieldType::time, {}, {}},
+        // Whole numbers past 2^53, and the 64-bit extremes, are whole numbers.
+        {list({"9223372036854775807", "-9223372036854775808", "-9007199254740993"}), FieldType::integer, {}, {}},
     };
     for (const Case &sample : cases) {
         SCOPED_TRACE(sample.values.join(u'|').toStdString());
@@ -134,6 +152,34 @@ TEST(SourceAnalysisTest, JsonTimesAndYesNoWordsImportAsProposed)
     const AnalysedImport done = importAnalysed(analysis, path);
     EXPECT_TRUE(done.result.problems.isEmpty()) << done.result.problems.value(0).message.toStdString();
     EXPECT_EQ(done.result.importedCount, 2);
+}
+
+TEST(SourceAnalysisTest, CodesWithLeadingZerosAndLargeWholeNumbersMoveInUnchanged)
+{
+    TemporaryFolder folder;
+    folder.writeFile(QStringLiteral("places.csv"), "Zip,Count\n01067,9223372036854775807\n10115,-9007199254740993\n");
+    folder.writeFile(QStringLiteral("places.json"),
+                     R"([{"Zip": "01067", "Count": 9223372036854775807}, {"Zip": "10115", "Count": -9007199254740993}])");
+    for (const char *name : {"places.csv", "places.json"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.filePath(QString::fromUtf8(name));
+        const SourceAnalysis::Result analysis = SourceAnalysis::analyze(path, TransferOptions());
+        ASSERT_EQ(analysis.columns.size(), 2);
+        const SourceAnalysis::Column &zip = analysis.columns.at(analysis.columns.at(0).sourceName == u"Zip" ? 0 : 1);
+        const SourceAnalysis::Column &count = analysis.columns.at(analysis.columns.at(0).sourceName == u"Zip" ? 1 : 0);
+        EXPECT_EQ(zip.field.type, FieldType::text);
+        EXPECT_EQ(count.field.type, FieldType::integer);
+        EXPECT_EQ(analysis.preview.value(0).value(QStringLiteral("Count")), QStringLiteral("9223372036854775807"));
+
+        const AnalysedImport done = importAnalysed(analysis, path);
+        EXPECT_TRUE(done.result.problems.isEmpty()) << done.result.problems.value(0).message.toStdString();
+        const QList<RecordPointer> records = done.session->records(Query(QStringLiteral("Moved")).ordered(zip.field.name));
+        ASSERT_EQ(records.size(), 2);
+        EXPECT_EQ(records.at(0)->storedValue(zip.field.name), SQLiteValue::text(QStringLiteral("01067")));
+        EXPECT_EQ(records.at(0)->storedValue(count.field.name), SQLiteValue::integer(std::numeric_limits<qint64>::max()));
+        EXPECT_EQ(records.at(1)->storedValue(zip.field.name), SQLiteValue::text(QStringLiteral("10115")));
+        EXPECT_EQ(records.at(1)->storedValue(count.field.name), SQLiteValue::integer(-9007199254740993LL));
+    }
 }
 
 TEST(SourceAnalysisTest, FileMakerExportsDeclareTheirTypes)
@@ -249,4 +295,39 @@ TEST(SafeNameTest, LabelsBecomeNames)
     EXPECT_EQ(SafeName::table(QStringLiteral("my_table")), QStringLiteral("myTable"));
     EXPECT_EQ(SafeName::table(QStringLiteral("***")), QStringLiteral("imported"));
     EXPECT_EQ(SafeName::table(QStringLiteral("ID")), QStringLiteral("id"));
+}
+
+TEST(SafeNameTest, WordBreaksCapitalRunsAndSystemNames)
+{
+    const QList<std::pair<QString, QString>> fields{
+        {QStringLiteral("Customer Orders 2024"), QStringLiteral("customerOrders2024")},
+        {QStringLiteral("---"), QStringLiteral("field")},
+        {QStringLiteral("ID"), QStringLiteral("idValue")},
+        {QStringLiteral("Revision"), QStringLiteral("revisionValue")},
+        {QStringLiteral("modified at"), QStringLiteral("modifiedAtValue")},
+        {QStringLiteral("XMLFile2"), QStringLiteral("xmlFile2")},
+        {QStringLiteral("ABc"), QStringLiteral("aBc")},
+        {QStringLiteral("Name"), QStringLiteral("name")},
+        {QStringLiteral("a  b"), QStringLiteral("aB")},
+        {QStringLiteral("a_"), QStringLiteral("a")},
+        {QStringLiteral("a ß"), QStringLiteral("aSS")},
+        {QStringLiteral("Größe (cm)"), QStringLiteral("größeCm")},
+        {QStringLiteral("٣ items"), QStringLiteral("f٣Items")},
+        {QStringLiteral("e\u0301tat civil"), QStringLiteral("e\u0301tatCivil")},
+    };
+    for (const auto &[label, name] : fields)
+        EXPECT_EQ(SafeName::field(label, {}), name) << label.toStdString();
+    EXPECT_EQ(SafeName::field(QStringLiteral("ID"), {QStringLiteral("idValue")}), QStringLiteral("idValue2"));
+    EXPECT_EQ(SafeName::field(QStringLiteral("Name"), {QStringLiteral("name")}), QStringLiteral("name2"));
+
+    const QList<std::pair<QString, QString>> tables{
+        {QStringLiteral("Contacts"), QStringLiteral("contacts")},
+        {QStringLiteral("2024 sales"), QStringLiteral("t2024Sales")},
+        {QString(), QStringLiteral("imported")},
+        {QStringLiteral("Revision"), QStringLiteral("revision")},
+    };
+    for (const auto &[label, name] : tables)
+        EXPECT_EQ(SafeName::table(label), name) << label.toStdString();
+    EXPECT_EQ(SafeName::startingLowercase(QString()), QString());
+    EXPECT_EQ(SafeName::startingLowercase(QStringLiteral("URL")), QStringLiteral("url"));
 }

@@ -1,5 +1,6 @@
 #include "Data/Query.h"
 #include "Data/StoredFile.h"
+#include "SqliteShell.h"
 #include "Support/BrevastolError.h"
 #include "SQLite/UUIDStorage.h"
 #include "Transfer/TransferCancelled.h"
@@ -8,6 +9,7 @@
 #include "TransferSessionSupport.h"
 
 #include <QJsonDocument>
+#include <limits>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -124,6 +126,139 @@ TEST_F(TransferEngineTest, EveryFormatBringsBackEveryValue)
             }
         }
     }
+}
+
+// Values that other programs' files carry and that must arrive unchanged: whole numbers
+// past 2^53 and at the 64-bit extremes, every kind of line break inside a text, and codes
+// with leading zeros.
+TEST_F(TransferEngineTest, EdgeValuesComeBackUnchangedThroughEveryFormat)
+{
+    const struct {
+        const char *name;
+        qint64 count;
+    } values[] = {
+        {"a carriage\rreturn", std::numeric_limits<qint64>::max()},
+        {"b windows\r\nline", std::numeric_limits<qint64>::min()},
+        {"c unix\nline", -9007199254740993LL},
+        {"d all\r\n\r\n\n\rof them", 9007199254740993LL},
+        {"e 01067", 0},
+    };
+    for (const auto &value : values)
+        saved(items, {{QStringLiteral("name"), text(QString::fromUtf8(value.name))},
+                      {QStringLiteral("count"), SQLiteValue::integer(value.count)}});
+    const QList<RecordPointer> originals = allRecords(*session, items);
+    const QStringList columns{QStringLiteral("name"), QStringLiteral("count")};
+    for (const TransferFormat format : TransferFormat::allCases()) {
+        for (const auto lineEnding : TransferOptions::LineEnding::allCases()) {
+            SCOPED_TRACE(format.rawValue().toStdString() + " " + lineEnding.rawValue().toStdString());
+            TransferOptions options = TransferOptions::make(format);
+            options.lineEnding = lineEnding;
+            const QString path = database.filePath(QStringLiteral("edges.") + format.fileExtension());
+            engine.exportRecords(originals, items, path, options, columns);
+
+            TransferDatabase other;
+            auto otherSession = other.open();
+            const ImportResult result = TransferEngine(*otherSession).importRecords(items, path, options);
+            EXPECT_TRUE(result.problems.isEmpty()) << result.problems.value(0).message.toStdString();
+            const QList<RecordPointer> copies = allRecords(*otherSession, items);
+            ASSERT_EQ(copies.size(), qsizetype(std::size(values)));
+            for (qsizetype i = 0; i < copies.size(); ++i) {
+                EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), text(QString::fromUtf8(values[i].name)));
+                EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("count")), SQLiteValue::integer(values[i].count));
+            }
+        }
+    }
+}
+
+// The same values as other programs write them.
+TEST_F(TransferEngineTest, EdgeValuesFromOtherProgramsFilesArriveUnchanged)
+{
+    const struct {
+        TransferFormat format;
+        const char *file;
+    } files[] = {
+        {TransferFormat::csv, "name;count\r\n\"a\r\nb\";9223372036854775807\r\n\"c\rd\";-9223372036854775808\r\n"
+                              "01067;-9007199254740993\r\n"},
+        {TransferFormat::text, "name\tcount\n\"a\r\nb\"\t9223372036854775807\n\"c\rd\"\t-9223372036854775808\n"
+                               "01067\t-9007199254740993\n"},
+        {TransferFormat::json, "[{\"name\": \"a\\r\\nb\", \"count\": 9223372036854775807},\n"
+                               " {\"name\": \"c\\rd\", \"count\": -9223372036854775808},\n"
+                               " {\"name\": \"01067\", \"count\": -9007199254740993}]"},
+        {TransferFormat::xml, "<rows><row><name>a&#13;\nb</name><count>9223372036854775807</count></row>"
+                              "<row><name>c&#13;d</name><count>-9223372036854775808</count></row>"
+                              "<row><name>01067</name><count> -9007199254740993 </count></row></rows>"},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.format.rawValue().toStdString());
+        TransferDatabase other;
+        auto otherSession = other.open();
+        const QString name = QStringLiteral("from.") + file.format.fileExtension();
+        other.writeFile(name, QByteArray(file.file));
+        TransferOptions options = TransferOptions::make(file.format);
+        if (file.format == TransferFormat::csv)
+            options.delimiter = QStringLiteral(";");
+        const ImportResult result = TransferEngine(*otherSession).importRecords(items, other.filePath(name), options);
+        EXPECT_TRUE(result.problems.isEmpty()) << result.problems.value(0).message.toStdString();
+        const QList<RecordPointer> copies = allRecords(*otherSession, items);
+        ASSERT_EQ(copies.size(), 3);
+        EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("name")), text(QStringLiteral("01067")));
+        EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("count")), SQLiteValue::integer(-9007199254740993LL));
+        EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("name")), text(QStringLiteral("a\r\nb")));
+        EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("count")), SQLiteValue::integer(std::numeric_limits<qint64>::max()));
+        EXPECT_EQ(copies.at(2)->storedValue(QStringLiteral("name")), text(QStringLiteral("c\rd")));
+        EXPECT_EQ(copies.at(2)->storedValue(QStringLiteral("count")), SQLiteValue::integer(std::numeric_limits<qint64>::min()));
+    }
+}
+
+// A table written out by the sqlite3 shell's INSERT mode, multi-line texts included.
+TEST_F(TransferEngineTest, AnSqliteShellDumpImportsEqual)
+{
+    const QString source = database.filePath(QStringLiteral("shell.sqlite"));
+    const ShellResult made = sqliteShell(source, {}, R"(
+        CREATE TABLE Items(name TEXT, count INTEGER, ratio REAL);
+        INSERT INTO Items VALUES('a two' || char(10) || 'lines', 9223372036854775807, 0.1);
+        INSERT INTO Items VALUES('b ' || char(13) || 'cr ' || char(13, 10) || 'crlf ''quoted''', -9223372036854775808, -2.5e-300);
+        INSERT INTO Items VALUES('c ' || char(10, 10) || '\n stays a backslash and n', -9007199254740993, NULL);
+        INSERT INTO Items VALUES('d 01067', 0, 1e300);
+    )");
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    const ShellResult dump = sqliteShell(source, {QStringLiteral("-cmd"), QStringLiteral(".headers on"), QStringLiteral("-cmd"),
+                                              QStringLiteral(".mode insert Items"),
+                                              QStringLiteral("SELECT name, count, ratio FROM Items")});
+    ASSERT_EQ(dump.exitCode, 0) << dump.errors.toStdString();
+    ASSERT_TRUE(dump.output.contains("char(10)")) << "the shell wrote line breaks some other way: " << dump.output.toStdString();
+    database.writeFile(QStringLiteral("shell.sql"), dump.output);
+
+    const ImportResult result = engine.importRecords(items, database.filePath(QStringLiteral("shell.sql")),
+                                                     TransferOptions::make(TransferFormat::sql));
+    EXPECT_TRUE(result.problems.isEmpty()) << result.problems.value(0).message.toStdString();
+    EXPECT_EQ(result.importedCount, 4);
+    const QList<RecordPointer> copies = allRecords(*session, items);
+    ASSERT_EQ(copies.size(), 4);
+    const QList<std::pair<QString, SQLiteValue>> expected{
+        {QStringLiteral("a two\nlines"), SQLiteValue::integer(std::numeric_limits<qint64>::max())},
+        {QStringLiteral("b \rcr \r\ncrlf 'quoted'"), SQLiteValue::integer(std::numeric_limits<qint64>::min())},
+        {QStringLiteral("c \n\n\\n stays a backslash and n"), SQLiteValue::integer(-9007199254740993LL)},
+        {QStringLiteral("d 01067"), SQLiteValue::integer(0)},
+    };
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), text(expected.at(i).first));
+        EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("count")), expected.at(i).second);
+    }
+    EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("ratio")), SQLiteValue::real(0.1));
+    EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("ratio")), SQLiteValue::real(-2.5e-300));
+    EXPECT_EQ(copies.at(3)->storedValue(QStringLiteral("ratio")), SQLiteValue::real(1e300));
+
+    // An expression the shell never writes is a problem of its row, not a stored text.
+    database.writeFile(QStringLiteral("clock.sql"), "INSERT INTO Items(name) VALUES(datetime('now'));\n"
+                                                    "INSERT INTO Items(name) VALUES('kept');\n");
+    const ImportResult clock = engine.importRecords(items, database.filePath(QStringLiteral("clock.sql")),
+                                                    TransferOptions::make(TransferFormat::sql));
+    EXPECT_EQ(clock.importedCount, 1);
+    ASSERT_EQ(clock.problems.size(), 1);
+    EXPECT_EQ(clock.problems.first().line, 1);
+    EXPECT_EQ(clock.problems.first().message,
+              QStringLiteral("“datetime('now')” is an expression, not a value — only numbers, texts, blobs and NULL are read."));
 }
 
 TEST_F(TransferEngineTest, ExportTextFollowsTheFieldType)

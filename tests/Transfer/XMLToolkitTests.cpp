@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace brevastol;
 using Element = XMLToolkit::Element;
 
@@ -235,4 +237,69 @@ TEST(XMLToolkitTest, TheDeepestTreeAllowedWritesAndReadsBackAsWritten)
     EXPECT_EQ(lines.last(), QString());
     EXPECT_EQ(XMLToolkit::parse(written), root);
     EXPECT_EQ(XMLToolkit::write(XMLToolkit::parse(written), 0), written);
+}
+
+namespace {
+
+// A script object nested as deep as asked, each level one child of the one above.
+QVariant nestedObject(int depth)
+{
+    QVariant value = QVariantMap{{QStringLiteral("name"), QStringLiteral("d")}};
+    for (int level = 1; level < depth; ++level)
+        value = QVariantMap{{QStringLiteral("name"), QStringLiteral("d")}, {QStringLiteral("children"), QVariantList{value}}};
+    return value;
+}
+
+// Taken apart from the top, so that freeing it does not recurse once per level.
+void dismantle(QVariant &&value)
+{
+    while (value.metaType().id() == QMetaType::QVariantMap) {
+        QVariantMap map = value.toMap();
+        value.clear();
+        QVariantList children = map.value(QStringLiteral("children")).toList();
+        map.clear();
+        value = children.value(0);
+        children.clear();
+    }
+}
+
+Element nestedElement(int depth)
+{
+    Element root = leaf("d");
+    for (int level = 1; level < depth; ++level)
+        root = Element{QStringLiteral("d"), {}, {}, {std::move(root)}};
+    return root;
+}
+
+QString buildFailure(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const BrevastolError &error) {
+        return error.englishMessage();
+    }
+    return QStringLiteral("(built)");
+}
+
+const QString tooDeepToBuild =
+    QStringLiteral("This XML could not be built: its elements are nested more than 256 levels deep.");
+
+} // namespace
+
+// Building takes no deeper tree than reading does, and refuses one with a sentence instead
+// of following it down until the stack runs out.
+TEST(XMLToolkitTest, BuildingRefusesTreesDeeperThanReadingTakes)
+{
+    const QVariant deepest = nestedObject(XMLToolkit::maximumDepth);
+    const Element built = XMLToolkit::element(deepest);
+    EXPECT_EQ(XMLToolkit::parse(XMLToolkit::build(built, TransferEncoding::utf8)), built);
+    EXPECT_EQ(buildFailure([] { XMLToolkit::element(nestedObject(XMLToolkit::maximumDepth + 1)); }), tooDeepToBuild);
+
+    QVariant abyss = nestedObject(200000);
+    EXPECT_EQ(buildFailure([&] { XMLToolkit::element(abyss); }), tooDeepToBuild);
+    dismantle(std::move(abyss));
+
+    EXPECT_EQ(buildFailure([] { XMLToolkit::build(nestedElement(XMLToolkit::maximumDepth + 1), TransferEncoding::utf8); }),
+              tooDeepToBuild);
+    EXPECT_EQ(buildFailure([] { XMLToolkit::write(nestedElement(XMLToolkit::maximumDepth), 1); }), tooDeepToBuild);
 }

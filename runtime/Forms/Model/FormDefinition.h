@@ -55,15 +55,24 @@ struct FormDefinition {
 
     // The file names of every script that may answer an event of the form: the form's
     // own events, then each object's events and script row actions, in drawing order.
+    // Objects and script names that cannot be part of a file name have none.
     QStringList eventFileNames() const;
-    // The same as paths within the project's scripts: "forms/‹name›/‹file›".
+    // The same as paths within the project's scripts: "forms/‹name›/‹file›"; none at all
+    // when the form's name cannot be a folder's.
     QStringList eventScriptPaths() const;
     // Every object: explicit focus orders first, then top to bottom, left to right, list order.
     QList<FormObject> objectsInFocusOrder() const;
     // The bound table, else the one table that the form's lists, charts and calendars name.
     std::optional<QString> subjectTable() const;
-    // Warnings about tab pages, followed by those of buriedObjectProblems.
+    // Warnings about tab pages, followed by those of buriedObjectProblems and then those
+    // of scriptNameProblems.
     QStringList pageProblems() const;
+    // The names that would have script files but cannot be part of a file name: the
+    // form's own, then in drawing order those of objects that offer events or script row
+    // actions and the script names of those row actions.
+    QStringList unusableScriptNames() const;
+    // One warning for each of them: their scripts never run.
+    QStringList scriptNameProblems() const;
     // Warnings about objects lying under an object that takes every click in its rectangle.
     QStringList buriedObjectProblems() const;
 

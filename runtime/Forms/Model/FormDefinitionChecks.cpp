@@ -2,6 +2,8 @@
 // table and the warnings about tab pages and buried objects.
 #include "Forms/Model/FormDefinition.h"
 #include "Forms/Model/FormEvent.h"
+#include "Forms/PagePath.h"
+#include "Forms/ScriptFileName.h"
 #include "Forms/Model/TabStripGeometry.h"
 
 #include <QSet>
@@ -14,7 +16,7 @@ namespace {
 
 QString pageReference(const FormObject &tabs, const TabPage &page)
 {
-    return tabs.name + QLatin1Char('/') + page.name;
+    return PagePath::key(tabs.name, page.name);
 }
 
 // Two rectangles meet only when they share some area of their own: touching edges do
@@ -34,6 +36,8 @@ QStringList FormDefinition::eventFileNames() const
     for (const FormEvent event : FormEvent::formEvents())
         names.append(QStringLiteral("form.") + event.rawValue() + QStringLiteral(".js"));
     for (const FormObject &formObject : objects) {
+        if (!ScriptFileName::isUsable(formObject.name))
+            continue;
         for (const FormEvent event : formObject.kind.events())
             names.append(formObject.name + QLatin1Char('.') + event.rawValue() + QStringLiteral(".js"));
         if (formObject.settings.rowActions) {
@@ -49,6 +53,8 @@ QStringList FormDefinition::eventFileNames() const
 QStringList FormDefinition::eventScriptPaths() const
 {
     QStringList paths;
+    if (!ScriptFileName::isUsable(name))
+        return paths;
     const QString folder = QStringLiteral("forms/") + name + QLatin1Char('/');
     for (const QString &file : eventFileNames())
         paths.append(folder + file);
@@ -119,8 +125,8 @@ QStringList FormDefinition::pageProblems() const
                             + QStringLiteral("”, and there is no such page. It will be shown on the form itself."));
             continue;
         }
-        const QString stripName = reference.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0);
-        const auto strip = object(stripName);
+        const std::optional<PagePath> path = PagePath::parse(reference);
+        const auto strip = path ? object(path->tabsName) : std::nullopt;
         if (!strip)
             continue;
         const QRectF content = TabStripGeometry::content(strip->frame());
@@ -148,6 +154,7 @@ QStringList FormDefinition::pageProblems() const
     }
 
     problems.append(buriedObjectProblems());
+    problems.append(scriptNameProblems());
     return problems;
 }
 
@@ -173,6 +180,79 @@ QStringList FormDefinition::buriedObjectProblems() const
                             + QStringLiteral(" and takes every click in its rectangle. It will be invisible in the window."));
         }
     }
+    return problems;
+}
+
+namespace {
+
+// Where a name that cannot be part of a file name was found.
+enum class NameUse { form, object, rowAction };
+
+bool hasScriptActions(const FormObject &formObject)
+{
+    if (!formObject.settings.rowActions)
+        return false;
+    return std::any_of(formObject.settings.rowActions->cbegin(), formObject.settings.rowActions->cend(),
+                       [](const RowAction &action) {
+                           return action.kind == RowActionKind::script && action.scriptName
+                               && !action.scriptName->isEmpty();
+                       });
+}
+
+// Calls `found` with each name of the form that would have script files but cannot be
+// part of a file name, and with the object it belongs to.
+template <typename Found>
+void forEachUnusableScriptName(const FormDefinition &form, Found &&found)
+{
+    if (!ScriptFileName::isUsable(form.name))
+        found(NameUse::form, form.name, form.name);
+    for (const FormObject &formObject : form.objects) {
+        if ((!formObject.kind.events().isEmpty() || hasScriptActions(formObject))
+            && !ScriptFileName::isUsable(formObject.name))
+            found(NameUse::object, formObject.name, formObject.name);
+        if (!formObject.settings.rowActions)
+            continue;
+        for (const RowAction &action : *formObject.settings.rowActions) {
+            if (action.kind == RowActionKind::script && action.scriptName
+                && !ScriptFileName::isUsable(*action.scriptName))
+                found(NameUse::rowAction, *action.scriptName, formObject.name);
+        }
+    }
+}
+
+} // namespace
+
+QStringList FormDefinition::unusableScriptNames() const
+{
+    QStringList names;
+    forEachUnusableScriptName(*this, [&](NameUse, const QString &unusable, const QString &) { names.append(unusable); });
+    return names;
+}
+
+QStringList FormDefinition::scriptNameProblems() const
+{
+    const QString whichNames =
+        QStringLiteral(" Names that contain “/” or “\\”, and the names “.” and “..”, cannot be file names.");
+    QStringList problems;
+    forEachUnusableScriptName(*this, [&](NameUse use, const QString &unusable, const QString &objectName) {
+        switch (use) {
+        case NameUse::form:
+            problems.append(QStringLiteral("“") + unusable
+                            + QStringLiteral("” cannot name the folder of the form's scripts, so none of them can run.")
+                            + whichNames);
+            break;
+        case NameUse::object:
+            problems.append(QStringLiteral("“") + unusable
+                            + QStringLiteral("” cannot be part of a script file's name, so none of its scripts can run.")
+                            + whichNames);
+            break;
+        case NameUse::rowAction:
+            problems.append(QStringLiteral("The script “") + unusable + QStringLiteral("” of a row action of “")
+                            + objectName + QStringLiteral("” cannot be a file name, so the action runs nothing.")
+                            + whichNames);
+            break;
+        }
+    });
     return problems;
 }
 

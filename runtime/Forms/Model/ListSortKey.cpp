@@ -1,6 +1,7 @@
 #include "Forms/Model/ListSortKey.h"
 
 #include "Data/FieldCodec.h"
+#include "Support/StableMergeSort.h"
 #include "Support/TextPieces.h"
 
 #include <QDateTime>
@@ -128,6 +129,35 @@ bool ListSortKey::operator<(const ListSortKey &other) const
         return order < 0 || (order == 0 && m_collation.size() < other.m_collation.size());
     }
     return m_number < other.m_number;
+}
+
+std::vector<qsizetype> ListSortKey::sortedPositions(qsizetype rowCount, const std::vector<ListSortKey> &keys,
+                                                   const QList<bool> &descending)
+{
+    std::vector<qsizetype> positions(size_t(std::max<qsizetype>(rowCount, 0)));
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = qsizetype(i);
+    const size_t fieldCount = size_t(descending.size());
+    if (fieldCount == 0 || positions.size() < 2)
+        return positions;
+    static const ListSortKey missing;
+    auto keyAt = [&](qsizetype row, size_t field) -> const ListSortKey & {
+        const size_t index = size_t(row) * fieldCount + field;
+        return index < keys.size() ? keys[index] : missing;
+    };
+    // No strict weak ordering (a number and a text come neither before nor after each
+    // other), so std::sort and std::stable_sort would be undefined here.
+    stableMergeSort(positions, [&](qsizetype a, qsizetype b) {
+        for (size_t field = 0; field < fieldCount; ++field) {
+            const ListSortKey &keyA = keyAt(a, field);
+            const ListSortKey &keyB = keyAt(b, field);
+            if (keyA == keyB)
+                continue;
+            return descending.at(qsizetype(field)) ? keyB < keyA : keyA < keyB;
+        }
+        return false;
+    });
+    return positions;
 }
 
 } // namespace brevastol

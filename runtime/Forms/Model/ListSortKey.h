@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace brevastol {
 
@@ -33,6 +35,20 @@ public:
     // Same kind and equal payload; texts compared exactly.
     bool operator==(const ListSortKey &other) const;
     bool operator<(const ListSortKey &other) const;
+    // Each the negation or mirror of <, so that keys of different kinds answer yes to
+    // both <= and >=.
+    bool operator<=(const ListSortKey &other) const { return !(other < *this); }
+    bool operator>(const ListSortKey &other) const { return other < *this; }
+    bool operator>=(const ListSortKey &other) const { return !(*this < other); }
+
+    // The order of rows sorted by several fields: row numbers from 0. `keys` holds one
+    // key per field for each row, row after row (a key missing at the end counts as
+    // empty); `descending` says per field whether it is reversed. Equal
+    // keys move on to the next field; keys that differ without either coming first end
+    // the comparison undecided, and such rows keep their input order. Every in-memory
+    // sort of records goes through here.
+    static std::vector<qsizetype> sortedPositions(qsizetype rowCount, const std::vector<ListSortKey> &keys,
+                                                  const QList<bool> &descending);
 
 private:
     Kind m_kind = empty;

@@ -1,6 +1,7 @@
 #include "Forms/Model/RowAction.h"
 
 #include "Forms/Model/FormReading.h"
+#include "Forms/ScriptFileName.h"
 #include "Schema/OptionalText.h"
 #include "Schema/Schema.h"
 #include "Schema/Table.h"
@@ -10,6 +11,8 @@ namespace brevastol {
 std::optional<QString> RowAction::scriptFile(const QString &objectName) const
 {
     if (kind != Kind::script || !scriptName || scriptName->isEmpty())
+        return std::nullopt;
+    if (!ScriptFileName::isUsable(objectName) || !ScriptFileName::isUsable(*scriptName))
         return std::nullopt;
     return objectName + QLatin1Char('.') + *scriptName + QStringLiteral(".js");
 }

@@ -45,7 +45,8 @@ struct RowAction {
           needsSelection(needsSelection) {}
 
     // The script's file name on the list object of that name ("orders.archive.js"); only a
-    // script action with a script name has one. The name goes into the file name unchanged.
+    // script action with a script name has one, and only when both names can be part of a
+    // file name (ScriptFileName). The names go into the file name unchanged.
     std::optional<QString> scriptFile(const QString &objectName) const;
 
     QString effectiveTitle() const { return title ? *title : kind.defaultTitle(); }

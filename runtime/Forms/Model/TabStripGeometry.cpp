@@ -1,34 +1,21 @@
 #include "Forms/Model/TabStripGeometry.h"
 
+#include "Forms/LookFont.h"
+
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <cmath>
 
 namespace brevastol {
 
-namespace {
-
-// The font database aborts the process when it is reached without a graphical
-// application object, which the server and the core tests do not have.
-bool fontsAreAvailable()
-{
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-} // namespace
-
 QFont TabStripGeometry::titleFont()
 {
-    QFont font = fontsAreAvailable() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont();
-    font.setPixelSize(titleSize);
-    return font;
+    return LookFont::system(titleSize).qfont();
 }
 
 double TabStripGeometry::measureTitle(const QString &title)
 {
-    if (!fontsAreAvailable())
+    if (!LookFont::fontsAreAvailable())
         return 7.0 * double(title.size());
     return QFontMetricsF(titleFont()).horizontalAdvance(title);
 }

@@ -1,0 +1,623 @@
+#pragma once
+
+#include "Data/BrevastolRecord.h"
+#include "Data/DatabaseSession.h"
+#include "Forms/FormBackground.h"
+#include "Forms/FormDefinition.h"
+#include "Forms/FormObject.h"
+#include "Forms/StyleSheet.h"
+#include "Forms/VariableDeclaration.h"
+#include "Menus/MenuBar.h"
+#include "Project/BrevastolProject.h"
+#include "Project/StartingData.h"
+#include "Reports/ReportDefinition.h"
+#include "Schema/Schema.h"
+#include "Scripting/ScriptNameCheck.h"
+#include "Support/BrevastolError.h"
+#include "Support/RuntimeText.h"
+#include "Translations/TranslatableTexts.h"
+#include "navigator/NavigatorGrouping.h"
+#include "navigator/NavigatorLayout.h"
+#include "scripteditor/DebugPane.h"
+#include "workspace/BuildRequest.h"
+#include "workspace/ConsoleMessage.h"
+#include "workspace/EditorTab.h"
+#include "workspace/FieldEditorRequest.h"
+#include "workspace/NavigatorItem.h"
+#include "workspace/RelationshipOffer.h"
+#include "workspace/Snapshot.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <type_traits>
+#include <utility>
+
+namespace brevastol {
+
+class ApplicationRuntime;
+class RunSession;
+class ScriptDebugger;
+
+// The state of one open project in the development environment: the design being edited,
+// its copies as last saved, the settings kept beside it, and the state of the navigator,
+// the editor tabs, the sheets, the console, undo, the development database, test runs and
+// translations. The project window and every editor share one instance, read the design
+// from it and change it only through it.
+//
+// Every field has a getter, a setter and a signal of its own. A setter given a value equal
+// to the stored one stores it without a signal; fields whose values have no equality
+// (the console, the last error, the undo stacks, sessions, runtimes, the debugger's pause)
+// signal every write. A field with bookkeeping of its own (marking the project edited,
+// forgetting the problem marks of a changed script, writing a setting back) does it on
+// every write, and before the field's signal, so a view reacting to any signal finds the
+// whole workspace consistent.
+//
+// `project` holds the design as it stood at opening, at the last save or after the last
+// project operation; the fields here are the newer copy, written into it first by every
+// save and project operation.
+//
+// Main thread only.
+class ProjectWorkspace : public QObject {
+    Q_OBJECT
+public:
+    // The debugger's breakpoint on one line: a JavaScript condition (empty for none) and
+    // how many hits pass before it stops.
+    struct Breakpoint {
+        int line = 0;
+        QString condition;
+        int skip = 0;
+        bool operator==(const Breakpoint &) const = default;
+    };
+    // Where a debugged script stands paused.
+    struct DebugPause {
+        QString file;
+        int line = 0;
+        QString reason;
+    };
+    // The language pair whose language pack a translation service must fetch first.
+    struct TranslationDownload {
+        RuntimeText::Language source = RuntimeText::Language::english;
+        RuntimeText::Language target = RuntimeText::Language::english;
+        bool operator==(const TranslationDownload &) const = default;
+    };
+    // A translation fill put off until a language pack is there.
+    struct PostponedFill {
+        QList<RuntimeText::Language> languages;
+        std::optional<QString> table;
+        bool allTexts = false;
+        bool operator==(const PostponedFill &) const = default;
+    };
+
+    using BreakpointsByFile = QMap<QString, QMap<int, Breakpoint>>;
+
+    // The workspace of an opened project. Reads nothing and writes nothing: the development
+    // database is opened by the first operation that needs it, and the project starts unedited.
+    explicit ProjectWorkspace(BrevastolProject project, QObject *parent = nullptr);
+    ~ProjectWorkspace() override;
+
+    // Reads the project folder and makes its workspace. Throws the project model's
+    // BrevastolError when the folder cannot be opened as a project; writes nothing.
+    static std::unique_ptr<ProjectWorkspace> open(const QString &folder);
+
+    // --- The project and its design
+
+    // Never replaced; not announced.
+    BrevastolProject &project() const { return m_project; }
+
+    const Schema &schema() const { return m_schema; }
+    void setSchema(Schema schema);
+    const QMap<QString, FormDefinition> &forms() const { return m_forms; }
+    void setForms(QMap<QString, FormDefinition> forms);
+    // Form, table and menu scripts by script path ("forms/‹form›/‹file›", "tables/‹table›/‹file›",
+    // "menus/‹file›").
+    const QMap<QString, QString> &formScripts() const { return m_formScripts; }
+    void setFormScripts(QMap<QString, QString> formScripts);
+    const QMap<QString, ReportDefinition> &reports() const { return m_reports; }
+    void setReports(QMap<QString, ReportDefinition> reports);
+    // By file name ("app.onStart.js"); their script path is "app/‹file›".
+    const QMap<QString, QString> &applicationScripts() const { return m_applicationScripts; }
+    void setApplicationScripts(QMap<QString, QString> applicationScripts);
+    const MenuBar &menuBar() const { return m_menuBar; }
+    void setMenuBar(MenuBar menuBar);
+    const StyleSheet &styles() const { return m_styles; }
+    void setStyles(StyleSheet styles);
+
+    // --- Settings kept beside the design. The first three write every change into the
+    // project's settings; the others change together with their setting.
+
+    const QList<VariableDeclaration> &applicationVariables() const { return m_applicationVariables; }
+    void setApplicationVariables(QList<VariableDeclaration> variables);
+    const StartingData &startingData() const { return m_startingData; }
+    void setStartingData(StartingData startingData);
+    const QList<FormBackground> &backgroundPresets() const { return m_backgroundPresets; }
+    void setBackgroundPresets(QList<FormBackground> presets);
+    bool encryptsDatabase() const { return m_encryptsDatabase; }
+    void setEncryptsDatabase(bool encrypts);
+    qint64 largestAttachmentMegabytes() const { return m_largestAttachmentMegabytes; }
+    void setLargestAttachmentMegabytes(qint64 megabytes);
+    const QString &logLevelName() const { return m_logLevelName; }
+    void setLogLevelName(QString name);
+    RuntimeText::Language baseLanguage() const { return m_baseLanguage; }
+    void setBaseLanguage(RuntimeText::Language language);
+    // Absent: the built application speaks the language of the computer it runs on.
+    const std::optional<RuntimeText::Language> &builtLanguage() const { return m_builtLanguage; }
+    void setBuiltLanguage(std::optional<RuntimeText::Language> language);
+    // Raised by the editors that write the project's settings directly, so views of the
+    // settings read them again.
+    qint64 settingsGeneration() const { return m_settingsGeneration; }
+    void setSettingsGeneration(qint64 generation);
+
+    // --- Saved state
+
+    // Only a successful save clears it.
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    void setHasUnsavedChanges(bool unsaved);
+    // Sets it; announced only when it was clear.
+    void markProjectEdited();
+    const Schema &savedSchema() const { return m_savedSchema; }
+    const QMap<QString, FormDefinition> &savedForms() const { return m_savedForms; }
+    const QMap<QString, QString> &savedFormScripts() const { return m_savedFormScripts; }
+    const QMap<QString, ReportDefinition> &savedReports() const { return m_savedReports; }
+    const MenuBar &savedMenuBar() const { return m_savedMenuBar; }
+    // The saved copies become the current data model, forms, form scripts, reports and menu bar.
+    void takeSavedCopies();
+
+    // --- Navigator. Every write of layout, groupings, folders or groups stores the
+    // navigator settings, changed or not.
+
+    const std::optional<NavigatorItem> &selection() const { return m_selection; }
+    void setSelection(std::optional<NavigatorItem> selection);
+    NavigatorLayout navigatorLayout() const { return m_navigatorLayout; }
+    void setNavigatorLayout(NavigatorLayout layout);
+    NavigatorGrouping tableGrouping() const { return m_tableGrouping; }
+    void setTableGrouping(NavigatorGrouping grouping);
+    NavigatorGrouping formGrouping() const { return m_formGrouping; }
+    void setFormGrouping(NavigatorGrouping grouping);
+    NavigatorGrouping reportGrouping() const { return m_reportGrouping; }
+    void setReportGrouping(NavigatorGrouping grouping);
+    // Folder name by item name.
+    const QMap<QString, QString> &tableFolders() const { return m_tableFolders; }
+    void setTableFolders(QMap<QString, QString> folders);
+    const QMap<QString, QString> &formFolders() const { return m_formFolders; }
+    void setFormFolders(QMap<QString, QString> folders);
+    const QMap<QString, QString> &reportFolders() const { return m_reportFolders; }
+    void setReportFolders(QMap<QString, QString> folders);
+    bool showsSchema() const { return m_showsSchema; }
+    void setShowsSchema(bool shows);
+    bool showsForms() const { return m_showsForms; }
+    void setShowsForms(bool shows);
+    bool showsReports() const { return m_showsReports; }
+    void setShowsReports(bool shows);
+    bool showsScripts() const { return m_showsScripts; }
+    void setShowsScripts(bool shows);
+    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
+    void setCollapsedGroups(QSet<QString> groups);
+    const QSet<QString> &expandedGroups() const { return m_expandedGroups; }
+    void setExpandedGroups(QSet<QString> groups);
+    // The navigator's lasting state travels as text in the project. Not kept yet: both do nothing.
+    void storeNavigatorSettings();
+    void restoreNavigatorSettings();
+
+    // --- Editor area
+
+    // In tab-strip order; no two equal.
+    const QList<EditorTab> &openTabs() const { return m_openTabs; }
+    void setOpenTabs(QList<EditorTab> tabs);
+    // Normally one of the open tabs.
+    const std::optional<EditorTab> &activeTab() const { return m_activeTab; }
+    void setActiveTab(std::optional<EditorTab> tab);
+    bool showsInspector() const { return m_showsInspector; }
+    void setShowsInspector(bool shows);
+
+    // Adds the tab at the end unless an equal one is open, and makes it the active tab.
+    // A tab of a document that does not exist opens all the same.
+    void openTab(const EditorTab &tab);
+    // Takes the tab out. When it was the active tab, the last tab left becomes active
+    // (none when no tab is left); any other active tab stays.
+    void closeTab(const EditorTab &tab);
+    // After a form's name changed: its form tab and its script tabs, open or active, name
+    // the new form. Nothing else is touched.
+    void retargetTabs(const QString &renamingForm, const QString &to);
+    // The source a script tab shows; the empty text for a missing script and for every
+    // tab that shows no script.
+    QString scriptText(const EditorTab &tab) const;
+    // Stores the source of a script tab and marks the project edited, also when the text
+    // is the same. Does nothing at all for a tab that shows no script.
+    void setScriptText(const QString &text, const EditorTab &tab);
+
+    // --- Sheets and requests to the project window
+
+    bool isImporting() const { return m_isImporting; }
+    void setIsImporting(bool importing);
+    bool isExporting() const { return m_isExporting; }
+    void setIsExporting(bool exporting);
+    const std::optional<QString> &transferTable() const { return m_transferTable; }
+    void setTransferTable(std::optional<QString> table);
+    // Records chosen for an export; the same records are the same objects.
+    const QList<RecordPointer> &exportSelection() const { return m_exportSelection; }
+    void setExportSelection(QList<RecordPointer> records);
+    bool isFillingWithSampleData() const { return m_isFillingWithSampleData; }
+    void setIsFillingWithSampleData(bool filling);
+    const std::optional<QString> &sampleDataTable() const { return m_sampleDataTable; }
+    void setSampleDataTable(std::optional<QString> table);
+    const std::optional<FieldEditorRequest> &fieldEditorRequest() const { return m_fieldEditorRequest; }
+    void setFieldEditorRequest(std::optional<FieldEditorRequest> request);
+    bool isQuickOpening() const { return m_isQuickOpening; }
+    void setIsQuickOpening(bool opening);
+    bool isMovingIn() const { return m_isMovingIn; }
+    void setIsMovingIn(bool movingIn);
+    const std::optional<RelationshipOffer> &relationshipOffer() const { return m_relationshipOffer; }
+    void setRelationshipOffer(std::optional<RelationshipOffer> offer);
+    const std::optional<BuildRequest> &buildRequest() const { return m_buildRequest; }
+    void setBuildRequest(std::optional<BuildRequest> request);
+    // A form object the form designer is to select and show.
+    const std::optional<QString> &revealFormObject() const { return m_revealFormObject; }
+    void setRevealFormObject(std::optional<QString> name);
+    const std::optional<QString> &selectedTableID() const { return m_selectedTableID; }
+    void setSelectedTableID(std::optional<QString> id);
+    const std::optional<QString> &selectedRelationshipID() const { return m_selectedRelationshipID; }
+    void setSelectedRelationshipID(std::optional<QString> id);
+    // Zoom of the schema canvas.
+    double canvasScale() const { return m_canvasScale; }
+    void setCanvasScale(double scale);
+
+    // --- Console and script problems, each map by script path
+
+    // Oldest first.
+    const QList<ConsoleMessage> &console() const { return m_console; }
+    void setConsole(QList<ConsoleMessage> console);
+    const std::optional<BrevastolError> &lastError() const { return m_lastError; }
+    void setLastError(std::optional<BrevastolError> error);
+    // Line of the last error.
+    const QMap<QString, int> &errorLocations() const { return m_errorLocations; }
+    void setErrorLocations(QMap<QString, int> locations);
+    // English message of that error.
+    const QMap<QString, QString> &errorMessages() const { return m_errorMessages; }
+    void setErrorMessages(QMap<QString, QString> messages);
+    // Line a script's editor is to scroll to.
+    const QMap<QString, int> &jumpLocations() const { return m_jumpLocations; }
+    void setJumpLocations(QMap<QString, int> locations);
+    // Results of the name check, kept until the script or the data model changes.
+    const QMap<QString, QList<ScriptNameCheck::Problem>> &faultsByScript() const { return m_faultsByScript; }
+    void setFaultsByScript(QMap<QString, QList<ScriptNameCheck::Problem>> faults);
+
+    // --- Undo, newest last
+
+    const QList<Snapshot> &undoStack() const { return m_undoStack; }
+    void setUndoStack(QList<Snapshot> stack);
+    const QList<Snapshot> &redoStack() const { return m_redoStack; }
+    void setRedoStack(QList<Snapshot> stack);
+    // While a snapshot or the navigator settings are put back: nothing is recorded or stored.
+    bool isRestoring() const { return m_isRestoring; }
+    void setIsRestoring(bool restoring);
+
+    // --- Development database
+
+    // Opened on first need, never by opening the workspace.
+    const std::shared_ptr<DatabaseSession> &session() const { return m_session; }
+    void setSession(std::shared_ptr<DatabaseSession> session);
+    // Rows per table.
+    const QMap<QString, qint64> &recordCounts() const { return m_recordCounts; }
+    void setRecordCounts(QMap<QString, qint64> counts);
+    // Row counts cached for the name check, and the session's write generation they were taken at.
+    const QMap<QString, qint64> &countedRows() const { return m_countedRows; }
+    void setCountedRows(QMap<QString, qint64> counts);
+    qint64 countedAtWriteGeneration() const { return m_countedAtWriteGeneration; }
+    void setCountedAtWriteGeneration(qint64 generation);
+    // Runs scripts and table events for the editors outside a test run.
+    const std::shared_ptr<ApplicationRuntime> &editingRuntime() const { return m_editingRuntime; }
+    void setEditingRuntime(std::shared_ptr<ApplicationRuntime> runtime);
+
+    // --- Test run and debugging
+
+    const std::shared_ptr<RunSession> &runSession() const { return m_runSession; }
+    void setRunSession(std::shared_ptr<RunSession> session);
+    bool isRunning() const { return m_isRunning; }
+    void setIsRunning(bool running);
+    // Made with the workspace and kept for its life; not announced. None until this
+    // build has a script debugger.
+    const std::shared_ptr<ScriptDebugger> &debugger() const { return m_debugger; }
+    // By script path, then line.
+    const BreakpointsByFile &breakpointsByFile() const { return m_breakpointsByFile; }
+    void setBreakpointsByFile(BreakpointsByFile breakpoints);
+    bool isLoadingBreakpoints() const { return m_isLoadingBreakpoints; }
+    void setIsLoadingBreakpoints(bool loading);
+    // Takes the project's stored breakpoints; none are kept yet, so it leaves none.
+    void restoreBreakpoints();
+    const std::optional<DebugPause> &debugPause() const { return m_debugPause; }
+    void setDebugPause(std::optional<DebugPause> pause);
+    DebugPane debugPane() const { return m_debugPane; }
+    void setDebugPane(DebugPane pane);
+    const QStringList &watchExpressions() const { return m_watchExpressions; }
+    void setWatchExpressions(QStringList expressions);
+    const QList<DatabaseSession::QueryReport> &debugQueries() const { return m_debugQueries; }
+    void setDebugQueries(QList<DatabaseSession::QueryReport> queries);
+    const std::shared_ptr<ApplicationRuntime> &debugRuntime() const { return m_debugRuntime; }
+    void setDebugRuntime(std::shared_ptr<ApplicationRuntime> runtime);
+    // Script file a menu item ran before its action changed, by menu item id.
+    const QMap<QString, QString> &previousScriptFiles() const { return m_previousScriptFiles; }
+    void setPreviousScriptFiles(QMap<QString, QString> files);
+
+    // --- Translations
+
+    // Raised whenever the project's translations change, so views read them again.
+    qint64 translationsGeneration() const { return m_translationsGeneration; }
+    void setTranslationsGeneration(qint64 generation);
+    // Languages added in the translations editor.
+    const std::set<RuntimeText::Language> &draftTranslationLanguages() const { return m_draftTranslationLanguages; }
+    void setDraftTranslationLanguages(std::set<RuntimeText::Language> languages);
+    const std::optional<RuntimeText::Language> &translationEditorLanguage() const { return m_translationEditorLanguage; }
+    void setTranslationEditorLanguage(std::optional<RuntimeText::Language> language);
+    const std::optional<TranslationDownload> &pendingTranslationDownload() const { return m_pendingTranslationDownload; }
+    void setPendingTranslationDownload(std::optional<TranslationDownload> download);
+    const std::optional<PostponedFill> &resumeFillAfterDownload() const { return m_resumeFillAfterDownload; }
+    void setResumeFillAfterDownload(std::optional<PostponedFill> fill);
+
+    // --- Operations of the project model on the current design
+
+    // The design into `project`: data model, forms, scripts, reports, menu bar, styles and
+    // the application variables in its settings. Nothing else: the other settings are kept there.
+    void writeDesignIntoProject();
+    // The design back from `project`, through the fields' own setters: whatever the project
+    // changed marks the project edited and drops the problem marks of changed scripts.
+    void takeProjectState();
+
+    // Runs an operation of the project model, called with the project, on the current
+    // design: the design is written into the project first and taken back afterwards, also
+    // when the operation throws. Returns the operation's result or passes its failure on.
+    template <typename Operation>
+    auto withProject(Operation &&operation) -> std::invoke_result_t<Operation &, BrevastolProject &>;
+
+    // The project running over its development database, not yet started. Throws the
+    // project model's error.
+    std::unique_ptr<ApplicationRuntime> makeRuntime();
+    // The texts of forms, menu bar, reports and scripts that translations may replace.
+    QList<TranslatableTexts::Text> collectTranslatableTexts() const;
+
+    // Changes one form through a write of `forms`, so the project is marked edited only when
+    // the form really changed. A name that is no form does nothing. Records no undo step.
+    void updateForm(const QString &named, const std::function<void(FormDefinition &)> &change);
+    void addObject(const FormObject &object, const QString &toForm);
+    void setBackground(const std::optional<FormBackground> &background, const QString &ofForm);
+
+signals:
+    void schemaChanged();
+    void formsChanged();
+    void formScriptsChanged();
+    void reportsChanged();
+    void applicationScriptsChanged();
+    void menuBarChanged();
+    void stylesChanged();
+
+    void applicationVariablesChanged();
+    void startingDataChanged();
+    void backgroundPresetsChanged();
+    void encryptsDatabaseChanged();
+    void largestAttachmentMegabytesChanged();
+    void logLevelNameChanged();
+    void baseLanguageChanged();
+    void builtLanguageChanged();
+    void settingsGenerationChanged();
+
+    void hasUnsavedChangesChanged();
+    void savedSchemaChanged();
+    void savedFormsChanged();
+    void savedFormScriptsChanged();
+    void savedReportsChanged();
+    void savedMenuBarChanged();
+
+    void selectionChanged();
+    void navigatorLayoutChanged();
+    void tableGroupingChanged();
+    void formGroupingChanged();
+    void reportGroupingChanged();
+    void tableFoldersChanged();
+    void formFoldersChanged();
+    void reportFoldersChanged();
+    void showsSchemaChanged();
+    void showsFormsChanged();
+    void showsReportsChanged();
+    void showsScriptsChanged();
+    void collapsedGroupsChanged();
+    void expandedGroupsChanged();
+
+    void openTabsChanged();
+    void activeTabChanged();
+    void showsInspectorChanged();
+
+    void isImportingChanged();
+    void isExportingChanged();
+    void transferTableChanged();
+    void exportSelectionChanged();
+    void isFillingWithSampleDataChanged();
+    void sampleDataTableChanged();
+    void fieldEditorRequestChanged();
+    void isQuickOpeningChanged();
+    void isMovingInChanged();
+    void relationshipOfferChanged();
+    void buildRequestChanged();
+    void revealFormObjectChanged();
+    void selectedTableIDChanged();
+    void selectedRelationshipIDChanged();
+    void canvasScaleChanged();
+
+    void consoleChanged();
+    void lastErrorChanged();
+    void errorLocationsChanged();
+    void errorMessagesChanged();
+    void jumpLocationsChanged();
+    void faultsByScriptChanged();
+
+    void undoStackChanged();
+    void redoStackChanged();
+    void isRestoringChanged();
+
+    void sessionChanged();
+    void recordCountsChanged();
+    void countedRowsChanged();
+    void countedAtWriteGenerationChanged();
+    void editingRuntimeChanged();
+
+    void runSessionChanged();
+    void isRunningChanged();
+    void breakpointsByFileChanged();
+    void isLoadingBreakpointsChanged();
+    void debugPauseChanged();
+    void debugPaneChanged();
+    void watchExpressionsChanged();
+    void debugQueriesChanged();
+    void debugRuntimeChanged();
+    void previousScriptFilesChanged();
+
+    void translationsGenerationChanged();
+    void draftTranslationLanguagesChanged();
+    void translationEditorLanguageChanged();
+    void pendingTranslationDownloadChanged();
+    void resumeFillAfterDownloadChanged();
+
+private:
+    void setSavedSchema(Schema schema);
+    void setSavedForms(QMap<QString, FormDefinition> forms);
+    void setSavedFormScripts(QMap<QString, QString> scripts);
+    void setSavedReports(QMap<QString, ReportDefinition> reports);
+    void setSavedMenuBar(MenuBar menuBar);
+    // Drops the error marks, jump locations and cached faults of these script paths.
+    void forgetProblemMarks(const QStringList &scriptPaths);
+
+    mutable BrevastolProject m_project;
+
+    Schema m_schema;
+    QMap<QString, FormDefinition> m_forms;
+    QMap<QString, QString> m_formScripts;
+    QMap<QString, ReportDefinition> m_reports;
+    QMap<QString, QString> m_applicationScripts;
+    MenuBar m_menuBar;
+    StyleSheet m_styles;
+
+    QList<VariableDeclaration> m_applicationVariables;
+    StartingData m_startingData;
+    QList<FormBackground> m_backgroundPresets;
+    bool m_encryptsDatabase = false;
+    qint64 m_largestAttachmentMegabytes = ProjectSettings::defaultAttachmentMegabytes;
+    QString m_logLevelName = QStringLiteral("warning");
+    RuntimeText::Language m_baseLanguage = RuntimeText::Language::english;
+    std::optional<RuntimeText::Language> m_builtLanguage;
+    qint64 m_settingsGeneration = 0;
+
+    bool m_hasUnsavedChanges = false;
+    Schema m_savedSchema;
+    QMap<QString, FormDefinition> m_savedForms;
+    QMap<QString, QString> m_savedFormScripts;
+    QMap<QString, ReportDefinition> m_savedReports;
+    MenuBar m_savedMenuBar;
+
+    std::optional<NavigatorItem> m_selection = NavigatorItem::schema();
+    NavigatorLayout m_navigatorLayout = NavigatorLayout::byTable;
+    NavigatorGrouping m_tableGrouping = NavigatorGrouping::flat;
+    NavigatorGrouping m_formGrouping = NavigatorGrouping::flat;
+    NavigatorGrouping m_reportGrouping = NavigatorGrouping::byTable;
+    QMap<QString, QString> m_tableFolders;
+    QMap<QString, QString> m_formFolders;
+    QMap<QString, QString> m_reportFolders;
+    bool m_showsSchema = true;
+    bool m_showsForms = true;
+    bool m_showsReports = true;
+    bool m_showsScripts = true;
+    QSet<QString> m_collapsedGroups;
+    QSet<QString> m_expandedGroups;
+
+    QList<EditorTab> m_openTabs{EditorTab::schema()};
+    std::optional<EditorTab> m_activeTab = EditorTab::schema();
+    bool m_showsInspector = true;
+
+    bool m_isImporting = false;
+    bool m_isExporting = false;
+    std::optional<QString> m_transferTable;
+    QList<RecordPointer> m_exportSelection;
+    bool m_isFillingWithSampleData = false;
+    std::optional<QString> m_sampleDataTable;
+    std::optional<FieldEditorRequest> m_fieldEditorRequest;
+    bool m_isQuickOpening = false;
+    bool m_isMovingIn = false;
+    std::optional<RelationshipOffer> m_relationshipOffer;
+    std::optional<BuildRequest> m_buildRequest;
+    std::optional<QString> m_revealFormObject;
+    std::optional<QString> m_selectedTableID;
+    std::optional<QString> m_selectedRelationshipID;
+    double m_canvasScale = 1.0;
+
+    QList<ConsoleMessage> m_console;
+    std::optional<BrevastolError> m_lastError;
+    QMap<QString, int> m_errorLocations;
+    QMap<QString, QString> m_errorMessages;
+    QMap<QString, int> m_jumpLocations;
+    QMap<QString, QList<ScriptNameCheck::Problem>> m_faultsByScript;
+
+    QList<Snapshot> m_undoStack;
+    QList<Snapshot> m_redoStack;
+    bool m_isRestoring = false;
+
+    std::shared_ptr<DatabaseSession> m_session;
+    QMap<QString, qint64> m_recordCounts;
+    QMap<QString, qint64> m_countedRows;
+    qint64 m_countedAtWriteGeneration = -1;
+    std::shared_ptr<ApplicationRuntime> m_editingRuntime;
+
+    std::shared_ptr<RunSession> m_runSession;
+    bool m_isRunning = false;
+    std::shared_ptr<ScriptDebugger> m_debugger;
+    BreakpointsByFile m_breakpointsByFile;
+    bool m_isLoadingBreakpoints = false;
+    std::optional<DebugPause> m_debugPause;
+    DebugPane m_debugPane = DebugPane::variables;
+    QStringList m_watchExpressions;
+    QList<DatabaseSession::QueryReport> m_debugQueries;
+    std::shared_ptr<ApplicationRuntime> m_debugRuntime;
+    QMap<QString, QString> m_previousScriptFiles;
+
+    qint64 m_translationsGeneration = 0;
+    std::set<RuntimeText::Language> m_draftTranslationLanguages;
+    std::optional<RuntimeText::Language> m_translationEditorLanguage;
+    std::optional<TranslationDownload> m_pendingTranslationDownload;
+    std::optional<PostponedFill> m_resumeFillAfterDownload;
+};
+
+template <typename Operation>
+auto ProjectWorkspace::withProject(Operation &&operation) -> std::invoke_result_t<Operation &, BrevastolProject &>
+{
+    using Result = std::invoke_result_t<Operation &, BrevastolProject &>;
+    writeDesignIntoProject();
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<Result>) {
+        try {
+            std::invoke(operation, m_project);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        takeProjectState();
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        std::optional<Result> result;
+        try {
+            result.emplace(std::invoke(operation, m_project));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        takeProjectState();
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(*result);
+    }
+}
+
+} // namespace brevastol

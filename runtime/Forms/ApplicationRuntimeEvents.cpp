@@ -1,0 +1,226 @@
+// The scripts of form events: finding the script of a window's form, object and event,
+// giving it its `form` and `event`, deciding whether it refused, and handing back the
+// globals of the script it interrupted.
+
+#include "Forms/ApplicationRuntime.h"
+
+#include "Data/FieldCodec.h"
+#include "Data/StoredFile.h"
+#include "Forms/KeptGlobals.h"
+#include "Forms/ScriptFileName.h"
+#include "Scripting/DatabaseBridge.h"
+#include "Scripting/NativeCall.h"
+#include "Scripting/NativeFunction.h"
+#include "Scripting/ScriptContext.h"
+#include "Support/BrevastolError.h"
+
+#include <QPointer>
+#include <QVariantHash>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace brevastol {
+
+namespace {
+
+QString eventFileName(FormEvent event, const std::optional<QString> &objectName)
+{
+    return objectName.value_or(QStringLiteral("form")) + QLatin1Char('.') + event.rawValue() + QStringLiteral(".js");
+}
+
+// None when a name would say something else as part of the path: such a name has no script.
+std::optional<QString> scriptPath(const QString &formName, const QString &fileName,
+                                  const std::optional<QString> &objectName)
+{
+    if (!ScriptFileName::isUsable(formName) || !ScriptFileName::isUsable(fileName)
+        || (objectName && !ScriptFileName::isUsable(*objectName)))
+        return std::nullopt;
+    return QStringLiteral("forms/") + formName + QLatin1Char('/') + fileName;
+}
+
+} // namespace
+
+BrevastolError ApplicationRuntime::asBrevastolError(const std::exception &error)
+{
+    if (const auto *known = dynamic_cast<const BrevastolError *>(&error))
+        return *known;
+    return BrevastolError(QString::fromUtf8(error.what()));
+}
+
+// MARK: Running a form event's script
+
+bool ApplicationRuntime::run(const QString &fileName, FormInstance &instance, const std::optional<QString> &objectName,
+                             const QString &eventName, const std::optional<FormEvent> &event,
+                             const std::optional<FormValue> &proposedValue, const QVariantMap &extras)
+{
+    const QString &formName = instance.definition().name;
+    const std::optional<QString> path = scriptPath(formName, fileName, objectName);
+    if (!path)
+        return true;
+    const auto found = m_scripts.constFind(*path);
+    // A blank script counts as none.
+    if (found == m_scripts.constEnd() || found->trimmed().isEmpty())
+        return true;
+    const QString source = *found;
+
+    const bool wasRunning = m_isRunningScript;
+    m_isRunningScript = true;
+    bool errored = false;
+    bool refused = false;
+    // The script may close its own window, and whoever held it may let it go.
+    const QPointer<FormInstance> window(&instance);
+    {
+        // Put back when this block ends, however it ends: the script this one
+        // interrupted goes on with its own `form` and `event`.
+        const KeptGlobals kept(*m_script, {QStringLiteral("event"), QStringLiteral("form")});
+        bool scopeBegan = false;
+        try {
+            m_script->setGlobal(makeFormObject(instance), QStringLiteral("form"));
+            scopeBegan = true;
+            QVariantMap members{{QStringLiteral("name"), eventName},
+                                {QStringLiteral("object"), objectName.value_or(formName)},
+                                {QStringLiteral("form"), formName}};
+            if (proposedValue || event == FormEvent::onValidate)
+                members.insert(QStringLiteral("value"), valueForJavaScript(proposedValue.value_or(FormValue())));
+            for (auto it = extras.cbegin(); it != extras.cend(); ++it)
+                members.insert(it.key(), valueForJavaScript(it.value()));
+            m_script->setGlobal(members, QStringLiteral("event"));
+
+            const ScriptValue result = evaluateScript(source, *path, true);
+            // Only the boolean false refuses; a text that reads "false" does not.
+            if (event && event->canVeto() && result.isBoolean() && !result.toBool()) {
+                refused = true;
+                if (*event == FormEvent::onClose && window)
+                    window->setCloseWasRefused(true);
+            }
+            m_bridge->endAccessScope();
+        } catch (const std::exception &error) {
+            errored = true;
+            if (scopeBegan)
+                m_bridge->endAccessScope();
+            // A failed script never refuses.
+            report(asBrevastolError(error));
+        }
+    }
+    endScript(wasRunning, errored);
+    return !refused;
+}
+
+bool ApplicationRuntime::dispatch(FormEvent event, FormInstance &instance, const std::optional<QString> &objectName,
+                                  const std::optional<FormValue> &proposedValue, const QVariantMap &extras)
+{
+    return run(eventFileName(event, objectName), instance, objectName, event.rawValue(), event, proposedValue, extras);
+}
+
+bool ApplicationRuntime::hasScript(FormEvent event, const QString &formName,
+                                   const std::optional<QString> &objectName) const
+{
+    const std::optional<QString> path = scriptPath(formName, eventFileName(event, objectName), objectName);
+    if (!path)
+        return false;
+    const auto found = m_scripts.constFind(*path);
+    return found != m_scripts.constEnd() && !found->trimmed().isEmpty();
+}
+
+// MARK: The form object
+
+ScriptValue ApplicationRuntime::makeFormObject(FormInstance &instance)
+{
+    installFormFunctions(instance);
+    const FormDefinition &definition = instance.definition();
+    QStringList objectNames;
+    QVariantMap pagesByStrip;
+    for (const FormObject &object : definition.objects) {
+        objectNames.append(object.name);
+        if (object.kind != FormObjectKind::tabs)
+            continue;
+        QStringList pages;
+        if (object.settings.pages) {
+            for (const TabPage &page : *object.settings.pages)
+                pages.append(page.name);
+        }
+        pagesByStrip.insert(object.name, pages);
+    }
+    const QVariantMap declared = VariableDeclaration::startingValues(definition.variables.value_or(QList<VariableDeclaration>{}));
+    return m_script->callFunction(QStringLiteral("__makeForm"),
+                                  {definition.name, objectNames, pagesByStrip, instance.idText(), declared});
+}
+
+// The natives of one window, registered under their names for the prelude to take as it
+// makes the form object. Each holds the window weakly and answers neutrally once it is gone.
+void ApplicationRuntime::installFormFunctions(FormInstance &instance)
+{
+    const QPointer<FormInstance> window(&instance);
+    m_script->defineFunction(
+        QStringLiteral("__formGetRecord"), m_lifetime,
+        [this, window](NativeCall &call) -> JSValueRef {
+            if (!window || !window->record())
+                return call.null();
+            return call.make(valueForJavaScript(FormValue(window->record())));
+        },
+        NativeFunction::Neutral::nullValue);
+    m_script->defineFunction(QStringLiteral("__formClose"), m_lifetime, [this, window](NativeCall &call) -> JSValueRef {
+        if (!window)
+            return call.undefined();
+        window->setResult(call.isUndefined(0) || call.isNull(0) ? FormValue() : valueFromJavaScript(call, 0));
+        closeWindow(*window);
+        return call.undefined();
+    });
+}
+
+// MARK: Values between windows and scripts
+
+QVariant ApplicationRuntime::valueForJavaScript(const FormValue &value)
+{
+    return valueForJavaScript(value.toVariant());
+}
+
+QVariant ApplicationRuntime::valueForJavaScript(const QVariant &value)
+{
+    if (!value.isValid())
+        return FieldCodec::nullObject();
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<RecordPointer>()) {
+        const RecordPointer record = value.value<RecordPointer>();
+        return record ? QVariant::fromValue(m_bridge->javaScriptObject(record)) : FieldCodec::nullObject();
+    }
+    if (type == QMetaType::fromType<StoredFile>())
+        return QVariant::fromValue(m_bridge->javaScriptObject(value.value<StoredFile>()));
+    if (type == QMetaType::fromType<QVariantList>()) {
+        QVariantList items;
+        for (const QVariant &item : value.toList())
+            items.append(valueForJavaScript(item));
+        return items;
+    }
+    if (type == QMetaType::fromType<QVariantMap>()) {
+        QVariantMap entries;
+        const QVariantMap source = value.toMap();
+        for (auto it = source.cbegin(); it != source.cend(); ++it)
+            entries.insert(it.key(), valueForJavaScript(it.value()));
+        return entries;
+    }
+    if (type == QMetaType::fromType<QVariantHash>()) {
+        QVariantMap entries;
+        const QVariantHash source = value.toHash();
+        for (auto it = source.cbegin(); it != source.cend(); ++it)
+            entries.insert(it.key(), valueForJavaScript(it.value()));
+        return entries;
+    }
+    return value;
+}
+
+FormValue ApplicationRuntime::valueFromJavaScript(const NativeCall &call, size_t index) const
+{
+    // A record object, or its handle, stays the record itself.
+    if (call.isObject(index)) {
+        try {
+            if (const RecordPointer record = m_bridge->record(call.argument(index)))
+                return FormValue(record);
+        } catch (const BrevastolError &) {
+            // Not a record: converted as any other value.
+        }
+    }
+    return FormValue::fromVariant(call.variant(index));
+}
+
+} // namespace brevastol

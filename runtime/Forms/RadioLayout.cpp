@@ -1,0 +1,9 @@
+#include "Forms/RadioLayout.h"
+
+#include "Forms/ObjectSettings.h"
+
+namespace brevastol {
+
+RadioLayout::RadioLayout(const ObjectSettings &settings) : isHorizontal(settings.isHorizontal.value_or(false)) {}
+
+} // namespace brevastol

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+namespace brevastol {
+
+class ApplicationDialogs;
+class AuxiliaryWindows;
+class FormWindowHost;
+class MainLoop;
+class MenuInstaller;
+class ProgressPanel;
+class SoundOutput;
+
+// Everything a running application asks of a window system, one small interface each.
+// The widget layer provides the real ones, tests provide fakes, and a program without
+// windows (the database server) leaves the ones it has no use for empty: without a
+// window host forms open without windows, without dialogs alerts answer nothing, and
+// without a main loop the application uses the queue of the Qt application object.
+struct WindowSystem {
+    std::shared_ptr<FormWindowHost> windows;
+    std::shared_ptr<ApplicationDialogs> dialogs;
+    std::shared_ptr<SoundOutput> sounds;
+    std::shared_ptr<ProgressPanel> progressPanel;
+    std::shared_ptr<MenuInstaller> menus;
+    std::shared_ptr<AuxiliaryWindows> auxiliaryWindows;
+    std::shared_ptr<MainLoop> mainLoop;
+};
+
+} // namespace brevastol

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FakeApplicationDialogs.h"
+#include "FakeAuxiliaryWindows.h"
+#include "FakeFormWindowHost.h"
+#include "FakeMainLoop.h"
+#include "FakeMenuInstaller.h"
+#include "FakeProgressPanel.h"
+#include "FakeSoundOutput.h"
+#include "Forms/WindowSystem.h"
+
+#include <memory>
+
+namespace brevastol::test {
+
+// One fake of each part of the window system, for a running application under a
+// QCoreApplication: runtime.setWindowSystem(fakes.windowSystem()).
+struct FakeWindowSystem {
+    std::shared_ptr<FakeFormWindowHost> windows = std::make_shared<FakeFormWindowHost>();
+    std::shared_ptr<FakeApplicationDialogs> dialogs = std::make_shared<FakeApplicationDialogs>();
+    std::shared_ptr<FakeSoundOutput> sounds = std::make_shared<FakeSoundOutput>();
+    std::shared_ptr<FakeProgressPanel> progressPanel = std::make_shared<FakeProgressPanel>();
+    std::shared_ptr<FakeMenuInstaller> menus = std::make_shared<FakeMenuInstaller>();
+    std::shared_ptr<FakeAuxiliaryWindows> auxiliaryWindows = std::make_shared<FakeAuxiliaryWindows>();
+    std::shared_ptr<FakeMainLoop> mainLoop = std::make_shared<FakeMainLoop>();
+
+    WindowSystem windowSystem() const
+    {
+        return {windows, dialogs, sounds, progressPanel, menus, auxiliaryWindows, mainLoop};
+    }
+};
+
+} // namespace brevastol::test
