@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/FormDefinition.h"
+#include "Forms/Model/FormDefinition.h"
 #include "Menus/MenuBar.h"
 #include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"

@@ -7,7 +7,7 @@
 #include "Data/FieldCodec.h"
 #include "Data/StoredFile.h"
 #include "Forms/KeptGlobals.h"
-#include "Forms/ScriptFileName.h"
+#include "Forms/Model/ScriptFileName.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/NativeCall.h"
 #include "Scripting/NativeFunction.h"

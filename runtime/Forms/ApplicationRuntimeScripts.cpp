@@ -7,7 +7,7 @@
 #include "Forms/KeptGlobals.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptDebugger.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
 

@@ -14,7 +14,7 @@
 #include "Forms/KeptGlobals.h"
 #include "Forms/MainLoop.h"
 #include "Forms/MenuInstaller.h"
-#include "Forms/ScriptFileName.h"
+#include "Forms/Model/ScriptFileName.h"
 #include "Menus/MenuItem.h"
 #include "Schema/Field.h"
 #include "Schema/Schema.h"

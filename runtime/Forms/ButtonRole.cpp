@@ -1,6 +1,6 @@
 #include "Forms/ButtonRole.h"
 
-#include "Forms/ObjectSettings.h"
+#include "Forms/Model/ObjectSettings.h"
 
 namespace brevastol {
 

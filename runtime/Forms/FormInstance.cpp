@@ -2,7 +2,7 @@
 
 #include "Data/RecordSession.h"
 #include "Data/RecordValueReader.h"
-#include "Forms/PagePath.h"
+#include "Forms/Model/PagePath.h"
 
 #include <QCoreApplication>
 #include <QThread>

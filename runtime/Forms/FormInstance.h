@@ -2,9 +2,9 @@
 
 #include "Data/BrevastolRecord.h"
 #include "Data/Query.h"
-#include "Forms/CalendarViewKind.h"
-#include "Forms/FormDefinition.h"
-#include "Forms/FormObjectRequirement.h"
+#include "Forms/Model/CalendarViewKind.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/FormObjectRequirement.h"
 #include "Forms/FormValue.h"
 #include "Reports/ChartData.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Forms/FormObject.h"
-#include "Forms/FormObjectKind.h"
-#include "Forms/FormObjectRequirement.h"
+#include "Forms/Model/FormObject.h"
+#include "Forms/Model/FormObjectKind.h"
+#include "Forms/Model/FormObjectRequirement.h"
 
 #include <QList>
 #include <QString>

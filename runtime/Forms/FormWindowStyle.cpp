@@ -1,6 +1,6 @@
 #include "Forms/FormWindowStyle.h"
 
-#include "Forms/FormDefinition.h"
+#include "Forms/Model/FormDefinition.h"
 
 namespace brevastol {
 

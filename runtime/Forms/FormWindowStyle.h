@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/WindowType.h"
+#include "Forms/Model/WindowType.h"
 
 #include <QSizeF>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Forms/StateInspector.h"
 
 #include "Forms/ApplicationRuntime.h"
-#include "Forms/JavaScriptLiteral.h"
+#include "Forms/Model/JavaScriptLiteral.h"
 #include "Forms/FormInstance.h"
 #include "Scripting/ScriptContext.h"
 #include "Support/BrevastolError.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/VariableDeclaration.h"
-#include "Scripting/ScriptDebugger.h"
+#include "Forms/Model/VariableDeclaration.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Forms/StyledText.h"
 
-#include "Forms/FormBackground.h"
-#include "Forms/ObjectSettings.h"
+#include "Forms/Model/FormBackground.h"
+#include "Forms/Model/ObjectSettings.h"
 
 namespace brevastol {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Forms/FormObjectKind.h"
-#include "Forms/LookFont.h"
-#include "Forms/ObjectStyle.h"
+#include "Forms/Model/FormObjectKind.h"
+#include "Forms/Model/LookFont.h"
+#include "Forms/Model/ObjectStyle.h"
 
 #include <QColor>
 #include <optional>

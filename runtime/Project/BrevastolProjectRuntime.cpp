@@ -2,7 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
-#include "Player/BrevastolVersion.h"
+#include "Support/BrevastolVersion.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "Server/SecureChannel.h"
 
-#include "Data/DatabaseKey.h"
+#include "SQLite/DatabaseKey.h"
 #include "Server/ChaChaPoly.h"
 #include "Server/ChannelLabels.h"
 #include "Support/BrevastolError.h"

@@ -5,7 +5,7 @@
 #include "Data/RecordReference.h"
 #include "Server/Wire.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -11,7 +11,7 @@
 #include "Schema/JsonReader.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 
 #include <QJsonValue>
 

@@ -9,10 +9,10 @@
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Field.h"
 #include "Schema/Table.h"
-#include "Support/UUIDStorage.h"
+#include "SQLite/UUIDStorage.h"
 #include "Transfer/SampleLexicon.h"
 #include "Transfer/SampleWords.h"
-#include "Transfer/TransferEncoding.h"
+#include "Data/TransferEncoding.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -10,7 +10,7 @@
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/NativeCall.h"
 #include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptDebugger.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
 
 #include <gtest/gtest.h>
 

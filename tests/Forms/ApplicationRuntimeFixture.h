@@ -5,7 +5,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
-#include "Migration/DatabaseMetadata.h"
+#include "Data/DatabaseMetadata.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SchemaFixtures.h"
 #include "Support/BrevastolError.h"

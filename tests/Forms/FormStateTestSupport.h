@@ -4,7 +4,7 @@
 // state's change signals, and readable form values in failure messages.
 
 #include "FormPrinting.h"
-#include "Forms/FormDefinition.h"
+#include "Forms/Model/FormDefinition.h"
 #include "Forms/FormInstance.h"
 #include "Forms/FormValue.h"
 #include "Schema/CanonicalFormat.h"

@@ -1,6 +1,6 @@
 #include "FormPrinting.h"
 #include "Forms/LookColors.h"
-#include "Forms/LookFont.h"
+#include "Forms/Model/LookFont.h"
 
 #include <QPalette>
 #include <gtest/gtest.h>

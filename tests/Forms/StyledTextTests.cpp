@@ -1,8 +1,8 @@
 #include "FormPrinting.h"
 #include "Forms/ButtonRole.h"
-#include "Forms/ObjectSettings.h"
+#include "Forms/Model/ObjectSettings.h"
 #include "Forms/RadioLayout.h"
-#include "Forms/StyleSheet.h"
+#include "Forms/Model/StyleSheet.h"
 #include "Forms/StyledText.h"
 
 #include <QColor>

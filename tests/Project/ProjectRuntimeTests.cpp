@@ -1,6 +1,6 @@
 #include "Data/SearchStore.h"
 #include "Forms/ApplicationRuntime.h"
-#include "Player/BrevastolVersion.h"
+#include "Support/BrevastolVersion.h"
 #include "ProjectFixtures.h"
 #include "Reports/ReportStore.h"
 #include "Scripting/DatabaseBridge.h"

@@ -9,8 +9,8 @@
 #include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
 #include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptDebugger.h"
-#include "Scripting/ScriptInstrumentation.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
+#include "Scripting/Tooling/ScriptInstrumentation.h"
 #include "FakeWindowSystem.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Data/DatabaseKey.h"
+#include "SQLite/DatabaseKey.h"
 #include "Server/ChaChaPoly.h"
 #include "Server/ChannelLabels.h"
 #include "Server/SecureChannel.h"

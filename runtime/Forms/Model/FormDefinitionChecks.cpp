@@ -2,8 +2,8 @@
 // table and the warnings about tab pages and buried objects.
 #include "Forms/Model/FormDefinition.h"
 #include "Forms/Model/FormEvent.h"
-#include "Forms/PagePath.h"
-#include "Forms/ScriptFileName.h"
+#include "Forms/Model/PagePath.h"
+#include "Forms/Model/ScriptFileName.h"
 #include "Forms/Model/TabStripGeometry.h"
 
 #include <QSet>

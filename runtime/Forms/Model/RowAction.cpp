@@ -1,7 +1,7 @@
 #include "Forms/Model/RowAction.h"
 
 #include "Forms/Model/FormReading.h"
-#include "Forms/ScriptFileName.h"
+#include "Forms/Model/ScriptFileName.h"
 #include "Schema/OptionalText.h"
 #include "Schema/Schema.h"
 #include "Schema/Table.h"

@@ -1,6 +1,6 @@
 #include "Forms/Model/TabStripGeometry.h"
 
-#include "Forms/LookFont.h"
+#include "Forms/Model/LookFont.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "Forms/Views/SoftPopup.h"
 
 #include "Forms/LookColors.h"
-#include "Forms/LookFont.h"
+#include "Forms/Model/LookFont.h"
 #include "Forms/Views/SymbolImage.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "Forms/Views/SoftSegments.h"
 
 #include "Forms/LookColors.h"
-#include "Forms/LookFont.h"
+#include "Forms/Model/LookFont.h"
 
 #include <QEasingCurve>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "Forms/Views/SymbolView.h"
 
-#include "Forms/FormBackground.h"
+#include "Forms/Model/FormBackground.h"
 #include "Forms/LookColors.h"
 #include "Forms/SymbolCatalogue.h"
 #include "Forms/Views/SymbolImage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/ImageScaling.h"
+#include "Forms/Model/ImageScaling.h"
 
 #include <QWidget>
 #include <optional>

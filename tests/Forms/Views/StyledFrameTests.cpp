@@ -1,6 +1,6 @@
 #include "PixelTesting.h"
 #include "Forms/LookColors.h"
-#include "Forms/ObjectSettings.h"
+#include "Forms/Model/ObjectSettings.h"
 #include "Forms/Views/FormFieldBezel.h"
 #include "Forms/Views/StyledFrame.h"
 

@@ -1,9 +1,9 @@
 // What a stop shows: the rows of its variables, their members, the call stack, watch
 // values, and the pause made after a script failed.
 
-#include "Scripting/ScriptDebugger.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
 
-#include "Forms/JavaScriptLiteral.h"
+#include "Forms/Model/JavaScriptLiteral.h"
 #include "Scripting/ScriptContext.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"

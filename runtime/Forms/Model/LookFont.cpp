@@ -1,4 +1,4 @@
-#include "Forms/LookFont.h"
+#include "Forms/Model/LookFont.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "Player/BrevastolVersion.h"
+#include "Support/BrevastolVersion.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 // Breakpoints, the stop and its nested wait, stepping, and the end of a debug run.
 
-#include "Scripting/ScriptDebugger.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
 
 #include "Scripting/NativeCall.h"
 #include "Scripting/ScriptContext.h"

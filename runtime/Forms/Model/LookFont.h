@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/FontWeight.h"
+#include "Forms/Model/FontWeight.h"
 
 #include <QFont>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Forms/PagePath.h"
+#include "Forms/Model/PagePath.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scripting/ScriptInstrumentation.h"
+#include "Scripting/Tooling/ScriptInstrumentation.h"
 #include "Scripting/ScriptValue.h"
 
 #include <QHash>

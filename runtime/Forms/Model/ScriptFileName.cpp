@@ -1,4 +1,4 @@
-#include "Forms/ScriptFileName.h"
+#include "Forms/Model/ScriptFileName.h"
 
 namespace brevastol {
 
