@@ -12,6 +12,7 @@
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
+#include "Transfer/TransferAPI.h"
 
 #include <QFile>
 #include <cstdio>
@@ -167,6 +168,8 @@ void ApplicationRuntime::prepare()
             recordWasSaved(record);
     };
 
+    // Files, XML, imports and exports sit on the transfer layer, which the bridge below it cannot reach.
+    m_bridge->transferInstaller = TransferAPI::install;
     m_bridge->install();
     m_bridge->backupService = m_backups;
 

@@ -160,10 +160,16 @@ void DatabaseBridge::install()
     }
 }
 
+// Files, import, export and XML come with the transfer layer (TransferAPI).
+void DatabaseBridge::installTransferAPI()
+{
+    if (transferInstaller)
+        transferInstaller(*this);
+}
+
 // Place for the group that comes with its own subsystem: the saved-search natives with their
-// prelude ("brevastolSearch.js", whose evaluation error is ignored). Files, import, export and
-// XML are in DatabaseBridgeTransfer.cpp; the backup and encryption functions in
-// DatabaseBridgeBackups.cpp.
+// prelude ("brevastolSearch.js", whose evaluation error is ignored). The backup and encryption
+// functions are in DatabaseBridgeBackups.cpp.
 void DatabaseBridge::installSearchAPI() {}
 
 void DatabaseBridge::installLanguageAPI()

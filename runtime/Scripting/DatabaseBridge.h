@@ -25,7 +25,6 @@ class IntelligenceAPI;
 class IntelligenceProvider;
 class ScriptContext;
 class SearchStore;
-class TransferEncoding;
 struct FilePanelRequest;
 struct StoredFile;
 namespace DatabaseBackup {
@@ -63,6 +62,11 @@ public:
     std::function<void()> showBackupsRequest;
     std::function<std::optional<QString>(bool encrypt)> encryptionRequest;
     std::function<bool()> encryptionState;
+    // Installs `files`, `application`, `forms`, `xml` and the import and export functions
+    // where install() puts the transfer group, first among the groups. That group works
+    // on the transfer layer above this one, so whoever installs the bridge hands it in
+    // (TransferAPI::install); without it the context has none of those objects.
+    std::function<void(DatabaseBridge &bridge)> transferInstaller;
     // Read at every call of the backup functions; without one they answer null.
     std::shared_ptr<BackupService> backupService;
     std::shared_ptr<SearchStore> searchStore;
@@ -126,13 +130,10 @@ public:
     static std::optional<QString> textAs(const StoredFile &file, const QString &encodingName);
 
     static QString preludeSourceName();
-    static QString transferPreludeSourceName();
 
-    // The encoding the text functions of `files` use: a given name must be one of the
-    // transfer encodings' raw names (anything else is refused with a BrevastolError);
-    // without one, the bytes decide (a byte-order mark, valid UTF-8, else Windows-1252);
-    // without either, UTF-8.
-    static TransferEncoding encoding(const std::optional<QString> &name, const std::optional<QByteArray> &bytes);
+    // Held weakly by every native function of the bridge's groups, which answer their
+    // neutral value once it is gone.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
 private:
     // The value a script's transaction work threw, carried out of the session's
@@ -144,9 +145,6 @@ private:
     void installTableHooks();
     void installLinkHooks();
     void installTransferAPI();
-    void installFileDialogs();
-    void installXMLToolkit();
-    void installTransfer();
     void installSecurityAPI();
     void installLanguageAPI();
     void installIntelligenceAPI();

@@ -6,13 +6,13 @@
 #include "Forms/FormWindowController.h"
 #include "Forms/FormInstance.h"
 #include "Menus/MenuItem.h"
-#include "Migration/DatabaseMetadata.h"
+#include "Data/DatabaseMetadata.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SchemaFixtures.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/NativeCall.h"
 #include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptDebugger.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
@@ -70,6 +70,25 @@ TEST_F(ApplicationRuntimeTest, IdentityTextsAreCopiedIntoTheBridge)
     EXPECT_EQ(bridge.applicationBuild, 42);
     runtime->setScriptTexts({{QStringLiteral("Hello"), QStringLiteral("Hallo")}});
     EXPECT_EQ(bridge.scriptTexts.value(QStringLiteral("Hello")), QStringLiteral("Hallo"));
+}
+
+// The transfer group comes from the layer above the bridge: preparing hands it in, so a
+// running application's scripts have it beside the bridge's own groups.
+TEST_F(ApplicationRuntimeTest, PreparingGivesScriptsTheTransferBackupAndEncryptionFunctions)
+{
+    const auto runtime = makeRuntime();
+    runtime->prepare();
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("[typeof files.readText, typeof xml.parse, typeof application.variable, "
+                                                 "typeof forms, typeof database.Item.importFrom, "
+                                                 "typeof database.Note.importFrom].join()")),
+              QStringLiteral("function,function,object,object,function,function"));
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("database.Item.insertMany([{name: 'A'}]); "
+                                                 "typeof database.Item.all().exportTo")),
+              QStringLiteral("function"));
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("['backupTo', 'backups', 'restoreFrom', 'backupSettings', "
+                                                 "'showBackups', 'encrypt', 'decrypt'].map(n => typeof database[n])"
+                                                 ".concat('isEncrypted' in database).join()")),
+              QStringLiteral("function,function,function,function,function,function,function,true"));
 }
 
 // MARK: Starting

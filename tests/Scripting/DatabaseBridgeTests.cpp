@@ -446,6 +446,17 @@ TEST_F(DatabaseBridgeTest, TemporaryCopiesKeepOnlyTheLastNameComponent)
         QDir(folder).removeRecursively();
 }
 
+// Files, XML, imports and exports belong to the transfer layer above this one: a bridge
+// installed without its installer has none of them, and its other groups are complete.
+TEST_F(DatabaseBridgeTest, WithoutTheTransferInstallerTheOtherGroupsStillInstall)
+{
+    EXPECT_EQ(run(QStringLiteral("[typeof files, typeof xml, typeof __importRecords, "
+                                 "typeof database.Customer.importFrom, typeof database.Customer.all().exportTo].join()")),
+              QStringLiteral("undefined,undefined,undefined,undefined,undefined"));
+    EXPECT_EQ(run(QStringLiteral("[typeof system, typeof database.backupTo, typeof database.encrypt].join()")),
+              QStringLiteral("object,function,function"));
+}
+
 TEST_F(DatabaseBridgeTest, HooksOutlivingTheBridgeAnswerTheirNeutralValue)
 {
     bridge->run(QStringLiteral("globalThis.kept = database.Customer.first(); undefined"), QStringLiteral("keep.js"));

@@ -1,15 +1,16 @@
 // The transfer prelude against a real session and real files in a temporary folder:
 // `files`, `application`, `forms`, `xml`, and imports and exports started by scripts.
 
-#include "../Transfer/TransferSessionSupport.h"
+#include "../Scripting/ScriptingTestSupport.h"
 #include "Data/Query.h"
 #include "Data/StoredFile.h"
+#include "Data/TransferEncoding.h"
+#include "SQLite/UUIDStorage.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/FilePanelRequest.h"
 #include "Scripting/ScriptContext.h"
-#include "ScriptingTestSupport.h"
-#include "Support/UUIDStorage.h"
-#include "Transfer/TransferEncoding.h"
+#include "Transfer/TransferAPI.h"
+#include "TransferSessionSupport.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -39,6 +40,7 @@ protected:
         session = database.open();
         script = std::make_shared<ScriptContext>();
         bridge = std::make_unique<DatabaseBridge>(session, script);
+        bridge->transferInstaller = TransferAPI::install;
         bridge->applicationIdentifier = QStringLiteral("com.example.TransferScripts");
         bridge->applicationName = QStringLiteral("Shop");
         bridge->applicationVersion = QStringLiteral("1.0");

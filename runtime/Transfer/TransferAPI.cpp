@@ -1,10 +1,12 @@
-// The natives behind the transfer prelude ("brevastolTransfer.js"): files, the
-// application's facts, XML, and imports and exports started by scripts.
-#include "Scripting/DatabaseBridge.h"
+#include "Transfer/TransferAPI.h"
 
 #include "Data/DatabaseSession.h"
 #include "Data/PresetFolder.h"
 #include "Data/StoredFile.h"
+#include "Data/TransferEncoding.h"
+#include "Data/TransferFormat.h"
+#include "Data/TransferOptions.h"
+#include "Scripting/DatabaseBridge.h"
 #include "Scripting/FilePanelRequest.h"
 #include "Scripting/NativeCall.h"
 #include "Scripting/NativeFunction.h"
@@ -13,10 +15,7 @@
 #include "Support/JsonWriter.h"
 #include "Transfer/DelimitedText.h"
 #include "Transfer/ImportResult.h"
-#include "Transfer/TransferEncoding.h"
 #include "Transfer/TransferEngine.h"
-#include "Transfer/TransferFormat.h"
-#include "Transfer/TransferOptions.h"
 #include "Transfer/XMLToolkit.h"
 
 #include <QCoreApplication>
@@ -31,7 +30,7 @@
 
 #include <algorithm>
 
-namespace brevastol {
+namespace brevastol::TransferAPI {
 
 namespace {
 
@@ -214,12 +213,12 @@ bool isText(const QVariant &value)
 
 } // namespace
 
-QString DatabaseBridge::transferPreludeSourceName()
+QString preludeSourceName()
 {
     return QStringLiteral("brevastolTransfer.js");
 }
 
-TransferEncoding DatabaseBridge::encoding(const std::optional<QString> &name, const std::optional<QByteArray> &bytes)
+TransferEncoding encoding(const std::optional<QString> &name, const std::optional<QByteArray> &bytes)
 {
     if (name && !name->isEmpty()) {
         if (const auto named = TransferEncoding::fromRawValue(*name))
@@ -235,37 +234,12 @@ TransferEncoding DatabaseBridge::encoding(const std::optional<QString> &name, co
     return TransferEncoding::utf8;
 }
 
-void DatabaseBridge::installTransferAPI()
-{
-    // Answers an empty object, not null, once the bridge is gone: the prelude reads
-    // members of it.
-    const std::weak_ptr<const void> owner = m_lifetime;
-    m_script->defineFunction(QStringLiteral("__applicationInformation"), [this, owner](NativeCall &call) {
-        if (!owner.lock())
-            return call.make(QVariant(QVariantMap()));
-        return call.make(QVariant(QVariantMap{
-            {QStringLiteral("name"), applicationName},
-            {QStringLiteral("version"), applicationVersion},
-            {QStringLiteral("buildNumber"), static_cast<double>(applicationBuild)},
-            {QStringLiteral("bundleIdentifier"), applicationIdentifier},
-            {QStringLiteral("copyright"), applicationCopyright},
-            {QStringLiteral("builtWith"), builtWithBrevastol},
-        }));
-    });
-    installFileDialogs();
-    installXMLToolkit();
-    installTransfer();
-    try {
-        m_script->evaluate(transferPrelude(), transferPreludeSourceName());
-    } catch (const BrevastolError &) {
-        // A context without `files` and `xml` still runs its other scripts.
-    }
-}
+namespace {
 
-void DatabaseBridge::installFileDialogs()
+void installFileDialogs(DatabaseBridge &bridge)
 {
-    ScriptContext &script = *m_script;
-    const std::weak_ptr<const void> owner = m_lifetime;
+    ScriptContext &script = bridge.script();
+    const std::weak_ptr<const void> owner = bridge.lifetime();
     auto define = [&](const QString &name, Neutral neutral, NativeFunction::Body body) {
         script.defineFunction(name, owner, std::move(body), neutral);
     };
@@ -312,12 +286,12 @@ void DatabaseBridge::installFileDialogs()
         return call.make(TransferEncoding::detected(bytes).rawValue());
     });
 
-    const auto choose = [this](FilePanelRequest::Kind kind) {
-        return [this, kind](NativeCall &call) {
+    const auto choose = [&bridge](FilePanelRequest::Kind kind) {
+        return [&bridge, kind](NativeCall &call) {
             const FilePanelRequest request = panelRequest(kind, call.variant(0));
-            if (!chooseFile || !onTheApplicationThread())
+            if (!bridge.chooseFile || !onTheApplicationThread())
                 return call.null();
-            const std::optional<QString> path = chooseFile(request);
+            const std::optional<QString> path = bridge.chooseFile(request);
             return path ? call.make(*path) : call.null();
         };
     };
@@ -325,8 +299,8 @@ void DatabaseBridge::installFileDialogs()
     define(QStringLiteral("__chooseSaveFile"), Neutral::nullValue, choose(FilePanelRequest::Kind::save));
 
     // Runs also once the bridge is gone, with the identifier a new bridge starts with.
-    script.defineFunction(QStringLiteral("__applicationFolder"), [this, owner](NativeCall &call) {
-        const QString identifier = owner.lock() ? applicationIdentifier : placeholderIdentifier();
+    script.defineFunction(QStringLiteral("__applicationFolder"), [&bridge, owner](NativeCall &call) {
+        const QString identifier = owner.lock() ? bridge.applicationIdentifier : DatabaseBridge::placeholderIdentifier();
         QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (base.isEmpty())
             base = QDir::tempPath();
@@ -349,36 +323,36 @@ void DatabaseBridge::installFileDialogs()
     define(QStringLiteral("__canWrite"), Neutral::falseValue, [](NativeCall &call) {
         return call.make(canWrite(call.text(0)));
     });
-    define(QStringLiteral("__openPermissionSettings"), Neutral::undefinedValue, [this](NativeCall &call) {
+    define(QStringLiteral("__openPermissionSettings"), Neutral::undefinedValue, [&bridge](NativeCall &call) {
         // Access to files follows their own permissions here; there is no settings page
         // that grants it, so the script's log says so instead of pretending to open one.
-        if (const ScriptContext::LogHandler &log = m_script->logHandler())
+        if (const ScriptContext::LogHandler &log = bridge.script().logHandler())
             log(QStringLiteral("files.openPermissionSettings: this system has no settings page for file and folder "
                                "access; a file can be read or written as its own permissions allow."));
         return call.undefined();
     });
-    define(QStringLiteral("__asset"), Neutral::nullValue, [this](NativeCall &call) {
+    define(QStringLiteral("__asset"), Neutral::nullValue, [&bridge](NativeCall &call) {
         const QString name = call.text(0);
-        if (!assetNamed)
+        if (!bridge.assetNamed)
             return call.null();
-        const std::optional<QByteArray> bytes = assetNamed(name);
+        const std::optional<QByteArray> bytes = bridge.assetNamed(name);
         if (!bytes)
             return call.null();
         const StoredFile file{name, QFileInfo(name).suffix().toLower(), std::nullopt, std::nullopt, *bytes,
                               std::nullopt, std::nullopt};
-        return javaScriptObject(file).value();
+        return bridge.javaScriptObject(file).value();
     });
-    define(QStringLiteral("__assetNames"), Neutral::emptyArray, [this](NativeCall &call) {
-        QStringList names = assetNames ? assetNames() : QStringList();
+    define(QStringLiteral("__assetNames"), Neutral::emptyArray, [&bridge](NativeCall &call) {
+        QStringList names = bridge.assetNames ? bridge.assetNames() : QStringList();
         std::sort(names.begin(), names.end());
         return call.make(QVariant(QVariantList(names.cbegin(), names.cend())));
     });
 }
 
-void DatabaseBridge::installXMLToolkit()
+void installXMLToolkit(DatabaseBridge &bridge)
 {
-    ScriptContext &script = *m_script;
-    const std::weak_ptr<const void> owner = m_lifetime;
+    ScriptContext &script = bridge.script();
+    const std::weak_ptr<const void> owner = bridge.lifetime();
     script.defineFunction(QStringLiteral("__parseXML"), owner, [](NativeCall &call) {
         // The script hands over characters: a declared encoding describes bytes this text
         // no longer is, so it must not decode them a second time.
@@ -389,20 +363,20 @@ void DatabaseBridge::installXMLToolkit()
     }, Neutral::nullValue);
 }
 
-void DatabaseBridge::installTransfer()
+void installTransfer(DatabaseBridge &bridge)
 {
-    ScriptContext &script = *m_script;
-    const std::weak_ptr<const void> owner = m_lifetime;
+    ScriptContext &script = bridge.script();
+    const std::weak_ptr<const void> owner = bridge.lifetime();
 
-    script.defineFunction(QStringLiteral("__importRecords"), owner, [this](NativeCall &call) {
+    script.defineFunction(QStringLiteral("__importRecords"), owner, [&bridge](NativeCall &call) {
         const QString tableName = call.text(0);
         const QString path = call.text(1);
         // Only the reading options come from the script: a script import never matches
         // existing records and never stops at its first problem.
         const TransferOptions options = TransferOptions::fromJavaScript(call.variant(2), TransferFormat::guessed(path));
-        TransferEngine engine(*m_session);
+        TransferEngine engine(bridge.session());
         const ImportResult result = engine.importRecords(tableName, path, options);
-        forgetCachedRelationships();
+        bridge.forgetCachedRelationships();
 
         QVariantList problems;
         for (const ImportResult::RowProblem &problem : result.problems) {
@@ -416,7 +390,7 @@ void DatabaseBridge::installTransfer()
         }));
     }, Neutral::nullValue);
 
-    script.defineFunction(QStringLiteral("__exportRecords"), owner, [this](NativeCall &call) {
+    script.defineFunction(QStringLiteral("__exportRecords"), owner, [&bridge](NativeCall &call) {
         const QVariant context = call.variant(0);
         if (context.metaType().id() != QMetaType::QVariantMap)
             throw noCollection();
@@ -434,16 +408,45 @@ void DatabaseBridge::installTransfer()
         for (const QVariant &entry : idList) {
             // Deleted since the collection was read: left out without a word. A text that
             // is no identifier is refused by the look-up.
-            if (RecordPointer found = m_session->find(tableName, entry.toString()))
+            if (RecordPointer found = bridge.session().find(tableName, entry.toString()))
                 records.append(std::move(found));
         }
 
         const QString path = call.text(1);
         const TransferOptions options = TransferOptions::fromJavaScript(call.variant(2), TransferFormat::guessed(path));
-        TransferEngine engine(*m_session);
+        TransferEngine engine(bridge.session());
         engine.exportRecords(records, tableName, path, options);
         return call.make(static_cast<double>(records.size()));
     }, Neutral::nullValue);
 }
 
-} // namespace brevastol
+} // namespace
+
+void install(DatabaseBridge &bridge)
+{
+    // Answers an empty object, not null, once the bridge is gone: the prelude reads
+    // members of it.
+    const std::weak_ptr<const void> owner = bridge.lifetime();
+    bridge.script().defineFunction(QStringLiteral("__applicationInformation"), [&bridge, owner](NativeCall &call) {
+        if (!owner.lock())
+            return call.make(QVariant(QVariantMap()));
+        return call.make(QVariant(QVariantMap{
+            {QStringLiteral("name"), bridge.applicationName},
+            {QStringLiteral("version"), bridge.applicationVersion},
+            {QStringLiteral("buildNumber"), static_cast<double>(bridge.applicationBuild)},
+            {QStringLiteral("bundleIdentifier"), bridge.applicationIdentifier},
+            {QStringLiteral("copyright"), bridge.applicationCopyright},
+            {QStringLiteral("builtWith"), bridge.builtWithBrevastol},
+        }));
+    });
+    installFileDialogs(bridge);
+    installXMLToolkit(bridge);
+    installTransfer(bridge);
+    try {
+        bridge.script().evaluate(transferPrelude(), preludeSourceName());
+    } catch (const BrevastolError &) {
+        // A context without `files` and `xml` still runs its other scripts.
+    }
+}
+
+} // namespace brevastol::TransferAPI
