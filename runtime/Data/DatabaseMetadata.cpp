@@ -156,4 +156,27 @@ void DatabaseMetadata::setStaleComputations(const QList<ComputationChanges::Work
     set(QString::fromUtf8(JsonWriter::encodeCompact(ComputationChanges::toJson(work))), Key::staleComputations);
 }
 
+void DatabaseMetadata::finishStaleComputations(const Schema &schema)
+{
+    SQLiteConnection &connection = *m_connection;
+    std::optional<Schema> stored;
+    try {
+        stored = storedSchema();
+    } catch (const BrevastolError &) {
+        return;
+    }
+    if (!stored || ComputationChanges::needed(*stored, schema).isEmpty())
+        return;
+    const auto write = [&] {
+        // The data's version falls back to the snapshot's, which is about to change.
+        if (!string(Key::dataVersion))
+            set(QString::number(stored->version), Key::dataVersion);
+        store(schema);
+    };
+    if (connection.isInsideTransaction())
+        write();
+    else
+        connection.transaction(write);
+}
+
 } // namespace brevastol

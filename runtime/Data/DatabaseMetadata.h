@@ -54,6 +54,11 @@ public:
     QList<ComputationChanges::Work> staleComputations() const;
     // An empty list removes the value.
     void setStaleComputations(const QList<ComputationChanges::Work> &work);
+    // Once every owed computation is worked out: a change of the data model that needed no
+    // migration step (only an expression, say) left the snapshot as it was, so it is
+    // brought up to date now; otherwise every opening would owe the same work again.
+    // A snapshot that cannot be read is left alone.
+    void finishStaleComputations(const Schema &schema);
 
 private:
     SQLiteConnection *m_connection;

@@ -181,7 +181,7 @@ void DatabaseSession::recomputeStaleFields(const StaleProgress &progress)
             metadata.setStaleComputations(owed);
     }
     if (!work.isEmpty())
-        DatabaseOpening::finishStaleComputations(*m_connection, m_schema);
+        DatabaseMetadata(*m_connection).finishStaleComputations(m_schema);
 }
 
 namespace {

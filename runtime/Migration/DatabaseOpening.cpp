@@ -91,29 +91,6 @@ QList<ComputationChanges::Work> DatabaseOpening::staleComputations(SQLiteConnect
     return owed;
 }
 
-void DatabaseOpening::finishStaleComputations(SQLiteConnection &connection, const Schema &schema)
-{
-    DatabaseMetadata metadata(connection);
-    std::optional<Schema> stored;
-    try {
-        stored = metadata.storedSchema();
-    } catch (const BrevastolError &) {
-        return;
-    }
-    if (!stored || ComputationChanges::needed(*stored, schema).isEmpty())
-        return;
-    const auto write = [&] {
-        // The data's version falls back to the snapshot's, which is about to change.
-        if (!metadata.string(DatabaseMetadata::Key::dataVersion))
-            metadata.set(QString::number(stored->version), DatabaseMetadata::Key::dataVersion);
-        metadata.store(schema);
-    };
-    if (connection.isInsideTransaction())
-        write();
-    else
-        connection.transaction(write);
-}
-
 std::optional<qint64> DatabaseOpening::dataVersion(const std::optional<QString> &dataVersionText,
                                                    const std::optional<Schema> &storedSchema)
 {

@@ -63,11 +63,6 @@ public:
                                                              const std::optional<Schema> &storedSchema,
                                                              const Schema &schema);
 
-    // Once every owed computation is worked out: a change of the data model that needed no
-    // migration step (only an expression, say) left the file's snapshot as it was, so it
-    // is brought up to date now; otherwise every opening would owe the same work again.
-    static void finishStaleComputations(SQLiteConnection &connection, const Schema &schema);
-
     // The bookkeeping of data updates, kept in the file's metadata; a session does its
     // own through these.
     static void finishDataUpdate(SQLiteConnection &connection, const Schema &schema);
