@@ -1,6 +1,7 @@
 #include "Forms/BackupWindowContent.h"
 
 #include "Support/BrevastolError.h"
+#include "Support/DesktopHost.h"
 #include "Support/RuntimeText.h"
 
 #include <QCoreApplication>
@@ -256,8 +257,13 @@ void BackupWindowContent::chooseFolder()
 
 void BackupWindowContent::showFolder()
 {
-    if (prompts.showFolder)
-        prompts.showFolder(m_service->chosenFolder());
+    // Opened by the desktop's file manager; a program without a desktop says so instead.
+    try {
+        desktopHost()->openFile(m_service->chosenFolder());
+    } catch (const std::exception &error) {
+        problem = errorText(error);
+        notify();
+    }
 }
 
 void BackupWindowContent::setOwnPassword()

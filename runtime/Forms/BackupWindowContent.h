@@ -48,8 +48,6 @@ public:
         std::function<std::optional<QString>()> chooseFolder;
         // The password typed twice; nothing when cancelled.
         std::function<std::optional<std::pair<QString, QString>>()> askNewPassword;
-        // Shows the folder in the file manager.
-        std::function<void(const QString &folder)> showFolder;
         // Runs the work after the current event, so a working state is on screen first.
         std::function<void(std::function<void()> work)> later;
     };

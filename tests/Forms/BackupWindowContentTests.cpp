@@ -6,10 +6,12 @@
 #include "Forms/BackupWindowContent.h"
 #include "SchemaFixtures.h"
 #include "Support/BrevastolError.h"
+#include "Support/DesktopHost.h"
 #include "Support/RuntimeText.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace brevastol::test {
@@ -385,6 +387,33 @@ TEST_F(BackupWindowContentTest, FolderChoiceAndSettingsGoToTheService)
     const BackupService::Settings stored = service->settings();
     EXPECT_FALSE(stored.isAutomatic);
     EXPECT_EQ(stored.folderPath, folder.filePath(QStringLiteral("Elsewhere"))) << "the rest is carried along";
+}
+
+
+// Showing the folder is the desktop's business; without a desktop the window says so.
+TEST_F(BackupWindowContentTest, ShowingTheFolderAsksTheDesktop)
+{
+    class RecordingDesktop final : public DesktopHost {
+    public:
+        QStringList opened;
+        bool openURL(const QUrl &) override { return false; }
+        bool openFile(const QString &path) override { opened.append(path); return true; }
+        bool revealFile(const QString &) override { return false; }
+        QString clipboardText() override { return {}; }
+        void setClipboardText(const QString &) override {}
+        void beep() override {}
+    };
+    content->showFolder();
+    EXPECT_EQ(content->problem,
+              QStringLiteral("Nothing can be opened or shown here: a server or a program without windows has no desktop."));
+
+    auto desktop = std::make_shared<RecordingDesktop>();
+    installDesktopHost(desktop);
+    const auto restore = qScopeGuard([] { installDesktopHost(nullptr); });
+    content->problem.reset();
+    content->showFolder();
+    EXPECT_FALSE(content->problem);
+    EXPECT_EQ(desktop->opened, QStringList{service->chosenFolder()});
 }
 
 } // namespace brevastol::test

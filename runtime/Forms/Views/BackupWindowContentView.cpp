@@ -3,7 +3,6 @@
 #include "Support/RuntimeText.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -683,7 +682,6 @@ void BackupWindowContentView::installDialogs()
             return std::nullopt;
         return std::pair(texts->at(0), texts->at(1));
     };
-    prompts.showFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 }
 
 // MARK: Drawing the state
