@@ -8,6 +8,7 @@
 #include "Data/Query.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
+#include "Scripting/ComputedFields.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
 #include "SQLite/UUIDStorage.h"
@@ -92,6 +93,7 @@ void readOneField(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    brevastol::ComputedFields::installAsDefault();
     benchmark::Initialize(&argc, argv);
     setUp();
     benchmark::RegisterBenchmark("Materialise10k", materialise)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
+#include "Scripting/ComputedFields.h"
 #include "Transfer/DelimitedText.h"
 #include "Transfer/TransferEngine.h"
 #include "Data/TransferOptions.h"
@@ -172,6 +173,7 @@ void importCsv(benchmark::State &state, bool keyed)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    brevastol::ComputedFields::installAsDefault();
     benchmark::Initialize(&argc, argv);
     try {
         makeData();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include "BenchSupport.h"
+#include "Scripting/ComputedFields.h"
 
 using namespace brevastol;
 
@@ -135,6 +136,7 @@ void rebuild(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    brevastol::ComputedFields::installAsDefault();
     benchmark::Initialize(&argc, argv);
     setUp();
     benchmark::RegisterBenchmark("RebuildForTypeChange", rebuild)->Iterations(3);

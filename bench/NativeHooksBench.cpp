@@ -8,6 +8,7 @@
 // outside the timing. Prints the figures after the runs.
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
+#include "Scripting/ComputedFields.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
 
@@ -128,6 +129,7 @@ void writeTenThousand(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    brevastol::ComputedFields::installAsDefault();
     benchmark::Initialize(&argc, argv);
     setUp();
     benchmark::RegisterBenchmark("Write10k", writeTenThousand)->Unit(benchmark::kMillisecond);

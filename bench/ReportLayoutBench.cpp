@@ -20,6 +20,7 @@
 #include <memory>
 #include "BenchSupport.h"
 #include "BenchTables.h"
+#include "Scripting/ComputedFields.h"
 
 using namespace brevastol;
 
@@ -161,6 +162,7 @@ void layoutBothSizes(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    brevastol::ComputedFields::installAsDefault();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     benchmark::Initialize(&argc, argv);
     setUp();

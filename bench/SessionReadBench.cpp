@@ -23,6 +23,7 @@
 #include <vector>
 #include "BenchSupport.h"
 #include "BenchTables.h"
+#include "Scripting/ComputedFields.h"
 
 using namespace brevastol;
 
@@ -197,6 +198,7 @@ void groupedSum(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    brevastol::ComputedFields::installAsDefault();
     benchmark::Initialize(&argc, argv);
     setUp();
     benchmark::RegisterBenchmark("FindLive", liveFind);

@@ -25,6 +25,7 @@
 #include <string>
 #include "BenchSupport.h"
 #include "BenchTables.h"
+#include "Scripting/ComputedFields.h"
 
 using namespace brevastol;
 
@@ -208,6 +209,7 @@ void attachment(benchmark::State &state, qsizetype size, const std::string &name
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    brevastol::ComputedFields::installAsDefault();
     benchmark::Initialize(&argc, argv);
     setUp();
     benchmark::RegisterBenchmark("Save10kInTransaction", savesInATransaction)->Unit(benchmark::kMillisecond);
