@@ -1,7 +1,10 @@
 # Fails when a runtime file includes the header of a higher layer, or when a file outside
 # a Views/ folder includes widget code. Run with cmake -P and
 #   -DRUNTIME=<runtime folder> -DLAYERS=<NAME;FOLDER;NAME;FOLDER;…, lowest first>
+# and optionally headers that only the layers up to one of them may include:
+#   -DCONFINED=<header;header;…> -DCONFINED_TO=<FOLDER>
 # A file belongs to the layer with the longest folder that holds it.
+cmake_policy(SET CMP0057 NEW)
 set(pairs ${LAYERS})
 set(rank 0)
 set(folders)
@@ -48,6 +51,8 @@ foreach(f IN LISTS files)
     endif()
     if(rank_of_${to} GREATER rank_of_${from})
       list(APPEND problems "${f} (${name_of_${from}}) includes ${included} of the higher layer ${name_of_${to}}")
+    elseif(CONFINED AND included IN_LIST CONFINED AND rank_of_${from} GREATER rank_of_${CONFINED_TO})
+      list(APPEND problems "${f} (${name_of_${from}}) includes ${included}, which only the layers up to ${name_of_${CONFINED_TO}} may use")
     elseif(included MATCHES "/Views/" AND NOT f MATCHES "/Views/")
       list(APPEND problems "${f} is no widget code but includes the widget header ${included}")
     endif()

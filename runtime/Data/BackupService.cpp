@@ -195,30 +195,32 @@ QString BackupService::datedName(const QDateTime &moment) const
         + DatabaseBackup::fileExtension;
 }
 
-DatabaseBackup::Info BackupService::write(const QString &package, const std::optional<QString> &password)
+DatabaseBackup::Info BackupService::write(const QString &package, const std::optional<QString> &password,
+                                          const std::shared_ptr<CancelToken> &cancelToken)
 {
     return DatabaseBackup::write(m_session->connection(), package, password, m_applicationIdentifier,
-                                 m_applicationVersion, m_session->schema().version, liveKey());
+                                 m_applicationVersion, m_session->schema().version, liveKey(), cancelToken);
 }
 
 DatabaseBackup::Info BackupService::backUp(const std::optional<QString> &destination,
-                                           const std::optional<QString> &password)
+                                           const std::optional<QString> &password,
+                                           const std::shared_ptr<CancelToken> &cancelToken)
 {
     const QString package = destination ? *destination : QDir(chosenFolder()).filePath(datedName(m_environment.now()));
     const std::optional<QString> protection = password ? password : ownPassword();
-    DatabaseBackup::Info info = write(package, protection);
+    DatabaseBackup::Info info = write(package, protection, cancelToken);
     m_hasUnsavedHistory = false;
     if (!destination)
         rotate(QFileInfo(package).absolutePath());
     return info;
 }
 
-QList<DatabaseBackup::Info> BackupService::list() const
+QList<DatabaseBackup::Info> BackupService::list(const std::shared_ptr<CancelToken> &cancelToken) const
 {
     QStringList folders{chosenFolder()};
     if (standardized(m_environment.standardFolder) != standardized(folders.first()))
         folders.append(m_environment.standardFolder);
-    return DatabaseBackup::list(folders, liveKey());
+    return DatabaseBackup::list(folders, liveKey(), cancelToken);
 }
 
 void BackupService::rotate(const QString &folder)

@@ -15,6 +15,7 @@
 
 namespace brevastol {
 
+class CancelToken;
 class DatabaseSession;
 
 // One running application's backups: where they go on this computer, when the
@@ -92,11 +93,13 @@ public:
 
     // One backup: at the destination (the package itself), else in the chosen folder
     // under a dated name, which is then rotated. Without a password the stored one is
-    // used, if any. Throws the write's error; nothing else happens then.
+    // used, if any. Throws the write's error or the token's cancellation; nothing else
+    // happens then.
     DatabaseBackup::Info backUp(const std::optional<QString> &destination = std::nullopt,
-                                const std::optional<QString> &password = std::nullopt);
+                                const std::optional<QString> &password = std::nullopt,
+                                const std::shared_ptr<CancelToken> &cancelToken = {});
     // Every package in the chosen and the standard folder, newest first.
-    QList<DatabaseBackup::Info> list() const;
+    QList<DatabaseBackup::Info> list(const std::shared_ptr<CancelToken> &cancelToken = {}) const;
 
     // The defaults when the file is missing or unreadable.
     Settings settings() const;
@@ -133,7 +136,8 @@ public:
 
 private:
     std::optional<DatabaseKey> liveKey() const;
-    DatabaseBackup::Info write(const QString &package, const std::optional<QString> &password);
+    DatabaseBackup::Info write(const QString &package, const std::optional<QString> &password,
+                               const std::shared_ptr<CancelToken> &cancelToken = {});
 
     std::shared_ptr<DatabaseSession> m_session;
     QString m_applicationIdentifier;

@@ -38,7 +38,7 @@ public:
     // Absent once the session is gone; the record then works on its values alone.
     std::weak_ptr<RecordSession> session;
     // Records already reached over relationships, by property name. Trusted only while
-    // relationshipsBuiltAt equals the session's write generation; -1: never started.
+    // relationshipsBuiltAt equals the session's data generation; -1: never started.
     QHash<QString, RelationshipCacheEntry> resolvedRelationships;
     qint64 relationshipsBuiltAt = -1;
 

@@ -7,6 +7,7 @@
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/CanonicalFormat.h"
 #include "Schema/JsonReader.h"
+#include "Support/CancelToken.h"
 #include "Support/Logbook.h"
 
 #include <QCryptographicHash>
@@ -657,8 +658,16 @@ void detail::setBetweenRestoreRenames(std::function<void()> hook)
 
 Info write(SQLiteConnection &live, const QString &packagePath, const std::optional<QString> &password,
            const QString &applicationIdentifier, const QString &applicationVersion, std::int64_t schemaVersion,
-           const std::optional<DatabaseKey> &liveKey)
+           const std::optional<DatabaseKey> &liveKey, const std::shared_ptr<CancelToken> &cancelToken)
 {
+    const CancelToken::Scope scope(cancelToken);
+    int step = 0;
+    const auto nextStep = [&] {
+        CancelToken::checkHere();
+        if (cancelToken)
+            cancelToken->report(step, writeSteps);
+        ++step;
+    };
     const QFileInfo package(packagePath);
     const QString destination = package.absolutePath();
     if (!QDir().mkpath(destination))
@@ -678,11 +687,13 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
     const QString stagingData = QDir(staging).filePath(dataFileName);
     const QString stagingFiles = QDir(staging).filePath(filesFileName);
 
+    nextStep();
     if (!backupKey && !live.key())
         live.backup(stagingData);
     else
         live.exportSchema(QStringLiteral("main"), stagingData, backupKey);
 
+    nextStep();
     std::int64_t attachmentCount = 0;
     std::int64_t changeCount = 0;
     bool reused = false;
@@ -712,6 +723,7 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
         }
     }
 
+    nextStep();
     const std::int64_t records = recordCount(live);
     // Milliseconds are what a moment keeps, so the stored seconds read back as the same moment.
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), QTimeZone::utc());
@@ -736,6 +748,7 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
         data.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
 
+    nextStep();
     verify(stagingData, backupKey);
 
     if (attachmentCount > 0) {
@@ -767,7 +780,10 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
     removeCompanions(stagingData);
     removeCompanions(stagingFiles);
 
+    nextStep();
     movePackageIntoPlace(staging, packagePath);
+    if (cancelToken)
+        cancelToken->report(writeSteps, writeSteps);
     syncFolder(destination);
     Logbook::shared().info(QStringLiteral("Backup written to ") + packagePath
                                + (reused ? QStringLiteral(" (stored files taken over from an earlier backup)") : QString()),
@@ -898,8 +914,10 @@ Info read(const QString &packagePath, const std::optional<QString> &password,
 
 // ---- listing ------------------------------------------------------------------------
 
-QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &liveKey)
+QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &liveKey,
+                 const std::shared_ptr<CancelToken> &cancelToken)
 {
+    const CancelToken::Scope scope(cancelToken);
     QSet<QString> seen;
     QList<Info> result;
     for (const QString &folder : folders) {
@@ -915,8 +933,11 @@ QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &l
             if (seen.contains(standardized))
                 continue;
             seen.insert(standardized);
+            CancelToken::checkHere();
             try {
                 result.append(read(entry.filePath(), std::nullopt, liveKey));
+            } catch (const OperationCancelled &) {
+                throw;
             } catch (const std::exception &) {
                 if (isPresent(entry.filePath()))
                     result.append(placeholder(entry.filePath()));
@@ -931,9 +952,18 @@ QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &l
 
 void restore(const QString &packagePath, const std::optional<QString> &password, const QString &liveDatabasePath,
              const std::optional<DatabaseKey> &liveKey, const QString &expectedIdentifier,
-             std::int64_t currentSchemaVersion)
+             std::int64_t currentSchemaVersion, const std::shared_ptr<CancelToken> &cancelToken)
 {
-    const Info info = read(packagePath, password, liveKey);
+    const CancelToken::Scope scope(cancelToken);
+    const Info info = [&] {
+        try {
+            return read(packagePath, password, liveKey);
+        } catch (...) {
+            // Reading forgives failures of single keys; one that came of a cancellation is that.
+            CancelToken::checkHere();
+            throw;
+        }
+    }();
     if (info.applicationIdentifier != expectedIdentifier)
         throw BrevastolError(QStringLiteral("That backup belongs to a different application (%@), so restoring it would replace this one's data with somebody else's."),
                              {info.applicationIdentifier});
@@ -974,6 +1004,9 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
     removeCompanions(restoredData);
     removeCompanions(restoredFiles);
 
+    // The last moment a cancellation is heard: once the live files move, the swap finishes.
+    CancelToken::checkHere();
+    const CancelToken::Pause swapping;
     swapIntoPlace(restoredData, restoresFiles ? std::optional<QString>(restoredFiles) : std::nullopt, liveDatabasePath,
                   asideData);
     Logbook::shared().info(QStringLiteral("Backup ") + info.name() + QStringLiteral(" restored over ") + liveDatabasePath,

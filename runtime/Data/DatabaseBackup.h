@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brevastol {
 
+class CancelToken;
 class SQLiteConnection;
 
 // Backup packages of an application's data: written from the open database,
@@ -47,10 +49,12 @@ inline const QString fileExtension = QStringLiteral(".brevastolbackup");
 // Writes a package at the given path (its folder is created when missing). The
 // live connection has its files database attached as "brevastolFiles" when the
 // data model holds files or pictures. With a password both copies are keyed with
-// it; without one they keep the live key (or stay plain).
+// it; without one they keep the live key (or stay plain). Cancelling the token leaves
+// the folder as it was; the token hears of the steps done out of `writeSteps`.
 Info write(SQLiteConnection &live, const QString &packagePath, const std::optional<QString> &password,
            const QString &applicationIdentifier, const QString &applicationVersion, std::int64_t schemaVersion,
-           const std::optional<DatabaseKey> &liveKey);
+           const std::optional<DatabaseKey> &liveKey, const std::shared_ptr<CancelToken> &cancelToken = {});
+inline constexpr int writeSteps = 5;
 
 // Reads a package's information; with a password only that password is tried,
 // without one the live key and then no key.
@@ -58,16 +62,19 @@ Info read(const QString &packagePath, const std::optional<QString> &password,
           const std::optional<DatabaseKey> &liveKey);
 
 // The packages in the folders, each once, newest first. A package that cannot be
-// read is listed with what the file system knows of it. Never fails.
-QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &liveKey);
+// read is listed with what the file system knows of it. Fails only with the token's
+// cancellation.
+QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &liveKey,
+                 const std::shared_ptr<CancelToken> &cancelToken = {});
 
 // Replaces the live database and its files database by the package's copies,
 // written under the live key. No connection to the live database may be open.
-// Until both restored files are in place the live files are only moved aside, so
-// a failure on the way puts them back as they were.
+// Until both restored files are in place the live files are only moved aside, so a
+// failure on the way puts them back as they were. The token is heard until the live
+// files are touched; a cancellation before that leaves them as they were.
 void restore(const QString &packagePath, const std::optional<QString> &password, const QString &liveDatabasePath,
              const std::optional<DatabaseKey> &liveKey, const QString &expectedIdentifier,
-             std::int64_t currentSchemaVersion);
+             std::int64_t currentSchemaVersion, const std::shared_ptr<CancelToken> &cancelToken = {});
 
 // "This backup is protected by a password.", told apart by its technical detail.
 BrevastolError passwordRequired();

@@ -5,15 +5,14 @@
 #include "Data/FieldCodec.h"
 #include "Data/Query.h"
 #include "Data/QueryCompiler.h"
-#include "Data/DatabaseMetadata.h"
+#include "Data/SQLiteRecordStore.h"
 #include "SQLite/SQLiteConnection.h"
-#include "SQLite/SQLiteStatement.h"
 #include "Schema/SchemaBuilder.h"
 #include "Support/BrevastolError.h"
+#include "Support/CancelToken.h"
 #include "SQLite/UUIDStorage.h"
 
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -87,10 +86,26 @@ DatabaseSession::QueryReport DatabaseSession::QueryReport::fromJson(const QJsonV
 
 // MARK: Core
 
-DatabaseSession::DatabaseSession(std::unique_ptr<SQLiteConnection> connection, Schema schema)
-    : m_connection(std::move(connection)), m_schema(std::move(schema))
+namespace {
+
+std::unique_ptr<RecordStore> storeOf(std::unique_ptr<SQLiteConnection> connection, const Schema &schema)
 {
-    if (!m_connection)
+    if (!connection)
+        throw BrevastolError(QStringLiteral("The database is not open."));
+    return std::make_unique<SQLiteRecordStore>(std::move(connection), schema);
+}
+
+} // namespace
+
+DatabaseSession::DatabaseSession(std::unique_ptr<SQLiteConnection> connection, Schema schema)
+    : DatabaseSession(storeOf(std::move(connection), schema), schema)
+{
+}
+
+DatabaseSession::DatabaseSession(std::unique_ptr<RecordStore> store, Schema schema)
+    : m_store(std::move(store)), m_schema(std::move(schema))
+{
+    if (!m_store)
         throw BrevastolError(QStringLiteral("The database is not open."));
     // The data model is fixed for the session's life, so these are worked out once.
     for (const Table &table : m_schema.tables) {
@@ -105,6 +120,25 @@ DatabaseSession::DatabaseSession(std::unique_ptr<SQLiteConnection> connection, S
 std::shared_ptr<DatabaseSession> DatabaseSession::make(std::unique_ptr<SQLiteConnection> connection, Schema schema)
 {
     return std::make_shared<DatabaseSession>(std::move(connection), std::move(schema));
+}
+
+std::shared_ptr<DatabaseSession> DatabaseSession::make(std::unique_ptr<RecordStore> store, Schema schema)
+{
+    return std::make_shared<DatabaseSession>(std::move(store), std::move(schema));
+}
+
+SQLiteConnection &DatabaseSession::connection() const
+{
+    if (SQLiteConnection *local = m_store->localConnection())
+        return *local;
+    throw BrevastolError(QStringLiteral("The data is not kept on this computer, so this cannot be done here."), {},
+                         QStringLiteral("connection"));
+}
+
+qint64 DatabaseSession::dataGeneration()
+{
+    // Both counts only grow, so their sum changes whenever either does.
+    return m_writeGeneration + m_store->outsideChanges();
 }
 
 DatabaseSession::~DatabaseSession()
@@ -123,18 +157,18 @@ std::weak_ptr<RecordSession> DatabaseSession::weakSelf()
 
 void DatabaseSession::finishDataUpdate()
 {
-    DatabaseMetadata(*m_connection).finishDataUpdate(m_schema.version);
+    m_store->finishDataUpdate(m_schema.version);
     m_pendingDataUpdate.reset();
 }
 
 QSet<QString> DatabaseSession::appliedDataUpdates()
 {
-    return DatabaseMetadata(*m_connection).appliedDataUpdates();
+    return m_store->appliedDataUpdates();
 }
 
 void DatabaseSession::markDataUpdateApplied(const QString &name)
 {
-    DatabaseMetadata(*m_connection).addAppliedDataUpdate(name);
+    m_store->addAppliedDataUpdate(name);
 }
 
 ComputedFieldEngine *DatabaseSession::computedFields()
@@ -150,25 +184,35 @@ ComputedFieldEngine *DatabaseSession::computedFields()
     return m_installedComputedFields.get();
 }
 
-void DatabaseSession::recomputeStaleFields(const StaleProgress &progress)
+void DatabaseSession::recomputeStaleFields(const StaleProgress &progress, const std::shared_ptr<CancelToken> &cancelToken)
 {
     ComputedFieldEngine *engine = computedFields();
     if (!engine)
         return;
+    const CancelToken::Scope scope(cancelToken);
+    // What is not finished stays owed in the file, for the next opening; a failure or a
+    // cancellation is not tried again by this session.
     const QList<ComputationChanges::Work> work = std::exchange(m_staleComputations, {});
     for (qsizetype index = 0; index < work.size(); ++index) {
+        CancelToken::checkHere();
         const ComputationChanges::Work &item = work[index];
         std::function<void(qint64, qint64)> tableProgress;
-        if (progress)
-            tableProgress = [&](qint64 done, qint64 total) { progress(item.tableName, done, total); };
+        if (progress || cancelToken)
+            tableProgress = [&](qint64 done, qint64 total) {
+                if (progress)
+                    progress(item.tableName, done, total);
+                if (cancelToken)
+                    cancelToken->report(done, total);
+            };
         engine->recomputeAll(item.tableName, tableProgress);
 
         // Taken off the file's list only now that it is done.
-        DatabaseMetadata metadata(*m_connection);
         QList<ComputationChanges::Work> owed;
         bool readable = true;
         try {
-            owed = metadata.staleComputations();
+            owed = m_store->staleComputations();
+        } catch (const OperationCancelled &) {
+            throw;
         } catch (const BrevastolError &) {
             // Opening read an unreadable list as every table; what is still owed of that is
             // the rest of this list.
@@ -178,10 +222,10 @@ void DatabaseSession::recomputeStaleFields(const StaleProgress &progress)
         const qsizetype before = owed.size();
         owed.removeIf([&](const ComputationChanges::Work &w) { return w.tableName == item.tableName; });
         if (!readable || owed.size() != before)
-            metadata.setStaleComputations(owed);
+            m_store->setStaleComputations(owed);
     }
     if (!work.isEmpty())
-        DatabaseMetadata(*m_connection).finishStaleComputations(m_schema);
+        m_store->finishStaleComputations(m_schema);
 }
 
 namespace {
@@ -333,27 +377,12 @@ RecordPointer DatabaseSession::find(const QString &tableName, const QUuid &id)
 
 RecordPointer DatabaseSession::uncountedFind(const QString &tableName, const QUuid &id)
 {
-    auto sql = m_findStatements.constFind(tableName);
-    if (sql == m_findStatements.constEnd()) {
-        requireTable(tableName);
-        sql = m_findStatements.insert(tableName, QStringLiteral("SELECT ")
-                                                     + QueryCompiler::recordColumns(tableName, m_schema)
-                                                     + QStringLiteral(" FROM ") + quoteIdentifier(tableName)
-                                                     + QStringLiteral(" WHERE \"id\" = ?"));
-    }
-    // Cached: the text is fixed per table, and nothing runs between stepping and reading
-    // the one row, so the shared statement cannot be re-entered.
-    const auto statement = m_connection->prepare(*sql, true);
+    requireTable(tableName);
+    CancelToken::checkHere();
     RecordPointer record;
-    try {
-        statement->bind({UUIDStorage::value(id)});
-        if (statement->step())
-            record = materialise(tableName, statement->columnNames(), statement->row());
-    } catch (...) {
-        statement->reset();
-        throw;
-    }
-    statement->reset();
+    m_store->find(tableName, id, [&](const QStringList &columns, const SQLiteRow &row) {
+        record = materialise(tableName, columns, row);
+    });
     return record;
 }
 
@@ -367,13 +396,19 @@ RecordPointer DatabaseSession::find(const QString &tableName, const QString &ide
     return find(tableName, *id);
 }
 
-RecordPointer DatabaseSession::materialise(const QString &tableName, const QStringList &columns, const SQLiteRow &row)
+QHash<QString, SQLiteValue> DatabaseSession::rowValues(const QStringList &columns, const SQLiteRow &row)
 {
     QHash<QString, SQLiteValue> values;
     const qsizetype shared = std::min(columns.size(), row.size());
     values.reserve(shared);
     for (qsizetype i = 0; i < shared; ++i)
         values.insert(columns.at(i), row.at(i));
+    return values;
+}
+
+RecordPointer DatabaseSession::materialise(const QString &tableName, const QStringList &columns, const SQLiteRow &row)
+{
+    QHash<QString, SQLiteValue> values = rowValues(columns, row);
 
     const auto idValue = values.constFind(QStringLiteral("id"));
     const std::optional<QUuid> id =
@@ -401,18 +436,11 @@ QList<RecordPointer> DatabaseSession::records(const Query &query)
     return reported(
         query.table, QStringLiteral("records"),
         [&] {
-            const auto compiled = QueryCompiler::compile(query, m_schema, QueryCompiler::Selection::records());
-            // Kept prepared: the same query shape comes back with other values (a key looked
-            // up for every imported row, a list refreshed).
-            const auto statement = m_connection->prepare(compiled.sql, true);
-            // A kept statement left halfway would hold its read open until its next use.
-            const auto finish = qScopeGuard([&statement] { statement->reset(); });
-            if (!compiled.bindings.isEmpty())
-                statement->bind(compiled.bindings);
-            const QStringList columns = statement->columnNames();
+            CancelToken::checkHere();
             QList<RecordPointer> found;
-            while (statement->step())
-                found.append(materialise(query.table, columns, statement->row()));
+            m_store->records(query, [&](const QStringList &columns, const SQLiteRow &row) {
+                found.append(materialise(query.table, columns, row));
+            });
             return found;
         },
         [](const QList<RecordPointer> &found) { return found.size(); });
@@ -423,8 +451,8 @@ qint64 DatabaseSession::count(const Query &query)
     return reported(
         query.table, QStringLiteral("count"),
         [&] {
-            const auto compiled = QueryCompiler::compile(query, m_schema, QueryCompiler::Selection::count());
-            return qint64(m_connection->scalar(compiled.sql, compiled.bindings).integerValue().value_or(0));
+            CancelToken::checkHere();
+            return m_store->count(query);
         },
         [](qint64) { return 1; });
 }
@@ -443,9 +471,8 @@ QVariant DatabaseSession::aggregate(const QString &function, const QString &path
 
 QVariant DatabaseSession::uncountedAggregate(const QString &function, const QString &path, const Query &query)
 {
-    const auto compiled =
-        QueryCompiler::compile(query, m_schema, QueryCompiler::Selection::aggregate(function, path));
-    const SQLiteValue result = m_connection->scalar(compiled.sql, compiled.bindings);
+    CancelToken::checkHere();
+    const SQLiteValue result = m_store->aggregate(function, path, query);
     const bool isSum = function == QLatin1String("sum");
     if (result.isNull())
         return isSum ? QVariant::fromValue<qint64>(0) : FieldCodec::nullObject();
@@ -485,23 +512,17 @@ QList<DatabaseSession::GroupedValue> DatabaseSession::groupedAggregate(Aggregate
                 word = QStringLiteral("avg");
                 break;
             }
-            const auto compiled =
-                QueryCompiler::compile(query, m_schema, QueryCompiler::Selection::grouped(word, path, groupPath));
+            CancelToken::checkHere();
+            const QList<RecordStore::Group> stored = m_store->groupedAggregate(word, path, groupPath, query);
             const std::optional<Field> groupField = fieldForPath(m_schema, query.table, groupPath);
             const std::optional<Field> valueField =
                 path ? fieldForPath(m_schema, query.table, *path) : std::optional<Field>();
             const double divisor =
                 function != AggregateFunction::count && isAmount(valueField) ? FieldCodec::factor(*valueField) : 1.0;
 
-            const auto statement = m_connection->prepare(compiled.sql);
-            if (!compiled.bindings.isEmpty())
-                statement->bind(compiled.bindings);
             QList<GroupedValue> groups;
-            while (statement->step()) {
-                const SQLiteRow row = statement->row();
-                if (row.size() < 2)
-                    continue;
-                const SQLiteValue &group = row.at(0);
+            groups.reserve(stored.size());
+            for (const auto &[group, figure] : stored) {
                 QVariant category;
                 // An empty group has no category, whatever its field.
                 if (!group.isNull()) {
@@ -510,7 +531,7 @@ QList<DatabaseSession::GroupedValue> DatabaseSession::groupedAggregate(Aggregate
                     if (!category.isValid() || FieldCodec::isNullObject(category))
                         category = plainCategory(group);
                 }
-                groups.append(GroupedValue{category, row.at(1).doubleValue().value_or(0) / divisor});
+                groups.append(GroupedValue{category, figure / divisor});
             }
             return groups;
         },
@@ -519,23 +540,31 @@ QList<DatabaseSession::GroupedValue> DatabaseSession::groupedAggregate(Aggregate
 
 // MARK: Locks and transactions
 
-bool DatabaseSession::lock(const BrevastolRecord &)
+bool DatabaseSession::lock(const BrevastolRecord &record)
 {
-    return true;
+    return m_store->lock(record.tableName(), record.id());
 }
 
-void DatabaseSession::unlock(const BrevastolRecord &) {}
-
-std::optional<QString> DatabaseSession::lockHolder(const BrevastolRecord &)
+void DatabaseSession::unlock(const BrevastolRecord &record)
 {
-    return std::nullopt;
+    m_store->unlock(record.tableName(), record.id());
+}
+
+std::optional<QString> DatabaseSession::lockHolder(const BrevastolRecord &record)
+{
+    return m_store->lockHolder(record.tableName(), record.id());
+}
+
+void DatabaseSession::savepoint(const std::function<void()> &body)
+{
+    m_store->savepoint(body);
 }
 
 void DatabaseSession::transaction(const std::function<void()> &body)
 {
     bool began = false;
     try {
-        m_connection->transaction([&] {
+        m_store->transaction([&] {
             began = true;
             m_journaling = true;
             ComputedFieldEngine *engine = computedFields();

@@ -2,6 +2,7 @@
 
 #include "Data/BrevastolRecord.h"
 #include "Data/DataUpdate.h"
+#include "Data/RecordStore.h"
 #include "SQLite/DatabaseKey.h"
 #include "Data/RecordSession.h"
 #include "Schema/AggregateFunction.h"
@@ -25,6 +26,7 @@
 
 namespace brevastol {
 
+class CancelToken;
 class ComputedFieldEngine;
 class DatabaseOpening;
 class SQLiteConnection;
@@ -33,14 +35,15 @@ struct MigrationStep;
 struct Query;
 struct RecordReference;
 
-// The one gateway to the records of one database file. It owns the connection, keeps
-// at most one live object per row while anything holds it, counts its writes, runs
-// the hooks through which the running application takes part, and reports every read
-// to an observer.
+// The one gateway to the records of one database. It owns the store that keeps the rows
+// (RecordStore: an open file here, or a server), keeps at most one live object per row
+// while anything holds it, counts its writes, runs the hooks through which the running
+// application takes part, keeps the journal that gives records back their state when a
+// transaction is undone, and reports every read to an observer. Nothing of it needs a
+// database file: every row comes and goes through the store.
 //
-// A client session derives from it and sends the virtual data operations to a server;
-// everything that is not virtual runs here on top of them. The virtual operations
-// therefore take and give only what can travel over a wire: records, queries, values.
+// The virtual data operations take and give only what can travel over a wire: records,
+// queries, values.
 //
 // A session must be owned by a std::shared_ptr (see make): the records it hands out
 // hold it weakly. It is used from one thread only.
@@ -84,29 +87,41 @@ public:
 
     static constexpr qint64 defaultLargestAttachment = 20'971'520;
 
-    // Opens a database file for use: opens (or creates) it with the key, attaches its
-    // files database when the data model keeps pictures or files, migrates it to the
-    // data model (safety copies go to the backup directory, else "Backups" beside the
-    // file), and notes the data update the application still owes. Throws the
-    // connection's or the migration's BrevastolError, or MigrationDeclined; no
-    // connection stays open then. Defined by the migration layer (DatabaseOpening).
+    // Opens a database file for use: opens (or creates, when nothing is there) it with the
+    // key, attaches its files database when the data model keeps pictures or files,
+    // migrates it to the data model (safety copies go to the backup directory, else
+    // "Backups" beside the file), and notes the data update the application still owes.
+    // Throws the connection's or the migration's BrevastolError, MigrationDeclined, or the
+    // token's cancellation; no connection stays open then. A file that exists but is
+    // damaged is refused and left as it is. Defined by the migration layer (DatabaseOpening).
     static std::shared_ptr<DatabaseSession> open(const QString &path, const Schema &schema,
                                                  const std::optional<QString> &backupDirectory = std::nullopt,
                                                  const std::optional<DatabaseKey> &key = std::nullopt,
                                                  const MigrationConsent &migrationConsent = {},
-                                                 const MigrationProgress &migrationProgress = {});
+                                                 const MigrationProgress &migrationProgress = {},
+                                                 const std::shared_ptr<CancelToken> &cancelToken = {});
 
     // Around a connection that is already open; the database is not touched. A session
     // made this way owes no data update.
     DatabaseSession(std::unique_ptr<SQLiteConnection> connection, Schema schema);
     static std::shared_ptr<DatabaseSession> make(std::unique_ptr<SQLiteConnection> connection, Schema schema);
+    // Around any store of rows that follow the data model.
+    DatabaseSession(std::unique_ptr<RecordStore> store, Schema schema);
+    static std::shared_ptr<DatabaseSession> make(std::unique_ptr<RecordStore> store, Schema schema);
     ~DatabaseSession() override;
     DatabaseSession(const DatabaseSession &) = delete;
     DatabaseSession &operator=(const DatabaseSession &) = delete;
 
-    SQLiteConnection &connection() const { return *m_connection; }
+    RecordStore &store() const { return *m_store; }
+    // The open file of a store on this computer, for the data layer's own work on files
+    // (backups, copies); throws BrevastolError for a store elsewhere.
+    SQLiteConnection &connection() const;
     const Schema &schema() const override { return m_schema; }
     qint64 writeGeneration() const { return m_writeGeneration; }
+    // Changes whenever rows may have changed: this session's writes and, as the store tells,
+    // those made elsewhere (another client, another connection to the file). What is cached
+    // of relationships is trusted only while it stays the same.
+    qint64 dataGeneration();
 
     // Follow-up work found while opening. The data update stays pending until
     // finishDataUpdate has recorded the data model's version in the file; the names of
@@ -145,8 +160,11 @@ public:
     // opening a file. recomputeStaleFields empties the list and works every record of
     // each table out again; a table's entry in the file's metadata goes only once that
     // table is done, so work cut short by a failure or a crash is still owed next time.
+    // Cancelling the token stops the work and takes back the table at hand; what is not
+    // done stays owed in the file.
     const QList<ComputationChanges::Work> &staleComputations() const { return m_staleComputations; }
-    virtual void recomputeStaleFields(const StaleProgress &progress = {});
+    virtual void recomputeStaleFields(const StaleProgress &progress = {},
+                                      const std::shared_ptr<CancelToken> &cancelToken = {});
 
     // Creating and finding.
     const Table &requireTable(const QString &name) const;
@@ -170,7 +188,7 @@ public:
     // Deleting a deleted record again does nothing.
     virtual void deleteRecord(const RecordPointer &record);
 
-    // Relationships, cached in each record until the next write through the session.
+    // Relationships, cached in each record until rows change (dataGeneration).
     RecordPointer relatedRecord(BrevastolRecord &from, const RelationshipStep &step) override;
     QList<RecordPointer> relatedRecords(BrevastolRecord &from, const RelationshipStep &step);
     // Sets or clears a to-one reference; the next save writes it.
@@ -195,6 +213,9 @@ public:
 
     // Runs the body so that its writes land together or not at all. Never nests.
     virtual void transaction(const std::function<void()> &body);
+    // Inside a transaction: a failure of the body takes back the body's own writes, and the
+    // transaction goes on (one row of an import that fails, say).
+    void savepoint(const std::function<void()> &body);
     template <typename Body>
         requires(!std::is_void_v<std::invoke_result_t<Body &>>)
     std::invoke_result_t<Body &> transaction(Body &&body)
@@ -228,6 +249,8 @@ protected:
 
     void forget(const BrevastolRecord &record);
     void advanceWriteGeneration() { ++m_writeGeneration; }
+    // Fills the record's values from a row the store handed over.
+    static QHash<QString, SQLiteValue> rowValues(const QStringList &columns, const SQLiteRow &row);
 
 private:
     friend class DatabaseOpening;
@@ -238,11 +261,7 @@ private:
         bool operator==(const LiveKey &other) const = default;
     };
     friend size_t qHash(const LiveKey &key, size_t seed) noexcept;
-    struct JoinDescription {
-        QString table;
-        QString nearColumn;
-        QString farColumn;
-    };
+    using JoinDescription = RecordStore::Join;
     // What a save or delete inside a transaction changed in a record, to be given back
     // when the transaction is undone.
     struct JournalEntry {
@@ -271,12 +290,12 @@ private:
     void parentsBecameStale(const RecordPointer &record, const QList<RecordReference> &formerParents);
     void journalEntry(const RecordPointer &record);
     void undoJournal();
-    void startCache(BrevastolRecord &record) const;
+    void startCache(BrevastolRecord &record);
     JoinDescription joinDescription(const RelationshipStep &step, const BrevastolRecord &near,
                                     const BrevastolRecord &far) const;
     void dropLinkCaches(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
 
-    std::unique_ptr<SQLiteConnection> m_connection;
+    std::unique_ptr<RecordStore> m_store;
     Schema m_schema;
     std::optional<DataUpdate> m_pendingDataUpdate;
     qint64 m_writeGeneration = 0;
@@ -285,11 +304,8 @@ private:
     std::shared_ptr<ComputedFieldEngine> m_installedComputedFields;
     bool m_hasComputedFields = false;
     QSet<LiveKey> m_parentChain;
-    bool m_hasAttachmentStore = false;
     QHash<const BrevastolRecord *, JournalEntry> m_journal;
     bool m_journaling = false;
-    // The text of each table's find, made once: the data model does not change.
-    QHash<QString, QString> m_findStatements;
     // Each table by name (the first of a name) with its database columns, made once.
     struct TableColumns {
         Table table;
@@ -297,7 +313,8 @@ private:
     };
     QHash<QString, TableColumns> m_tables;
     const QList<Field> &columnsOf(const Table &table) const;
-    QHash<QString, QString> m_insertStatements;
+    // The column names of each table's insert, in the order of its values.
+    QHash<QString, QStringList> m_insertColumns;
     QList<ComputationChanges::Work> m_staleComputations;
 };
 

@@ -2,20 +2,19 @@
 #include "Data/DatabaseSession.h"
 
 #include "Data/Query.h"
-#include "Data/QueryCompiler.h"
 #include "Data/RecordReference.h"
-#include "SQLite/SQLiteConnection.h"
-#include "SQLite/SQLiteStatement.h"
 #include "Support/BrevastolError.h"
+#include "Support/CancelToken.h"
 #include "SQLite/UUIDStorage.h"
 
 namespace brevastol {
 
-void DatabaseSession::startCache(BrevastolRecord &record) const
+void DatabaseSession::startCache(BrevastolRecord &record)
 {
-    if (record.relationshipsBuiltAt != m_writeGeneration) {
+    const qint64 generation = dataGeneration();
+    if (record.relationshipsBuiltAt != generation) {
         record.resolvedRelationships.clear();
-        record.relationshipsBuiltAt = m_writeGeneration;
+        record.relationshipsBuiltAt = generation;
     }
 }
 
@@ -23,8 +22,10 @@ RecordPointer DatabaseSession::relatedRecord(BrevastolRecord &from, const Relati
 {
     startCache(from);
     if (const auto cached = from.resolvedRelationships.constFind(step.propertyName);
-        cached != from.resolvedRelationships.constEnd() && cached->isToOne())
-        return std::get<RelationshipCacheEntry::ToOne>(cached->entry).record;
+        cached != from.resolvedRelationships.constEnd()) {
+        if (const std::optional<RecordPointer> record = cached->toOneRecord())
+            return *record;
+    }
 
     RecordPointer target;
     if (step.foreignKeyColumn) {
@@ -42,8 +43,10 @@ QList<RecordPointer> DatabaseSession::relatedRecords(BrevastolRecord &from, cons
 {
     startCache(from);
     if (const auto cached = from.resolvedRelationships.constFind(step.propertyName);
-        cached != from.resolvedRelationships.constEnd() && !cached->isToOne())
-        return std::get<RelationshipCacheEntry::ToMany>(cached->entry).records;
+        cached != from.resolvedRelationships.constEnd()) {
+        if (const std::optional<QList<RecordPointer>> records = cached->toManyRecords())
+            return *records;
+    }
 
     const Relationship &relationship = step.relationship;
     QList<RecordPointer> found;
@@ -51,24 +54,18 @@ QList<RecordPointer> DatabaseSession::relatedRecords(BrevastolRecord &from, cons
         if (!relationship.joinTable || !relationship.joinColumnA || !relationship.joinColumnB)
             return {};
         const bool nearIsA = relationship.tableA == from.tableName();
-        const QString nearColumn = nearIsA ? *relationship.joinColumnA : *relationship.joinColumnB;
-        const QString farColumn = nearIsA ? *relationship.joinColumnB : *relationship.joinColumnA;
-        const QString target = quoteIdentifier(step.targetTable);
-        const QString join = quoteIdentifier(*relationship.joinTable);
+        const JoinDescription join{*relationship.joinTable,
+                                   nearIsA ? *relationship.joinColumnA : *relationship.joinColumnB,
+                                   nearIsA ? *relationship.joinColumnB : *relationship.joinColumnA};
         found = reported(
             step.targetTable, QStringLiteral("linked"),
             [&] {
-                const auto statement = m_connection->prepare(
-                    QStringLiteral("SELECT ") + QueryCompiler::recordColumns(step.targetTable, m_schema)
-                    + QStringLiteral(" FROM ") + target + QStringLiteral(" JOIN ") + join + QStringLiteral(" ON ") + join
-                    + QLatin1Char('.') + quoteIdentifier(farColumn) + QStringLiteral(" = ") + target
-                    + QStringLiteral(".\"id\" WHERE ") + join + QLatin1Char('.') + quoteIdentifier(nearColumn)
-                    + QStringLiteral(" = ? ORDER BY ") + target + QStringLiteral(".\"createdAt\""));
-                statement->bind({UUIDStorage::value(from.id())});
-                const QStringList columns = statement->columnNames();
+                CancelToken::checkHere();
                 QList<RecordPointer> linked;
-                while (statement->step())
-                    linked.append(materialise(step.targetTable, columns, statement->row()));
+                m_store->linkedRecords(step.targetTable, join, from.id(),
+                                       [&](const QStringList &columns, const SQLiteRow &row) {
+                                           linked.append(materialise(step.targetTable, columns, row));
+                                       });
                 return linked;
             },
             [](const QList<RecordPointer> &linked) { return linked.size(); });
@@ -140,32 +137,21 @@ void DatabaseSession::link(BrevastolRecord &record, BrevastolRecord &owner, cons
 {
     const JoinDescription join = joinDescription(step, owner, record);
     requireSaved(owner, record, QStringLiteral("linked"));
-    m_connection->execute(QStringLiteral("INSERT OR IGNORE INTO ") + quoteIdentifier(join.table) + QStringLiteral(" (")
-                              + quoteIdentifier(join.nearColumn) + QStringLiteral(", ") + quoteIdentifier(join.farColumn)
-                              + QStringLiteral(") VALUES (?, ?)"),
-                          {UUIDStorage::value(owner.id()), UUIDStorage::value(record.id())});
+    m_store->link(join, owner.id(), record.id());
     dropLinkCaches(record, owner, step);
 }
 
 void DatabaseSession::unlink(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step)
 {
     const JoinDescription join = joinDescription(step, owner, record);
-    m_connection->execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(join.table) + QStringLiteral(" WHERE ")
-                              + quoteIdentifier(join.nearColumn) + QStringLiteral(" = ? AND ")
-                              + quoteIdentifier(join.farColumn) + QStringLiteral(" = ?"),
-                          {UUIDStorage::value(owner.id()), UUIDStorage::value(record.id())});
+    m_store->unlink(join, owner.id(), record.id());
     dropLinkCaches(record, owner, step);
 }
 
 bool DatabaseSession::isLinked(const BrevastolRecord &record, const BrevastolRecord &owner, const RelationshipStep &step)
 {
     const JoinDescription join = joinDescription(step, owner, record);
-    const SQLiteValue count =
-        m_connection->scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(join.table)
-                                 + QStringLiteral(" WHERE ") + quoteIdentifier(join.nearColumn)
-                                 + QStringLiteral(" = ? AND ") + quoteIdentifier(join.farColumn) + QStringLiteral(" = ?"),
-                             {UUIDStorage::value(owner.id()), UUIDStorage::value(record.id())});
-    return count.integerValue().value_or(0) > 0;
+    return m_store->isLinked(join, owner.id(), record.id());
 }
 
 } // namespace brevastol

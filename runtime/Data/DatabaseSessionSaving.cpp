@@ -2,14 +2,12 @@
 // fields, as part of the database session.
 #include "Data/DatabaseSession.h"
 
-#include "Data/AttachmentStore.h"
 #include "Data/ComputedFieldEngine.h"
 #include "Data/RecordReference.h"
 #include "Data/StoredFile.h"
-#include "SQLite/SQLiteConnection.h"
-#include "SQLite/SQLiteStatement.h"
 #include "Schema/CanonicalFormat.h"
 #include "Support/BrevastolError.h"
+#include "Support/CancelToken.h"
 #include "SQLite/UUIDStorage.h"
 
 #include <QDateTime>
@@ -31,21 +29,6 @@ bool holdsFiles(const Field &field)
 bool satisfiesRequired(const SQLiteValue &value)
 {
     return !value.isNull();
-}
-
-// A statement from the cache, run and reset at once so that it holds no bound bytes
-// (a picture can be megabytes) and is ready for a save that a hook makes meanwhile.
-void runCached(SQLiteConnection &connection, const QString &sql, const QList<SQLiteValue> &values)
-{
-    const auto statement = connection.prepare(sql, true);
-    try {
-        statement->bind(values);
-        statement->run();
-    } catch (...) {
-        statement->reset();
-        throw;
-    }
-    statement->reset();
 }
 
 std::optional<QUuid> referencedId(const SQLiteValue &value)
@@ -80,6 +63,8 @@ void DatabaseSession::save(const RecordPointer &pointer)
         throw BrevastolError(sentence);
     }
     const Table &table = requireTable(record.tableName());
+    // A loop of saves (an import, a script's) stops here once its work is cancelled.
+    CancelToken::checkHere();
     if (recordWillSave)
         recordWillSave(pointer);
     const bool computes = std::any_of(table.fields.cbegin(), table.fields.cend(),
@@ -105,23 +90,18 @@ void DatabaseSession::save(const RecordPointer &pointer)
         record.values.insert(modifiedAtColumn, SQLiteValue::text(now));
         record.values.insert(revisionColumn, SQLiteValue::integer(1));
         const QList<Field> &columns = columnsOf(table);
-        auto insert = m_insertStatements.constFind(table.name);
-        if (insert == m_insertStatements.constEnd()) {
-            QStringList names, marks;
-            for (const Field &field : columns) {
-                names.append(quoteIdentifier(field.name));
-                marks.append(QStringLiteral("?"));
-            }
-            insert = m_insertStatements.insert(table.name, QStringLiteral("INSERT INTO ") + quoteIdentifier(table.name)
-                                                               + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                                                               + QStringLiteral(") VALUES (")
-                                                               + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        auto names = m_insertColumns.constFind(table.name);
+        if (names == m_insertColumns.constEnd()) {
+            QStringList list;
+            for (const Field &field : columns)
+                list.append(field.name);
+            names = m_insertColumns.insert(table.name, list);
         }
         QList<SQLiteValue> values;
         values.reserve(columns.size());
         for (const Field &field : columns)
             values.append(record.values.value(field.name));
-        runCached(*m_connection, *insert, values);
+        m_store->insert(table.name, *names, values);
     } else {
         record.values.insert(modifiedAtColumn, SQLiteValue::text(now));
         const qint64 revision = record.values.value(revisionColumn).integerValue().value_or(0);
@@ -130,20 +110,13 @@ void DatabaseSession::save(const RecordPointer &pointer)
         std::sort(written.begin(), written.end());
         QStringList columns = written;
         columns << modifiedAtColumn << revisionColumn;
-        QStringList assignments;
         QList<SQLiteValue> values;
-        for (const QString &column : std::as_const(columns)) {
-            assignments.append(quoteIdentifier(column) + QStringLiteral(" = ?"));
+        values.reserve(columns.size());
+        for (const QString &column : std::as_const(columns))
             values.append(record.values.value(column));
-        }
-        values.append(UUIDStorage::value(record.id()));
-        runCached(*m_connection,
-                  QStringLiteral("UPDATE ") + quoteIdentifier(table.name) + QStringLiteral(" SET ")
-                      + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"id\" = ?"),
-                  values);
         // An update that changed no row wrote nothing: the row was deleted elsewhere,
         // removed by a cascade, or its insert was undone with its transaction.
-        if (m_connection->changeCount() == 0)
+        if (!m_store->update(table.name, record.id(), columns, values))
             throw BrevastolError(
                 QStringLiteral("This %@ is no longer in the database — it was deleted, or the transaction that saved it was undone — so its changes were not saved."),
                 {singularName(table.name)});
@@ -202,12 +175,7 @@ void DatabaseSession::validate(BrevastolRecord &record, const Table &table)
 
 bool DatabaseSession::storedColumnIsFilled(const BrevastolRecord &record, const QString &column)
 {
-    const SQLiteValue filled = m_connection->scalar(QStringLiteral("SELECT ") + quoteIdentifier(column)
-                                                        + QStringLiteral(" IS NOT NULL FROM ")
-                                                        + quoteIdentifier(record.tableName())
-                                                        + QStringLiteral(" WHERE \"id\" = ?"),
-                                                    {UUIDStorage::value(record.id())});
-    return filled.integerValue().value_or(0) != 0;
+    return m_store->hasValue(record.tableName(), record.id(), column);
 }
 
 void DatabaseSession::requireSaved(const BrevastolRecord &first, const BrevastolRecord &second, const QString &action) const
@@ -227,6 +195,7 @@ void DatabaseSession::deleteRecord(const RecordPointer &pointer)
     BrevastolRecord &record = *pointer;
     if (record.isDeleted)
         return;
+    CancelToken::checkHere();
     if (recordWillDelete)
         recordWillDelete(pointer);
     ComputedFieldEngine *engine = record.isNew ? nullptr : computedFields();
@@ -234,11 +203,7 @@ void DatabaseSession::deleteRecord(const RecordPointer &pointer)
     if (!record.isNew) {
         if (engine)
             parents = storedParents(record, false);
-        runCached(*m_connection,
-                  QStringLiteral("DELETE FROM ") + quoteIdentifier(record.tableName()) + QStringLiteral(" WHERE \"id\" = ?"),
-                  {UUIDStorage::value(record.id())});
-        if (hasAttachmentStore())
-            AttachmentStore::removeAll(*m_connection, record.tableName(), record.id());
+        m_store->remove(record.tableName(), record.id());
     }
     journalEntry(pointer);
     record.isDeleted = true;
@@ -265,19 +230,16 @@ QList<RecordReference> DatabaseSession::storedParents(const BrevastolRecord &rec
             continue;
         if (onlyChanged && !record.changedColumns.contains(*relationship.foreignKeyField))
             continue;
-        columns.append(quoteIdentifier(*relationship.foreignKeyField));
+        columns.append(*relationship.foreignKeyField);
         tables.append(relationship.tableA);
     }
     if (columns.isEmpty())
         return parents;
-    const QList<SQLiteRow> rows = m_connection->query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                                                          + QStringLiteral(" FROM ") + quoteIdentifier(record.tableName())
-                                                          + QStringLiteral(" WHERE \"id\" = ?"),
-                                                      {UUIDStorage::value(record.id())});
-    if (rows.isEmpty())
+    const std::optional<SQLiteRow> row = m_store->storedValues(record.tableName(), record.id(), columns);
+    if (!row)
         return parents;
-    for (qsizetype i = 0; i < tables.size() && i < rows.first().size(); ++i) {
-        if (const auto id = referencedId(rows.first().at(i))) {
+    for (qsizetype i = 0; i < tables.size() && i < row->size(); ++i) {
+        if (const auto id = referencedId(row->at(i))) {
             const RecordReference parent(tables.at(i), *id);
             if (!parents.contains(parent))
                 parents.append(parent);
@@ -377,10 +339,7 @@ void DatabaseSession::undoJournal()
 
 bool DatabaseSession::hasAttachmentStore()
 {
-    // Once attached, the files database stays attached for the connection's life.
-    if (!m_hasAttachmentStore)
-        m_hasAttachmentStore = m_connection->hasAttachedSchema(AttachmentStore::schemaName());
-    return m_hasAttachmentStore;
+    return m_store->hasAttachmentStore();
 }
 
 void DatabaseSession::refuseOversizedAttachments(const BrevastolRecord &record, const Table &table)
@@ -411,13 +370,13 @@ void DatabaseSession::externaliseAttachments(BrevastolRecord &record, const Tabl
         if (value.kind() != SQLiteValue::Kind::blob) {
             // A record that was never written owns no content yet: there is nothing to remove.
             if (!record.isNew)
-                AttachmentStore::remove(*m_connection, record.tableName(), record.id(), field.name);
+                m_store->removeAttachment(record.tableName(), record.id(), field.name);
             continue;
         }
         StoredFile file = StoredFile::read(value.asBlob());
         if (file.blobIdentifier && file.bytes.isEmpty())
             continue;
-        const QUuid stored = AttachmentStore::store(file, *m_connection, record.tableName(), record.id(), field.name);
+        const QUuid stored = m_store->storeAttachment(file, record.tableName(), record.id(), field.name);
         file.storedSize = file.bytes.size();
         file.blobIdentifier = stored;
         file.bytes.clear();
@@ -432,12 +391,8 @@ SQLiteValue DatabaseSession::loadAttachment(const QString &column, const Brevast
     const double started = queryObserver ? clockReading() : 0;
     SQLiteValue value;
     try {
-        const auto statement = m_connection->prepare(QStringLiteral("SELECT ") + quoteIdentifier(column)
-                                                     + QStringLiteral(" FROM ") + quoteIdentifier(record.tableName())
-                                                     + QStringLiteral(" WHERE \"id\" = ?"));
-        statement->bind({UUIDStorage::value(record.id())});
-        if (statement->step())
-            value = statement->value(0);
+        if (const std::optional<SQLiteRow> row = m_store->storedValues(record.tableName(), record.id(), {column}))
+            value = row->value(0);
     } catch (const BrevastolError &) {
         return SQLiteValue::null();
     }
@@ -450,7 +405,7 @@ SQLiteValue DatabaseSession::loadAttachment(const QString &column, const Brevast
         return value;
     std::optional<QByteArray> bytes;
     try {
-        bytes = AttachmentStore::bytes(*file.blobIdentifier, *m_connection);
+        bytes = m_store->attachmentBytes(*file.blobIdentifier);
     } catch (const BrevastolError &) {
         return value;
     }

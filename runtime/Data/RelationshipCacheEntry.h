@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace brevastol {
@@ -30,6 +31,22 @@ struct RelationshipCacheEntry {
         return {ToMany{std::move(records)}};
     }
     bool isToOne() const { return std::holds_alternative<ToOne>(entry); }
+
+    // The cached answer of a to-one entry (a null record when there was none); nothing for
+    // a to-many entry.
+    std::optional<std::shared_ptr<BrevastolRecord>> toOneRecord() const
+    {
+        if (const auto *one = std::get_if<ToOne>(&entry))
+            return one->record;
+        return std::nullopt;
+    }
+    // The cached records of a to-many entry; nothing for a to-one entry.
+    std::optional<QList<std::shared_ptr<BrevastolRecord>>> toManyRecords() const
+    {
+        if (const auto *many = std::get_if<ToMany>(&entry))
+            return many->records;
+        return std::nullopt;
+    }
 
     bool operator==(const RelationshipCacheEntry &) const = default;
 };

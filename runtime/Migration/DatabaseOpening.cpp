@@ -4,7 +4,9 @@
 #include "Data/DatabaseEncryption.h"
 #include "Data/DatabaseSession.h"
 #include "Data/DatabaseMetadata.h"
+#include "Data/SQLiteRecordStore.h"
 #include "SQLite/SQLiteConnection.h"
+#include "Support/CancelToken.h"
 
 #include <QRegularExpression>
 
@@ -15,8 +17,10 @@ DatabaseOpening::~DatabaseOpening() = default;
 DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
                                       const std::optional<QString> &backupDirectory,
                                       const std::optional<DatabaseKey> &key, const MigrationEngine::Consent &consent,
-                                      const MigrationEngine::Progress &progress)
+                                      const MigrationEngine::Progress &progress,
+                                      const std::shared_ptr<CancelToken> &cancelToken)
 {
+    const CancelToken::Scope scope(cancelToken);
     DatabaseOpening opening;
     opening.m_schema = schema;
     opening.m_connection = std::make_unique<SQLiteConnection>(path, key);
@@ -39,11 +43,13 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
         } catch (const BrevastolError &) {
         }
         version = dataVersion(dataVersionText, opening.m_storedSchema);
+    } catch (const OperationCancelled &) {
+        throw;
     } catch (const BrevastolError &) {
     }
 
     MigrationEngine engine(connection);
-    opening.m_migration = engine.migrate(schema, backupDirectory, consent, progress);
+    opening.m_migration = engine.migrate(schema, backupDirectory, consent, progress, cancelToken);
 
     if (version && *version < schema.version)
         opening.m_pendingDataUpdate = DataUpdate{*version, schema.version};
@@ -60,14 +66,17 @@ std::shared_ptr<DatabaseSession> DatabaseSession::open(const QString &path, cons
                                                        const std::optional<QString> &backupDirectory,
                                                        const std::optional<DatabaseKey> &key,
                                                        const MigrationConsent &migrationConsent,
-                                                       const MigrationProgress &migrationProgress)
+                                                       const MigrationProgress &migrationProgress,
+                                                       const std::shared_ptr<CancelToken> &cancelToken)
 {
-    return DatabaseOpening::open(path, schema, backupDirectory, key, migrationConsent, migrationProgress).makeSession();
+    return DatabaseOpening::open(path, schema, backupDirectory, key, migrationConsent, migrationProgress, cancelToken)
+        .makeSession();
 }
 
 std::shared_ptr<DatabaseSession> DatabaseOpening::makeSession()
 {
-    auto session = DatabaseSession::make(std::move(m_connection), m_schema);
+    auto session =
+        DatabaseSession::make(std::make_unique<SQLiteRecordStore>(std::move(m_connection), m_schema), m_schema);
     session->m_pendingDataUpdate = m_pendingDataUpdate;
     session->m_staleComputations = m_staleComputations;
     return session;

@@ -13,6 +13,7 @@
 
 namespace brevastol {
 
+class CancelToken;
 class DatabaseSession;
 class SQLiteConnection;
 
@@ -24,13 +25,14 @@ class DatabaseOpening {
 public:
     using DataUpdate = brevastol::DataUpdate;
 
-    // Fails with the connection's error, the migration's error or MigrationDeclined;
-    // no connection stays open then.
+    // Fails with the connection's error, the migration's error, MigrationDeclined or the
+    // token's cancellation; no connection stays open then.
     static DatabaseOpening open(const QString &path, const Schema &schema,
                                 const std::optional<QString> &backupDirectory = std::nullopt,
                                 const std::optional<DatabaseKey> &key = std::nullopt,
                                 const MigrationEngine::Consent &consent = {},
-                                const MigrationEngine::Progress &progress = {});
+                                const MigrationEngine::Progress &progress = {},
+                                const std::shared_ptr<CancelToken> &cancelToken = {});
 
     DatabaseOpening(DatabaseOpening &&) = default;
     DatabaseOpening &operator=(DatabaseOpening &&) = default;

@@ -12,6 +12,7 @@
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Schema.h"
 #include "Schema/SchemaSQL.h"
+#include "Support/CancelToken.h"
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
 
@@ -78,6 +79,8 @@ void verifyCopy(const QString &path, const std::optional<DatabaseKey> &key)
         sound = copy.integrityCheckPassed();
         if (!sound)
             detail = QStringLiteral("The integrity check of the copy did not answer \"ok\".");
+    } catch (const OperationCancelled &) {
+        throw;
     } catch (const BrevastolError &error) {
         detail = error.description();
     }
@@ -124,8 +127,10 @@ QSet<QString> tablesTouchedBy(const MigrationPlan &plan)
 MigrationEngine::MigrationEngine(SQLiteConnection &connection) : m_connection(&connection) {}
 
 MigrationEngine::Result MigrationEngine::migrate(const Schema &schema, const std::optional<QString> &backupDirectory,
-                                                 const Consent &consent, const Progress &progress)
+                                                 const Consent &consent, const Progress &progress,
+                                                 const std::shared_ptr<CancelToken> &cancelToken)
 {
+    const CancelToken::Scope scope(cancelToken);
     SQLiteConnection &connection = *m_connection;
     DatabaseMetadata metadata(connection);
     const std::optional<QString> snapshotText = metadata.string(DatabaseMetadata::Key::schemaSnapshot);
@@ -168,7 +173,14 @@ MigrationEngine::Result MigrationEngine::migrate(const Schema &schema, const std
         throw MigrationDeclined();
     if (!backupPath)
         backupPath = makeBackup(backupDirectory);
-    apply(plan, schema, metadata, backupPath, progress);
+    Progress reporting = progress;
+    if (cancelToken)
+        reporting = [&](const MigrationStep &step, int number, int count) {
+            if (progress)
+                progress(step, number, count);
+            cancelToken->report(number, count);
+        };
+    apply(plan, schema, metadata, backupPath, reporting);
     if (AttachmentStore::isNeeded(snapshot))
         removeOrphanedFiles(schema);
     return Result{plan, backupPath, true};
@@ -330,6 +342,7 @@ void MigrationEngine::apply(const MigrationPlan &plan, const Schema &targetSchem
 
             const int count = int(plan.steps.size());
             for (int i = 0; i < count; ++i) {
+                CancelToken::checkHere();
                 if (progress)
                     progress(plan.steps[i], i + 1, count);
                 execute(plan.steps[i], targetSchema);
@@ -349,6 +362,9 @@ void MigrationEngine::apply(const MigrationPlan &plan, const Schema &targetSchem
             // that fails every opening and that the older version refuses as newer data.
             SearchIndex::synchronise(targetSchema, connection);
         });
+    } catch (const OperationCancelled &) {
+        // Cancelled on purpose: the file is as it was, and no failure needs explaining.
+        throw;
     } catch (const BrevastolError &error) {
         throw enrich(error, backupPath);
     }

@@ -9,10 +9,12 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brevastol {
 
+class CancelToken;
 class DatabaseMetadata;
 class SQLiteConnection;
 struct Schema;
@@ -48,10 +50,13 @@ public:
 
     SQLiteConnection &connection() const { return *m_connection; }
 
-    // Throws BrevastolError, MigrationDeclined when the consent answers no. Must not
-    // be called inside a transaction of the connection.
+    // Throws BrevastolError, MigrationDeclined when the consent answers no, or the token's
+    // cancellation, which leaves the file as it was (a finished safety copy stays). Must not
+    // be called inside a transaction of the connection. The token hears of each step as
+    // progress.
     Result migrate(const Schema &schema, const std::optional<QString> &backupDirectory = std::nullopt,
-                   const Consent &consent = {}, const Progress &progress = {});
+                   const Consent &consent = {}, const Progress &progress = {},
+                   const std::shared_ptr<CancelToken> &cancelToken = {});
 
     // The free bytes the safety copy may count on; measured on the volume when none.
     std::optional<std::int64_t> knownFreeBytes;

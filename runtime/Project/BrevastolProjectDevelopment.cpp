@@ -3,66 +3,21 @@
 #include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
 #include "Data/DatabaseSession.h"
-#include "SQLite/SQLiteConnection.h"
+#include "Data/RecordStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace brevastol {
 
 namespace {
-
-// A hidden name beside the final one, in the same folder so that the finished file can
-// take its place in one rename.
-QString writingName(const QString &finalPath)
-{
-    const QFileInfo info(finalPath);
-    return QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".writing"));
-}
 
 void copyFile(const QString &from, const QString &to)
 {
     QFile source(from);
     if (!source.copy(to))
         throw BrevastolError(QStringLiteral("“%@” could not be copied to “%@”."), {from, to}, source.errorString());
-}
-
-void moveOver(const QString &from, const QString &to)
-{
-    // rename(2) replaces the old file in one step; readers see the old or the new one, never neither.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw BrevastolError(QStringLiteral("“%@” could not be moved to “%@”."), {from, to},
-                             QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-void removeCompanions(const QString &path)
-{
-    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        QFile companion(path + suffix);
-        if (companion.exists() && !companion.remove())
-            throw BrevastolError(QStringLiteral("The file “%@” could not be removed."), {companion.fileName()},
-                                 companion.errorString());
-    }
-}
-
-void verifyCopy(const QString &path, const std::optional<DatabaseKey> &key)
-{
-    QString detail;
-    try {
-        SQLiteConnection copy(path, key);
-        if (copy.integrityCheckPassed())
-            return;
-        detail = QStringLiteral("The integrity check of the copy did not answer \"ok\".");
-    } catch (const BrevastolError &error) {
-        detail = error.description();
-    }
-    throw BrevastolError(
-        QStringLiteral("The copy of the development data did not pass its check, so the starting state was left as it was."),
-        {}, detail);
 }
 
 } // namespace
@@ -127,47 +82,15 @@ void BrevastolProject::resetDevelopmentDatabase(bool fromSeed) const
 void BrevastolProject::markCurrentDataAsSeed() const
 {
     const std::shared_ptr<DatabaseSession> session = openDevelopmentDatabase();
-    SQLiteConnection &connection = session->connection();
-    const std::optional<DatabaseKey> key = settings.databaseKey();
     const bool withFiles = session->hasAttachmentStore();
-
-    // The new starting state is made and checked under hidden names first, so that a
-    // copy that fails half-way never costs the starting state that was there.
     const QString seed = startingDataURL();
     const QString seedFiles = AttachmentStore::path(seed);
-    const QString writing = writingName(seed);
-    const QString filesWriting = writingName(seedFiles);
-    removeDatabaseFiles(writing);
-    removeDatabaseFiles(filesWriting);
-    try {
-        if (key)
-            connection.exportSchema(QStringLiteral("main"), writing, key);
-        else
-            connection.backup(writing);
-        if (withFiles)
-            connection.exportSchema(AttachmentStore::schemaName(), filesWriting, key);
-        verifyCopy(writing, key);
-        if (withFiles)
-            verifyCopy(filesWriting, key);
-        // A journal left beside the old files belongs to them and must not be read into the new ones.
-        for (const QString &path : {writing, filesWriting, seed, seedFiles})
-            removeCompanions(path);
-        // The database takes its name last: a starting state under its own name always
-        // comes with the files it refers to.
-        if (withFiles)
-            moveOver(filesWriting, seedFiles);
-        moveOver(writing, seed);
-        if (!withFiles)
-            removeDatabaseFiles(seedFiles);
-    } catch (...) {
-        for (const QString &path : {writing, filesWriting}) {
-            try {
-                removeDatabaseFiles(path);
-            } catch (const BrevastolError &) {
-            }
-        }
-        throw;
-    }
+    // The new starting state is made and checked under hidden names before it replaces
+    // the old one, so a copy that fails half-way never costs the starting state there was.
+    session->store().writeCopy(seed, withFiles ? std::optional<QString>(seedFiles) : std::nullopt,
+                               settings.databaseKey());
+    if (!withFiles)
+        removeDatabaseFiles(seedFiles);
 }
 
 bool BrevastolProject::hasSeed() const

@@ -9,7 +9,7 @@
 
 namespace brevastol {
 
-class SQLiteConnection;
+class DatabaseSession;
 struct Schema;
 struct StartingData;
 
@@ -21,11 +21,11 @@ namespace StartingDataBuilder {
 // The bytes of the file, or nothing when the choice ships no data. The development
 // database is only read; the file lives in a private temporary folder while it is made.
 // Throws BrevastolError.
-std::optional<QByteArray> build(SQLiteConnection &from, const Schema &schema, const StartingData &choice,
+std::optional<QByteArray> build(DatabaseSession &from, const Schema &schema, const StartingData &choice,
                                 const std::optional<DatabaseKey> &key);
 
 // Rows of every visible table by name; a table that cannot be counted counts 0.
-QMap<QString, qint64> rowCounts(SQLiteConnection &connection, const Schema &schema);
+QMap<QString, qint64> rowCounts(DatabaseSession &session, const Schema &schema);
 
 } // namespace StartingDataBuilder
 

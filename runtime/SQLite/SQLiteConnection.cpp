@@ -2,6 +2,7 @@
 
 #include "SQLite/SQLiteStatement.h"
 #include "SQLite/UUIDStorage.h"
+#include "Support/CancelToken.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,18 @@ void uuidText(sqlite3_context *context, int argumentCount, sqlite3_value **argum
     const QByteArray text = UUIDStorage::text(*UUIDStorage::uuid(bytes)).toLatin1();
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
+
+// Asked by the library every `progressInterval` virtual-machine steps of a statement: a
+// non-zero answer stops the statement with SQLITE_INTERRUPT.
+constexpr int progressInterval = 1000;
+
+int stopWhenCancelled(void *)
+{
+    return CancelToken::cancelledHere() ? 1 : 0;
+}
+
+// How many pages an online copy takes between two looks at the cancellation.
+constexpr int backupPagesPerStep = 256;
 
 // Neither the path nor the key is written into the statement's text: both are
 // bound, so the cached statement and any error built from it never hold the key.
@@ -127,6 +140,7 @@ void SQLiteConnection::applyKey(const DatabaseKey &key)
 void SQLiteConnection::configure()
 {
     sqlite3_busy_timeout(m_handle, 5000);
+    sqlite3_progress_handler(m_handle, progressInterval, stopWhenCancelled, nullptr);
     if (m_path != QLatin1String(":memory:")) {
         prepare(QStringLiteral("PRAGMA journal_mode = WAL"))->allRows();
         prepare(QStringLiteral("PRAGMA synchronous = NORMAL"))->run();
@@ -183,7 +197,7 @@ std::shared_ptr<SQLiteStatement> SQLiteConnection::prepare(const QString &sql, b
     const int rc = sqlite3_prepare_v3(m_handle, utf8.constData(), -1, SQLITE_PREPARE_PERSISTENT, &handle, nullptr);
     if (rc != SQLITE_OK || !handle) {
         sqlite3_finalize(handle);
-        throw lastError(sql);
+        fail(sql);
     }
     auto statement = std::make_shared<SQLiteStatement>(*this, handle, sql);
     // Statements made from query shapes without end (lists of any length) must not pile up
@@ -221,7 +235,7 @@ SQLiteValue SQLiteConnection::scalar(const QString &sql, const QList<SQLiteValue
 void SQLiteConnection::executeScript(const QString &sql)
 {
     if (sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw lastError(sql);
+        fail(sql);
 }
 
 void SQLiteConnection::beginTransaction()
@@ -240,6 +254,8 @@ void SQLiteConnection::commitTransaction()
 
 void SQLiteConnection::rollbackTransaction()
 {
+    // A rollback must run to its end, also when it is a cancellation that ends the work.
+    const CancelToken::Pause pause;
     try {
         execute(QStringLiteral("ROLLBACK"));
     } catch (const BrevastolError &) {
@@ -271,7 +287,17 @@ void SQLiteConnection::backup(const QString &toPath)
             sqlite3_backup *backup = sqlite3_backup_init(copy.m_handle, "main", m_handle, "main");
             if (!backup)
                 throw copy.lastError(QStringLiteral("backup to ") + toPath);
-            const int rc = sqlite3_backup_step(backup, -1);
+            // In runs of pages, so that a cancellation is heard between them.
+            int rc = SQLITE_OK;
+            while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (CancelToken *cancelled = CancelToken::cancelledHere()) {
+                    sqlite3_backup_finish(backup);
+                    throw cancelled->error();
+                }
+                rc = sqlite3_backup_step(backup, backupPagesPerStep);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    sqlite3_sleep(10);
+            }
             sqlite3_backup_finish(backup);
             if (rc != SQLITE_DONE)
                 throw BrevastolError(
@@ -313,6 +339,27 @@ bool SQLiteConnection::integrityCheckPassed()
     default:
         return false;
     }
+}
+
+qint64 SQLiteConnection::outsideChangeCount()
+{
+    // Nobody else can commit while this connection holds its write transaction.
+    if (isInsideTransaction())
+        return m_outsideChanges;
+    try {
+        const auto statement = prepare(QStringLiteral("PRAGMA data_version"), true);
+        std::optional<qint64> version;
+        if (statement->step())
+            version = statement->value(0).integerValue();
+        statement->reset();
+        if (version && m_lastDataVersion && *version != *m_lastDataVersion)
+            ++m_outsideChanges;
+        if (version)
+            m_lastDataVersion = version;
+    } catch (const BrevastolError &) {
+        // Unknown counts as unchanged: the next successful reading catches up.
+    }
+    return m_outsideChanges;
 }
 
 bool SQLiteConnection::hasAttachedSchema(const QString &name)
@@ -376,6 +423,7 @@ void SQLiteConnection::copyIntoAttachedTarget(const QString &copySql, const QLis
         }
         copy->reset();
     } catch (...) {
+        const CancelToken::Pause pause;
         try {
             execute(detachTargetSql, {}, true);
         } catch (const BrevastolError &) {
@@ -396,6 +444,15 @@ void SQLiteConnection::exportSchema(const QString &schema, const QString &toPath
 void SQLiteConnection::exportEverything(const QString &toPath, const std::optional<DatabaseKey> &key)
 {
     copyIntoAttachedTarget(QStringLiteral("SELECT sqlcipher_export('brevastol_target', 'main')"), {}, toPath, key);
+}
+
+void SQLiteConnection::fail(const std::optional<QString> &context) const
+{
+    // An interrupted statement, and one that failed inside work stopped meanwhile (an
+    // export whose inner statements were interrupted), end with the cancellation.
+    if (CancelToken *cancelled = CancelToken::cancelledHere())
+        throw cancelled->error();
+    throw lastError(context);
 }
 
 BrevastolError SQLiteConnection::lastError(const std::optional<QString> &context) const

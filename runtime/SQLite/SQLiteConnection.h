@@ -21,6 +21,10 @@ class SQLiteStatement;
 
 // One open database file, plain or encrypted with SQLCipher. Used from one
 // thread at a time; statements of it must not outlive it.
+//
+// A statement stops with the cancellation of a CancelToken in scope on the thread that
+// runs it (CancelToken::Scope): long reads, copies and checks can be cancelled, and a
+// script's time limit reaches the database work the script started.
 class SQLiteConnection {
 public:
     // Opens (creating a missing file), applies and proves the key, and configures.
@@ -68,10 +72,13 @@ public:
     }
 
     // A complete copy in a new file (a keyed database is copied under the same key). The
-    // copy gets the path's name only once it is written and checked; on failure an earlier
-    // file there is left as it was.
+    // copy gets the path's name only once it is written and checked; on failure or
+    // cancellation an earlier file there is left as it was.
     void backup(const QString &toPath);
     bool integrityCheckPassed();
+    // Grows whenever another connection, in this process or another, has committed a change
+    // to the main database since the last call; this connection's own writes leave it.
+    qint64 outsideChangeCount();
     // Whether a database is attached under that name; false when that cannot be read.
     bool hasAttachedSchema(const QString &name);
     // One "table → referenced table" text per dangling row.
@@ -83,6 +90,9 @@ public:
 
     // The error value for the library's most recent failure on this handle.
     BrevastolError lastError(const std::optional<QString> &context = std::nullopt) const;
+    // Throws that failure; a statement stopped by a cancelled token throws the token's
+    // cancellation instead.
+    [[noreturn]] void fail(const std::optional<QString> &context = std::nullopt) const;
 
 private:
     void applyKey(const DatabaseKey &key);
@@ -101,6 +111,8 @@ private:
     QString m_lastCachedSql;
     std::shared_ptr<SQLiteStatement> m_lastCachedStatement;
     int m_transactionDepth = 0;
+    qint64 m_outsideChanges = 0;
+    std::optional<qint64> m_lastDataVersion;
 };
 
 // A table or column name written for SQL: in double quotes, inner ones doubled.

@@ -129,7 +129,7 @@ void SQLiteStatement::bindValues(const SQLiteValue *values, qsizetype count)
             break;
         }
         if (rc != SQLITE_OK)
-            throw m_connection.lastError(m_sql);
+            m_connection.fail(m_sql);
     }
 }
 
@@ -140,7 +140,7 @@ bool SQLiteStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw m_connection.lastError(m_sql);
+    m_connection.fail(m_sql);
 }
 
 SQLiteValue SQLiteStatement::value(int column) const
@@ -174,7 +174,7 @@ void SQLiteStatement::forEachRow(const std::function<void(const SQLiteRow &)> &c
         }
         if (rc == SQLITE_DONE)
             return;
-        throw m_connection.lastError(m_sql);
+        m_connection.fail(m_sql);
     }
 }
 
@@ -191,7 +191,7 @@ void SQLiteStatement::run()
     while ((rc = sqlite3_step(m_handle)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        throw m_connection.lastError(m_sql);
+        m_connection.fail(m_sql);
 }
 
 const QStringList &SQLiteStatement::columnNames()

@@ -1,7 +1,9 @@
 #include "Scripting/IntelligenceTransport.h"
 
 #include "Support/BrevastolError.h"
+#include "Support/CancelToken.h"
 #include "Support/JsonWriter.h"
+#include "Support/ResponsiveWait.h"
 #include "Support/RuntimeText.h"
 
 #include <QEventLoop>
@@ -11,13 +13,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSemaphore>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace brevastol::IntelligenceTransport {
 
@@ -60,16 +62,24 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 }
 
 // Sends one POST and waits for its outcome. The request lives entirely on a worker thread
-// with its own event loop, so the caller's thread may be blocked, even when it is the
-// main thread, and several callers never share a connection, cache or cookie.
+// with its own event loop, so several callers never share a connection, cache or cookie.
+// The caller waits responsively (ResponsiveWait): on the main thread windows keep drawing
+// and timers keep firing; the wait ends at the overall time limit or when a token in scope
+// (the running script's, say) is cancelled, and the request is then aborted.
 Exchange send(const QUrl &url, const Headers &headers, const QByteArray &payload)
 {
-    Exchange outcome;
-    outcome.failure = BrevastolError(QStringLiteral("The request produced no answer."));
-    QSemaphore answered;
-    const int limit = static_cast<int>(transferTimeLimit().count());
+    struct Shared {
+        std::mutex mutex;
+        Exchange outcome;
+        // The running request, while the worker has one; only its own thread touches it.
+        QPointer<QNetworkReply> reply;
+        bool abandoned = false;
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->outcome.failure = BrevastolError(QStringLiteral("The request produced no answer."));
+    ResponsiveWait wait(transferTimeLimit());
 
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    std::unique_ptr<QThread> worker(QThread::create([shared, &wait, url, headers, payload] {
         QNetworkAccessManager manager;
         // A key sent in a header must never follow a redirect to another host.
         manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -84,43 +94,53 @@ Exchange send(const QUrl &url, const Headers &headers, const QByteArray &payload
         request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
 
         const std::unique_ptr<QNetworkReply> reply(manager.post(request, payload));
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->reply = reply.get();
+            if (shared->abandoned)
+                reply->abort();
+        }
         QEventLoop loop;
-        QTimer idle;
-        idle.setSingleShot(true);
-        idle.setInterval(limit);
-        bool timedOut = false;
-        QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            reply->abort();
-        });
-        // The limit counts time without any traffic, so a slow but steady answer is kept.
-        const auto traffic = [&] { idle.start(); };
-        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, traffic);
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, traffic);
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, traffic);
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        idle.start();
         if (!reply->isFinished())
             loop.exec();
-        idle.stop();
 
+        Exchange outcome;
+        outcome.failure = BrevastolError(QStringLiteral("The request produced no answer."));
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (timedOut) {
-            outcome.failure = BrevastolError(QStringLiteral("The request timed out."));
-        } else if (reply->error() != QNetworkReply::NoError
-                   && (isTransportFailure(reply->error()) || !status.isValid())) {
+        if (reply->error() != QNetworkReply::NoError && (isTransportFailure(reply->error()) || !status.isValid())) {
             outcome.failure = BrevastolError(QStringLiteral("%@"), {reply->errorString()});
         } else if (status.isValid()) {
             outcome.failure.reset();
             outcome.status = status.toInt();
             outcome.body = reply->readAll();
         }
-        answered.release();
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->reply.clear();
+            shared->outcome = std::move(outcome);
+        }
+        wait.finish();
     }));
     worker->start();
-    answered.acquire();
+    const ResponsiveWait::Outcome waited = wait.wait();
+    if (waited != ResponsiveWait::Outcome::finished) {
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->abandoned = true;
+            if (QNetworkReply *reply = shared->reply.data())
+                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+        worker->wait();
+        if (waited == ResponsiveWait::Outcome::timedOut)
+            throw BrevastolError(QStringLiteral("The request timed out."));
+        // The work that asked was cancelled (its script stopped, say): that is the answer.
+        CancelToken::checkHere();
+        throw OperationCancelled(CancelToken::defaultReason());
+    }
     worker->wait();
-    return outcome;
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->outcome;
 }
 
 // The start of an error page as text. A character cut in half at the end is dropped

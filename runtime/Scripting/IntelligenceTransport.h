@@ -17,9 +17,11 @@ namespace brevastol {
 // Every call is synchronous. The request runs on a worker thread of its own with its own
 // network access manager (no disk cache, no cookies kept or sent, no stored credentials)
 // while the calling thread waits; nothing lasts from one call to the next, and several
-// threads may call at once. A request that receives nothing for the transfer time limit
-// fails. Every failure throws a BrevastolError; keys travel only in request headers and
-// never appear in an error.
+// threads may call at once. The main thread waits in a nested event loop, so windows stay
+// responsive. A request that has not been answered within the transfer time limit fails,
+// however much arrived meanwhile, and one whose caller's work is cancelled (a script that
+// is stopped) ends at once with that cancellation. Every failure throws a BrevastolError;
+// keys travel only in request headers and never appear in an error.
 namespace IntelligenceTransport {
 
 // One requested value of a structured answer: "number", "boolean", or anything else for text.
@@ -46,7 +48,7 @@ QJsonObject extract(const QString &text, const FieldList &fields, const Intellig
 // One of the labels (at least two), spelled exactly as given, with the same one retry.
 QString classify(const QString &text, const QStringList &labels, const IntelligenceProvider &provider);
 
-// How long a request may go without receiving anything; two minutes unless changed.
+// How long a request may take in all; two minutes unless changed.
 std::chrono::milliseconds transferTimeLimit();
 void setTransferTimeLimit(std::chrono::milliseconds limit);
 // Anthropic's Messages endpoint. Replaceable so that a local stand-in service can answer.

@@ -5,6 +5,7 @@
 #include "Scripting/ScriptConversion.h"
 #include "Scripting/ScriptString.h"
 #include "Support/BrevastolError.h"
+#include "Support/CancelToken.h"
 #include "Support/RuntimeText.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -13,8 +14,10 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 // Exported by the engine library but left out of its installed headers: the watchdog that
 // stops a script after a time limit, and a collection that really runs now (JSGarbageCollect
@@ -30,6 +33,10 @@ JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
 namespace brevastol {
 
 // The virtual machine, shared by every ScriptContext made on it.
+//
+// The engine's watchdog is armed with short slices of processor time; at the end of each
+// slice it asks shouldTerminate, which stops the script once its time limit is spent or
+// its run's token is cancelled, and otherwise arms the next slice.
 struct ScriptContext::Machine {
     Machine()
         : group((configureEngine(), JSContextGroupCreate()))
@@ -37,12 +44,11 @@ struct ScriptContext::Machine {
         if (!group)
             qFatal("The script engine could not create a virtual machine.");
         timeLimit = defaultTimeLimit;
-        JSContextGroupSetExecutionTimeLimit(group, *timeLimit, &shouldTerminate, this);
+        arm(slice);
     }
     ~Machine()
     {
-        if (timeLimit)
-            JSContextGroupClearExecutionTimeLimit(group);
+        JSContextGroupClearExecutionTimeLimit(group);
         JSContextGroupRelease(group);
     }
     Machine(const Machine &) = delete;
@@ -62,18 +68,91 @@ struct ScriptContext::Machine {
         (void)configured;
     }
 
+    static double processorSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+
+    // Processor time spent since the outermost call began.
+    double spent() const { return processorSeconds() - processorAtEntry; }
+
+    bool limitIsSpent() const
+    {
+        if (!timeLimit)
+            return false;
+        // Processor time never runs ahead of the clock: until the clock says the limit
+        // could be spent, no processor time needs reading.
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - clockAtEntry).count();
+        return elapsed >= *timeLimit && spent() >= *timeLimit;
+    }
+
+    // Arms the watchdog: the engine asks shouldTerminate after that much processor time.
+    void arm(double seconds) { JSContextGroupSetExecutionTimeLimit(group, seconds, &shouldTerminate, this); }
+
+    // Decides at the end of a slice; holds the stop of a script stopped before.
+    bool decideStop()
+    {
+        if (depth == 0)
+            return false;
+        if (!stopped) {
+            if (runToken && runToken->isCancelled()) {
+                stopped = true;
+                stop = runToken->error();
+            } else if (limitIsSpent()) {
+                stopped = true;
+                stop = limitError();
+                if (runToken)
+                    runToken->cancel(*stop);
+            }
+        }
+        return stopped;
+    }
+
     static bool shouldTerminate(JSContextRef, void *data)
     {
-        static_cast<Machine *>(data)->stopped = true;
-        return true;
+        auto *machine = static_cast<Machine *>(data);
+        if (machine->decideStop())
+            return true;
+        // The engine arms no further slice by itself once the answer is no.
+        machine->arm(machine->nextSlice());
+        return false;
     }
+
+    // A slice, or what is left of the limit when that is less.
+    double nextSlice() const
+    {
+        if (!timeLimit || depth == 0)
+            return slice;
+        return std::clamp(*timeLimit - spent(), shortestSlice, slice);
+    }
+
+    BrevastolError limitError() const
+    {
+        return BrevastolError(QStringLiteral("The script “%@” was stopped because it ran longer than its time limit of %@ seconds."),
+                              {runName, QString::number(timeLimit.value_or(0))});
+    }
+
+    // Processor time between two looks at the time limit and the run's token.
+    static constexpr double slice = 0.1;
+    static constexpr double shortestSlice = 0.001;
 
     JSContextGroupRef group;
     std::optional<double> timeLimit;
-    // Set by the watchdog; stays set until the outermost engine call has returned, since
-    // the engine keeps unwinding every nested call of a stopped script.
+    // Set when a stop is decided; stays set until the outermost engine call has returned,
+    // since the engine keeps unwinding every nested call of a stopped script.
     bool stopped = false;
+    std::optional<BrevastolError> stop;
     int depth = 0;
+    double processorAtEntry = 0;
+    std::chrono::steady_clock::time_point clockAtEntry;
+    // The outermost call's name and token, and the scope that makes the token known to
+    // the database work the script starts.
+    QString runName;
+    std::shared_ptr<CancelToken> runToken;
+    std::unique_ptr<CancelToken::Scope> runScope;
 };
 
 namespace {
@@ -402,16 +481,35 @@ ScriptValue ScriptContext::global(const QString &name) const
 }
 
 template <typename Call>
-JSValueRef ScriptContext::enter(Call &&call, JSValueRef &thrown)
+JSValueRef ScriptContext::enter(Call &&call, JSValueRef &thrown, const QString &name)
 {
     const std::shared_ptr<Machine> machine = m_machine;
-    if (machine->depth == 0)
+    const bool outermost = machine->depth == 0;
+    if (outermost) {
         machine->stopped = false;
+        machine->stop.reset();
+        machine->runName = name;
+        machine->processorAtEntry = Machine::processorSeconds();
+        machine->clockAtEntry = std::chrono::steady_clock::now();
+        machine->runToken = CancelToken::make(machine->limitError());
+        machine->runScope = std::make_unique<CancelToken::Scope>(machine->runToken);
+    }
     ++machine->depth;
     struct Leave {
         Machine &machine;
-        ~Leave() { --machine.depth; }
-    } leave{*machine};
+        bool outermost;
+        ~Leave()
+        {
+            --machine.depth;
+            if (!outermost)
+                return;
+            machine.runScope.reset();
+            machine.runToken.reset();
+            // The next script gets the engine's ordinary slices again.
+            if (machine.stopped)
+                machine.arm(Machine::slice);
+        }
+    } leave{*machine, outermost};
     thrown = nullptr;
     return call(&thrown);
 }
@@ -423,12 +521,13 @@ ScriptValue ScriptContext::run(Call &&call, const QString &name, const std::opti
                                bool noResultIsFailure)
 {
     JSValueRef thrown = nullptr;
-    JSValueRef result = enter(std::forward<Call>(call), thrown);
-    // A script stopped by the time limit ends with the engine's termination marker, not
-    // with an exception of its own.
+    JSValueRef result = enter(std::forward<Call>(call), thrown, name);
+    // A stopped script ends with the engine's termination marker, or with the failure of
+    // the native work the stop interrupted, not with an exception of its own.
     if (m_machine->stopped && (thrown || !result)) {
-        throw BrevastolError(QStringLiteral("The script “%@” was stopped because it ran longer than its time limit of %@ seconds."),
-                             {name, QString::number(m_machine->timeLimit.value_or(0))}, std::nullopt, scriptFile);
+        BrevastolError stop = m_machine->stop.value_or(m_machine->limitError());
+        stop.setScriptFile(scriptFile);
+        throw stop;
     }
     if (thrown)
         throw errorFromThrownValue(m_context, thrown);
@@ -493,7 +592,8 @@ ScriptContext::CallResult ScriptContext::callCatching(const ScriptValue &functio
 {
     const QString name = function.isFunction() ? QString() : describe(function);
     JSValueRef thrown = nullptr;
-    JSValueRef result = enter([&](JSValueRef *slot) { return callValue(function, {}, arguments, name, slot); }, thrown);
+    JSValueRef result =
+        enter([&](JSValueRef *slot) { return callValue(function, {}, arguments, name, slot); }, thrown, name);
     if (thrown)
         return ThrownValue(ScriptValue(m_context, thrown));
     return ScriptValue(m_context, result ? result : undefinedValue(m_context));
@@ -568,6 +668,17 @@ QString ScriptContext::describe(JSContextRef context, JSValueRef value)
     return textOf(context, value).value_or(QStringLiteral("undefined"));
 }
 
+std::shared_ptr<CancelToken> ScriptContext::runToken() const
+{
+    return m_machine->runToken;
+}
+
+void ScriptContext::stopRunningScript()
+{
+    if (const std::shared_ptr<CancelToken> token = m_machine->runToken)
+        token->cancel(BrevastolError(QStringLiteral("The script “%@” was stopped."), {m_machine->runName}));
+}
+
 void ScriptContext::collectGarbage()
 {
     JSSynchronousGarbageCollectForDebugging(m_context);
@@ -589,10 +700,8 @@ void ScriptContext::setTimeLimit(std::optional<double> seconds)
     if (seconds && !(std::isfinite(*seconds) && *seconds > 0))
         seconds.reset();
     m_machine->timeLimit = seconds;
-    if (seconds)
-        JSContextGroupSetExecutionTimeLimit(m_machine->group, *seconds, &Machine::shouldTerminate, m_machine.get());
-    else
-        JSContextGroupClearExecutionTimeLimit(m_machine->group);
+    // A limit shorter than a slice is looked at when it is spent.
+    m_machine->arm(seconds ? std::min(*seconds, Machine::slice) : Machine::slice);
 }
 
 std::optional<double> ScriptContext::timeLimit() const

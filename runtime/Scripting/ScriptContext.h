@@ -15,6 +15,7 @@
 namespace brevastol {
 
 class BrevastolError;
+class CancelToken;
 
 // The one wrapper through which the runtime runs JavaScript: a context named
 // "Brevastol" in a virtual machine (the engine's context group), with a global `log`.
@@ -103,6 +104,13 @@ public:
     void setTimeLimit(std::optional<double> seconds);
     std::optional<double> timeLimit() const;
 
+    // The token of the outermost call now running on this machine, none between calls. It
+    // is in scope for everything the script starts, and cancelling it stops the script.
+    std::shared_ptr<CancelToken> runToken() const;
+    // Stops the running script (from a Stop command, say) with "The script “…” was stopped.";
+    // nothing when no script runs.
+    void stopRunningScript();
+
     // Expires when this wrapper is destroyed; native functions that belong to it hold this.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
@@ -114,13 +122,14 @@ public:
     static void throwToJavaScript(JSContextRef context, const BrevastolError &error, JSValueRef *exception);
     static JSObjectRef makeError(JSContextRef context, const QString &message);
 
-private:
+    // The engine's virtual machine with its watchdog; known by name only outside.
     struct Machine;
 
+private:
     void install();
     void writeLog(const QString &line) const;
     template <typename Call>
-    JSValueRef enter(Call &&call, JSValueRef &thrown);
+    JSValueRef enter(Call &&call, JSValueRef &thrown, const QString &name);
     template <typename Call>
     ScriptValue run(Call &&call, const QString &name, const std::optional<QString> &scriptFile,
                     bool noResultIsFailure);

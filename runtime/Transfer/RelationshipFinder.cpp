@@ -2,8 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
-#include "SQLite/SQLiteConnection.h"
-#include "SQLite/SQLiteStatement.h"
+#include "Data/RecordStore.h"
 #include "Schema/SchemaBuilder.h"
 #include "Support/BrevastolError.h"
 
@@ -46,28 +45,21 @@ bool isComparable(const Field &field)
 
 QSet<QString> distinctValues(const QString &field, const QString &table, DatabaseSession &session, qint64 limit)
 {
-    const QString sql = QStringLiteral("SELECT DISTINCT ") + quoteIdentifier(field) + QStringLiteral(" FROM ")
-        + quoteIdentifier(table) + QStringLiteral(" WHERE ") + quoteIdentifier(field)
-        + QStringLiteral(" IS NOT NULL LIMIT ") + QString::number(limit);
     QSet<QString> values;
-    session.connection().prepare(sql)->forEachRow([&](const SQLiteRow &row) {
-        if (const auto text = valueText(row.value(0)))
+    for (const SQLiteValue &value : session.store().columnValues(table, field, limit, true, true)) {
+        if (const auto text = valueText(value))
             values.insert(*text);
-    });
+    }
     return values;
 }
 
 Comparison compare(const QString &field, const QString &table, const QSet<QString> &values,
                    DatabaseSession &session, qint64 limit)
 {
-    const QString sql = QStringLiteral("SELECT ") + quoteIdentifier(field) + QStringLiteral(" FROM ")
-        + quoteIdentifier(table) + QStringLiteral(" LIMIT ") + QString::number(limit);
     Comparison result;
     QSet<QString> found;
-    session.connection().prepare(sql)->forEachRow([&](const SQLiteRow &row) {
-        if (!result.allContained)
-            return;
-        const auto text = valueText(row.value(0));
+    for (const SQLiteValue &value : session.store().columnValues(table, field, limit, false, false)) {
+        const auto text = valueText(value);
         if (!text || text->isEmpty()) {
             ++result.empty;
         } else if (values.contains(*text)) {
@@ -75,8 +67,9 @@ Comparison compare(const QString &field, const QString &table, const QSet<QStrin
             found.insert(*text);
         } else {
             result.allContained = false;
+            break;
         }
-    });
+    }
     result.distinct = found.size();
     return result;
 }
@@ -212,20 +205,9 @@ std::pair<Schema, Relationship> RelationshipFinder::schema(const Candidate &cand
 
 qint64 RelationshipFinder::fill(const Relationship &relationship, const Candidate &candidate, DatabaseSession &session)
 {
-    const QString key = quoteIdentifier(relationship.foreignKeyField.value_or(candidate.nameFromMany));
-    const QString from = quoteIdentifier(candidate.fromTable);
-    const QString fromField = quoteIdentifier(candidate.fromField);
-    const QString to = quoteIdentifier(candidate.toTable);
-    const QString sql = QStringLiteral("UPDATE ") + from + QStringLiteral("\nSET ") + key + QStringLiteral(" = (\n    SELECT ")
-        + to + u'.' + quoteIdentifier(QStringLiteral("id")) + QStringLiteral("\n    FROM ") + to
-        + QStringLiteral("\n    WHERE ") + to + u'.' + quoteIdentifier(candidate.toField) + QStringLiteral("\n        = ")
-        + from + u'.' + fromField + QStringLiteral("\n)\nWHERE ") + fromField + QStringLiteral(" IS NOT NULL");
-    session.connection().execute(sql);
-    return session.connection()
-        .scalar(QStringLiteral("SELECT count(*) FROM ") + from + QStringLiteral(" WHERE ") + key
-                + QStringLiteral(" IS NOT NULL"))
-        .integerValue()
-        .value_or(0);
+    return session.store().fillReference(candidate.fromTable,
+                                         relationship.foreignKeyField.value_or(candidate.nameFromMany),
+                                         candidate.fromField, candidate.toTable, candidate.toField);
 }
 
 } // namespace brevastol

@@ -6,8 +6,6 @@
 #include "Data/FieldCodec.h"
 #include "Data/Query.h"
 #include "Data/StoredFile.h"
-#include "SQLite/SQLiteConnection.h"
-#include "SQLite/SQLiteStatement.h"
 #include "Schema/JsonReader.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
@@ -28,13 +26,6 @@ bool hasChildren(const QString &tableName, const Schema &schema)
     return std::any_of(schema.relationships.cbegin(), schema.relationships.cend(), [&](const Relationship &relationship) {
         return relationship.kind == Relationship::Kind::oneToMany && relationship.tableA == tableName;
     });
-}
-
-QString quoted(const QString &name)
-{
-    QString inner = name;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
 }
 
 // How a sample value reads in the sheet's preview.
@@ -295,15 +286,7 @@ QMap<QString, qint64> SampleData::rowCounts(DatabaseSession &session, const Sche
     QMap<QString, qint64> counts;
     for (const Table &table : schema.visibleTables()) {
         try {
-            const auto statement =
-                session.connection().prepare(QStringLiteral("SELECT count(*) FROM ") + quoted(table.name), false);
-            std::optional<qint64> count;
-            statement->forEachRow([&](const QList<SQLiteValue> &row) {
-                if (!count && !row.isEmpty() && row.first().kind() == SQLiteValue::Kind::integer)
-                    count = row.first().asInteger();
-            });
-            if (count)
-                counts.insert(table.name, *count);
+            counts.insert(table.name, session.count(Query(table.name)));
         } catch (const std::exception &) {
             // A table that cannot be counted is left out; the others still are.
         }

@@ -3,9 +3,9 @@
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
 #include "Data/Query.h"
-#include "SQLite/SQLiteConnection.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
+#include "Support/CancelToken.h"
 #include "Transfer/CellParsing.h"
 #include "Transfer/DelimitedText.h"
 #include "Transfer/SQLDump.h"
@@ -30,28 +30,12 @@ struct RowOutcome {
     RecordPointer matched;
 };
 
-// Each row runs inside a savepoint of the import's transaction, so that a row that
-// fails after part of it reached the database (a hook refusing after the insert)
-// leaves nothing of itself behind while the other rows stay.
-class RowSavepoint {
-public:
-    explicit RowSavepoint(SQLiteConnection &connection) : m_connection(connection)
-    {
-        m_connection.execute(QStringLiteral("SAVEPOINT \"brevastolImportRow\""), {}, true);
-    }
-    void release() { m_connection.execute(QStringLiteral("RELEASE \"brevastolImportRow\""), {}, true); }
-    void rollBack()
-    {
-        m_connection.execute(QStringLiteral("ROLLBACK TO \"brevastolImportRow\""), {}, true);
-        release();
-    }
-
-private:
-    SQLiteConnection &m_connection;
-};
-
 // The row procedure shared by every format. The body answers nothing for a skipped row,
 // true for a record found by its key and false for a new one; it throws for a failed row.
+// Each row runs inside a savepoint of the import's transaction, so that a row that fails
+// after part of it reached the database (a hook refusing after the insert) leaves nothing
+// of itself behind while the other rows stay. A cancellation is no row's problem: it
+// takes back the whole import.
 template <typename Body>
 void runRows(DatabaseSession &session, qint64 count, const TransferOptions &options,
              const TransferEngine::Progress &onProgress, ImportResult &result, Body &&body)
@@ -59,28 +43,27 @@ void runRows(DatabaseSession &session, qint64 count, const TransferOptions &opti
     for (qint64 position = 1; position <= count; ++position) {
         if (onProgress && !onProgress(position, count))
             throw TransferCancelled();
+        CancelToken::checkHere();
         RowOutcome outcome;
-        RowSavepoint savepoint(session.connection());
+        std::optional<bool> updated;
         try {
-            const std::optional<bool> updated = body(position, outcome);
-            savepoint.release();
-            if (!updated)
-                continue;
-            if (*updated)
-                ++result.updatedCount;
-            else
-                ++result.importedCount;
+            session.savepoint([&] { updated = body(position, outcome); });
+        } catch (const OperationCancelled &) {
+            throw;
         } catch (const BrevastolError &error) {
-            savepoint.rollBack();
             if (outcome.matched)
                 session.discardChanges(*outcome.matched);
             result.problems.append({outcome.line, error.message(), outcome.values});
             if (options.stopsAtFirstProblem)
                 throw;
-        } catch (...) {
-            savepoint.rollBack();
-            throw;
+            continue;
         }
+        if (!updated)
+            continue;
+        if (*updated)
+            ++result.updatedCount;
+        else
+            ++result.importedCount;
     }
 }
 
@@ -222,8 +205,15 @@ QList<TransferEngine::ColumnMapping> TransferEngine::suggestMapping(const QStrin
 
 ImportResult TransferEngine::importRecords(const QString &tableName, const QString &path, const TransferOptions &options,
                                            const std::optional<QList<ColumnMapping>> &mapping,
-                                           const Progress &onProgress)
+                                           const Progress &givenProgress, const std::shared_ptr<CancelToken> &cancelToken)
 {
+    const CancelToken::Scope scope(cancelToken);
+    Progress onProgress = givenProgress;
+    if (cancelToken)
+        onProgress = [&](qint64 position, qint64 count) {
+            cancelToken->report(position, count);
+            return !givenProgress || givenProgress(position, count);
+        };
     m_session.requireTable(tableName);
     const QByteArray bytes = TransferFiles::read(path);
     switch (options.format) {

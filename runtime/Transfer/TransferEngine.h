@@ -12,10 +12,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brevastol {
 
+class CancelToken;
 class DatabaseSession;
 struct Field;
 struct Schema;
@@ -53,9 +55,11 @@ public:
     explicit TransferEngine(DatabaseSession &session) : m_session(session) {}
     DatabaseSession &session() const { return m_session; }
 
+    // Cancelling the token takes back the whole import, as a progress callback that answers
+    // no does; the token hears the same progress.
     ImportResult importRecords(const QString &tableName, const QString &path, const TransferOptions &options,
                                const std::optional<QList<ColumnMapping>> &mapping = std::nullopt,
-                               const Progress &onProgress = {});
+                               const Progress &onProgress = {}, const std::shared_ptr<CancelToken> &cancelToken = {});
     QList<ColumnMapping> suggestMapping(const QStringList &columnNames, const QString &tableName) const;
     Preview preview(const QString &path, const TransferOptions &options, qint64 sampleSize) const;
     TransferEncoding detectEncoding(const QString &path) const;
@@ -67,7 +71,7 @@ public:
     // A new table for the included columns of an analysis, appended to the data model.
     static Schema schemaAdding(const SourceAnalysis::Result &result, const QString &tableName, const Schema &schema);
     ImportResult importAnalyzed(const SourceAnalysis::Result &result, const QString &path, const QString &tableName,
-                                const TransferOptions &options);
+                                const TransferOptions &options, const std::shared_ptr<CancelToken> &cancelToken = {});
 
     // A name lower-cased with only its letters and digits kept: how loosely column names
     // find fields.

@@ -4,6 +4,7 @@
 #include "Data/DatabaseSession.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
+#include "Support/CancelToken.h"
 #include "Transfer/CellParsing.h"
 #include "Transfer/SourceAnalysis.h"
 #include "Transfer/TransferFiles.h"
@@ -32,8 +33,10 @@ Schema TransferEngine::schemaAdding(const SourceAnalysis::Result &result, const 
 }
 
 ImportResult TransferEngine::importAnalyzed(const SourceAnalysis::Result &result, const QString &path,
-                                            const QString &tableName, const TransferOptions &options)
+                                            const QString &tableName, const TransferOptions &options,
+                                            const std::shared_ptr<CancelToken> &cancelToken)
 {
+    const CancelToken::Scope scope(cancelToken);
     QList<ColumnMapping> mapping;
     for (const SourceAnalysis::Column &column : result.columns) {
         if (column.isIncluded)
@@ -41,11 +44,11 @@ ImportResult TransferEngine::importAnalyzed(const SourceAnalysis::Result &result
     }
     switch (result.source) {
     case SourceAnalysis::Source::delimited:
-        return importRecords(tableName, path, options, mapping);
+        return importRecords(tableName, path, options, mapping, {}, cancelToken);
     case SourceAnalysis::Source::json: {
         TransferOptions json = options;
         json.format = TransferFormat::json;
-        return importRecords(tableName, path, json, mapping);
+        return importRecords(tableName, path, json, mapping, {}, cancelToken);
     }
     case SourceAnalysis::Source::fileMakerXML:
         return importFileMaker(TransferFiles::read(path), tableName, mapping);

@@ -3,6 +3,7 @@
 #include "Data/DatabaseBackup.h"
 #include "Data/DatabaseEncryption.h"
 #include "Schema/CanonicalFormat.h"
+#include "Support/CancelToken.h"
 #include "Support/Logbook.h"
 #include "TestSupport.h"
 
@@ -723,4 +724,47 @@ TEST_F(DatabaseBackupTest, PasswordRequiredIsToldApartByItsDetailOnly)
     EXPECT_EQ(DatabaseBackup::passwordRequired().technicalDetail(), QStringLiteral("brevastol.backup.passwordRequired"));
     EXPECT_FALSE(DatabaseBackup::isPasswordRequired(BrevastolError(QStringLiteral("This backup is protected by a password."))));
     EXPECT_FALSE(DatabaseBackup::isPasswordRequired(std::runtime_error("brevastol.backup.passwordRequired")));
+}
+
+TEST_F(DatabaseBackupTest, CancelledWritesRestoresAndListingsLeaveEverythingAsItWas)
+{
+    auto live = makeLive(std::nullopt);
+    const auto earlier = write(*live, QStringLiteral("earlier"));
+
+    // A write cancelled part-way, when its data copy is made.
+    const auto writing = CancelToken::make();
+    QList<qint64> steps;
+    writing->setProgress([&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, DatabaseBackup::writeSteps);
+        steps.append(done);
+        if (done == 2)
+            writing->cancel();
+    });
+    EXPECT_THROW(DatabaseBackup::write(live->connection(), package(QStringLiteral("later")), std::nullopt, shop,
+                                       QStringLiteral("1.4"), 3, std::nullopt, writing),
+                 OperationCancelled);
+    EXPECT_EQ(steps, (QList<qint64>{0, 1, 2}));
+    EXPECT_EQ(QDir(backups()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("earlier.brevastolbackup")});
+
+    // A listing cancelled before it has read its packages.
+    const auto listing = CancelToken::make();
+    listing->cancel();
+    EXPECT_THROW(DatabaseBackup::list({backups()}, std::nullopt, listing), OperationCancelled);
+
+    // A restore cancelled before the live files are touched.
+    live->addCustomer(QStringLiteral("Zed"));
+    live->close();
+    const QByteArray data = fileContents(livePath());
+    const QByteArray files = fileContents(liveFilesPath());
+    const QStringList entries = liveFolderEntries();
+    const auto restoring = CancelToken::make();
+    restoring->cancel();
+    EXPECT_THROW(DatabaseBackup::restore(package(QStringLiteral("earlier")), std::nullopt, livePath(), std::nullopt, shop,
+                                         3, restoring),
+                 OperationCancelled);
+    EXPECT_EQ(fileContents(livePath()), data);
+    EXPECT_EQ(fileContents(liveFilesPath()), files);
+    EXPECT_EQ(liveFolderEntries(), entries);
+    EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("earlier")), std::nullopt, std::nullopt), earlier);
 }

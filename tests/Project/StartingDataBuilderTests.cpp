@@ -81,7 +81,7 @@ protected:
 
 TEST_P(StartingDataBuilderTest, EverythingKeepsEveryRowWithItsFilesInline)
 {
-    const auto bytes = StartingDataBuilder::build(session->connection(), schema, {Extent::everything, {}}, key);
+    const auto bytes = StartingDataBuilder::build(*session, schema, {Extent::everything, {}}, key);
     ASSERT_TRUE(bytes);
     const auto copy = open(*bytes);
     EXPECT_EQ(textsOf(*copy, QStringLiteral("Customer"), QStringLiteral("Name")), (QStringList{"Ann", "Bob"}));
@@ -112,7 +112,7 @@ TEST_P(StartingDataBuilderTest, EverythingKeepsEveryRowWithItsFilesInline)
 
 TEST_P(StartingDataBuilderTest, OnlyTheChosenTablesKeepTheirRows)
 {
-    const auto bytes = StartingDataBuilder::build(session->connection(), schema, {Extent::only, {QStringLiteral("t.Customer")}}, key);
+    const auto bytes = StartingDataBuilder::build(*session, schema, {Extent::only, {QStringLiteral("t.Customer")}}, key);
     ASSERT_TRUE(bytes);
     const auto copy = open(*bytes);
     EXPECT_EQ(rowCount(*copy, QStringLiteral("Customer")), 2);
@@ -122,7 +122,7 @@ TEST_P(StartingDataBuilderTest, OnlyTheChosenTablesKeepTheirRows)
     EXPECT_EQ(copy->scalar(QStringLiteral("SELECT count(*) FROM \"Customer_search\" WHERE \"Customer_search\" MATCH 'Bob'")).asInteger(), 1);
 
     // Identities that match no table still make a file, with every table emptied.
-    const auto none = StartingDataBuilder::build(session->connection(), schema, {Extent::only, {QStringLiteral("t.Gone")}}, key);
+    const auto none = StartingDataBuilder::build(*session, schema, {Extent::only, {QStringLiteral("t.Gone")}}, key);
     ASSERT_TRUE(none);
     const auto empty = open(*none);
     for (const Table &table : schema.tables)
@@ -144,7 +144,7 @@ TEST_P(StartingDataBuilderTest, FilesThatAreGoneOrAlreadyInlineStayAsTheyAre)
     const SQLiteValue inlined = inlineFile("already here");
     session->connection().execute(QStringLiteral("UPDATE \"Note\" SET \"Scan\" = ?"), {inlined});
 
-    const auto bytes = StartingDataBuilder::build(session->connection(), schema, {Extent::everything, {}}, key);
+    const auto bytes = StartingDataBuilder::build(*session, schema, {Extent::everything, {}}, key);
     ASSERT_TRUE(bytes);
     const auto copy = open(*bytes);
     EXPECT_EQ(copy->scalar(QStringLiteral("SELECT \"Photo\" FROM \"Customer\" WHERE \"id\" = ?"), {UUIDStorage::value(lost->id())}),
@@ -161,13 +161,13 @@ TEST(StartingDataBuilder, NothingToShipMakesNoFile)
     Schema schema;
     schema.tables = {projectTable(QStringLiteral("Item"), {projectField(QStringLiteral("Name"))})};
     const auto session = DatabaseSession::open(folder.filePath(QStringLiteral("d.sqlite")), schema);
-    EXPECT_FALSE(StartingDataBuilder::build(session->connection(), schema, StartingData(), std::nullopt));
-    EXPECT_FALSE(StartingDataBuilder::build(session->connection(), schema, {Extent::only, {}}, std::nullopt));
+    EXPECT_FALSE(StartingDataBuilder::build(*session, schema, StartingData(), std::nullopt));
+    EXPECT_FALSE(StartingDataBuilder::build(*session, schema, {Extent::only, {}}, std::nullopt));
 
     // Without a files database nothing is inlined, and the build still succeeds.
     addRecord(*session, QStringLiteral("Item"), {{QStringLiteral("Name"), SQLiteValue::text(QStringLiteral("x"))}});
     EXPECT_FALSE(session->hasAttachmentStore());
-    const auto bytes = StartingDataBuilder::build(session->connection(), schema, {Extent::everything, {}}, std::nullopt);
+    const auto bytes = StartingDataBuilder::build(*session, schema, {Extent::everything, {}}, std::nullopt);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->left(16), QByteArray("SQLite format 3", 16));
 }
@@ -181,5 +181,5 @@ TEST(StartingDataBuilder, RowCountsOfTheVisibleTables)
     addRecord(*session, QStringLiteral("Tag"), {{QStringLiteral("Name"), SQLiteValue::text(QStringLiteral("b"))}});
     session->connection().execute(QStringLiteral("DROP TABLE \"Note\""));
     const QMap<QString, qint64> expected{{QStringLiteral("Customer"), 0}, {QStringLiteral("Tag"), 2}, {QStringLiteral("Note"), 0}};
-    EXPECT_EQ(StartingDataBuilder::rowCounts(session->connection(), schema), expected);
+    EXPECT_EQ(StartingDataBuilder::rowCounts(*session, schema), expected);
 }

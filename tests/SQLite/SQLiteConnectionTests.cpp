@@ -1,6 +1,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "SQLite/UUIDStorage.h"
+#include "Support/CancelToken.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -160,6 +161,58 @@ TEST_F(SQLiteConnectionTest, ADamagedFileIsRefused)
     QFile junk(path("junk.sqlite"));
     ASSERT_TRUE(junk.open(QIODevice::ReadOnly));
     EXPECT_EQ(junk.readAll(), QByteArray(4096, 'j')) << "the file is left as it was";
+}
+
+TEST_F(SQLiteConnectionTest, AStatementStopsWhenItsWorkIsCancelled)
+{
+    SQLiteConnection connection(path("cancel.sqlite"));
+    connection.executeScript(QStringLiteral("CREATE TABLE t (a)"));
+    const QString endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                           "SELECT count(*) FROM n");
+    // Looked at while the statement runs: the token gives way after a few looks.
+    const auto token = CancelToken::make(BrevastolError(QStringLiteral("Stopped on purpose.")));
+    int looks = 0;
+    token->setCondition([&looks] { return ++looks > 5; });
+    {
+        const CancelToken::Scope scope(token);
+        try {
+            connection.scalar(endless);
+            ADD_FAILURE() << "the endless statement returned";
+        } catch (const OperationCancelled &stopped) {
+            EXPECT_EQ(stopped.englishMessage(), QStringLiteral("Stopped on purpose."));
+        }
+        // A transaction cut short by the cancellation is taken back, and the next one waits for
+        // the scope to end.
+        EXPECT_THROW(connection.transaction([&] {
+            connection.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+            connection.scalar(endless);
+        }),
+                     OperationCancelled);
+        EXPECT_FALSE(connection.isInsideTransaction());
+    }
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT count(*) FROM t")), SQLiteValue::integer(0));
+    connection.execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT count(*) FROM t")), SQLiteValue::integer(1));
+
+    // A copy cancelled on the way leaves no file under the target's name.
+    const auto copying = CancelToken::make();
+    copying->cancel();
+    const CancelToken::Scope scope(copying);
+    EXPECT_THROW(connection.backup(path("copy.sqlite")), OperationCancelled);
+    EXPECT_FALSE(QFile::exists(path("copy.sqlite")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("copy")), QStringList());
+}
+
+TEST_F(SQLiteConnectionTest, ChangesCommittedElsewhereAreCounted)
+{
+    SQLiteConnection mine(path("shared.sqlite"));
+    mine.executeScript(QStringLiteral("CREATE TABLE t (a)"));
+    SQLiteConnection theirs(path("shared.sqlite"));
+    const qint64 before = mine.outsideChangeCount();
+    mine.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+    EXPECT_EQ(mine.outsideChangeCount(), before) << "its own writes are not news to it";
+    theirs.execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+    EXPECT_GT(mine.outsideChangeCount(), before);
 }
 
 TEST_F(SQLiteConnectionTest, PreparingNothingFails)

@@ -3,10 +3,12 @@
 
 #include "Scripting/IntelligenceProvider.h"
 #include "Scripting/IntelligenceTransport.h"
+#include "Support/CancelToken.h"
 #include "Support/RuntimeText.h"
 
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTimer>
 #include <thread>
 
 using namespace brevastol;
@@ -351,24 +353,42 @@ TEST_F(IntelligenceTransportTest, ABodyThatIsNotJsonIsRefusedBeforeAnyRequest)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-TEST_F(IntelligenceTransportTest, SilenceEndsAfterTheTransferTimeLimit)
+// The caller waits responsively: the application's timers keep firing while a request
+// that is never answered runs out its time.
+TEST_F(IntelligenceTransportTest, SilenceEndsAfterTheTransferTimeLimitWhileTimersKeepFiring)
 {
     IntelligenceTransport::setTransferTimeLimit(300ms);
     server.enqueue(CannedAnswer::of(CannedAnswer::Kind::silence));
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
     EXPECT_EQ(failure(openAI()).englishFormat(), QStringLiteral("The request timed out."));
+    EXPECT_GT(ticks, 2);
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-TEST_F(IntelligenceTransportTest, ASlowButSteadyAnswerIsNotCutOff)
+// The limit is one deadline for the whole request: an answer that keeps trickling in is
+// not given more time for it.
+TEST_F(IntelligenceTransportTest, AnAnswerThatTricklesPastTheDeadlineIsCutOff)
 {
-    // Each pause is well inside the limit, all of them together are well beyond it.
-    IntelligenceTransport::setTransferTimeLimit(1000ms);
+    IntelligenceTransport::setTransferTimeLimit(500ms);
     CannedAnswer answer = CannedAnswer::json(chatAnswer(QStringLiteral("Slowly, four.")));
     answer.kind = CannedAnswer::Kind::trickle;
-    answer.pieces = 4;
-    answer.pauseMilliseconds = 300;
+    answer.pieces = 8;
+    answer.pauseMilliseconds = 200;
     server.enqueue(answer);
-    EXPECT_EQ(ask(openAI()), QStringLiteral("Slowly, four."));
+    EXPECT_EQ(failure(openAI()).englishFormat(), QStringLiteral("The request timed out."));
+}
+
+TEST_F(IntelligenceTransportTest, ARequestEndsWhenTheWorkThatWaitsForItIsCancelled)
+{
+    server.enqueue(CannedAnswer::of(CannedAnswer::Kind::silence));
+    const auto token = CancelToken::make(BrevastolError(QStringLiteral("Stopped by the person waiting.")));
+    QTimer::singleShot(50, [token] { token->cancel(); });
+    const CancelToken::Scope scope(token);
+    EXPECT_EQ(failure(openAI()).englishMessage(), QStringLiteral("Stopped by the person waiting."));
 }
 
 TEST_F(IntelligenceTransportTest, CutAndRefusedConnectionsFail)

@@ -3,6 +3,7 @@
 #include "Scripting/NativeCall.h"
 #include "Scripting/NativeFunction.h"
 #include "Scripting/ScriptContext.h"
+#include "Support/CancelToken.h"
 #include "Support/RuntimeText.h"
 
 #include <stdexcept>
@@ -520,4 +521,20 @@ TEST_F(ScriptContextTest, TheTimeLimitCanBeLiftedAndRefusesNonsense)
         EXPECT_EQ(context.timeLimit(), std::nullopt) << nonsense;
     }
     EXPECT_EQ(evaluate("var n = 0; for (var i = 0; i < 1000; i++) n += i; n").toVariant(), QVariant(499500.0));
+}
+
+TEST_F(ScriptContextTest, ARunningScriptCanBeStoppedThroughItsToken)
+{
+    EXPECT_EQ(context.runToken(), nullptr);
+    bool sawToken = false;
+    context.defineFunction(QStringLiteral("stopMe"), [&](NativeCall &call) {
+        sawToken = context.runToken() != nullptr && CancelToken::cancelledHere() == nullptr;
+        context.stopRunningScript();
+        return call.undefined();
+    });
+    const BrevastolError error = thrownError([&] { evaluate("stopMe(); for (;;) {}", QStringLiteral("app/stop.js")); });
+    EXPECT_TRUE(sawToken);
+    EXPECT_EQ(error.englishMessage(), QStringLiteral("The script “app/stop.js” was stopped."));
+    EXPECT_EQ(context.runToken(), nullptr);
+    EXPECT_EQ(evaluate("'goes on'").toText(), QStringLiteral("goes on"));
 }

@@ -3,6 +3,7 @@
 #include "SqliteShell.h"
 #include "Support/BrevastolError.h"
 #include "SQLite/UUIDStorage.h"
+#include "Support/CancelToken.h"
 #include "Transfer/TransferCancelled.h"
 #include "Transfer/TransferEngine.h"
 #include "Transfer/XMLToolkit.h"
@@ -457,6 +458,29 @@ TEST_F(TransferEngineTest, CancellingAnImportTakesBackTheRowsAlreadySaved)
                                       [](qint64 position, qint64) { return position < 3; }),
                  TransferCancelled);
     EXPECT_EQ(countOf(*session, people), 0);
+}
+
+TEST_F(TransferEngineTest, ACancelledTokenTakesBackTheWholeImportAndIsNoRowsProblem)
+{
+    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    QByteArray rows = "name\n";
+    for (int index = 0; index < 200; ++index)
+        rows += "Person " + QByteArray::number(index) + "\n";
+    database.writeFile(QStringLiteral("people.csv"), rows);
+    const auto token = CancelToken::make();
+    qint64 last = 0;
+    token->setProgress([&](qint64 position, qint64 count) {
+        EXPECT_EQ(count, 200);
+        last = position;
+        if (position == 120)
+            token->cancel();
+    });
+    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
+                                      std::nullopt, {}, token),
+                 OperationCancelled);
+    EXPECT_EQ(last, 120);
+    EXPECT_EQ(countOf(*session, people), 1) << "the table is as it was";
+    EXPECT_FALSE(session->connection().isInsideTransaction());
 }
 
 TEST_F(TransferEngineTest, UnreadableSourcesFailBeforeTheDatabaseIsTouched)
