@@ -83,6 +83,8 @@ bool isNeeded(const Schema &schema)
 
 void attach(SQLiteConnection &connection, const QString &path, const std::optional<DatabaseKey> &key)
 {
+    // Attaching an empty or cut-off file would make a new files database of it.
+    SQLiteConnection::refuseDamagedFile(path, key.has_value());
     // The path and the key are bound rather than written into the statement: a quote in
     // a folder name cannot change the statement, and the key never appears in its text
     // or in an error built from it. No key attaches the file plain.
@@ -197,6 +199,36 @@ Sweep removeOrphans(SQLiteConnection &connection, const Schema &schema)
     else
         sweep.bytes = 0;
     return sweep;
+}
+
+bool refersToStoredFiles(SQLiteConnection &connection, const Schema &schema)
+{
+    // A reference is a short value (prefix and header, no bytes), so longer ones are not read.
+    constexpr int longestReference = 4096;
+    for (const Table &table : schema.tables) {
+        // The file may still be at an older data model: only columns it has are read.
+        QSet<QString> present;
+        for (const SQLiteRow &column :
+             connection.query(QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table.name) + QLatin1Char(')'))) {
+            if (column.size() > 1 && column.at(1).kind() == SQLiteValue::Kind::text)
+                present.insert(column.at(1).asText());
+        }
+        for (const Field &field : table.fields) {
+            if (!holdsFiles(field) || !present.contains(field.name))
+                continue;
+            const QString column = quoteIdentifier(field.name);
+            const auto scan = connection.prepare(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ")
+                                                 + quoteIdentifier(table.name) + QStringLiteral(" WHERE typeof(")
+                                                 + column + QStringLiteral(") = 'blob' AND length(") + column
+                                                 + QStringLiteral(") <= ") + QString::number(longestReference));
+            while (scan->step()) {
+                const SQLiteValue value = scan->value(0);
+                if (value.kind() == SQLiteValue::Kind::blob && StoredFile::read(value.asBlob()).blobIdentifier)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 qint64 count(SQLiteConnection &connection, const QString &schema)

@@ -29,8 +29,12 @@ QString path(const QString &besideDatabaseAt);
 bool isNeeded(const Schema &schema);
 
 // Attaches (creating a missing file) under the same key as the main file, then makes
-// sure its tables exist.
+// sure its tables exist. A file that exists but cannot be a database is refused as damaged
+// and left as it is.
 void attach(SQLiteConnection &connection, const QString &path, const std::optional<DatabaseKey> &key);
+// Whether a record of the connection's main database holds a file in the reference form,
+// whose bytes live in a files database. Reads only short values.
+bool refersToStoredFiles(SQLiteConnection &connection, const Schema &schema);
 void createTable(SQLiteConnection &connection, const QString &schema);
 
 // The one file of an owner cell, replacing an earlier one, which keeps its id.

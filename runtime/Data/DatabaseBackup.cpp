@@ -826,7 +826,7 @@ Info read(const QString &packagePath, const std::optional<QString> &password,
     // file that cannot be a database at all is damaged; only an intact encrypted one
     // can be waiting for its password.
     const DatabaseEncryption::State state = DatabaseEncryption::state(dataPath);
-    if (state == DatabaseEncryption::State::missing)
+    if (state == DatabaseEncryption::State::damaged)
         throw damaged(fileName, QStringLiteral("shorter than a database header"));
     if (state == DatabaseEncryption::State::encrypted && !hasWholePages(dataPath))
         throw damaged(fileName, QStringLiteral("not a whole number of database pages"));
@@ -890,7 +890,7 @@ Info read(const QString &packagePath, const std::optional<QString> &password,
         const QString filesPath = QDir(packagePath).filePath(filesFileName);
         std::optional<std::int64_t> found;
         if (QFileInfo(packagePath).isDir() && QFileInfo(filesPath).isFile()
-            && DatabaseEncryption::state(filesPath) != DatabaseEncryption::State::missing) {
+            && DatabaseEncryption::state(filesPath) != DatabaseEncryption::State::damaged) {
             const std::optional<DatabaseKey> key = password ? passphraseKey(password) : liveKey;
             for (const std::optional<DatabaseKey> &candidate : {key, std::optional<DatabaseKey>()}) {
                 try {

@@ -151,6 +151,7 @@ bool recoverInterruptedConversion(const QString &path, const std::optional<Datab
             sound = (target && opensSoundly(converted, target)) || (previousKey && opensSoundly(converted, previousKey));
             break;
         case State::missing:
+        case State::damaged:
             break;
         }
         if (sound && std::rename(QFile::encodeName(converted).constData(), QFile::encodeName(path).constData()) == 0) {
@@ -158,7 +159,7 @@ bool recoverInterruptedConversion(const QString &path, const std::optional<Datab
             return true;
         }
     }
-    if (hasSafety && state(safety) != State::missing) {
+    if (hasSafety && (state(safety) == State::plain || state(safety) == State::encrypted)) {
         // Put back by copy, so that the safety copy stays until the database is sound again.
         const QString partial = path + QStringLiteral(".restore");
         removeQuietly(partial);
@@ -198,12 +199,14 @@ QString notInThisBuild()
 
 State state(const QString &path)
 {
+    if (!isPresent(path))
+        return State::missing;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return State::missing;
+        return State::damaged;
     const QByteArray header = file.read(16);
     if (header.size() < 16)
-        return State::missing;
+        return State::damaged;
     static const QByteArray sqliteHeader("SQLite format 3\0", 16);
     return header == sqliteHeader ? State::plain : State::encrypted;
 }
@@ -237,9 +240,12 @@ void convert(const QString &path, const std::optional<DatabaseKey> &from, const 
     removeWithCompanions(converted);
 
     // Opening a missing file would create an empty one and convert that.
-    if (state(path) == State::missing)
+    const State current = state(path);
+    if (current == State::missing || current == State::damaged)
         throw BrevastolError(QStringLiteral("The database could not be converted, and has been left exactly as it was."),
-                             {}, QStringLiteral("There is no database file at ") + path);
+                             {}, (current == State::missing ? QStringLiteral("There is no database file at ")
+                                                            : QStringLiteral("The database file is damaged: "))
+                                     + path);
     try {
         SQLiteConnection source(path, from);
         source.exportEverything(converted, to);
@@ -304,6 +310,8 @@ std::optional<QString> bring(const QString &path, const std::optional<DatabaseKe
 
     switch (state(path)) {
     case State::missing:
+    // Opening the file refuses it and says why; converting it could only make things worse.
+    case State::damaged:
         return std::nullopt;
     case State::plain:
         if (!target)

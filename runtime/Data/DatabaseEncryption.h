@@ -11,10 +11,11 @@ namespace brevastol {
 // or encrypted. Runs before the file is opened for use; no connection to it may be open.
 namespace DatabaseEncryption {
 
-enum class State { missing, plain, encrypted };
+enum class State { missing, plain, encrypted, damaged };
 
-// By the first 16 bytes: the SQLite header means plain, anything else encrypted,
-// no file or fewer bytes missing.
+// By the first 16 bytes: the SQLite header means plain, anything else encrypted. Only a
+// path where nothing exists is missing; a file that cannot be read, or holds fewer than
+// 16 bytes, is damaged.
 State state(const QString &path);
 
 // Writes a converted copy beside the file, checks it, keeps the unconverted file

@@ -174,6 +174,7 @@ std::optional<QueryCompiler::SearchJoin> QueryCompiler::searchJoin(const Query &
     if (!SearchIndex::isSearchable(*table))
         throw BrevastolError(QStringLiteral("“%@” is not set up for searching. Switch on “Full-text search” for the table in the data model — it needs at least one text field."),
                              {query.table});
+    SearchIndex::requireSearchable(*query.searchText);
     const auto expression = SearchIndex::matchExpression(*query.searchText);
     if (!expression)
         return SearchJoin{QString(), QStringLiteral("0"), QString()};

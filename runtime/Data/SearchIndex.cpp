@@ -290,7 +290,7 @@ void SearchIndex::synchronise(const Schema &schema, SQLiteConnection &connection
     }
 }
 
-std::optional<QString> SearchIndex::matchExpression(const QString &searchText)
+QStringList SearchIndex::searchWords(const QString &searchText)
 {
     QStringList words;
     QString word;
@@ -317,6 +317,12 @@ std::optional<QString> SearchIndex::matchExpression(const QString &searchText)
         keptLast = keep;
     }
     finishWord();
+    return words;
+}
+
+std::optional<QString> SearchIndex::matchExpression(const QString &searchText)
+{
+    QStringList words = searchWords(searchText);
     if (words.isEmpty())
         return std::nullopt;
     QStringList quoted;
@@ -324,6 +330,13 @@ std::optional<QString> SearchIndex::matchExpression(const QString &searchText)
         quoted.append(QLatin1Char('"') + kept.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
     quoted.last() += QLatin1Char('*');
     return quoted.join(QLatin1Char(' '));
+}
+
+void SearchIndex::requireSearchable(const QString &searchText)
+{
+    if (searchText.size() > longestSearch)
+        throw BrevastolError(QStringLiteral("That search is too long: a search can hold at most %@ characters."),
+                             {QString::number(longestSearch)});
 }
 
 } // namespace brevastol

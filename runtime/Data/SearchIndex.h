@@ -44,6 +44,13 @@ void synchronise(const Schema &schema, SQLiteConnection &connection);
 // The FTS5 match expression for a search text typed by a person: its words in
 // double quotes, all required, the last one as a prefix. Nothing when no word is left.
 std::optional<QString> matchExpression(const QString &searchText);
+// The words of a search text as the match expression takes them.
+QStringList searchWords(const QString &searchText);
+
+// Searches longer than this are refused before they reach the index.
+inline constexpr qsizetype longestSearch = 1000;
+// Throws BrevastolError for a search text beyond that bound.
+void requireSearchable(const QString &searchText);
 
 // The FTS5 tables of the database whose names end in "_search". Ordinary tables
 // never count, whatever their names.

@@ -8,6 +8,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "Support/CancelToken.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace brevastol {
@@ -23,11 +24,20 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
     const CancelToken::Scope scope(cancelToken);
     DatabaseOpening opening;
     opening.m_schema = schema;
+    const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     opening.m_connection = std::make_unique<SQLiteConnection>(path, key);
     SQLiteConnection &connection = *opening.m_connection;
     // Pictures and files live in their own database beside this one, under the same key.
-    if (AttachmentStore::isNeeded(schema))
-        AttachmentStore::attach(connection, AttachmentStore::path(path), key);
+    if (AttachmentStore::isNeeded(schema)) {
+        const QString filesPath = AttachmentStore::path(path);
+        // Data that refers to stored files is of no use with a new, empty files database:
+        // the files are gone, and only a restore brings them back.
+        if (existed && !QFileInfo::exists(filesPath) && !QFileInfo(filesPath).isSymLink()
+            && AttachmentStore::refersToStoredFiles(connection, schema))
+            throw SQLiteConnection::damagedFile(
+                filesPath, QStringLiteral("The files database is missing, and records of the database beside it refer to files stored in it."));
+        AttachmentStore::attach(connection, filesPath, key);
+    }
 
     // A file that remembers nothing readable is simply a file without history.
     std::optional<qint64> version;

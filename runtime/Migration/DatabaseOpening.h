@@ -26,7 +26,10 @@ public:
     using DataUpdate = brevastol::DataUpdate;
 
     // Fails with the connection's error, the migration's error, MigrationDeclined or the
-    // token's cancellation; no connection stays open then.
+    // token's cancellation; no connection stays open then. Only a path where nothing exists
+    // gets a new database. A data or files database that exists but cannot be read, and a
+    // missing files database beside data that refers to stored files, are refused with the
+    // damaged-file sentence and left exactly as they are, ready for a restore.
     static DatabaseOpening open(const QString &path, const Schema &schema,
                                 const std::optional<QString> &backupDirectory = std::nullopt,
                                 const std::optional<DatabaseKey> &key = std::nullopt,

@@ -72,6 +72,9 @@ int stopWhenCancelled(void *)
     return CancelToken::cancelledHere() ? 1 : 0;
 }
 
+// The smallest page a database file can have: nothing shorter can be one.
+constexpr qint64 smallestPage = 512;
+
 // How many pages an online copy takes between two looks at the cancellation.
 constexpr int backupPagesPerStep = 256;
 
@@ -92,6 +95,8 @@ QString quoteIdentifier(const QString &name)
 SQLiteConnection::SQLiteConnection(const QString &path, std::optional<DatabaseKey> key)
     : m_path(path), m_key(std::move(key))
 {
+    // The library would take an empty file for a new database and write one over it.
+    refuseDamagedFile(path, m_key.has_value());
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_handle, flags, nullptr);
     if (rc != SQLITE_OK || !m_handle) {
@@ -132,9 +137,51 @@ void SQLiteConnection::applyKey(const DatabaseKey &key)
     try {
         prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema"))->allRows();
     } catch (const BrevastolError &) {
+        // A file whose first page opened with the key but whose pages are missing or broken
+        // is damaged, not keyed differently.
+        if ((sqlite3_extended_errcode(m_handle) & 0xff) == SQLITE_CORRUPT)
+            throw damagedFile(m_path, QString::fromUtf8(sqlite3_errmsg(m_handle)));
         throw BrevastolError(QStringLiteral("This database was written by a different application, or with a different key, and cannot be opened."),
                              {}, QString::fromUtf8(sqlite3_errmsg(m_handle)));
     }
+}
+
+void SQLiteConnection::refuseDamagedFile(const QString &path, bool keyed)
+{
+    if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:")))
+        return;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return;
+    const qint64 size = info.size();
+    if (size == 0)
+        throw damagedFile(path, QStringLiteral("The file is empty."));
+    if (size < smallestPage)
+        throw damagedFile(path, QStringLiteral("The file holds %1 bytes, fewer than the smallest database page.").arg(size));
+    QFile file(path);
+    // What cannot be read here is for the library to report in its own words.
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray header = file.read(100);
+    static const QByteArray plainHeader("SQLite format 3\0", 16);
+    if (header.startsWith(plainHeader)) {
+        if (header.size() < 18)
+            throw damagedFile(path, QStringLiteral("The header of the file is cut off."));
+        const int stored = (quint8(header.at(16)) << 8) | quint8(header.at(17));
+        const qint64 pageSize = stored == 1 ? 65536 : stored;
+        if (pageSize < smallestPage || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+            throw damagedFile(path, QStringLiteral("The header names no usable page size."));
+        if (size % pageSize != 0)
+            throw damagedFile(path, QStringLiteral("The file is not a whole number of %1-byte pages.").arg(pageSize));
+    } else if (keyed && size % smallestPage != 0) {
+        throw damagedFile(path, QStringLiteral("The encrypted file is not a whole number of pages."));
+    }
+}
+
+BrevastolError SQLiteConnection::damagedFile(const QString &path, const QString &reason)
+{
+    return BrevastolError(QStringLiteral("The database file is damaged and cannot be read."), {},
+                          path + QStringLiteral(": ") + reason);
 }
 
 void SQLiteConnection::configure()

@@ -27,7 +27,9 @@ class SQLiteStatement;
 // script's time limit reaches the database work the script started.
 class SQLiteConnection {
 public:
-    // Opens (creating a missing file), applies and proves the key, and configures.
+    // Opens, applies and proves the key, and configures. Only a file that does not exist is
+    // created; one that exists but cannot be a database (empty, too short, cut off, not a
+    // whole number of pages) is refused as damaged and left exactly as it is.
     explicit SQLiteConnection(const QString &path, std::optional<DatabaseKey> key = std::nullopt);
     ~SQLiteConnection();
     SQLiteConnection(const SQLiteConnection &) = delete;
@@ -93,6 +95,12 @@ public:
     // Throws that failure; a statement stopped by a cancelled token throws the token's
     // cancellation instead.
     [[noreturn]] void fail(const std::optional<QString> &context = std::nullopt) const;
+
+    // Refuses a file that exists but cannot hold a database: empty, shorter than the
+    // smallest page, or, when it is encrypted (keyed), not a whole number of pages. A path
+    // that names nothing, or no file on disk, passes. Throws the damaged-file sentence.
+    static void refuseDamagedFile(const QString &path, bool keyed);
+    static BrevastolError damagedFile(const QString &path, const QString &reason);
 
 private:
     void applyKey(const DatabaseKey &key);

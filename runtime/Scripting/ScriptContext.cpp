@@ -492,6 +492,18 @@ JSValueRef ScriptContext::enter(Call &&call, JSValueRef &thrown, const QString &
         machine->processorAtEntry = Machine::processorSeconds();
         machine->clockAtEntry = std::chrono::steady_clock::now();
         machine->runToken = CancelToken::make(machine->limitError());
+        // Database work the script starts hears of the time limit through the token: the
+        // engine's watchdog only sees the script itself.
+        Machine *raw = machine.get();
+        machine->runToken->setCondition([raw] {
+            if (!raw->limitIsSpent())
+                return false;
+            if (!raw->stopped) {
+                raw->stopped = true;
+                raw->stop = raw->limitError();
+            }
+            return true;
+        });
         machine->runScope = std::make_unique<CancelToken::Scope>(machine->runToken);
     }
     ++machine->depth;

@@ -99,7 +99,8 @@ public:
     // Scripts of this machine that run longer than this many seconds of processor time
     // are stopped; none means no limit. A new machine starts with `defaultTimeLimit`, so
     // that a script caught in an endless loop never holds its thread for good; time spent
-    // waiting (for a person to answer a dialog, say) does not count.
+    // waiting (for a person to answer a dialog, say) does not count. The limit covers the
+    // database work a script starts as well: its statements are stopped at the limit.
     static constexpr double defaultTimeLimit = 60;
     void setTimeLimit(std::optional<double> seconds);
     std::optional<double> timeLimit() const;

@@ -48,8 +48,9 @@ TEST_F(DatabaseEncryptionTest, StatesByTheFirstSixteenBytes)
     folder.writeFile(QStringLiteral("random"), QByteArray::fromHex("8f3a9c00d17e22b4a55e6c0190fe3b7d"));
     makeDatabase(path(QStringLiteral("plain.sqlite")), std::nullopt, QStringLiteral("p"));
     makeDatabase(path(QStringLiteral("keyed.sqlite")), derived, QStringLiteral("k"));
-    EXPECT_EQ(DatabaseEncryption::state(path(QStringLiteral("empty"))), State::missing);
-    EXPECT_EQ(DatabaseEncryption::state(path(QStringLiteral("short"))), State::missing);
+    // Only where nothing is, is a database missing: a file too short to be one is damaged.
+    EXPECT_EQ(DatabaseEncryption::state(path(QStringLiteral("empty"))), State::damaged);
+    EXPECT_EQ(DatabaseEncryption::state(path(QStringLiteral("short"))), State::damaged);
     EXPECT_EQ(DatabaseEncryption::state(path(QStringLiteral("nothing"))), State::missing);
     EXPECT_EQ(DatabaseEncryption::state(path(QStringLiteral("random"))), State::encrypted);
     EXPECT_EQ(DatabaseEncryption::state(path(QStringLiteral("plain.sqlite"))), State::plain);

@@ -163,6 +163,43 @@ TEST_F(SQLiteConnectionTest, ADamagedFileIsRefused)
     EXPECT_EQ(junk.readAll(), QByteArray(4096, 'j')) << "the file is left as it was";
 }
 
+// A database file cut short (a failing disk, a copy that stopped) is refused as damaged,
+// with or without a key, and never taken for a new, empty database written over it.
+TEST_F(SQLiteConnectionTest, AFileCutShortIsRefusedAndLeftAsItIs)
+{
+    const DatabaseKey key = DatabaseKey::passphrase(QStringLiteral("k"));
+    for (const bool keyed : {false, true}) {
+        const QString original = path(keyed ? "whole-keyed.sqlite" : "whole.sqlite");
+        {
+            SQLiteConnection connection(original, keyed ? std::optional(key) : std::nullopt);
+            connection.executeScript(QStringLiteral("CREATE TABLE t (a); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                                    "SELECT i + 1 FROM n WHERE i < 400) INSERT INTO t SELECT "
+                                                    "hex(randomblob(300)) FROM n;"));
+        }
+        QFile whole(original);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        ASSERT_GT(bytes.size(), 100 * 1024);
+        const qint64 pageSize = 4096;
+        for (const qint64 length : {qint64(0), qint64(1), qint64(15), bytes.size() / 2,
+                                    bytes.size() / 2 / pageSize * pageSize}) {
+            const QString name = QStringLiteral("cut-%1-%2.sqlite").arg(keyed).arg(length);
+            folder.writeFile(name, bytes.left(length));
+            const BrevastolError error =
+                failure([&] { SQLiteConnection c(folder.filePath(name), keyed ? std::optional(key) : std::nullopt); });
+            EXPECT_EQ(error.englishMessage(), QStringLiteral("The database file is damaged and cannot be read."))
+                << keyed << " " << length << " " << error.description().toStdString();
+            QFile cut(folder.filePath(name));
+            ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+            EXPECT_EQ(cut.readAll(), bytes.left(length)) << keyed << " " << length;
+            EXPECT_FALSE(QFile::exists(folder.filePath(name) + QStringLiteral("-wal")));
+        }
+    }
+    // Where nothing is, a database is made.
+    SQLiteConnection fresh(path("new.sqlite"));
+    EXPECT_EQ(fresh.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema")), SQLiteValue::integer(0));
+}
+
 TEST_F(SQLiteConnectionTest, AStatementStopsWhenItsWorkIsCancelled)
 {
     SQLiteConnection connection(path("cancel.sqlite"));

@@ -470,3 +470,42 @@ TEST_F(DatabaseBridgeTest, HooksOutlivingTheBridgeAnswerTheirNeutralValue)
 
 } // namespace
 } // namespace brevastol::test
+
+namespace brevastol::test {
+namespace {
+
+// Database work a script starts is native work the engine cannot stop by itself: it ends
+// at the script's time limit all the same, and searches too large to be worth running are
+// refused before they start.
+TEST_F(DatabaseBridgeTest, DatabaseWorkAScriptStartsEndsAtItsTimeLimit)
+{
+    {
+        SQLiteConnection connection(file.path());
+        connection.executeScript(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+            "INSERT INTO \"Customer\" (\"id\", \"createdAt\", \"modifiedAt\", \"revision\", \"name\") "
+            "SELECT randomblob(16), '2024-02-01T00:00:00.000Z', '2024-02-01T00:00:00.000Z', 1, "
+            "hex(randomblob(40)) FROM n;"));
+    }
+    script->setTimeLimit(0.05);
+    reports.reports.clear();
+    const BrevastolError stopped =
+        thrownError([&] { bridge->run(QStringLiteral("database.Customer.where('name', 'contains', 'zzzz').count()"),
+                                      QStringLiteral("app/slow.js")); });
+    EXPECT_EQ(stopped.englishMessage(),
+              QStringLiteral("The script “app/slow.js” was stopped because it ran longer than its time limit of 0.05 seconds."));
+    EXPECT_TRUE(reports.reports.isEmpty()) << "the count was stopped before it had an answer";
+
+    script->setTimeLimit(10);
+    EXPECT_EQ(run(QStringLiteral("database.Order.count()")), QStringLiteral("4")) << "the next script runs";
+}
+
+TEST_F(DatabaseBridgeTest, ASearchTooLargeToRunIsRefusedAtOnce)
+{
+    EXPECT_EQ(failure(QStringLiteral("database.Order.search('w '.repeat(2 ** 24)).count()")),
+              QStringLiteral("That search is too long: a search can hold at most 1000 characters."));
+    EXPECT_EQ(run(QStringLiteral("database.Order.search('express '.repeat(32)).count()")), QStringLiteral("2"));
+}
+
+} // namespace
+} // namespace brevastol::test
