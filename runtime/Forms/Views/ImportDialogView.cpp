@@ -256,11 +256,19 @@ QWidget *ImportDialogView::makeSettings()
     m_columnsGrid->setHorizontalSpacing(0);
     m_columnsGrid->setVerticalSpacing(0);
     columnsLayout->addLayout(m_columnsGrid);
-    m_wrongTable = new QLabel(m_columnsSection);
+    m_wrongTableRow = new QWidget(m_columnsSection);
+    auto *warningLayout = new QHBoxLayout(m_wrongTableRow);
+    warningLayout->setContentsMargins(0, 4, 0, 0);
+    warningLayout->setSpacing(6);
+    const QColor orange = colors.hue(LookColors::Hue::orange);
+    warningLayout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), orange, 12, m_wrongTableRow),
+                             0, Qt::AlignTop);
+    m_wrongTable = new QLabel(m_wrongTableRow);
     m_wrongTable->setWordWrap(true);
     m_wrongTable->setFont(captionFont(font()));
-    setTextColor(m_wrongTable, colors.hue(LookColors::Hue::orange));
-    columnsLayout->addWidget(m_wrongTable);
+    setTextColor(m_wrongTable, orange);
+    warningLayout->addWidget(m_wrongTable, 1);
+    columnsLayout->addWidget(m_wrongTableRow);
     layout->addWidget(m_columnsSection);
     layout->addStretch(1);
     return pane;
@@ -518,8 +526,8 @@ void ImportDialogView::refreshColumns()
     m_matchSummary->setText(m_model.matchSummary());
     setTextColor(m_matchSummary, m_model.isFullyMatched() ? colors.secondaryLabel : colors.hue(LookColors::Hue::orange));
     const std::optional<QString> warning = m_model.wrongTable();
-    m_wrongTable->setVisible(warning.has_value());
-    m_wrongTable->setText(warning ? QStringLiteral("⚠ ") + *warning : QString());
+    m_wrongTableRow->setVisible(warning.has_value());
+    m_wrongTable->setText(warning.value_or(QString()));
 }
 
 void ImportDialogView::refreshOutcome()

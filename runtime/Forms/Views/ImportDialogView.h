@@ -81,6 +81,7 @@ private:
     QWidget *m_columnsSection;
     QLabel *m_matchSummary;
     QGridLayout *m_columnsGrid;
+    QWidget *m_wrongTableRow;
     QLabel *m_wrongTable;
     QStringList m_columnsShape;
     struct ColumnRow;

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -90,6 +92,16 @@ TEST_F(TransferDialogViewsTest, ImportPagesFollowTheModel)
     EXPECT_FALSE(view.frame()->primaryButton()->isEnabled());
     ASSERT_TRUE(childShowing<QLabel>(view, QStringLiteral("No file yet")));
     grab(view, QStringLiteral("import-empty"));
+
+    // A file that looks like another table's says so under its columns.
+    model.setTable(QStringLiteral("People"));
+    model.load(file(QStringLiteral("mixed.csv"), "Name,Street,City,Post code\nAda,Main St,Bonn,53111\n"));
+    ASSERT_TRUE(childShowing<QLabel>(view, *model.wrongTable()));
+    QApplication::processEvents();
+    for (QScrollArea *area : view.findChildren<QScrollArea *>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    grab(view, QStringLiteral("import-wrong-table"));
+    model.setTable(QStringLiteral("Customers"));
 
     model.load(file(QStringLiteral("customers.csv"),
                     "Name,Street,City,Post code,E-mail,Active,Notes\nMöller GmbH,Hauptstraße 1,Bonn,53111,info@moeller.example,yes,\n"
