@@ -61,6 +61,8 @@ void ProgressDialog::show(const QString &title, const QVariantMap &options)
     m_maximum = numberOf(options.value(QStringLiteral("maximum")));
     m_cancelTitle = textOf(options.value(QStringLiteral("cancelTitle")));
     m_detailText = textOf(options.value(QStringLiteral("detail"))).value_or(QString());
+    m_showAfterSeconds = std::max(0.0, numberOf(options.value(QStringLiteral("showAfter"))).value_or(0.0));
+    m_openedAt.start();
     m_wasCancelled = false;
     // A new show starts on a fresh panel, sized for its own button choice.
     if (m_isOpen)
@@ -115,7 +117,7 @@ void ProgressDialog::close()
 
 void ProgressDialog::paint()
 {
-    if (m_isOpen && m_panel)
+    if (m_isOpen && m_panel && m_openedAt.elapsed() >= m_showAfterSeconds * 1000)
         m_panel->paint(state());
 }
 

@@ -2,6 +2,7 @@
 
 #include "Forms/ProgressPanel.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -30,7 +31,9 @@ public:
 
     // Opens (or reopens, on a fresh panel) the dialog with the title. Options read:
     // "maximum" (a number; none: no measurable progress), "cancelTitle" (text; none: no
-    // button) and "detail" (text); anything of another type counts as absent.
+    // button), "detail" (text) and "showAfter" (seconds before the panel first shows, so
+    // that short work shows none; negative counts as 0); anything of another type counts
+    // as absent.
     void show(const QString &title, const QVariantMap &options);
     // Only while open: "value" and "maximum" take numbers (anything else keeps the value
     // and clears the maximum), "text" (the title) and "detail" take texts (anything else
@@ -55,6 +58,8 @@ private:
     QString m_titleText;
     QString m_detailText;
     std::optional<QString> m_cancelTitle;
+    double m_showAfterSeconds = 0;
+    QElapsedTimer m_openedAt;
 };
 
 } // namespace brevastol
