@@ -72,6 +72,7 @@ CalendarContainerView::CalendarContainerView(std::shared_ptr<CalendarController>
     m_grid = new CalendarGridView(m_controller);
     m_scroll->setWidget(m_grid);
     m_actionBar = new ListActionBarView(this);
+    m_shownView = m_controller->view;
 
     connect(m_previous, &QToolButton::clicked, this, [this] { m_controller->step(-1); });
     connect(m_next, &QToolButton::clicked, this, [this] { m_controller->step(1); });
@@ -174,6 +175,11 @@ void CalendarContainerView::refresh()
         m_actionBar->setVisible(false);
     }
     placeParts();
+    // Another kind of view starts at its top, not where the last one was scrolled to.
+    if (m_controller->view != m_shownView) {
+        m_shownView = m_controller->view;
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
     m_grid->update();
 }
 

@@ -67,6 +67,7 @@ private:
     QScrollArea *m_scroll;
     CalendarGridView *m_grid;
     ListActionBarView *m_actionBar;
+    CalendarViewKind m_shownView;
 };
 
 } // namespace brevastol

@@ -54,6 +54,10 @@ CalendarGridGeometry CalendarGridView::geometry() const
 
 double CalendarGridView::wantedHeight() const
 {
+    // The sentence that says why nothing shows stands in the middle of what can be seen,
+    // not half-way down a day of hours.
+    if (m_controller->problem())
+        return 0;
     return geometry().wantedHeight(m_controller->appointments().size());
 }
 

@@ -258,7 +258,8 @@ TEST_F(CalendarViewTest, PicturesOfEveryView)
         planner->controller().view = view;
         planner->controller().anchor = anchor;
         planner->controller().rangeChanged();
-        planner->container()->scrollIntoView(at(2024, 3, 26, 8));
+        if (view == CalendarViewKind::day)
+            planner->container()->scrollIntoView(at(2024, 3, 26, 8));
         EXPECT_FALSE(planner->container()->heading()->text().isEmpty());
         saveImage(*planner, QStringLiteral("calendar-") + view.rawValue());
         EXPECT_FALSE(grid(*planner)->chips().isEmpty()) << view.rawValue().toStdString();
