@@ -351,8 +351,13 @@ QByteArray encodeRows(const QStringList &columns, const QList<SQLiteRow> &rows)
 
 RowSet decodeRows(QByteArrayView message)
 {
-    RowSet result;
     qsizetype position = 0;
+    return readRows(message, position);
+}
+
+RowSet readRows(QByteArrayView message, qsizetype &position)
+{
+    RowSet result;
     // Nothing is reserved on the counts' word: each name and each value takes at least
     // one byte, so a count the message cannot hold ends when its bytes run out.
     const std::uint64_t columnCount = readVarint(message, position);

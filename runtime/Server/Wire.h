@@ -118,6 +118,9 @@ QByteArray encodeRows(const QStringList &columns, const QList<SQLiteRow> &rows);
 void appendRows(const QStringList &columns, const QList<SQLiteRow> &rows, QByteArray &buffer);
 // Reads a row set from the message's first byte; bytes after the last row are ignored.
 RowSet decodeRows(QByteArrayView message);
+// Reads a row set at the position and leaves the position after it, for messages that
+// carry more than one.
+RowSet readRows(QByteArrayView message, qsizetype &position);
 
 // UTF-8 bytes of a varint count at the position, decoded with invalid sequences
 // replaced by U+FFFD; false, with the position unchanged, when the count reaches past
