@@ -4,6 +4,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -168,7 +169,7 @@ void Framer::consume(QByteArrayView received, const Whole &whole)
             const auto *header = reinterpret_cast<const unsigned char *>(m_buffer.constData() + m_start);
             const std::uint32_t length = (std::uint32_t(header[0]) << 24) | (std::uint32_t(header[1]) << 16)
                 | (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
-            if (length > largestMessage)
+            if (length > m_largest)
                 throw BrevastolError(QStringLiteral("The connection sent a message of %@ bytes, which no Brevastol message is."),
                                      {QString::number(length)});
             m_expected = qint64(length);
@@ -193,6 +194,11 @@ void Framer::consume(QByteArrayView received, const Whole &whole)
         m_expected.reset();
         whole(body);
     }
+}
+
+void Framer::setLargest(qint64 bytes)
+{
+    m_largest = std::clamp<qint64>(bytes, 0, largestMessage);
 }
 
 QByteArrayView Framer::buffer() const
