@@ -265,10 +265,9 @@ void ApplicationRuntime::recomputeStaleFields()
 }
 
 // Places for the script functions that come with their own parts of the running
-// application: the table events, the search and report dialogs.
+// application: the table events and the search dialog.
 void ApplicationRuntime::installTableEvents() {}
 void ApplicationRuntime::installSearchDialog() {}
-void ApplicationRuntime::installReportAPI() {}
 
 // The declared variables join `application.variable`, which the transfer prelude of the
 // data bridge makes together with __fillApplicationVariables.

@@ -13,6 +13,7 @@
 #include "Forms/Model/VariableDeclaration.h"
 #include "Forms/WindowSystem.h"
 #include "Menus/MenuBar.h"
+#include "Reports/ReportContext.h"
 #include "Reports/ReportDefinition.h"
 #include "Scripting/ScriptValue.h"
 #include "Transfer/ImportProfile.h"
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -199,7 +201,7 @@ public:
     // record is unsaved goes through the handling of closing it (saving it, else asking
     // the user); "Keep Editing" on any of them cancels the quit.
     bool confirmQuit();
-    // Ends the run without asking any form: closes the about and backup windows and
+    // Ends the run without asking any form: closes the about, backup and report windows and
     // every form window, and forgets every window's variables.
     void stop();
 
@@ -271,6 +273,23 @@ public:
     void installMenu(const QString &applicationName);
     void showAboutWindow();
     void showBackupWindow();
+    // --- Reports
+
+    // The records a script's record context ({table, ids}) names, in its order; ids of
+    // records that no longer exist are left out. Throws when the value is no such
+    // context or an id is no record identifier, and what the lookup throws.
+    ReportContext context(const QJsonValue &recordContext);
+    // Lays the named report out over the context's records and prints it, or writes it
+    // as a PDF when the options name a path ("showDialog", "toPDF", "copies"). Throws for
+    // a report that does not exist or is about another table, and what layout, printing
+    // or the PDF throw.
+    void printReport(const QString &name, const ReportContext &context, const QJsonValue &options);
+    // The report manager over the context's records with the named report chosen;
+    // throws where this program has no report window.
+    void showReportManager(const std::optional<ReportContext> &context, const std::optional<QString> &editing);
+    // The project's pictures as layout and printing take them.
+    QHash<QString, QByteArray> reportAssets() const;
+
     // Ask the host, after the current script and event, to restore a backup or to
     // change the database's encryption; an error when no host can.
     std::optional<BrevastolError> requestRestore(const QString &backupLocation, const std::optional<QString> &password);

@@ -14,6 +14,7 @@
 #include "Forms/KeptGlobals.h"
 #include "Forms/MainLoop.h"
 #include "Forms/MenuInstaller.h"
+#include "Forms/ReportWindows.h"
 #include "Forms/Model/ScriptFileName.h"
 #include "Menus/MenuItem.h"
 #include "Schema/Field.h"
@@ -269,6 +270,8 @@ void ApplicationRuntime::stop()
                 auxiliary->close(window);
         }
     }
+    if (const std::shared_ptr<ReportWindows> reports = m_windowSystem.reportWindows; reports && reports->isManagerOpen())
+        reports->closeManager();
     const QList<std::shared_ptr<FormWindowController>> controllers = m_windowControllers.values();
     for (const std::shared_ptr<FormWindowController> &each : controllers) {
         each->isForceClosing = true;
