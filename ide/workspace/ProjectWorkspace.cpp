@@ -375,14 +375,6 @@ void ProjectWorkspace::setExpandedGroups(QSet<QString> groups)
         emit expandedGroupsChanged();
 }
 
-void ProjectWorkspace::storeNavigatorSettings()
-{
-}
-
-void ProjectWorkspace::restoreNavigatorSettings()
-{
-}
-
 // --- Editor area
 
 void ProjectWorkspace::setOpenTabs(QList<EditorTab> tabs)

@@ -16,6 +16,8 @@
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
 #include "Translations/TranslatableTexts.h"
+#include "Project/SchemaRename.h"
+#include "navigator/FormFiling.h"
 #include "navigator/NavigatorGrouping.h"
 #include "navigator/NavigatorLayout.h"
 #include "scripteditor/DebugPane.h"
@@ -24,6 +26,7 @@
 #include "workspace/EditorTab.h"
 #include "workspace/FieldEditorRequest.h"
 #include "workspace/NavigatorItem.h"
+#include "workspace/NavigatorSection.h"
 #include "workspace/RelationshipOffer.h"
 #include "workspace/Snapshot.h"
 
@@ -203,9 +206,22 @@ public:
     void setCollapsedGroups(QSet<QString> groups);
     const QSet<QString> &expandedGroups() const { return m_expandedGroups; }
     void setExpandedGroups(QSet<QString> groups);
-    // The navigator's lasting state travels as text in the project. Not kept yet: both do nothing.
+    // The navigator's lasting state travels as the text of "navigator.json" in the project,
+    // written to disk by the next save. Storing marks the project edited and does nothing
+    // while the workspace restores a state; restoring ignores a text that does not decode.
     void storeNavigatorSettings();
     void restoreNavigatorSettings();
+    // Files a table, form or report in a folder; a name of white space only takes it out.
+    void assignFolder(const QString &folder, const QString &to, FormFiling::Kind kind);
+    const QMap<QString, QString> &folders(FormFiling::Kind kind) const;
+    // A group with a default: expanded when marked expanded, else by default unless collapsed.
+    bool groupExpansion(const QString &group, bool expandedByDefault) const;
+    void setGroupExpansion(const QString &group, bool expandedByDefault, bool expanded);
+    // A group that is expanded unless collapsed.
+    bool groupExpansion(const QString &group) const;
+    void setGroupExpansion(const QString &group, bool expanded);
+    // Shows one section of the navigator alone.
+    void showNavigatorSection(NavigatorSection section);
 
     // --- Editor area
 
@@ -290,7 +306,38 @@ public:
     const QMap<QString, QList<ScriptNameCheck::Problem>> &faultsByScript() const { return m_faultsByScript; }
     void setFaultsByScript(QMap<QString, QList<ScriptNameCheck::Problem>> faults);
 
+    // The messages of the console: the newest of those kept after an ordinary message.
+    static constexpr qsizetype consoleLimit = 500;
+    // Appends one line. A line of the system's own chatter whose body repeats the chatter
+    // line before it only counts that line's repeats up.
+    void appendConsole(ConsoleMessage::Kind kind, const QString &text,
+                       const std::optional<ConsoleMessage::Place> &place = std::nullopt);
+    // Records the error as the last one and appends its description as an error line; an
+    // error naming a script file and line also marks that script and opens its tab.
+    void showError(const BrevastolError &error);
+    // Any other failure is shown as a BrevastolError saying its description.
+    void showError(const std::exception &error);
+    // The tab that shows the script at a script path, or at a bare file name as a running
+    // application reports it.
+    std::optional<EditorTab> editorTab(const QString &forScriptPath) const;
+    // The console lines of a project-wide rename of a table, field or variable: what it
+    // did, and each script line where the old name still stands, as a link to that line.
+    void reportRename(const SchemaRename::Report &report, const QString &from, const QString &to);
+
     // --- Undo, newest last
+
+    // The most snapshots undo keeps.
+    static constexpr qsizetype undoLimit = 100;
+    // Records the design under the label before a change. Edits in a row under the same
+    // label make one step. Nothing is recorded while a snapshot is being put back.
+    void recordUndo(const QString &label, Snapshot::Scope scope = Snapshot::Scope::design);
+    void undo();
+    void redo();
+    // Forgets the newest step when it carries the label: an edit that was abandoned.
+    void dropUndo(const QString &label);
+    // The titles of the Undo and Redo commands: "Undo" or "Undo ‹label›".
+    QString undoCommandTitle() const;
+    QString redoCommandTitle() const;
 
     const QList<Snapshot> &undoStack() const { return m_undoStack; }
     void setUndoStack(QList<Snapshot> stack);
@@ -492,6 +539,14 @@ private:
     void setSavedMenuBar(MenuBar menuBar);
     // Drops the error marks, jump locations and cached faults of these script paths.
     void forgetProblemMarks(const QStringList &scriptPaths);
+    // Shows the failure being handled; called only inside a catch block.
+    void showCurrentFailure();
+    // Trims spaces, tabs and their kin from both ends; line breaks stay.
+    static QString trimmedOfSpaces(const QString &text);
+    Snapshot snapshot(const QString &label, Snapshot::Scope scope) const;
+    // Takes the newest step off one stack, records the present design on the other under
+    // its label, and puts the step back. Undo and redo differ only in the direction.
+    void moveAndRestore(bool undoing);
 
     mutable BrevastolProject m_project;
 
