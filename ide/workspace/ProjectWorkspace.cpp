@@ -189,7 +189,7 @@ void ProjectWorkspace::setEncryptsDatabase(bool encrypts)
         emit encryptsDatabaseChanged();
 }
 
-void ProjectWorkspace::setLargestAttachmentMegabytes(qint64 megabytes)
+void ProjectWorkspace::storeLargestAttachmentMegabytes(qint64 megabytes)
 {
     if (store(m_largestAttachmentMegabytes, megabytes))
         emit largestAttachmentMegabytesChanged();

@@ -7,6 +7,7 @@
 #include "Forms/Model/FormObject.h"
 #include "Forms/Model/StyleSheet.h"
 #include "Forms/Model/VariableDeclaration.h"
+#include "Forms/WindowSystem.h"
 #include "Menus/MenuBar.h"
 #include "Project/BrevastolProject.h"
 #include "Project/StartingData.h"
@@ -47,7 +48,9 @@
 namespace brevastol {
 
 class ApplicationRuntime;
+class MainLoop;
 class RunSession;
+struct MigrationPlan;
 class ScriptDebugger;
 
 // The state of one open project in the development environment: the design being edited,
@@ -146,7 +149,6 @@ public:
     bool encryptsDatabase() const { return m_encryptsDatabase; }
     void setEncryptsDatabase(bool encrypts);
     qint64 largestAttachmentMegabytes() const { return m_largestAttachmentMegabytes; }
-    void setLargestAttachmentMegabytes(qint64 megabytes);
     const QString &logLevelName() const { return m_logLevelName; }
     void setLogLevelName(QString name);
     RuntimeText::Language baseLanguage() const { return m_baseLanguage; }
@@ -409,6 +411,55 @@ public:
     const std::optional<PostponedFill> &resumeFillAfterDownload() const { return m_resumeFillAfterDownload; }
     void setResumeFillAfterDownload(std::optional<PostponedFill> fill);
 
+    // --- Saving
+
+    // Writes the project folder from the design and brings the development database to the
+    // data model. A data model whose tables or relationships differ from the model last
+    // saved gets a version above that model's. Never throws: a failure is shown in the
+    // console, and what was done before it stays done.
+    void save();
+
+    // --- The development database ("dev/development.sqlite")
+
+    // Where the workspace asks its questions and posts work for after the current event.
+    // Without dialogs every question is answered by cancelling; without a main loop work
+    // goes to the Qt application's queue.
+    const WindowSystem &windowSystem() const { return m_windowSystem; }
+    void setWindowSystem(WindowSystem windowSystem);
+
+    // Opens the file again, migrated to the data model the project holds, with the table
+    // rules started and the rows counted. A migration is reported after the current event.
+    // Throws the opening's error and then leaves the workspace as it was.
+    std::shared_ptr<DatabaseSession> openDevelopmentDatabase();
+    // The open session, opened on first use; none after a failure, which is shown.
+    std::shared_ptr<DatabaseSession> ensureSession();
+    // Rows of every visible table; a table that cannot be counted has none.
+    void refreshRecordCounts();
+    // Prepares the runtime whose table events and computed fields run for development data;
+    // a failure leaves none and says so in the console.
+    void startTableRules();
+    // How a runtime of the workspace reports a failing script.
+    void scriptFailed(const BrevastolError &error);
+    void reportMigration(const MigrationPlan &plan);
+    // Switches the data file's encryption and converts the development database at once;
+    // the setting reaches "project.json" with the next save. A failure puts the setting back.
+    void setDatabaseEncryption(bool on);
+    // The log level of built applications; "warning" is stored as no value.
+    void setLogLevel(const QString &name);
+    // The largest attached file, kept within 1 to 4096 megabytes.
+    void setLargestAttachmentMegabytes(qint64 megabytes);
+    // Marks the data one version behind the data model and opens the file again, so that
+    // the application's data-update script runs once more.
+    void runDataUpdateAgain();
+    // Clears the development data, or replaces it by the starting state, after asking when
+    // there is data to lose.
+    void resetDevelopmentData(bool fromSeed);
+    // Title and message of that question; none when no record would be lost.
+    static std::optional<std::pair<QString, QString>> resetConfirmationTexts(qint64 recordCount, qint64 tableCount,
+                                                                              bool fromSeed);
+    // Makes a copy of the current development data the starting state.
+    void markCurrentDataAsStartingState();
+
     // --- Operations of the project model on the current design
 
     // The design into `project`: data model, forms, scripts, reports, menu bar, styles and
@@ -539,6 +590,13 @@ private:
     void setSavedMenuBar(MenuBar menuBar);
     // Drops the error marks, jump locations and cached faults of these script paths.
     void forgetProblemMarks(const QStringList &scriptPaths);
+    void storeLargestAttachmentMegabytes(qint64 megabytes);
+    // The version rule of saving.
+    void applyVersionRule();
+    std::shared_ptr<MainLoop> mainLoop() const;
+    // Lets go of the session and of the table rules' runtime, which has a connection of its own.
+    void dropDevelopmentDatabase();
+    static QString noStartingStateSentence();
     // Shows the failure being handled; called only inside a catch block.
     void showCurrentFailure();
     // Trims spaces, tabs and their kin from both ends; line breaks stay.
@@ -549,6 +607,7 @@ private:
     void moveAndRestore(bool undoing);
 
     mutable BrevastolProject m_project;
+    WindowSystem m_windowSystem;
 
     Schema m_schema;
     QMap<QString, FormDefinition> m_forms;

@@ -159,8 +159,7 @@ TEST(ProjectWorkspaceNavigator, FilingTrimsTheFolderNameAndAnEmptyNameTakesTheIt
             workspace.assignFolder(QString::fromUtf8(c.folder), QStringLiteral("Item"), kind);
             const QMap<QString, QString> &folders = workspace.folders(kind);
             EXPECT_EQ(folders.contains(QStringLiteral("Item")), c.filed.has_value());
-            if (c.filed)
-                EXPECT_EQ(folders.value(QStringLiteral("Item")), *c.filed);
+            EXPECT_EQ(folders.value(QStringLiteral("Item")), c.filed.value_or(QString()));
             EXPECT_EQ(workspace.tableFolders().size() + workspace.formFolders().size() + workspace.reportFolders().size(),
                       c.filed ? 1 : 0);
         }

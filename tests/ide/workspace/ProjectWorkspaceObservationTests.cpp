@@ -59,7 +59,7 @@ TEST(ProjectWorkspaceObservation, AFieldIsAnnouncedOnlyWhenItsValueChanges)
         {"startingDataChanged", [=](ProjectWorkspace &w) { w.setStartingData(everything); }, true},
         {"backgroundPresetsChanged", [=](ProjectWorkspace &w) { w.setBackgroundPresets({white}); }, true},
         {"encryptsDatabaseChanged", [](ProjectWorkspace &w) { w.setEncryptsDatabase(true); }, false},
-        {"largestAttachmentMegabytesChanged", [](ProjectWorkspace &w) { w.setLargestAttachmentMegabytes(2); }, false},
+        {"largestAttachmentMegabytesChanged", [](ProjectWorkspace &w) { w.setLargestAttachmentMegabytes(2); }, true},
         {"logLevelNameChanged", [](ProjectWorkspace &w) { w.setLogLevelName("error"); }, false},
         {"baseLanguageChanged", [](ProjectWorkspace &w) { w.setBaseLanguage(L::dutch); }, false},
         {"builtLanguageChanged", [](ProjectWorkspace &w) { w.setBuiltLanguage(L::english); }, false},
@@ -253,10 +253,8 @@ TEST(ProjectWorkspaceObservation, StartingDataPresetsAndVariablesAreWrittenIntoT
     EXPECT_TRUE(workspace.hasUnsavedChanges());
 
     // The other settings only change with their setting.
-    workspace.setLargestAttachmentMegabytes(99);
     workspace.setLogLevelName(QStringLiteral("debug"));
     workspace.setEncryptsDatabase(true);
-    EXPECT_EQ(settings.largestAttachmentMegabytes, before.largestAttachmentMegabytes);
     EXPECT_EQ(settings.logLevelName, before.logLevelName);
     EXPECT_EQ(settings.databaseEncryption, before.databaseEncryption);
 }

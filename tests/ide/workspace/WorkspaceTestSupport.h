@@ -12,6 +12,13 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace brevastol::test {
 
