@@ -3,6 +3,7 @@
 #include "Data/BrevastolRecord.h"
 #include "Data/DatabaseSession.h"
 #include "Forms/Model/FormBackground.h"
+#include "Forms/Model/FormBuilder.h"
 #include "Forms/Model/FormDefinition.h"
 #include "Forms/Model/FormObject.h"
 #include "Forms/Model/StyleSheet.h"
@@ -28,6 +29,7 @@
 #include "workspace/FieldEditorRequest.h"
 #include "workspace/NavigatorItem.h"
 #include "workspace/NavigatorSection.h"
+#include "workspace/NewNavigatorItem.h"
 #include "workspace/RelationshipOffer.h"
 #include "workspace/Snapshot.h"
 
@@ -460,6 +462,56 @@ public:
     // Makes a copy of the current development data the starting state.
     void markCurrentDataAsStartingState();
 
+    // --- Tables and relationships. Each change the developer can undo is one undo step.
+
+    std::optional<Table> table(const QString &withID) const;
+    // The first spot of the schema canvas, row by row, that no visible table's card covers.
+    CanvasPoint freeCanvasPosition() const;
+    // A table "table‹n›" with one required text field "name", selected on the canvas.
+    Table addTable(const CanvasPoint &at);
+    // With its relationships, their link tables and key fields, and its data tab. Its
+    // scripts, and the forms and reports over it, stay.
+    void deleteTable(const QString &id);
+    // Project-wide renames; the console says what they changed and what is left to check.
+    void renameTable(const QString &id, const QString &to);
+    void renameField(const QString &name, const QString &inTable, const QString &to);
+    // Changes one table in place; the caller records its own undo step first.
+    void updateTable(const QString &id, const std::function<void(Table &)> &edit);
+    void deleteRelationship(const QString &id);
+    // Works every computed field of the table's development records out again.
+    void recomputeComputedFields(const QString &table);
+    // The navigator's edited marks: relationships or the visible tables' names changed.
+    bool schemaDiffersFromSaved() const;
+    bool isTableEdited(const QString &name) const;
+
+    // --- Forms and reports. Each operation is one undo step, recorded also when the project
+    // refuses it; refusals are shown.
+
+    // The kind's base name ("button"), else the base with 2, 3, … appended.
+    QString uniqueObjectName(FormObjectKind kind, const QString &inForm) const;
+    // "CustomerForm", "CustomerReport", "NewForm" …, with 2, 3, … appended while taken.
+    QString unusedName(NewNavigatorItem::Kind kind, const std::optional<QString> &table) const;
+    std::optional<FormDefinition> addForm(const QString &named, const std::optional<QString> &boundTable);
+    // An entry form, or a list, built from a table of the data model.
+    std::optional<FormDefinition> addFormFromTable(const QString &named, const QString &table);
+    std::optional<FormDefinition> addListFromTable(const QString &named, const QString &table);
+    // The generator's forms and their scripts; empty after a refusal.
+    QList<FormDefinition> generateForms(const FormBuilder::Recipe &recipe, const Table &table);
+    void duplicateForm(const QString &named);
+    // The form with its scripts and tabs.
+    void deleteForm(const QString &named);
+    void renameForm(const QString &from, const QString &to);
+    // A report over the table with the starting bands.
+    void addReport(const QString &named, const QString &table);
+    void deleteReport(const QString &named);
+    // Variable renames; the callers record the undo step and report the result.
+    SchemaRename::Report renameFormVariable(const QString &inForm, const QString &from, const QString &to);
+    SchemaRename::Report renameApplicationVariable(const QString &from, const QString &to);
+    // The navigator's edited marks: the form or one of its scripts, or the report, differs
+    // from the saved copy.
+    bool isFormEdited(const QString &name) const;
+    bool isReportEdited(const QString &name) const;
+
     // --- Operations of the project model on the current design
 
     // The design into `project`: data model, forms, scripts, reports, menu bar, styles and
@@ -591,6 +643,11 @@ private:
     // Drops the error marks, jump locations and cached faults of these script paths.
     void forgetProblemMarks(const QStringList &scriptPaths);
     void storeLargestAttachmentMegabytes(qint64 megabytes);
+    // Adds an empty document form through the project; false after a refusal, which is shown.
+    bool registerForm(const QString &named, const std::optional<QString> &boundTable);
+    void storeForm(const FormDefinition &form);
+    // Closes the tabs; an active tab among them gives way to the last tab left.
+    void removeTabsAndKeepOneActive(const std::function<bool(const EditorTab &)> &goes);
     // The version rule of saving.
     void applyVersionRule();
     std::shared_ptr<MainLoop> mainLoop() const;

@@ -15,14 +15,6 @@ QString chatter(const QString &body, int pid = 41)
     return QStringLiteral("2025-03-01 09:15:02.118+0100 Shop[%1:7711] ").arg(pid) + body;
 }
 
-QStringList texts(const ProjectWorkspace &workspace)
-{
-    QStringList result;
-    for (const ConsoleMessage &message : workspace.console())
-        result.append(message.text);
-    return result;
-}
-
 } // namespace
 
 TEST(ProjectWorkspaceConsole, OnlyRepeatedChatterFoldsIntoTheLineBefore)
@@ -158,7 +150,7 @@ TEST(ProjectWorkspaceConsole, AFailureOfAnotherKindIsShownWithItsDescription)
     ASSERT_TRUE(workspace.lastError());
     EXPECT_EQ(workspace.lastError()->englishMessage(), QStringLiteral("disk on fire"));
     EXPECT_FALSE(workspace.lastError()->scriptFile());
-    EXPECT_EQ(texts(workspace), QStringList{QStringLiteral("disk on fire")});
+    EXPECT_EQ(consoleTexts(workspace), QStringList{QStringLiteral("disk on fire")});
 }
 
 TEST(ProjectWorkspaceConsole, AScriptPathLeadsToTheTabThatShowsIt)
@@ -220,7 +212,7 @@ TEST(ProjectWorkspaceConsole, ARenameIsReportedWithItsReferencesAndTheMentionsLe
         SCOPED_TRACE(c.name);
         ProjectWorkspace workspace(memoryProject());
         workspace.reportRename(c.report, QStringLiteral("Customers"), QStringLiteral("Clients"));
-        EXPECT_EQ(texts(workspace), c.lines);
+        EXPECT_EQ(consoleTexts(workspace), c.lines);
         QList<std::optional<ConsoleMessage::Place>> places;
         QList<Kind> kinds;
         for (const ConsoleMessage &message : workspace.console()) {

@@ -47,13 +47,7 @@ struct Shop {
         return session->count(Query(QStringLiteral("Customers")));
     }
 
-    QStringList consoleTexts() const
-    {
-        QStringList texts;
-        for (const ConsoleMessage &message : workspace->console())
-            texts.append(message.text);
-        return texts;
-    }
+    QStringList consoleTexts() const { return test::consoleTexts(*workspace); }
 };
 
 const QString noStartingState = QStringLiteral(

@@ -44,14 +44,6 @@ void run(ProjectWorkspace &workspace, const QList<Step> &steps)
     }
 }
 
-QStringList labels(const QList<Snapshot> &stack)
-{
-    QStringList result;
-    for (const Snapshot &snapshot : stack)
-        result.append(snapshot.label);
-    return result;
-}
-
 } // namespace
 
 TEST(ProjectWorkspaceUndo, SequencesOfEditsUndoAndRedo)

@@ -74,6 +74,24 @@ inline BrevastolProject memoryProject(const QString &folder = QStringLiteral("/n
                             {}, MenuBar::standard(), StyleSheet::empty(), {});
 }
 
+// The console's texts, oldest first.
+inline QStringList consoleTexts(const ProjectWorkspace &workspace)
+{
+    QStringList texts;
+    for (const ConsoleMessage &message : workspace.console())
+        texts.append(message.text);
+    return texts;
+}
+
+// The labels of an undo or redo stack, oldest first.
+inline QStringList labels(const QList<Snapshot> &stack)
+{
+    QStringList result;
+    for (const Snapshot &snapshot : stack)
+        result.append(snapshot.label);
+    return result;
+}
+
 // Records, in order, the names of the workspace's own signals as they are emitted.
 class SignalRecorder : public QObject {
     Q_OBJECT
