@@ -5,6 +5,7 @@
 #include "Forms/Model/FormBackground.h"
 #include "Forms/Model/FormBuilder.h"
 #include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/FormEvent.h"
 #include "Forms/Model/FormObject.h"
 #include "Forms/Model/StyleSheet.h"
 #include "Forms/Model/VariableDeclaration.h"
@@ -14,6 +15,8 @@
 #include "Project/StartingData.h"
 #include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"
+#include "Schema/TableEvent.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
 #include "Scripting/Tooling/ScriptNameCheck.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
@@ -77,20 +80,6 @@ class ScriptDebugger;
 class ProjectWorkspace : public QObject {
     Q_OBJECT
 public:
-    // The debugger's breakpoint on one line: a JavaScript condition (empty for none) and
-    // how many hits pass before it stops.
-    struct Breakpoint {
-        int line = 0;
-        QString condition;
-        int skip = 0;
-        bool operator==(const Breakpoint &) const = default;
-    };
-    // Where a debugged script stands paused.
-    struct DebugPause {
-        QString file;
-        int line = 0;
-        QString reason;
-    };
     // The language pair whose language pack a translation service must fetch first.
     struct TranslationDownload {
         RuntimeText::Language source = RuntimeText::Language::english;
@@ -105,7 +94,7 @@ public:
         bool operator==(const PostponedFill &) const = default;
     };
 
-    using BreakpointsByFile = QMap<QString, QMap<int, Breakpoint>>;
+    using BreakpointsByFile = QMap<QString, QMap<int, ScriptDebugger::Breakpoint>>;
 
     // The workspace of an opened project. Reads nothing and writes nothing: the development
     // database is opened by the first operation that needs it, and the project starts unedited.
@@ -374,18 +363,16 @@ public:
     void setRunSession(std::shared_ptr<RunSession> session);
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
-    // Made with the workspace and kept for its life; not announced. None until this
-    // build has a script debugger.
+    // Made with the workspace and kept for its life; not announced.
     const std::shared_ptr<ScriptDebugger> &debugger() const { return m_debugger; }
-    // By script path, then line.
+    // By script path, then line. Every write is stored in the user's settings (unless they
+    // are being read) and handed to the debugger, changed or not.
     const BreakpointsByFile &breakpointsByFile() const { return m_breakpointsByFile; }
     void setBreakpointsByFile(BreakpointsByFile breakpoints);
     bool isLoadingBreakpoints() const { return m_isLoadingBreakpoints; }
     void setIsLoadingBreakpoints(bool loading);
-    // Takes the project's stored breakpoints; none are kept yet, so it leaves none.
-    void restoreBreakpoints();
-    const std::optional<DebugPause> &debugPause() const { return m_debugPause; }
-    void setDebugPause(std::optional<DebugPause> pause);
+    const std::optional<ScriptDebugger::Pause> &debugPause() const { return m_debugPause; }
+    void setDebugPause(std::optional<ScriptDebugger::Pause> pause);
     DebugPane debugPane() const { return m_debugPane; }
     void setDebugPane(DebugPane pane);
     const QStringList &watchExpressions() const { return m_watchExpressions; }
@@ -511,6 +498,62 @@ public:
     // from the saved copy.
     bool isFormEdited(const QString &name) const;
     bool isReportEdited(const QString &name) const;
+
+    // --- Script files ("app/…", "forms/…", "tables/…", "menus/…") and their problem marks
+
+    // Whether a text has a line that is neither blank nor a "//" comment.
+    static bool hasCode(const QString &text);
+    bool scriptHasCode(const QString &form, const QString &file) const;
+    bool tableScriptHasCode(const QString &table, TableEvent event) const;
+    // The events of a form object ("form" for the form) whose scripts have code, sorted.
+    QStringList scriptedEventNames(const QString &form, const QString &object) const;
+    // Creates the event script from its starter code when it is missing, and opens it.
+    void openEventScript(FormEvent event, const QString &form, const std::optional<QString> &object);
+    void openTableEventScript(TableEvent event, const QString &table);
+    // Adds an application script ("report" becomes "report.js") and opens it; the final
+    // name, or none when the name was empty or refused (a refusal is shown).
+    std::optional<QString> addApplicationScript(const QString &named);
+    // Removes an application script and closes its tab. Undo does not hold application
+    // scripts, so one with code is removed only after the developer agreed; false when not.
+    bool removeApplicationScript(const QString &named);
+    // A free file name for the script of a new menu item with that title.
+    QString menuScriptFileName(const QString &forTitle) const;
+    // The script file a menu item runs, or ran before its action was changed.
+    std::optional<QString> scriptFile(const QString &forMenuItem) const;
+    std::optional<QString> scriptSource(const QString &atPath) const;
+    // Opens the script and has its editor scroll to the line.
+    void jumpToScript(const QString &path, int line);
+    // Where and why the tab's script failed in the last run.
+    std::optional<int> errorLine(const EditorTab &in) const;
+    std::optional<QString> errorMessage(const EditorTab &in) const;
+    // The errors of the name check of a script, kept until the script or the data model changes.
+    QList<ScriptNameCheck::Problem> faults(const QString &forScript);
+    // One line per problem: the last run's failure, then the name check's errors.
+    QStringList problemLines(const QString &forScript);
+    // The help tag of a problem mark: at most four lines and how many more there are.
+    std::optional<QString> problemSummary(const QString &forScript);
+    std::optional<QString> problemSummaryForForm(const QString &form);
+    bool formHasProblems(const QString &form);
+    // Rows per visible table of the development database, counted again after any write.
+    QMap<QString, qint64> rowCounts();
+
+    // --- Breakpoints, kept per user and project folder
+
+    // Adds a plain breakpoint on the line of the tab's script, or removes the one there.
+    void toggleBreakpoint(int line, const EditorTab &in);
+    // Stores the breakpoint on its line, replacing what was there.
+    void setBreakpoint(const ScriptDebugger::Breakpoint &breakpoint, const EditorTab &in);
+    std::optional<ScriptDebugger::Breakpoint> breakpoint(int line, const EditorTab &in) const;
+    QSet<int> breakpointLines(const EditorTab &in) const;
+    // Lines whose breakpoint has a condition or skips hits.
+    QSet<int> conditionalBreakpointLines(const EditorTab &in) const;
+    // Tells the developer that the line begins no statement.
+    void refuseBreakpoint(int line, const EditorTab &in);
+    // After a script failed: a breakpoint on the failing line, so the next run stops before it.
+    void breakBeforeFailure(const ScriptDebugger::Pause &pause);
+    void saveBreakpoints();
+    // Reads the stored breakpoints; a stored value of another shape gives none.
+    void restoreBreakpoints();
 
     // --- Operations of the project model on the current design
 
@@ -643,6 +686,12 @@ private:
     // Drops the error marks, jump locations and cached faults of these script paths.
     void forgetProblemMarks(const QStringList &scriptPaths);
     void storeLargestAttachmentMegabytes(qint64 megabytes);
+    // Every visible table's rows; a table that cannot be counted has none.
+    QMap<QString, qint64> countRows(DatabaseSession &session) const;
+    static std::optional<QString> summary(const QStringList &lines);
+    QMap<int, ScriptDebugger::Breakpoint> breakpoints(const EditorTab &in) const;
+    // The user settings key of this project folder's breakpoints.
+    QString breakpointsKey() const;
     // Adds an empty document form through the project; false after a refusal, which is shown.
     bool registerForm(const QString &named, const std::optional<QString> &boundTable);
     void storeForm(const FormDefinition &form);
@@ -745,10 +794,10 @@ private:
 
     std::shared_ptr<RunSession> m_runSession;
     bool m_isRunning = false;
-    std::shared_ptr<ScriptDebugger> m_debugger;
+    std::shared_ptr<ScriptDebugger> m_debugger = std::make_shared<ScriptDebugger>();
     BreakpointsByFile m_breakpointsByFile;
     bool m_isLoadingBreakpoints = false;
-    std::optional<DebugPause> m_debugPause;
+    std::optional<ScriptDebugger::Pause> m_debugPause;
     DebugPane m_debugPane = DebugPane::variables;
     QStringList m_watchExpressions;
     QList<DatabaseSession::QueryReport> m_debugQueries;

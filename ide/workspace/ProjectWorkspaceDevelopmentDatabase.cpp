@@ -68,21 +68,25 @@ void ProjectWorkspace::dropDevelopmentDatabase()
     setEditingRuntime(nullptr);
 }
 
-void ProjectWorkspace::refreshRecordCounts()
+QMap<QString, qint64> ProjectWorkspace::countRows(DatabaseSession &session) const
 {
-    if (!m_session)
-        return;
     QMap<QString, qint64> counts;
     for (const Table &table : m_schema.visibleTables()) {
         qint64 count = 0;
         try {
-            count = m_session->count(Query(table.name));
+            count = session.count(Query(table.name));
         } catch (const std::exception &) {
             // A table the file does not have yet shows no rows.
         }
         counts.insert(table.name, count);
     }
-    setRecordCounts(std::move(counts));
+    return counts;
+}
+
+void ProjectWorkspace::refreshRecordCounts()
+{
+    if (m_session)
+        setRecordCounts(countRows(*m_session));
 }
 
 void ProjectWorkspace::startTableRules()

@@ -61,13 +61,17 @@ inline QString copyFixture(const QString &name, const TemporaryFolder &into)
 }
 
 // A project held in memory only, with a form "Start", one table script and one application script.
-inline BrevastolProject memoryProject(const QString &folder = QStringLiteral("/nonexistent/Memory.brevastol"))
+// Each gets a folder path of its own, so that what the user's settings keep per folder
+// (breakpoints) does not pass from one test to the next.
+inline BrevastolProject memoryProject(std::optional<QString> folder = std::nullopt)
 {
+    if (!folder)
+        folder = QStringLiteral("/dev/null/Memory-%1.brevastol").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     ProjectSettings settings;
     settings.name = QStringLiteral("Memory");
     settings.bundleIdentifier = QStringLiteral("com.example.memory");
     FormDefinition start(QStringLiteral("Start"), QStringLiteral("Start"), WindowType::document, 620, 440, true);
-    return BrevastolProject(folder, settings, Schema(),
+    return BrevastolProject(*folder, settings, Schema(),
                             {{QStringLiteral("app.onStart.js"), QStringLiteral("forms.open(\"Start\");")}},
                             {{QStringLiteral("Start"), start}},
                             {{QStringLiteral("tables/Customers/table.onSave.js"), QStringLiteral("log(1);")}}, {}, {},
