@@ -153,14 +153,6 @@ public:
     // The caption of a chart's sample: its text, else what it shows.
     static QString chartCaption(const ReportObject &object);
 
-    // --- A new report
-
-    // A title, one column per visible field (at most five) with its heading, and a page
-    // number, in the six bands of design order.
-    static QList<ReportBand> startingBands(const QString &table, const Schema &schema);
-    // Every word's first letter in capitals, the rest small; words split at white space.
-    static QString capitalisedWords(const QString &text);
-
 signals:
     void reportChanged();
     void selectionChanged();

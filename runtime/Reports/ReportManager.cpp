@@ -201,7 +201,7 @@ void ReportManager::createNew()
     report.orientation = Orientation::portrait;
     report.margins = PageMargins(48, 48, 48, 48);
     report.setPageLayout(ReportPageLayout::makeContinuous());
-    report.bands = ReportDesigner::startingBands(table, m_environment.session->schema());
+    report.bands = ReportDefinition::startingBands(table, m_environment.session->schema());
     m_editing = report;
     emit editingStarted();
 }

@@ -486,7 +486,7 @@ TEST(ReportStartingBands, AColumnPerFieldUpToFive)
     schema.tables.append(makeTable(QStringLiteral("Single"), {makeField(QStringLiteral("only"))}));
     schema.tables.append(makeTable(QStringLiteral("Links"), {referenceField(QStringLiteral("aId"), QStringLiteral("x"))}));
 
-    const QList<ReportBand> bands = ReportDesigner::startingBands(QStringLiteral("wide things"), schema);
+    const QList<ReportBand> bands = ReportDefinition::startingBands(QStringLiteral("wide things"), schema);
     QStringList kinds;
     for (const ReportBand &band : bands)
         kinds.append(band.kind.rawValue() + QLatin1Char(':') + QString::number(band.height));
@@ -501,17 +501,17 @@ TEST(ReportStartingBands, AColumnPerFieldUpToFive)
     EXPECT_EQ(bands.at(5).objects.at(0).text, QStringLiteral("Page {page} of {pages}"));
     EXPECT_EQ(bands.at(5).objects.at(0).alignment, ObjectAlignment::trailing);
 
-    const QList<ReportBand> single = ReportDesigner::startingBands(QStringLiteral("Single"), schema);
+    const QList<ReportBand> single = ReportDefinition::startingBands(QStringLiteral("Single"), schema);
     EXPECT_EQ(single.at(0).objects.at(1).width, 134);
     EXPECT_EQ(single.at(2).objects.at(0).width, 134);
-    EXPECT_TRUE(ReportDesigner::startingBands(QStringLiteral("Links"), schema).at(2).objects.isEmpty());
-    const QList<ReportBand> missing = ReportDesigner::startingBands(QStringLiteral("no SUCH  table"), schema);
+    EXPECT_TRUE(ReportDefinition::startingBands(QStringLiteral("Links"), schema).at(2).objects.isEmpty());
+    const QList<ReportBand> missing = ReportDefinition::startingBands(QStringLiteral("no SUCH  table"), schema);
     EXPECT_EQ(missing.size(), 6);
     EXPECT_EQ(missing.at(0).objects.at(0).text, QStringLiteral("No Such  Table"));
     EXPECT_EQ(missing.at(2).height, 16);
 
     // Equal layouts, fresh ids.
-    const QList<ReportBand> again = ReportDesigner::startingBands(QStringLiteral("Single"), schema);
+    const QList<ReportBand> again = ReportDefinition::startingBands(QStringLiteral("Single"), schema);
     EXPECT_NE(again.at(0).id, single.at(0).id);
     EXPECT_EQ(again.at(2).objects.at(0).frame(), single.at(2).objects.at(0).frame());
 }

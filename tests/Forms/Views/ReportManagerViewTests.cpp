@@ -32,7 +32,7 @@ ReportDefinition itemList(const QString &name)
     report.name = name;
     report.table = QStringLiteral("Item");
     report.title = name + QStringLiteral(" of items");
-    report.bands = ReportDesigner::startingBands(report.table, itemSchema(1));
+    report.bands = ReportDefinition::startingBands(report.table, itemSchema(1));
     return report;
 }
 
