@@ -379,7 +379,7 @@ TEST_F(TransportTest, AClientThatNeverReadsIsCut)
         ASSERT_TRUE(reader->nextPush());
     }
     EXPECT_TRUE(processUntil([&] { return transport->connectionCount() == 1; }));
-    EXPECT_TRUE(log.contains(QStringLiteral("Sleeper did not read what the server sent and was cut.")));
+    EXPECT_TRUE(processUntil([&] { return log.contains(QStringLiteral("Sleeper did not read what the server sent and was cut.")); }));
     EXPECT_EQ(reader->refusalOf(Command::ping), QStringLiteral("(answered)"));
 }
 
@@ -397,7 +397,7 @@ TEST_F(TransportTest, TheLimitRefusesOneConnectionTooMany)
     EXPECT_TRUE(extra.isClosedByServer());
     EXPECT_FALSE(extra.readFrame(100));
     EXPECT_TRUE(processUntil([&] { return refused() == before + 1; }));
-    EXPECT_TRUE(log.contains(QStringLiteral("At 3 connections — refused a new one.")));
+    EXPECT_TRUE(processUntil([&] { return log.contains(QStringLiteral("At 3 connections — refused a new one.")); }));
 
     held.front()->close();
     ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 2; }));
