@@ -206,11 +206,17 @@ void ApplicationRuntime::prepare()
 
     // Every save and deletion makes the automatic backup at quit due; the table events,
     // which take these hooks over, note the change the same way.
-    m_session->recordDidSave = [backups = std::weak_ptr<BackupService>(m_backups)](const RecordPointer &) {
+    const std::weak_ptr<BackupService> backups = m_backups;
+    m_session->recordDidSave = [backups, alive, this](const RecordPointer &record) {
+        if (const auto service = backups.lock())
+            service->noteChange();
+        if (alive.lock())
+            refreshComputedValues(record);
+    };
+    m_session->recordWillDelete = [backups](const RecordPointer &) {
         if (const auto service = backups.lock())
             service->noteChange();
     };
-    m_session->recordWillDelete = m_session->recordDidSave;
 
     installTableEvents();
     installOpenForm();

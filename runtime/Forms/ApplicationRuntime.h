@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -43,6 +44,7 @@ class ScriptContext;
 class ScriptDebugger;
 class SearchStore;
 struct MenuItem;
+struct Table;
 
 // The one object of a running application. It owns the database session, the single
 // script context with the data bridge over both, every definition the application runs
@@ -223,12 +225,72 @@ public:
     FormValue openForm(const QString &name, const RecordPointer &record = {});
     // The form window the user is working in: the active one, else the newest.
     std::shared_ptr<FormInstance> frontmostForm() const;
+    // Shows another record, or none, in the window (form.load): a record of another
+    // table than the form's is refused with a BrevastolError and changes nothing.
+    // Without a record the objects keep what they show. The lock of the record shown
+    // before goes when no other window shows it; then "form.onRecordLoaded.js" runs.
+    void loadRecord(FormInstance &form, const RecordPointer &record);
     // Closes the window on a script's behalf: no close checks run.
     void closeWindow(const FormInstance &form);
-    // Whether the user may close the window now; may save its record or ask.
+    // Whether the user may close the window now: its close script, then what becomes of
+    // its unsaved record. May save the record or ask the user.
     bool formMayClose(const std::shared_ptr<FormInstance> &form);
-    // The bookkeeping after a window has closed, whatever closed it.
+    // Whether the window may close as far as its record goes: a record without changes,
+    // a deleted one, or a window a script closed may; otherwise the record is saved
+    // (a new one too) and, when that does not happen, the user chooses between "Close
+    // and Lose It" and "Keep Editing".
+    bool unsavedChangesMayBeLeftBehind(FormInstance &form);
+    // The bookkeeping after a window has closed, whatever closed it: its timers, its
+    // variables, its record's lock when no other window shows the record, and the end of
+    // the application after the user closed the last window.
     void formDidClose(const std::shared_ptr<FormInstance> &form);
+    // The window became or stopped being the active one: brings it up to date with
+    // writes made elsewhere first, then runs its activation or deactivation script.
+    void formActivationChanged(const std::shared_ptr<FormInstance> &form, bool isActive);
+    // The bytes of the asset of exactly that name; none when there is no such asset.
+    std::optional<QByteArray> imageData(const QString &name) const;
+
+    // --- Saving from windows
+
+    // Saves the window's unsaved record unless the window's checks stop it: required
+    // objects (marked, without moving the focus) and "form.onBeforeSave.js". New records
+    // only with includingNew. Answers the error of a save that failed; none when there
+    // was nothing to do, a check stopped it or it saved (then its lock is given back and
+    // "form.onSaved.js" runs).
+    std::optional<BrevastolError> attemptWriteThrough(FormInstance &form, bool includingNew);
+    // Whether no object the form requires is empty. Marks every missing one with its
+    // sentence (or clears every mark when none is missing) and, leading the way, brings
+    // the first one's tab page forward and asks for the keyboard focus there.
+    bool requirementsAreMet(FormInstance &form, bool leadingTheWay = true);
+    // Shows the tab page the named object lies on; answers whether the page changed.
+    bool reveal(const QString &objectName, FormInstance &form);
+
+    // --- Record locks and refreshing open windows
+
+    // "‹table›/‹ID in upper-case text›", the key of a record's edit lock.
+    static QString lockKey(const BrevastolRecord &record);
+    // The locks this application holds.
+    const QSet<QString> &heldLocks() const { return m_heldLocks; }
+    // Gives the record's lock back when this application holds it.
+    void releaseLock(const RecordPointer &record);
+    // Removes the marks that say somebody else is editing the window's record.
+    void clearLockMarks(FormInstance &form);
+    // Somebody else's lock on that record ended: the windows showing it lose their lock marks.
+    void lockWasFreed(const QString &tableName, const QUuid &id);
+    // Reloads the window when the session was written since it last read its values.
+    void refreshIfSomethingWasWritten(FormInstance &form);
+    // The server reported a change: every window refreshes.
+    void remoteDataChanged();
+    // The connection came back: every lock is gone, every window's record is read again
+    // without its unsaved changes, and a window whose record no longer exists closes
+    // without questions. A window whose record could not be read keeps it; the error is
+    // reported and the record is read again at the window's next refresh.
+    void refreshAfterReconnect();
+    // After a save, the windows that show this record object read again, once the save
+    // and the scripts around it are over, the objects that show its computed fields.
+    void refreshComputedValues(const RecordPointer &record);
+    // The objects of the form that show a computed field of the table, in form order.
+    static QStringList objectsShowingComputedFields(const Table &table, const FormDefinition &form);
 
     // --- Form events
 
@@ -260,7 +322,10 @@ public:
 
     // --- What a window asks before and while writing into its record
 
-    // Until edit locks are taken, every edit may go ahead.
+    // A new record, or one whose lock this application holds, may be edited; otherwise
+    // the session is asked for the lock. When somebody else holds it the object is
+    // marked "Being edited by …", its value is put back from the record and the focus
+    // stays on it.
     bool mayEdit(const RecordPointer &record, FormInstance &form, const QString &objectName) override;
     // Converts the value for the record's stored field of that name and stores it,
     // unsaved. A path through a relationship or a name the data model does not have
@@ -287,6 +352,8 @@ private:
     void installTableEvents();
     void installSearchDialog();
     void installReportAPI();
+    // “Form” shows a customer, but was given a product.
+    static QString otherTableSentence(const QString &formName, const QString &boundTable, const QString &recordTable);
     // A BrevastolError as it is; any other error as one whose sentence is its description.
     static BrevastolError asBrevastolError(const std::exception &error);
     void choose(const MenuItem &item);
@@ -299,9 +366,9 @@ private:
     void endScript(bool wasRunning, bool failed);
 
     QList<std::shared_ptr<FormInstance>> formsShowing(const RecordPointer &record) const;
-    bool requirementsAreMet(FormInstance &form, bool leadingTheWay);
-    std::optional<BrevastolError> attemptWriteThrough(FormInstance &form, bool includingNew);
-    bool unsavedChangesMayBeLeftBehind(FormInstance &form);
+    // How a window's record was read again after a reconnect.
+    enum class Reread { skipped, found, gone, failed };
+    Reread reread(const std::shared_ptr<FormInstance> &form, std::optional<BrevastolError> *failure);
 
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
     std::shared_ptr<DatabaseSession> m_session;
@@ -322,6 +389,9 @@ private:
     QList<std::shared_ptr<FormInstance>> m_openForms;
     QHash<QUuid, std::shared_ptr<FormWindowController>> m_windowControllers;
     bool m_lastWindowCheckIsPending = false;
+    QSet<QString> m_heldLocks;
+    // Windows whose record could not be read again after a reconnect.
+    QSet<QUuid> m_rereadsOwed;
 
     QString m_applicationName;
     QString m_applicationVersion;

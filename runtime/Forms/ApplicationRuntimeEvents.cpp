@@ -159,6 +159,12 @@ void ApplicationRuntime::installFormFunctions(FormInstance &instance)
             return call.make(valueForJavaScript(FormValue(window->record())));
         },
         NativeFunction::Neutral::nullValue);
+    m_script->defineFunction(QStringLiteral("__formLoad"), m_lifetime, [this, window](NativeCall &call) -> JSValueRef {
+        if (!window)
+            return call.undefined();
+        loadRecord(*window, call.isUndefined(0) || call.isNull(0) ? RecordPointer() : m_bridge->record(call.argument(0)));
+        return call.undefined();
+    });
     m_script->defineFunction(QStringLiteral("__formClose"), m_lifetime, [this, window](NativeCall &call) -> JSValueRef {
         if (!window)
             return call.undefined();

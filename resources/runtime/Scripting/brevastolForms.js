@@ -43,6 +43,7 @@
     globalThis.__makeForm = function (formName, objectNames, pagesByStrip, windowId, declared) {
         const getRecord = __formGetRecord;
         const close = __formClose;
+        const load = __formLoad;
         const hasScope = typeof windowId === "string" && windowId !== "";
         if (hasScope && !Object.prototype.hasOwnProperty.call(scopes(), windowId))
             scopes()[windowId] = Object.assign({}, declared || {});
@@ -61,6 +62,7 @@
                 scopes()[windowId] = value;
             },
             close(result) { close(result === undefined ? null : result); },
+            load(record) { load(record === undefined || record === null ? null : record.__record); },
             brevastolDescription() { return "form " + formName; },
         });
     };
