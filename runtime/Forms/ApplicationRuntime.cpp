@@ -6,6 +6,7 @@
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/FormWindowController.h"
 #include "Forms/QueuedMainLoop.h"
+#include "Forms/SoundPlayer.h"
 #include "Reports/ReportStore.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
@@ -302,6 +303,20 @@ void ApplicationRuntime::installFormsPrelude()
         // Scripts then find the groups the prelude did not make missing, and say so when
         // they use them; preparing goes on.
     }
+}
+
+SoundPlayer &ApplicationRuntime::soundPlayer()
+{
+    if (!m_soundPlayer) {
+        const std::weak_ptr<const void> alive = m_lifetime;
+        m_soundPlayer = std::make_unique<SoundPlayer>(m_windowSystem.sounds,
+                                                      [alive, this](const QString &name) -> std::optional<QByteArray> {
+                                                          if (!alive.lock())
+                                                              return std::nullopt;
+                                                          return imageData(name);
+                                                      });
+    }
+    return *m_soundPlayer;
 }
 
 std::optional<QString> ApplicationRuntime::applicationScript(const QString &fileName) const

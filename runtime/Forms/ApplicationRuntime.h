@@ -14,6 +14,7 @@
 #include "Forms/WindowSystem.h"
 #include "Menus/MenuBar.h"
 #include "Reports/ReportDefinition.h"
+#include "Scripting/NativeFunction.h"
 #include "Scripting/ScriptValue.h"
 #include "Transfer/ImportProfile.h"
 
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -43,6 +45,7 @@ class ReportStore;
 class ScriptContext;
 class ScriptDebugger;
 class SearchStore;
+class SoundPlayer;
 struct MenuItem;
 struct Table;
 
@@ -311,9 +314,18 @@ public:
     // Whether dispatch would find a script that is not blank; views ask before offering
     // what only a script gives meaning to.
     bool hasScript(FormEvent event, const QString &formName, const std::optional<QString> &objectName) const;
-    // A new `form` object for the window, made by the forms prelude; throws when the
-    // prelude cannot make one.
+    // A new `form` object for the window, made by the forms prelude over the natives of
+    // that one window; throws when the prelude cannot make one.
     ScriptValue makeFormObject(FormInstance &instance);
+    // The table a related-record field chooses from: the table its settings name when the
+    // data model has it, else the one its binding leads to from the table of the window's
+    // record (or the form's bound table); none otherwise.
+    std::optional<Table> recordFieldTargetTable(const FormObject &object, const FormInstance &form) const;
+    // Draws what scripts changed in every visible window at once, running no event.
+    void redrawWithoutRunningAnything();
+    // The application's sound player, made at its first use over the window system's
+    // loudspeaker and the application's assets.
+    SoundPlayer &soundPlayer();
     // A value as scripts receive it: nothing becomes null, a record its script record
     // object, a stored file its file object, lists and maps entry by entry; everything
     // else goes to the script engine's own conversion.
@@ -359,6 +371,20 @@ private:
     void choose(const MenuItem &item);
     void runMenuScript(const MenuItem &item, const QString &file);
     void installFormFunctions(FormInstance &instance);
+    using FormFunctionBody = std::function<JSValueRef(NativeCall &call, FormInstance &form)>;
+    // A native of one window: it answers neutrally once the window has closed or gone.
+    void defineFormFunction(const QString &name, const QPointer<FormInstance> &window, NativeFunction::Neutral neutral,
+                            FormFunctionBody body);
+    void installObjectFunctions(const QPointer<FormInstance> &window);
+    void installListFunctions(const QPointer<FormInstance> &window);
+    void installCalendarFunctions(const QPointer<FormInstance> &window);
+    // The records of a script's array of record objects or handles; other entries are skipped.
+    QList<RecordPointer> recordsOf(const ScriptValue &list) const;
+    // The script objects of the records that are not deleted.
+    QVariantList scriptObjects(const QList<RecordPointer> &records);
+    RecordPointer recordOrNone(const NativeCall &call, size_t index) const;
+    // The newest open window of the form.
+    std::shared_ptr<FormInstance> newestWindow(const QString &formName) const;
     // A script's value as a window keeps it; a record object is its record.
     FormValue valueFromJavaScript(const NativeCall &call, size_t index) const;
     // Ends one evaluation: the outermost closes a forgotten progress dialog and, after a
@@ -385,6 +411,7 @@ private:
     PresetStore<ImportProfile> m_imports;
     MenuBar m_menuBar;
     ProgressDialog m_progressDialog;
+    std::unique_ptr<SoundPlayer> m_soundPlayer;
     WindowSystem m_windowSystem;
     QList<std::shared_ptr<FormInstance>> m_openForms;
     QHash<QUuid, std::shared_ptr<FormWindowController>> m_windowControllers;

@@ -74,24 +74,6 @@ std::shared_ptr<FormInstance> ApplicationRuntime::frontmostForm() const
     return m_openForms.isEmpty() ? nullptr : m_openForms.last();
 }
 
-void ApplicationRuntime::installOpenForm()
-{
-    m_script->defineFunction(
-        QStringLiteral("__openForm"), m_lifetime,
-        [this](NativeCall &call) -> JSValueRef {
-            RecordPointer record;
-            if (!call.isUndefined(1) && !call.isNull(1))
-                record = m_bridge->record(call.argument(1));
-            const FormValue result = openForm(call.text(0), record);
-            return call.make(valueForJavaScript(result));
-        },
-        NativeFunction::Neutral::nullValue);
-}
-
-// The natives behind `messages` and the progress handle are made together with the
-// prelude members that call them.
-void ApplicationRuntime::installDialogs() {}
-
 // MARK: Stopping
 
 void ApplicationRuntime::stop()
