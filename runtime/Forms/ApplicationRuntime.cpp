@@ -5,6 +5,7 @@
 #include "Data/SearchStore.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/FormWindowController.h"
+#include "Forms/FormTimers.h"
 #include "Forms/QueuedMainLoop.h"
 #include "Forms/SoundPlayer.h"
 #include "Reports/ReportStore.h"
@@ -205,20 +206,6 @@ void ApplicationRuntime::prepare()
         return m_windowSystem.dialogs->chooseFile(request);
     };
 
-    // Every save and deletion makes the automatic backup at quit due; the table events,
-    // which take these hooks over, note the change the same way.
-    const std::weak_ptr<BackupService> backups = m_backups;
-    m_session->recordDidSave = [backups, alive, this](const RecordPointer &record) {
-        if (const auto service = backups.lock())
-            service->noteChange();
-        if (alive.lock())
-            refreshComputedValues(record);
-    };
-    m_session->recordWillDelete = [backups](const RecordPointer &) {
-        if (const auto service = backups.lock())
-            service->noteChange();
-    };
-
     installTableEvents();
     installOpenForm();
     installDialogs();
@@ -272,8 +259,7 @@ void ApplicationRuntime::recomputeStaleFields()
 }
 
 // Places for the script functions that come with their own parts of the running
-// application: the table events, the search and report dialogs.
-void ApplicationRuntime::installTableEvents() {}
+// application: the search and report dialogs.
 void ApplicationRuntime::installSearchDialog() {}
 void ApplicationRuntime::installReportAPI() {}
 
@@ -317,6 +303,38 @@ SoundPlayer &ApplicationRuntime::soundPlayer()
                                                       });
     }
     return *m_soundPlayer;
+}
+
+FormTimers &ApplicationRuntime::timers(const FormInstance &form)
+{
+    std::shared_ptr<FormTimers> &found = m_timers[form.id()];
+    if (!found) {
+        std::shared_ptr<FormInstance> held;
+        for (const std::shared_ptr<FormInstance> &open : std::as_const(m_openForms)) {
+            if (open.get() == &form)
+                held = open;
+        }
+        found = std::make_shared<FormTimers>(*this, held);
+    }
+    return *found;
+}
+
+bool ApplicationRuntime::isRunningScriptAtThisLevel() const
+{
+    return !m_scriptLevels.isEmpty() && m_scriptLevels.last() == m_nestedRunLevel;
+}
+
+ApplicationRuntime::NestedRun::NestedRun(ApplicationRuntime &runtime, bool isNested)
+    : m_runtime(runtime), m_isNested(isNested)
+{
+    if (m_isNested)
+        ++m_runtime.m_nestedRunLevel;
+}
+
+ApplicationRuntime::NestedRun::~NestedRun()
+{
+    if (m_isNested)
+        --m_runtime.m_nestedRunLevel;
 }
 
 std::optional<QString> ApplicationRuntime::applicationScript(const QString &fileName) const

@@ -14,6 +14,7 @@
 #include "Forms/WindowSystem.h"
 #include "Menus/MenuBar.h"
 #include "Reports/ReportDefinition.h"
+#include "Schema/TableEvent.h"
 #include "Scripting/NativeFunction.h"
 #include "Scripting/ScriptValue.h"
 #include "Transfer/ImportProfile.h"
@@ -39,6 +40,7 @@ class BackupService;
 class BrevastolError;
 class DatabaseBridge;
 class DatabaseSession;
+class FormTimers;
 class FormWindowController;
 class NativeCall;
 class ReportStore;
@@ -169,6 +171,23 @@ public:
     bool isPrepared() const { return m_isPrepared; }
     // True while any script of this runtime is being evaluated.
     bool isRunningScript() const { return m_isRunningScript; }
+    // True while a script runs that began at the current level of nested runs: a modal
+    // window or the wait for a sound's end that a script started lets the timers of
+    // every window tick, although that script still runs below.
+    bool isRunningScriptAtThisLevel() const;
+    // A nested event loop the application runs on a script's behalf (a modal window,
+    // the wait for a sound's end), for as long as it lives.
+    class NestedRun {
+    public:
+        explicit NestedRun(ApplicationRuntime &runtime, bool isNested = true);
+        ~NestedRun();
+        NestedRun(const NestedRun &) = delete;
+        NestedRun &operator=(const NestedRun &) = delete;
+
+    private:
+        ApplicationRuntime &m_runtime;
+        bool m_isNested;
+    };
     // True while "app/app.onError.js" runs.
     bool isReportingError() const { return m_isReportingError; }
     // Expires when the runtime is destroyed; callbacks that reach back hold this.
@@ -216,6 +235,23 @@ public:
     bool recordMayBeSaved(const RecordPointer &record);
     void recordWasSaved(const RecordPointer &record);
 
+    // --- Table events
+
+    // One table script running on one record object (by identity, not by id).
+    struct TableEventKey {
+        TableEvent event;
+        const BrevastolRecord *record = nullptr;
+        bool operator==(const TableEventKey &other) const { return event == other.event && record == other.record; }
+    };
+    // The table scripts running now, nested ones included.
+    const QSet<TableEventKey> &runningTableEvents() const { return m_runningTableEvents; }
+    // Runs the table's script of the event for the record, when there is one that is not
+    // blank and it is not already running for this record object. `record` and `event`
+    // are the script's globals while it runs; the ones before come back afterwards.
+    // Throws what the script throws; a refusal of onValidate and onDeleting as a new
+    // error with the refusal's sentence and the table script's place.
+    void dispatch(TableEvent event, const RecordPointer &record);
+
     // --- Windows
 
     // Opens a new window of the named form showing the record, every time: two calls give
@@ -233,6 +269,8 @@ public:
     // Without a record the objects keep what they show. The lock of the record shown
     // before goes when no other window shows it; then "form.onRecordLoaded.js" runs.
     void loadRecord(FormInstance &form, const RecordPointer &record);
+    // The window's timers, made at their first use.
+    FormTimers &timers(const FormInstance &form);
     // Closes the window on a script's behalf: no close checks run.
     void closeWindow(const FormInstance &form);
     // Whether the user may close the window now: its close script, then what becomes of
@@ -412,6 +450,11 @@ private:
     MenuBar m_menuBar;
     ProgressDialog m_progressDialog;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
+    QHash<QUuid, std::shared_ptr<FormTimers>> m_timers;
+    QSet<TableEventKey> m_runningTableEvents;
+    int m_nestedRunLevel = 0;
+    // The nested-run level at which each running script began, innermost last.
+    QList<int> m_scriptLevels;
     WindowSystem m_windowSystem;
     QList<std::shared_ptr<FormInstance>> m_openForms;
     QHash<QUuid, std::shared_ptr<FormWindowController>> m_windowControllers;
@@ -430,5 +473,7 @@ private:
     bool m_isRunningScript = false;
     bool m_isReportingError = false;
 };
+
+size_t qHash(const ApplicationRuntime::TableEventKey &key, size_t seed = 0);
 
 } // namespace brevastol

@@ -65,6 +65,7 @@ bool ApplicationRuntime::run(const QString &fileName, FormInstance &instance, co
 
     const bool wasRunning = m_isRunningScript;
     m_isRunningScript = true;
+    m_scriptLevels.append(m_nestedRunLevel);
     bool errored = false;
     bool refused = false;
     // The script may close its own window, and whoever held it may let it go.

@@ -8,6 +8,7 @@
 #include "Data/DatabaseSession.h"
 #include "Data/StoredFile.h"
 #include "Forms/CalendarControl.h"
+#include "Forms/FormTimers.h"
 #include "Forms/FormValidation.h"
 #include "Forms/FormWindowHost.h"
 #include "Forms/Model/CalendarFile.h"
@@ -28,6 +29,12 @@ namespace brevastol {
 namespace {
 
 using Neutral = NativeFunction::Neutral;
+
+bool isTimer(const FormInstance &form, const QString &name)
+{
+    const std::optional<FormObject> object = form.definition().object(name);
+    return object && object->kind == FormObjectKind::timer;
+}
 
 std::optional<QDateTime> dateOf(const QVariant &value)
 {
@@ -221,17 +228,23 @@ void ApplicationRuntime::installObjectFunctions(const QPointer<FormInstance> &wi
             return call.undefined();
         });
     defineFormFunction(QStringLiteral("__formGetFlag"), window, Neutral::falseValue,
-                       [](NativeCall &call, FormInstance &form) {
-                           const FormInstance::ObjectState *state = form.state(call.text(0));
+                       [this](NativeCall &call, FormInstance &form) {
+                           const QString name = call.text(0);
+                           // A timer is enabled while it runs.
+                           if (call.text(1) == QLatin1String("enabled") && isTimer(form, name))
+                               return call.make(timers(form).isRunning(name));
+                           const FormInstance::ObjectState *state = form.state(name);
                            if (!state)
                                return call.make(false);
                            return call.make(call.text(1) == QLatin1String("visible") ? state->isVisible
                                                                                      : state->isEnabled);
                        });
     defineFormFunction(QStringLiteral("__formSetFlag"), window, Neutral::undefinedValue,
-                       [](NativeCall &call, FormInstance &form) {
+                       [this](NativeCall &call, FormInstance &form) {
                            const QString name = call.text(0);
-                           if (call.text(1) == QLatin1String("visible"))
+                           if (call.text(1) == QLatin1String("enabled") && isTimer(form, name))
+                               timers(form).setEnabled(call.boolean(2), name);
+                           else if (call.text(1) == QLatin1String("visible"))
                                form.setVisible(name, call.boolean(2));
                            else
                                form.setEnabled(name, call.boolean(2));

@@ -8,6 +8,7 @@
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
 #include "Forms/ApplicationDialogs.h"
+#include "Forms/FormTimers.h"
 #include "Forms/FormValidation.h"
 #include "Forms/FormWindowController.h"
 #include "Forms/MainLoop.h"
@@ -87,6 +88,12 @@ void ApplicationRuntime::formDidClose(const std::shared_ptr<FormInstance> &form)
 {
     const std::shared_ptr<FormWindowController> closing = controller(*form);
     const bool closedByScript = closing && closing->wasClosedByScript;
+    if (const auto found = m_timers.constFind(form->id()); found != m_timers.constEnd()) {
+        // Taken out first: a timer that fires while the others stop finds nothing to run.
+        const std::shared_ptr<FormTimers> timers = *found;
+        m_timers.remove(form->id());
+        timers->stopAll();
+    }
     try {
         m_script->callFunction(QStringLiteral("__forgetFormVariables"), {form->idText()});
     } catch (const std::exception &) {

@@ -222,6 +222,8 @@ void ApplicationRuntime::installDialogs()
         [this](NativeCall &call) {
             const QVariant wait = optionsOf(call, 1).value(QStringLiteral("wait"));
             const bool waiting = wait.metaType() == QMetaType::fromType<bool>() && wait.toBool();
+            // Waiting runs the application's events: the timers of every window tick meanwhile.
+            const NestedRun nested(*this, waiting);
             return call.make(soundPlayer().play(call.text(0), waiting));
         },
         Neutral::falseValue);

@@ -7,6 +7,7 @@
 #include "Data/EditDistance.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/AuxiliaryWindows.h"
+#include "Forms/FormTimers.h"
 #include "Forms/FormWindowController.h"
 #include "Forms/FormWindowHost.h"
 #include "Forms/KeptGlobals.h"
@@ -49,9 +50,13 @@ FormValue ApplicationRuntime::openForm(const QString &name, const RecordPointer 
     // or sheet shows only in its modal run, once they have run.
     controller->show();
 
+    FormTimers &formTimers = timers(*form);
     dispatch(FormEvent::onOpen, *form);
     if (form->record())
         dispatch(FormEvent::onRecordLoaded, *form);
+    // A window its opening scripts closed has no timers left to start.
+    if (!form->isClosed())
+        formTimers.start();
 
     if (!definition.windowType.blocksUntilAnswered())
         return {};
@@ -91,6 +96,9 @@ void ApplicationRuntime::stop()
     }
     m_windowControllers.clear();
     m_openForms.clear();
+    for (const std::shared_ptr<FormTimers> &each : std::as_const(m_timers))
+        each->stopAll();
+    m_timers.clear();
     try {
         m_script->callFunction(QStringLiteral("__forgetAllFormVariables"));
     } catch (const std::exception &) {

@@ -46,6 +46,9 @@ void FormWindowController::runModal()
         return;
     const auto keepAlive = shared_from_this();
     m_isRunningModal = true;
+    // The script that opened the window waits below; the window's own scripts and every
+    // window's timers run in the modal run.
+    const ApplicationRuntime::NestedRun nested(m_runtime);
     host->runModal(m_instance->id());
     m_isRunningModal = false;
 }

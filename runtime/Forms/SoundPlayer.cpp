@@ -1,8 +1,8 @@
 #include "Forms/SoundPlayer.h"
 
+#include "Forms/MonotonicClock.h"
 #include "Support/BrevastolError.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <cmath>
@@ -21,12 +21,9 @@ QString noSuchSoundDetail()
 } // namespace
 
 SoundPlayer::SoundPlayer(std::shared_ptr<SoundOutput> output, AssetProvider assets)
-    : m_output(std::move(output)), m_assets(std::move(assets))
+    : m_output(std::move(output)), m_assets(std::move(assets)), m_clock(monotonicSeconds)
 {
     Q_ASSERT(m_assets);
-    const auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    m_clock = [clock] { return double(clock->nsecsElapsed()) / 1e9; };
     if (m_output)
         m_output->setFinishedHandler([this](SoundOutput::SoundId sound) { finished(sound); });
 }
