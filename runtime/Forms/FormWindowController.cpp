@@ -21,6 +21,11 @@ void FormWindowController::show()
         if (const auto self = weakSelf.lock())
             self->windowShouldClose();
     };
+    events.activationChanged = [weakSelf = weak_from_this()](bool isActive) {
+        // Losing the active state is told only while the window is still up.
+        if (const auto self = weakSelf.lock(); self && (isActive || self->m_hasWindow))
+            self->m_runtime.formActivationChanged(self->m_instance, isActive);
+    };
     if (!host->createWindow(m_instance, windowStyle(m_instance->definition()), std::move(events)))
         return;
     m_hasWindow = true;
@@ -41,6 +46,9 @@ void FormWindowController::runModal()
         return;
     const auto keepAlive = shared_from_this();
     m_isRunningModal = true;
+    // The script that opened the window waits below; the window's own scripts and every
+    // window's timers run in the modal run.
+    const ApplicationRuntime::NestedRun nested(m_runtime);
     host->runModal(m_instance->id());
     m_isRunningModal = false;
 }
