@@ -229,6 +229,9 @@ public:
     bool formMayClose(const std::shared_ptr<FormInstance> &form);
     // The bookkeeping after a window has closed, whatever closed it.
     void formDidClose(const std::shared_ptr<FormInstance> &form);
+    // The window became or stopped being the active one: its activation or deactivation
+    // script runs.
+    void formActivationChanged(const std::shared_ptr<FormInstance> &form, bool isActive);
 
     // --- Form events
 

@@ -198,6 +198,15 @@ bool ApplicationRuntime::requirementsAreMet(FormInstance &, bool)
     return true;
 }
 
+// MARK: Activation
+
+void ApplicationRuntime::formActivationChanged(const std::shared_ptr<FormInstance> &form, bool isActive)
+{
+    if (!form || form->isClosed())
+        return;
+    dispatch(isActive ? FormEvent::onActivated : FormEvent::onDeactivated, *form);
+}
+
 // MARK: Writing into a window's record
 
 bool ApplicationRuntime::mayEdit(const RecordPointer &, FormInstance &, const QString &)
