@@ -232,6 +232,13 @@ public:
     // The window became or stopped being the active one: its activation or deactivation
     // script runs.
     void formActivationChanged(const std::shared_ptr<FormInstance> &form, bool isActive);
+    // Brings forward the tab page that holds the object, when another page of its tab
+    // control is on show; answers whether the page changed.
+    bool reveal(const QString &objectName, FormInstance &form);
+    // Saves the window's unsaved record when the form's required objects are filled and
+    // its before-save script agrees; a new record only when `includingNew`. Answers the
+    // error of a failed save, nothing otherwise.
+    std::optional<BrevastolError> attemptWriteThrough(FormInstance &form, bool includingNew);
 
     // --- Form events
 
@@ -303,7 +310,6 @@ private:
 
     QList<std::shared_ptr<FormInstance>> formsShowing(const RecordPointer &record) const;
     bool requirementsAreMet(FormInstance &form, bool leadingTheWay);
-    std::optional<BrevastolError> attemptWriteThrough(FormInstance &form, bool includingNew);
     bool unsavedChangesMayBeLeftBehind(FormInstance &form);
 
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);

@@ -14,6 +14,7 @@
 #include "Forms/KeptGlobals.h"
 #include "Forms/MainLoop.h"
 #include "Forms/MenuInstaller.h"
+#include "Forms/Model/PagePath.h"
 #include "Forms/Model/ScriptFileName.h"
 #include "Menus/MenuItem.h"
 #include "Schema/Field.h"
@@ -24,6 +25,7 @@
 #include "Scripting/ScriptContext.h"
 #include "Support/BrevastolError.h"
 
+#include <QSet>
 #include <QVariantMap>
 
 namespace brevastol {
@@ -198,13 +200,38 @@ bool ApplicationRuntime::requirementsAreMet(FormInstance &, bool)
     return true;
 }
 
-// MARK: Activation
+// MARK: Activation and tab pages
 
 void ApplicationRuntime::formActivationChanged(const std::shared_ptr<FormInstance> &form, bool isActive)
 {
     if (!form || form->isClosed())
         return;
     dispatch(isActive ? FormEvent::onActivated : FormEvent::onDeactivated, *form);
+}
+
+bool ApplicationRuntime::reveal(const QString &objectName, FormInstance &form)
+{
+    // A tab control may itself lie on a page of another one, which has to come forward
+    // too; the walk stops at a control met before.
+    QSet<QString> visited;
+    bool changed = false;
+    QString name = objectName;
+    while (!visited.contains(name)) {
+        visited.insert(name);
+        const std::optional<FormObject> object = form.definition().object(name);
+        const std::optional<PagePath> path = object && object->page ? PagePath::parse(*object->page) : std::nullopt;
+        if (!path || !path->hasPage())
+            break;
+        const std::optional<FormObject> tabs = form.definition().object(path->tabsName);
+        if (!tabs || tabs->kind != FormObjectKind::tabs)
+            break;
+        if (form.currentPage(path->tabsName) != path->pageName) {
+            form.setValue(path->tabsName, FormValue(path->pageName));
+            changed = true;
+        }
+        name = path->tabsName;
+    }
+    return changed;
 }
 
 // MARK: Writing into a window's record

@@ -5,11 +5,19 @@
 #include "Forms/FormEventDelivery.h"
 #include "Forms/FormInstance.h"
 #include "Forms/FormValidation.h"
+#include "Forms/ValueDisplay.h"
 #include "Forms/Views/CaptionLine.h"
+#include "Forms/Views/CheckboxControl.h"
+#include "Forms/Views/DateFieldControl.h"
+#include "Forms/Views/EditableFocus.h"
+#include "Forms/Views/LabelControl.h"
+#include "Forms/Views/NumberFieldControl.h"
 #include "Forms/Views/PlaceholderControl.h"
 #include "Forms/Views/ProblemBubble.h"
 #include "Forms/Views/ProblemMark.h"
 #include "Forms/Views/StyledFrame.h"
+#include "Forms/Views/TextAreaControl.h"
+#include "Forms/Views/TextEntryControl.h"
 
 #include <QMouseEvent>
 
@@ -49,9 +57,11 @@ private:
 } // namespace
 
 FormObjectView::FormObjectView(FormObject object, FormInstance &instance, ApplicationRuntime &runtime,
-                               bool dispatchesEvents, QWidget *parent)
+                               bool dispatchesEvents, QWidget *parent,
+                               std::shared_ptr<ValueBindings::FocusGuard> focusGuard)
     : QWidget(parent), m_object(std::move(object)), m_instance(instance), m_runtime(runtime),
-      m_dispatchesEvents(dispatchesEvents)
+      m_dispatchesEvents(dispatchesEvents),
+      m_bindings(std::make_unique<ValueBindings>(runtime, instance, m_object, dispatchesEvents, std::move(focusGuard)))
 {
     setObjectName(m_object.name);
     m_styled = new StyledFrame(StyledText(style(), m_object.kind), nullptr, this);
@@ -72,6 +82,10 @@ FormObjectView::FormObjectView(FormObject object, FormInstance &instance, Applic
 
 FormObjectView::~FormObjectView()
 {
+    // The control goes while the bindings are still there: a focused field hears its
+    // focus leave as it goes.
+    m_isGoing = true;
+    delete m_styled;
     delete m_mark;
     delete m_bubble;
 }
@@ -81,15 +95,20 @@ FormObjectView::~FormObjectView()
 FormControl *FormObjectView::makeControl()
 {
     switch (m_object.kind) {
-    case FormObjectKind::textField: return placeholder();
-    case FormObjectKind::passwordField: return placeholder();
-    case FormObjectKind::textArea: return placeholder();
-    case FormObjectKind::numberField: return placeholder();
-    case FormObjectKind::dateField: return placeholder();
-    case FormObjectKind::checkbox: return placeholder();
+    case FormObjectKind::textField: return new TextEntryControl(*this, false);
+    case FormObjectKind::passwordField: return new TextEntryControl(*this, true);
+    case FormObjectKind::textArea: return new TextAreaControl(*this);
+    case FormObjectKind::numberField: return new NumberFieldControl(*this);
+    case FormObjectKind::dateField: {
+        auto *picker = new DateFieldControl(*this);
+        // The picker draws the date; following its focus is this switch's own layer.
+        new EditableFocus(*this, picker->focusTarget());
+        return picker;
+    }
+    case FormObjectKind::checkbox: return new CheckboxControl(*this);
     case FormObjectKind::popupMenu: return placeholder();
     case FormObjectKind::recordField: return placeholder();
-    case FormObjectKind::label: return placeholder();
+    case FormObjectKind::label: return new LabelControl(*this);
     case FormObjectKind::image: return placeholder();
     case FormObjectKind::button: return placeholder();
     case FormObjectKind::list: return placeholder();
@@ -130,6 +149,38 @@ FormControl *FormObjectView::timerFace()
         return new FormControl(*this);
     }
     return placeholder();
+}
+
+// MARK: The value as text
+
+std::optional<Field> FormObjectView::boundField() const
+{
+    return ValueDisplay::boundField(m_object, m_instance.definition(), m_runtime.session().schema());
+}
+
+bool FormObjectView::isMoney() const
+{
+    return ValueDisplay::isMoney(m_object, boundField());
+}
+
+std::optional<qint64> FormObjectView::boundFieldScale() const
+{
+    return ValueDisplay::boundFieldScale(boundField());
+}
+
+QString FormObjectView::displayedText() const
+{
+    return ValueDisplay::displayedText(m_instance.value(m_object.name), m_object, boundField());
+}
+
+std::optional<QString> FormObjectView::displayedTextOrNil() const
+{
+    return ValueDisplay::displayedTextOrNil(m_instance.value(m_object.name));
+}
+
+QString FormObjectView::formattedNumber() const
+{
+    return ValueDisplay::formattedNumber(m_instance.value(m_object.name), m_object.settings.decimals);
 }
 
 // MARK: Look and layout

@@ -5,6 +5,8 @@
 #include "Forms/Model/FormEvent.h"
 #include "Forms/Model/FormObject.h"
 #include "Forms/Model/ObjectStyle.h"
+#include "Forms/ValueBindings.h"
+#include "Schema/Field.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,8 +32,9 @@ class StyledFrame;
 class FormObjectView : public QWidget {
     Q_OBJECT
 public:
+    // The controls of one window share `focusGuard` (one is made when none is given).
     FormObjectView(FormObject object, FormInstance &instance, ApplicationRuntime &runtime, bool dispatchesEvents,
-                   QWidget *parent = nullptr);
+                   QWidget *parent = nullptr, std::shared_ptr<ValueBindings::FocusGuard> focusGuard = nullptr);
     ~FormObjectView() override;
 
     const FormObject &object() const { return m_object; }
@@ -50,6 +53,20 @@ public:
     // While open: the bubble that shows the object's problem.
     ProblemBubble *bubble() const;
     bool showsBubble() const;
+
+    // The object's value as the controls read and write it.
+    ValueBindings &bindings() const { return *m_bindings; }
+    // While the view is being taken down, its control's focus leaving is no user's doing.
+    bool isGoing() const { return m_isGoing; }
+
+    // --- The object's value as text
+    // The field the object's binding reaches; none without one.
+    std::optional<Field> boundField() const;
+    bool isMoney() const;
+    std::optional<qint64> boundFieldScale() const;
+    QString displayedText() const;
+    std::optional<QString> displayedTextOrNil() const;
+    QString formattedNumber() const;
 
     // One event of the object. Nothing while the window does not dispatch events;
     // onClose, onBeforeSave and onValidate run at once, every other one after the
@@ -87,6 +104,7 @@ private:
     FormInstance &m_instance;
     ApplicationRuntime &m_runtime;
     bool m_dispatchesEvents = false;
+    std::unique_ptr<ValueBindings> m_bindings;
     StyledFrame *m_styled = nullptr;
     CaptionLine *m_caption = nullptr;
     FormControl *m_control = nullptr;
@@ -94,6 +112,7 @@ private:
     QPointer<ProblemMark> m_mark;
     QPointer<ProblemBubble> m_bubble;
     FormValue m_shownValue;
+    bool m_isGoing = false;
 };
 
 } // namespace brevastol

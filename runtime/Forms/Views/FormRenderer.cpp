@@ -134,7 +134,8 @@ void FormRenderer::place()
             key = placement.object.id + QLatin1Char('\n') + QString::number(copy);
         FormObjectView *view = m_views.take(key);
         if (!view) {
-            view = new FormObjectView(placement.object, *m_instance, m_runtime, m_dispatchesEvents, this);
+            view = new FormObjectView(placement.object, *m_instance, m_runtime, m_dispatchesEvents, this,
+                                      m_focusGuard);
             m_viewsByName.insert(placement.object.name, view);
         }
         kept.insert(key, view);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Forms/Model/FormObject.h"
+#include "Forms/ValueBindings.h"
 
 #include <QBrush>
 #include <QHash>
@@ -75,6 +76,7 @@ private:
     QHash<QString, FormObjectView *> m_views;
     QMultiHash<QString, FormObjectView *> m_viewsByName;
     QList<FormObjectView *> m_stack;
+    std::shared_ptr<ValueBindings::FocusGuard> m_focusGuard = std::make_shared<ValueBindings::FocusGuard>();
 };
 
 } // namespace brevastol
