@@ -305,7 +305,8 @@ public:
     // sentence (or clears every mark when none is missing) and, leading the way, brings
     // the first one's tab page forward and asks for the keyboard focus there.
     bool requirementsAreMet(FormInstance &form, bool leadingTheWay = true);
-    // Shows the tab page the named object lies on; answers whether the page changed.
+    // Brings forward the tab page that holds the object, and the pages that hold its tab
+    // control in turn; answers whether a page changed.
     bool reveal(const QString &objectName, FormInstance &form);
 
     // --- Record locks and refreshing open windows

@@ -217,19 +217,27 @@ bool ApplicationRuntime::requirementsAreMet(FormInstance &form, bool leadingTheW
 
 bool ApplicationRuntime::reveal(const QString &objectName, FormInstance &form)
 {
-    const std::optional<FormObject> object = form.definition().object(objectName);
-    if (!object || !object->page)
-        return false;
-    const std::optional<PagePath> path = PagePath::parse(*object->page);
-    if (!path || !path->hasPage())
-        return false;
-    const std::optional<FormObject> tabs = form.definition().object(path->tabsName);
-    if (!tabs || tabs->kind != FormObjectKind::tabs)
-        return false;
-    if (form.currentPage(path->tabsName) == path->pageName)
-        return false;
-    form.setValue(path->tabsName, FormValue(path->pageName));
-    return true;
+    // A tab control may itself lie on a page of another one, which has to come forward
+    // too; the walk stops at a control met before.
+    QSet<QString> visited;
+    bool changed = false;
+    QString name = objectName;
+    while (!visited.contains(name)) {
+        visited.insert(name);
+        const std::optional<FormObject> object = form.definition().object(name);
+        const std::optional<PagePath> path = object && object->page ? PagePath::parse(*object->page) : std::nullopt;
+        if (!path || !path->hasPage())
+            break;
+        const std::optional<FormObject> tabs = form.definition().object(path->tabsName);
+        if (!tabs || tabs->kind != FormObjectKind::tabs)
+            break;
+        if (form.currentPage(path->tabsName) != path->pageName) {
+            form.setValue(path->tabsName, FormValue(path->pageName));
+            changed = true;
+        }
+        name = path->tabsName;
+    }
+    return changed;
 }
 
 // MARK: Writing into a window's record

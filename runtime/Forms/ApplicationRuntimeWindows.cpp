@@ -22,6 +22,7 @@
 #include "Scripting/ScriptContext.h"
 #include "Support/BrevastolError.h"
 
+#include <QSet>
 #include <QVariantMap>
 
 namespace brevastol {

@@ -1,0 +1,18 @@
+#include "Forms/Views/WidgetWindowSystem.h"
+
+#include "Forms/QueuedMainLoop.h"
+#include "Forms/Views/FormWindows.h"
+#include "Forms/Views/WidgetApplicationDialogs.h"
+
+namespace brevastol {
+
+WindowSystem WidgetWindowSystem::make(ApplicationRuntime &runtime)
+{
+    WindowSystem system;
+    system.windows = std::make_shared<FormWindows>(runtime);
+    system.dialogs = std::make_shared<WidgetApplicationDialogs>();
+    system.mainLoop = std::make_shared<QueuedMainLoop>();
+    return system;
+}
+
+} // namespace brevastol
