@@ -2,6 +2,9 @@
 
 #include "Forms/QueuedMainLoop.h"
 #include "Forms/Views/FormWindows.h"
+#include "Forms/Views/MultimediaSoundOutput.h"
+#include "Forms/Views/ProgressPanelWindow.h"
+#include "Forms/Views/ReportWindowController.h"
 #include "Forms/Views/WidgetApplicationDialogs.h"
 
 namespace brevastol {
@@ -12,6 +15,9 @@ WindowSystem WidgetWindowSystem::make(ApplicationRuntime &runtime)
     system.windows = std::make_shared<FormWindows>(runtime);
     system.dialogs = std::make_shared<WidgetApplicationDialogs>();
     system.mainLoop = std::make_shared<QueuedMainLoop>();
+    system.sounds = std::make_shared<MultimediaSoundOutput>();
+    system.progressPanel = std::make_shared<ProgressPanelWindow>();
+    system.reportWindows = std::make_shared<ReportWindowController>();
     return system;
 }
 

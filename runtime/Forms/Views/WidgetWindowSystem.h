@@ -10,8 +10,8 @@ class ApplicationRuntime;
 // program installs the same parts: runtime.setWindowSystem(WidgetWindowSystem::make(runtime)).
 namespace WidgetWindowSystem {
 
-// Form windows, message-box alerts and file panels, and the application's event queue
-// as the main loop. The parts must not outlive the runtime they were made for.
+// Form windows, message-box alerts and file panels, sounds, the progress panel, the
+// report manager, and the application's event queue as the main loop. The parts must not outlive the runtime they were made for.
 WindowSystem make(ApplicationRuntime &runtime);
 
 } // namespace WidgetWindowSystem
