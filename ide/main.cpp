@@ -1,3 +1,4 @@
+#include "Reports/Views/WidgetPaperPrinter.h"
 #include "Scripting/ComputedFields.h"
 #include "Support/Views/WidgetDesktopHost.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
     brevastol::ComputedFields::installAsDefault();
     brevastol::WidgetDesktopHost::install();
+    brevastol::WidgetPaperPrinter::install();
     // Nothing to show yet: with no window open the program ends at once.
     if (QApplication::topLevelWidgets().isEmpty())
         return 0;

@@ -1,17 +1,55 @@
 #include "Scripting/ComputedFields.h"
+#include "Server/ServerAppHost.h"
+#include "Server/TerminationSignal.h"
+#include "Server/Views/ServerDesk.h"
+#include "Server/Views/ServerWindow.h"
 #include "Support/Views/WidgetDesktopHost.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+using namespace brevastol;
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrevastolServer"));
     QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
-    brevastol::ComputedFields::installAsDefault();
-    brevastol::WidgetDesktopHost::install();
-    // Nothing to show yet: with no window open the program ends at once.
-    if (QApplication::topLevelWidgets().isEmpty())
-        return 0;
-    return QApplication::exec();
+    // Closing the window leaves the server serving; it ends by its menu or by a signal.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ComputedFields::installAsDefault();
+    WidgetDesktopHost::install();
+
+    const auto desk = std::make_shared<ServerDesk>();
+    std::unique_ptr<ServerWindow> window;
+    std::unique_ptr<ServerAppHost> server;
+    const auto quit = [&server] {
+        server->terminate();
+        QCoreApplication::exit(0);
+    };
+
+    ServerAppHost::Environment environment;
+    environment.executableFolder = QCoreApplication::applicationDirPath();
+    ServerAppHost::Desk windows;
+    windows.dialogs = desk;
+    windows.migration = desk;
+    windows.progress = desk;
+    windows.show = [&](ServerHost &host) {
+        if (!window) {
+            window = std::make_unique<ServerWindow>(server->applicationName(), quit);
+            window->show();
+        }
+        window->bind(host);
+    };
+    windows.quit = [](int status) { QCoreApplication::exit(status); };
+    server = std::make_unique<ServerAppHost>(environment, windows);
+
+    TerminationSignal termination(quit);
+    QTimer::singleShot(0, server.get(), [&server] { server->launch(); });
+    const int status = QApplication::exec();
+    window.reset();
+    server.reset();
+    return status;
 }

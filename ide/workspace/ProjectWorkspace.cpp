@@ -189,7 +189,7 @@ void ProjectWorkspace::setEncryptsDatabase(bool encrypts)
         emit encryptsDatabaseChanged();
 }
 
-void ProjectWorkspace::setLargestAttachmentMegabytes(qint64 megabytes)
+void ProjectWorkspace::storeLargestAttachmentMegabytes(qint64 megabytes)
 {
     if (store(m_largestAttachmentMegabytes, megabytes))
         emit largestAttachmentMegabytesChanged();
@@ -373,14 +373,6 @@ void ProjectWorkspace::setExpandedGroups(QSet<QString> groups)
     storeNavigatorSettings();
     if (changed)
         emit expandedGroupsChanged();
-}
-
-void ProjectWorkspace::storeNavigatorSettings()
-{
-}
-
-void ProjectWorkspace::restoreNavigatorSettings()
-{
 }
 
 // --- Editor area
@@ -665,7 +657,13 @@ void ProjectWorkspace::setIsRunning(bool running)
 
 void ProjectWorkspace::setBreakpointsByFile(BreakpointsByFile breakpoints)
 {
-    if (store(m_breakpointsByFile, std::move(breakpoints)))
+    const bool changed = store(m_breakpointsByFile, std::move(breakpoints));
+    saveBreakpoints();
+    ScriptDebugger::Breakpoints handed;
+    for (auto it = m_breakpointsByFile.cbegin(); it != m_breakpointsByFile.cend(); ++it)
+        handed.insert(it.key(), it.value());
+    m_debugger->breakpoints = std::move(handed);
+    if (changed)
         emit breakpointsByFileChanged();
 }
 
@@ -675,14 +673,7 @@ void ProjectWorkspace::setIsLoadingBreakpoints(bool loading)
         emit isLoadingBreakpointsChanged();
 }
 
-void ProjectWorkspace::restoreBreakpoints()
-{
-    setIsLoadingBreakpoints(true);
-    setBreakpointsByFile({});
-    setIsLoadingBreakpoints(false);
-}
-
-void ProjectWorkspace::setDebugPause(std::optional<DebugPause> pause)
+void ProjectWorkspace::setDebugPause(std::optional<ScriptDebugger::Pause> pause)
 {
     m_debugPause = std::move(pause);
     emit debugPauseChanged();

@@ -3,19 +3,26 @@
 #include "Data/BrevastolRecord.h"
 #include "Data/DatabaseSession.h"
 #include "Forms/Model/FormBackground.h"
+#include "Forms/Model/FormBuilder.h"
 #include "Forms/Model/FormDefinition.h"
+#include "Forms/Model/FormEvent.h"
 #include "Forms/Model/FormObject.h"
 #include "Forms/Model/StyleSheet.h"
 #include "Forms/Model/VariableDeclaration.h"
+#include "Forms/WindowSystem.h"
 #include "Menus/MenuBar.h"
 #include "Project/BrevastolProject.h"
 #include "Project/StartingData.h"
 #include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"
+#include "Schema/TableEvent.h"
+#include "Scripting/Tooling/ScriptDebugger.h"
 #include "Scripting/Tooling/ScriptNameCheck.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
 #include "Translations/TranslatableTexts.h"
+#include "Project/SchemaRename.h"
+#include "navigator/FormFiling.h"
 #include "navigator/NavigatorGrouping.h"
 #include "navigator/NavigatorLayout.h"
 #include "scripteditor/DebugPane.h"
@@ -24,6 +31,8 @@
 #include "workspace/EditorTab.h"
 #include "workspace/FieldEditorRequest.h"
 #include "workspace/NavigatorItem.h"
+#include "workspace/NavigatorSection.h"
+#include "workspace/NewNavigatorItem.h"
 #include "workspace/RelationshipOffer.h"
 #include "workspace/Snapshot.h"
 
@@ -44,7 +53,9 @@
 namespace brevastol {
 
 class ApplicationRuntime;
+class MainLoop;
 class RunSession;
+struct MigrationPlan;
 class ScriptDebugger;
 
 // The state of one open project in the development environment: the design being edited,
@@ -69,20 +80,6 @@ class ScriptDebugger;
 class ProjectWorkspace : public QObject {
     Q_OBJECT
 public:
-    // The debugger's breakpoint on one line: a JavaScript condition (empty for none) and
-    // how many hits pass before it stops.
-    struct Breakpoint {
-        int line = 0;
-        QString condition;
-        int skip = 0;
-        bool operator==(const Breakpoint &) const = default;
-    };
-    // Where a debugged script stands paused.
-    struct DebugPause {
-        QString file;
-        int line = 0;
-        QString reason;
-    };
     // The language pair whose language pack a translation service must fetch first.
     struct TranslationDownload {
         RuntimeText::Language source = RuntimeText::Language::english;
@@ -97,7 +94,7 @@ public:
         bool operator==(const PostponedFill &) const = default;
     };
 
-    using BreakpointsByFile = QMap<QString, QMap<int, Breakpoint>>;
+    using BreakpointsByFile = QMap<QString, QMap<int, ScriptDebugger::Breakpoint>>;
 
     // The workspace of an opened project. Reads nothing and writes nothing: the development
     // database is opened by the first operation that needs it, and the project starts unedited.
@@ -143,7 +140,6 @@ public:
     bool encryptsDatabase() const { return m_encryptsDatabase; }
     void setEncryptsDatabase(bool encrypts);
     qint64 largestAttachmentMegabytes() const { return m_largestAttachmentMegabytes; }
-    void setLargestAttachmentMegabytes(qint64 megabytes);
     const QString &logLevelName() const { return m_logLevelName; }
     void setLogLevelName(QString name);
     RuntimeText::Language baseLanguage() const { return m_baseLanguage; }
@@ -203,9 +199,22 @@ public:
     void setCollapsedGroups(QSet<QString> groups);
     const QSet<QString> &expandedGroups() const { return m_expandedGroups; }
     void setExpandedGroups(QSet<QString> groups);
-    // The navigator's lasting state travels as text in the project. Not kept yet: both do nothing.
+    // The navigator's lasting state travels as the text of "navigator.json" in the project,
+    // written to disk by the next save. Storing marks the project edited and does nothing
+    // while the workspace restores a state; restoring ignores a text that does not decode.
     void storeNavigatorSettings();
     void restoreNavigatorSettings();
+    // Files a table, form or report in a folder; a name of white space only takes it out.
+    void assignFolder(const QString &folder, const QString &to, FormFiling::Kind kind);
+    const QMap<QString, QString> &folders(FormFiling::Kind kind) const;
+    // A group with a default: expanded when marked expanded, else by default unless collapsed.
+    bool groupExpansion(const QString &group, bool expandedByDefault) const;
+    void setGroupExpansion(const QString &group, bool expandedByDefault, bool expanded);
+    // A group that is expanded unless collapsed.
+    bool groupExpansion(const QString &group) const;
+    void setGroupExpansion(const QString &group, bool expanded);
+    // Shows one section of the navigator alone.
+    void showNavigatorSection(NavigatorSection section);
 
     // --- Editor area
 
@@ -290,7 +299,38 @@ public:
     const QMap<QString, QList<ScriptNameCheck::Problem>> &faultsByScript() const { return m_faultsByScript; }
     void setFaultsByScript(QMap<QString, QList<ScriptNameCheck::Problem>> faults);
 
+    // The messages of the console: the newest of those kept after an ordinary message.
+    static constexpr qsizetype consoleLimit = 500;
+    // Appends one line. A line of the system's own chatter whose body repeats the chatter
+    // line before it only counts that line's repeats up.
+    void appendConsole(ConsoleMessage::Kind kind, const QString &text,
+                       const std::optional<ConsoleMessage::Place> &place = std::nullopt);
+    // Records the error as the last one and appends its description as an error line; an
+    // error naming a script file and line also marks that script and opens its tab.
+    void showError(const BrevastolError &error);
+    // Any other failure is shown as a BrevastolError saying its description.
+    void showError(const std::exception &error);
+    // The tab that shows the script at a script path, or at a bare file name as a running
+    // application reports it.
+    std::optional<EditorTab> editorTab(const QString &forScriptPath) const;
+    // The console lines of a project-wide rename of a table, field or variable: what it
+    // did, and each script line where the old name still stands, as a link to that line.
+    void reportRename(const SchemaRename::Report &report, const QString &from, const QString &to);
+
     // --- Undo, newest last
+
+    // The most snapshots undo keeps.
+    static constexpr qsizetype undoLimit = 100;
+    // Records the design under the label before a change. Edits in a row under the same
+    // label make one step. Nothing is recorded while a snapshot is being put back.
+    void recordUndo(const QString &label, Snapshot::Scope scope = Snapshot::Scope::design);
+    void undo();
+    void redo();
+    // Forgets the newest step when it carries the label: an edit that was abandoned.
+    void dropUndo(const QString &label);
+    // The titles of the Undo and Redo commands: "Undo" or "Undo ‹label›".
+    QString undoCommandTitle() const;
+    QString redoCommandTitle() const;
 
     const QList<Snapshot> &undoStack() const { return m_undoStack; }
     void setUndoStack(QList<Snapshot> stack);
@@ -323,18 +363,16 @@ public:
     void setRunSession(std::shared_ptr<RunSession> session);
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
-    // Made with the workspace and kept for its life; not announced. None until this
-    // build has a script debugger.
+    // Made with the workspace and kept for its life; not announced.
     const std::shared_ptr<ScriptDebugger> &debugger() const { return m_debugger; }
-    // By script path, then line.
+    // By script path, then line. Every write is stored in the user's settings (unless they
+    // are being read) and handed to the debugger, changed or not.
     const BreakpointsByFile &breakpointsByFile() const { return m_breakpointsByFile; }
     void setBreakpointsByFile(BreakpointsByFile breakpoints);
     bool isLoadingBreakpoints() const { return m_isLoadingBreakpoints; }
     void setIsLoadingBreakpoints(bool loading);
-    // Takes the project's stored breakpoints; none are kept yet, so it leaves none.
-    void restoreBreakpoints();
-    const std::optional<DebugPause> &debugPause() const { return m_debugPause; }
-    void setDebugPause(std::optional<DebugPause> pause);
+    const std::optional<ScriptDebugger::Pause> &debugPause() const { return m_debugPause; }
+    void setDebugPause(std::optional<ScriptDebugger::Pause> pause);
     DebugPane debugPane() const { return m_debugPane; }
     void setDebugPane(DebugPane pane);
     const QStringList &watchExpressions() const { return m_watchExpressions; }
@@ -361,6 +399,161 @@ public:
     void setPendingTranslationDownload(std::optional<TranslationDownload> download);
     const std::optional<PostponedFill> &resumeFillAfterDownload() const { return m_resumeFillAfterDownload; }
     void setResumeFillAfterDownload(std::optional<PostponedFill> fill);
+
+    // --- Saving
+
+    // Writes the project folder from the design and brings the development database to the
+    // data model. A data model whose tables or relationships differ from the model last
+    // saved gets a version above that model's. Never throws: a failure is shown in the
+    // console, and what was done before it stays done.
+    void save();
+
+    // --- The development database ("dev/development.sqlite")
+
+    // Where the workspace asks its questions and posts work for after the current event.
+    // Without dialogs every question is answered by cancelling; without a main loop work
+    // goes to the Qt application's queue.
+    const WindowSystem &windowSystem() const { return m_windowSystem; }
+    void setWindowSystem(WindowSystem windowSystem);
+
+    // Opens the file again, migrated to the data model the project holds, with the table
+    // rules started and the rows counted. A migration is reported after the current event.
+    // Throws the opening's error and then leaves the workspace as it was.
+    std::shared_ptr<DatabaseSession> openDevelopmentDatabase();
+    // The open session, opened on first use; none after a failure, which is shown.
+    std::shared_ptr<DatabaseSession> ensureSession();
+    // Rows of every visible table; a table that cannot be counted has none.
+    void refreshRecordCounts();
+    // Prepares the runtime whose table events and computed fields run for development data;
+    // a failure leaves none and says so in the console.
+    void startTableRules();
+    // How a runtime of the workspace reports a failing script.
+    void scriptFailed(const BrevastolError &error);
+    void reportMigration(const MigrationPlan &plan);
+    // Switches the data file's encryption and converts the development database at once;
+    // the setting reaches "project.json" with the next save. A failure puts the setting back.
+    void setDatabaseEncryption(bool on);
+    // The log level of built applications; "warning" is stored as no value.
+    void setLogLevel(const QString &name);
+    // The largest attached file, kept within 1 to 4096 megabytes.
+    void setLargestAttachmentMegabytes(qint64 megabytes);
+    // Marks the data one version behind the data model and opens the file again, so that
+    // the application's data-update script runs once more.
+    void runDataUpdateAgain();
+    // Clears the development data, or replaces it by the starting state, after asking when
+    // there is data to lose.
+    void resetDevelopmentData(bool fromSeed);
+    // Title and message of that question; none when no record would be lost.
+    static std::optional<std::pair<QString, QString>> resetConfirmationTexts(qint64 recordCount, qint64 tableCount,
+                                                                              bool fromSeed);
+    // Makes a copy of the current development data the starting state.
+    void markCurrentDataAsStartingState();
+
+    // --- Tables and relationships. Each change the developer can undo is one undo step.
+
+    std::optional<Table> table(const QString &withID) const;
+    // The first spot of the schema canvas, row by row, that no visible table's card covers.
+    CanvasPoint freeCanvasPosition() const;
+    // A table "table‹n›" with one required text field "name", selected on the canvas.
+    Table addTable(const CanvasPoint &at);
+    // With its relationships, their link tables and key fields, and its data tab. Its
+    // scripts, and the forms and reports over it, stay.
+    void deleteTable(const QString &id);
+    // Project-wide renames; the console says what they changed and what is left to check.
+    void renameTable(const QString &id, const QString &to);
+    void renameField(const QString &name, const QString &inTable, const QString &to);
+    // Changes one table in place; the caller records its own undo step first.
+    void updateTable(const QString &id, const std::function<void(Table &)> &edit);
+    void deleteRelationship(const QString &id);
+    // Works every computed field of the table's development records out again.
+    void recomputeComputedFields(const QString &table);
+    // The navigator's edited marks: relationships or the visible tables' names changed.
+    bool schemaDiffersFromSaved() const;
+    bool isTableEdited(const QString &name) const;
+
+    // --- Forms and reports. Each operation is one undo step, recorded also when the project
+    // refuses it; refusals are shown.
+
+    // The kind's base name ("button"), else the base with 2, 3, … appended.
+    QString uniqueObjectName(FormObjectKind kind, const QString &inForm) const;
+    // "CustomerForm", "CustomerReport", "NewForm" …, with 2, 3, … appended while taken.
+    QString unusedName(NewNavigatorItem::Kind kind, const std::optional<QString> &table) const;
+    std::optional<FormDefinition> addForm(const QString &named, const std::optional<QString> &boundTable);
+    // An entry form, or a list, built from a table of the data model.
+    std::optional<FormDefinition> addFormFromTable(const QString &named, const QString &table);
+    std::optional<FormDefinition> addListFromTable(const QString &named, const QString &table);
+    // The generator's forms and their scripts; empty after a refusal.
+    QList<FormDefinition> generateForms(const FormBuilder::Recipe &recipe, const Table &table);
+    void duplicateForm(const QString &named);
+    // The form with its scripts and tabs.
+    void deleteForm(const QString &named);
+    void renameForm(const QString &from, const QString &to);
+    // A report over the table with the starting bands.
+    void addReport(const QString &named, const QString &table);
+    void deleteReport(const QString &named);
+    // Variable renames; the callers record the undo step and report the result.
+    SchemaRename::Report renameFormVariable(const QString &inForm, const QString &from, const QString &to);
+    SchemaRename::Report renameApplicationVariable(const QString &from, const QString &to);
+    // The navigator's edited marks: the form or one of its scripts, or the report, differs
+    // from the saved copy.
+    bool isFormEdited(const QString &name) const;
+    bool isReportEdited(const QString &name) const;
+
+    // --- Script files ("app/…", "forms/…", "tables/…", "menus/…") and their problem marks
+
+    // Whether a text has a line that is neither blank nor a "//" comment.
+    static bool hasCode(const QString &text);
+    bool scriptHasCode(const QString &form, const QString &file) const;
+    bool tableScriptHasCode(const QString &table, TableEvent event) const;
+    // The events of a form object ("form" for the form) whose scripts have code, sorted.
+    QStringList scriptedEventNames(const QString &form, const QString &object) const;
+    // Creates the event script from its starter code when it is missing, and opens it.
+    void openEventScript(FormEvent event, const QString &form, const std::optional<QString> &object);
+    void openTableEventScript(TableEvent event, const QString &table);
+    // Adds an application script ("report" becomes "report.js") and opens it; the final
+    // name, or none when the name was empty or refused (a refusal is shown).
+    std::optional<QString> addApplicationScript(const QString &named);
+    // Removes an application script and closes its tab. Undo does not hold application
+    // scripts, so one with code is removed only after the developer agreed; false when not.
+    bool removeApplicationScript(const QString &named);
+    // A free file name for the script of a new menu item with that title.
+    QString menuScriptFileName(const QString &forTitle) const;
+    // The script file a menu item runs, or ran before its action was changed.
+    std::optional<QString> scriptFile(const QString &forMenuItem) const;
+    std::optional<QString> scriptSource(const QString &atPath) const;
+    // Opens the script and has its editor scroll to the line.
+    void jumpToScript(const QString &path, int line);
+    // Where and why the tab's script failed in the last run.
+    std::optional<int> errorLine(const EditorTab &in) const;
+    std::optional<QString> errorMessage(const EditorTab &in) const;
+    // The errors of the name check of a script, kept until the script or the data model changes.
+    QList<ScriptNameCheck::Problem> faults(const QString &forScript);
+    // One line per problem: the last run's failure, then the name check's errors.
+    QStringList problemLines(const QString &forScript);
+    // The help tag of a problem mark: at most four lines and how many more there are.
+    std::optional<QString> problemSummary(const QString &forScript);
+    std::optional<QString> problemSummaryForForm(const QString &form);
+    bool formHasProblems(const QString &form);
+    // Rows per visible table of the development database, counted again after any write.
+    QMap<QString, qint64> rowCounts();
+
+    // --- Breakpoints, kept per user and project folder
+
+    // Adds a plain breakpoint on the line of the tab's script, or removes the one there.
+    void toggleBreakpoint(int line, const EditorTab &in);
+    // Stores the breakpoint on its line, replacing what was there.
+    void setBreakpoint(const ScriptDebugger::Breakpoint &breakpoint, const EditorTab &in);
+    std::optional<ScriptDebugger::Breakpoint> breakpoint(int line, const EditorTab &in) const;
+    QSet<int> breakpointLines(const EditorTab &in) const;
+    // Lines whose breakpoint has a condition or skips hits.
+    QSet<int> conditionalBreakpointLines(const EditorTab &in) const;
+    // Tells the developer that the line begins no statement.
+    void refuseBreakpoint(int line, const EditorTab &in);
+    // After a script failed: a breakpoint on the failing line, so the next run stops before it.
+    void breakBeforeFailure(const ScriptDebugger::Pause &pause);
+    void saveBreakpoints();
+    // Reads the stored breakpoints; a stored value of another shape gives none.
+    void restoreBreakpoints();
 
     // --- Operations of the project model on the current design
 
@@ -492,8 +685,35 @@ private:
     void setSavedMenuBar(MenuBar menuBar);
     // Drops the error marks, jump locations and cached faults of these script paths.
     void forgetProblemMarks(const QStringList &scriptPaths);
+    void storeLargestAttachmentMegabytes(qint64 megabytes);
+    // Every visible table's rows; a table that cannot be counted has none.
+    QMap<QString, qint64> countRows(DatabaseSession &session) const;
+    static std::optional<QString> summary(const QStringList &lines);
+    QMap<int, ScriptDebugger::Breakpoint> breakpoints(const EditorTab &in) const;
+    // The user settings key of this project folder's breakpoints.
+    QString breakpointsKey() const;
+    // Adds an empty document form through the project; false after a refusal, which is shown.
+    bool registerForm(const QString &named, const std::optional<QString> &boundTable);
+    void storeForm(const FormDefinition &form);
+    // Closes the tabs; an active tab among them gives way to the last tab left.
+    void removeTabsAndKeepOneActive(const std::function<bool(const EditorTab &)> &goes);
+    // The version rule of saving.
+    void applyVersionRule();
+    std::shared_ptr<MainLoop> mainLoop() const;
+    // Lets go of the session and of the table rules' runtime, which has a connection of its own.
+    void dropDevelopmentDatabase();
+    static QString noStartingStateSentence();
+    // Shows the failure being handled; called only inside a catch block.
+    void showCurrentFailure();
+    // Trims spaces, tabs and their kin from both ends; line breaks stay.
+    static QString trimmedOfSpaces(const QString &text);
+    Snapshot snapshot(const QString &label, Snapshot::Scope scope) const;
+    // Takes the newest step off one stack, records the present design on the other under
+    // its label, and puts the step back. Undo and redo differ only in the direction.
+    void moveAndRestore(bool undoing);
 
     mutable BrevastolProject m_project;
+    WindowSystem m_windowSystem;
 
     Schema m_schema;
     QMap<QString, FormDefinition> m_forms;
@@ -574,10 +794,10 @@ private:
 
     std::shared_ptr<RunSession> m_runSession;
     bool m_isRunning = false;
-    std::shared_ptr<ScriptDebugger> m_debugger;
+    std::shared_ptr<ScriptDebugger> m_debugger = std::make_shared<ScriptDebugger>();
     BreakpointsByFile m_breakpointsByFile;
     bool m_isLoadingBreakpoints = false;
-    std::optional<DebugPause> m_debugPause;
+    std::optional<ScriptDebugger::Pause> m_debugPause;
     DebugPane m_debugPane = DebugPane::variables;
     QStringList m_watchExpressions;
     QList<DatabaseSession::QueryReport> m_debugQueries;

@@ -184,6 +184,11 @@ BackupService::BackupService(std::shared_ptr<DatabaseSession> session, QString a
 
 // MARK: Writing and listing
 
+QString BackupService::liveDatabasePath() const
+{
+    return m_session->connection().path();
+}
+
 std::optional<DatabaseKey> BackupService::liveKey() const
 {
     return m_session->connection().key();

@@ -134,8 +134,12 @@ public:
     // "yyyy-MM-dd-HHmmss.brevastolbackup" of the moment in the service's time zone.
     QString datedName(const QDateTime &moment) const;
 
-private:
+    // The live database file and its key (none: plain), for whoever serves or restores it
+    // without reaching into the data layer's connection.
+    QString liveDatabasePath() const;
     std::optional<DatabaseKey> liveKey() const;
+
+private:
     DatabaseBackup::Info write(const QString &package, const std::optional<QString> &password,
                                const std::shared_ptr<CancelToken> &cancelToken = {});
 

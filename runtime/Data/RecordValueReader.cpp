@@ -138,11 +138,16 @@ QVariant RecordValueReader::value(const QString &path, BrevastolRecord &record, 
 std::optional<double> RecordValueReader::number(const QString &path, BrevastolRecord &record, RecordSession &session)
 {
     const QVariant found = value(path, record, session);
+    std::optional<double> result;
     if (isNumber(found))
-        return found.toDouble();
-    if (found.metaType().id() == QMetaType::QString)
-        return SQLiteValue::text(found.toString()).doubleValue();
-    return std::nullopt;
+        result = found.toDouble();
+    else if (found.metaType().id() == QMetaType::QString)
+        result = SQLiteValue::text(found.toString()).doubleValue();
+    // "nan", "inf" and a text beyond the largest double read as numbers to the C
+    // library, but no total or chart can use them.
+    if (result && !std::isfinite(*result))
+        return std::nullopt;
+    return result;
 }
 
 QString RecordValueReader::text(const QString &path, BrevastolRecord &record, RecordSession &session)

@@ -20,7 +20,8 @@ namespace RecordValueReader {
 
 // The script-level value (see FieldCodec); an invalid QVariant when there is none.
 QVariant value(const QString &path, BrevastolRecord &record, RecordSession &session);
-// Numbers and booleans, and texts that are one number in the C locale as a whole.
+// Finite numbers and booleans, and texts that are one finite number in the C locale as
+// a whole; "nan", "inf" and numbers too large for a double are none.
 std::optional<double> number(const QString &path, BrevastolRecord &record, RecordSession &session);
 // The value described with the rules of the field the path leads to.
 QString text(const QString &path, BrevastolRecord &record, RecordSession &session);

@@ -10,7 +10,7 @@ namespace brevastol {
 
 // A modal alert: its look, its two texts, its buttons and an optional line of text.
 struct AlertRequest {
-    enum class Style { informational, warning };
+    enum class Style { informational, warning, critical };
 
     Style style = Style::informational;
     QString message;

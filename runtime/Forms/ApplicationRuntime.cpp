@@ -5,7 +5,9 @@
 #include "Data/SearchStore.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/FormWindowController.h"
+#include "Forms/FormTimers.h"
 #include "Forms/QueuedMainLoop.h"
+#include "Forms/SoundPlayer.h"
 #include "Reports/ReportStore.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/ScriptContext.h"
@@ -204,14 +206,6 @@ void ApplicationRuntime::prepare()
         return m_windowSystem.dialogs->chooseFile(request);
     };
 
-    // Every save and deletion makes the automatic backup at quit due; the table events,
-    // which take these hooks over, note the change the same way.
-    m_session->recordDidSave = [backups = std::weak_ptr<BackupService>(m_backups)](const RecordPointer &) {
-        if (const auto service = backups.lock())
-            service->noteChange();
-    };
-    m_session->recordWillDelete = m_session->recordDidSave;
-
     installTableEvents();
     installOpenForm();
     installDialogs();
@@ -264,11 +258,9 @@ void ApplicationRuntime::recomputeStaleFields()
     }
 }
 
-// Places for the script functions that come with their own parts of the running
-// application: the table events, the search and report dialogs.
-void ApplicationRuntime::installTableEvents() {}
+// The place for the script functions that come with their own part of the running
+// application: the search dialog.
 void ApplicationRuntime::installSearchDialog() {}
-void ApplicationRuntime::installReportAPI() {}
 
 // The declared variables join `application.variable`, which the transfer prelude of the
 // data bridge makes together with __fillApplicationVariables.
@@ -296,6 +288,52 @@ void ApplicationRuntime::installFormsPrelude()
         // Scripts then find the groups the prelude did not make missing, and say so when
         // they use them; preparing goes on.
     }
+}
+
+SoundPlayer &ApplicationRuntime::soundPlayer()
+{
+    if (!m_soundPlayer) {
+        const std::weak_ptr<const void> alive = m_lifetime;
+        m_soundPlayer = std::make_unique<SoundPlayer>(m_windowSystem.sounds,
+                                                      [alive, this](const QString &name) -> std::optional<QByteArray> {
+                                                          if (!alive.lock())
+                                                              return std::nullopt;
+                                                          return imageData(name);
+                                                      });
+    }
+    return *m_soundPlayer;
+}
+
+FormTimers &ApplicationRuntime::timers(const FormInstance &form)
+{
+    std::shared_ptr<FormTimers> &found = m_timers[form.id()];
+    if (!found) {
+        std::shared_ptr<FormInstance> held;
+        for (const std::shared_ptr<FormInstance> &open : std::as_const(m_openForms)) {
+            if (open.get() == &form)
+                held = open;
+        }
+        found = std::make_shared<FormTimers>(*this, held);
+    }
+    return *found;
+}
+
+bool ApplicationRuntime::isRunningScriptAtThisLevel() const
+{
+    return !m_scriptLevels.isEmpty() && m_scriptLevels.last() == m_nestedRunLevel;
+}
+
+ApplicationRuntime::NestedRun::NestedRun(ApplicationRuntime &runtime, bool isNested)
+    : m_runtime(runtime), m_isNested(isNested)
+{
+    if (m_isNested)
+        ++m_runtime.m_nestedRunLevel;
+}
+
+ApplicationRuntime::NestedRun::~NestedRun()
+{
+    if (m_isNested)
+        --m_runtime.m_nestedRunLevel;
 }
 
 std::optional<QString> ApplicationRuntime::applicationScript(const QString &fileName) const

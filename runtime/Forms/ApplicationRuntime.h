@@ -13,7 +13,10 @@
 #include "Forms/Model/VariableDeclaration.h"
 #include "Forms/WindowSystem.h"
 #include "Menus/MenuBar.h"
+#include "Reports/ReportContext.h"
 #include "Reports/ReportDefinition.h"
+#include "Schema/TableEvent.h"
+#include "Scripting/NativeFunction.h"
 #include "Scripting/ScriptValue.h"
 #include "Transfer/ImportProfile.h"
 
@@ -21,8 +24,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -36,13 +42,16 @@ class BackupService;
 class BrevastolError;
 class DatabaseBridge;
 class DatabaseSession;
+class FormTimers;
 class FormWindowController;
 class NativeCall;
 class ReportStore;
 class ScriptContext;
 class ScriptDebugger;
 class SearchStore;
+class SoundPlayer;
 struct MenuItem;
+struct Table;
 
 // The one object of a running application. It owns the database session, the single
 // script context with the data bridge over both, every definition the application runs
@@ -164,6 +173,23 @@ public:
     bool isPrepared() const { return m_isPrepared; }
     // True while any script of this runtime is being evaluated.
     bool isRunningScript() const { return m_isRunningScript; }
+    // True while a script runs that began at the current level of nested runs: a modal
+    // window or the wait for a sound's end that a script started lets the timers of
+    // every window tick, although that script still runs below.
+    bool isRunningScriptAtThisLevel() const;
+    // A nested event loop the application runs on a script's behalf (a modal window,
+    // the wait for a sound's end), for as long as it lives.
+    class NestedRun {
+    public:
+        explicit NestedRun(ApplicationRuntime &runtime, bool isNested = true);
+        ~NestedRun();
+        NestedRun(const NestedRun &) = delete;
+        NestedRun &operator=(const NestedRun &) = delete;
+
+    private:
+        ApplicationRuntime &m_runtime;
+        bool m_isNested;
+    };
     // True while "app/app.onError.js" runs.
     bool isReportingError() const { return m_isReportingError; }
     // Expires when the runtime is destroyed; callbacks that reach back hold this.
@@ -199,7 +225,7 @@ public:
     // record is unsaved goes through the handling of closing it (saving it, else asking
     // the user); "Keep Editing" on any of them cancels the quit.
     bool confirmQuit();
-    // Ends the run without asking any form: closes the about and backup windows and
+    // Ends the run without asking any form: closes the about, backup and report windows and
     // every form window, and forgets every window's variables.
     void stop();
 
@@ -210,6 +236,23 @@ public:
     // script asks for.
     bool recordMayBeSaved(const RecordPointer &record);
     void recordWasSaved(const RecordPointer &record);
+
+    // --- Table events
+
+    // One table script running on one record object (by identity, not by id).
+    struct TableEventKey {
+        TableEvent event;
+        const BrevastolRecord *record = nullptr;
+        bool operator==(const TableEventKey &other) const { return event == other.event && record == other.record; }
+    };
+    // The table scripts running now, nested ones included.
+    const QSet<TableEventKey> &runningTableEvents() const { return m_runningTableEvents; }
+    // Runs the table's script of the event for the record, when there is one that is not
+    // blank and it is not already running for this record object. `record` and `event`
+    // are the script's globals while it runs; the ones before come back afterwards.
+    // Throws what the script throws; a refusal of onValidate and onDeleting as a new
+    // error with the refusal's sentence and the table script's place.
+    void dispatch(TableEvent event, const RecordPointer &record);
 
     // --- Windows
 
@@ -223,12 +266,75 @@ public:
     FormValue openForm(const QString &name, const RecordPointer &record = {});
     // The form window the user is working in: the active one, else the newest.
     std::shared_ptr<FormInstance> frontmostForm() const;
+    // Shows another record, or none, in the window (form.load): a record of another
+    // table than the form's is refused with a BrevastolError and changes nothing.
+    // Without a record the objects keep what they show. The lock of the record shown
+    // before goes when no other window shows it; then "form.onRecordLoaded.js" runs.
+    void loadRecord(FormInstance &form, const RecordPointer &record);
+    // The window's timers, made at their first use.
+    FormTimers &timers(const FormInstance &form);
     // Closes the window on a script's behalf: no close checks run.
     void closeWindow(const FormInstance &form);
-    // Whether the user may close the window now; may save its record or ask.
+    // Whether the user may close the window now: its close script, then what becomes of
+    // its unsaved record. May save the record or ask the user.
     bool formMayClose(const std::shared_ptr<FormInstance> &form);
-    // The bookkeeping after a window has closed, whatever closed it.
+    // Whether the window may close as far as its record goes: a record without changes,
+    // a deleted one, or a window a script closed may; otherwise the record is saved
+    // (a new one too) and, when that does not happen, the user chooses between "Close
+    // and Lose It" and "Keep Editing".
+    bool unsavedChangesMayBeLeftBehind(FormInstance &form);
+    // The bookkeeping after a window has closed, whatever closed it: its timers, its
+    // variables, its record's lock when no other window shows the record, and the end of
+    // the application after the user closed the last window.
     void formDidClose(const std::shared_ptr<FormInstance> &form);
+    // The window became or stopped being the active one: brings it up to date with
+    // writes made elsewhere first, then runs its activation or deactivation script.
+    void formActivationChanged(const std::shared_ptr<FormInstance> &form, bool isActive);
+    // The bytes of the asset of exactly that name; none when there is no such asset.
+    std::optional<QByteArray> imageData(const QString &name) const;
+
+    // --- Saving from windows
+
+    // Saves the window's unsaved record unless the window's checks stop it: required
+    // objects (marked, without moving the focus) and "form.onBeforeSave.js". New records
+    // only with includingNew. Answers the error of a save that failed; none when there
+    // was nothing to do, a check stopped it or it saved (then its lock is given back and
+    // "form.onSaved.js" runs).
+    std::optional<BrevastolError> attemptWriteThrough(FormInstance &form, bool includingNew);
+    // Whether no object the form requires is empty. Marks every missing one with its
+    // sentence (or clears every mark when none is missing) and, leading the way, brings
+    // the first one's tab page forward and asks for the keyboard focus there.
+    bool requirementsAreMet(FormInstance &form, bool leadingTheWay = true);
+    // Brings forward the tab page that holds the object, and the pages that hold its tab
+    // control in turn; answers whether a page changed.
+    bool reveal(const QString &objectName, FormInstance &form);
+
+    // --- Record locks and refreshing open windows
+
+    // "‹table›/‹ID in upper-case text›", the key of a record's edit lock.
+    static QString lockKey(const BrevastolRecord &record);
+    // The locks this application holds.
+    const QSet<QString> &heldLocks() const { return m_heldLocks; }
+    // Gives the record's lock back when this application holds it.
+    void releaseLock(const RecordPointer &record);
+    // Removes the marks that say somebody else is editing the window's record.
+    void clearLockMarks(FormInstance &form);
+    // Somebody else's lock on that record ended: the windows showing it lose their lock marks.
+    void lockWasFreed(const QString &tableName, const QUuid &id);
+    // Reloads the window when the session was written since it last read its values.
+    void refreshIfSomethingWasWritten(FormInstance &form);
+    // The server reported a change: every window refreshes.
+    void remoteDataChanged();
+    // The connection came back: every lock is gone, every window's record is read again
+    // without its unsaved changes, and a window whose record no longer exists closes
+    // without questions. A window whose record could not be read keeps it; the error is
+    // reported and the record is read again at the window's next refresh.
+    void refreshAfterReconnect();
+    // After a save, the windows that show this record object read again, once the save
+    // and the scripts around it are over, the objects that show its computed fields.
+    void refreshComputedValues(const RecordPointer &record);
+    // The objects of the form that show a computed field of the table, in form order.
+    static QStringList objectsShowingComputedFields(const Table &table, const FormDefinition &form);
 
     // --- Form events
 
@@ -249,9 +355,18 @@ public:
     // Whether dispatch would find a script that is not blank; views ask before offering
     // what only a script gives meaning to.
     bool hasScript(FormEvent event, const QString &formName, const std::optional<QString> &objectName) const;
-    // A new `form` object for the window, made by the forms prelude; throws when the
-    // prelude cannot make one.
+    // A new `form` object for the window, made by the forms prelude over the natives of
+    // that one window; throws when the prelude cannot make one.
     ScriptValue makeFormObject(FormInstance &instance);
+    // The table a related-record field chooses from: the table its settings name when the
+    // data model has it, else the one its binding leads to from the table of the window's
+    // record (or the form's bound table); none otherwise.
+    std::optional<Table> recordFieldTargetTable(const FormObject &object, const FormInstance &form) const;
+    // Draws what scripts changed in every visible window at once, running no event.
+    void redrawWithoutRunningAnything();
+    // The application's sound player, made at its first use over the window system's
+    // loudspeaker and the application's assets.
+    SoundPlayer &soundPlayer();
     // A value as scripts receive it: nothing becomes null, a record its script record
     // object, a stored file its file object, lists and maps entry by entry; everything
     // else goes to the script engine's own conversion.
@@ -260,7 +375,10 @@ public:
 
     // --- What a window asks before and while writing into its record
 
-    // Until edit locks are taken, every edit may go ahead.
+    // A new record, or one whose lock this application holds, may be edited; otherwise
+    // the session is asked for the lock. When somebody else holds it the object is
+    // marked "Being edited by …", its value is put back from the record and the focus
+    // stays on it.
     bool mayEdit(const RecordPointer &record, FormInstance &form, const QString &objectName) override;
     // Converts the value for the record's stored field of that name and stores it,
     // unsaved. A path through a relationship or a name the data model does not have
@@ -271,6 +389,23 @@ public:
     void installMenu(const QString &applicationName);
     void showAboutWindow();
     void showBackupWindow();
+    // --- Reports
+
+    // The records a script's record context ({table, ids}) names, in its order; ids of
+    // records that no longer exist are left out. Throws when the value is no such
+    // context or an id is no record identifier, and what the lookup throws.
+    ReportContext context(const QJsonValue &recordContext);
+    // Lays the named report out over the context's records and prints it, or writes it
+    // as a PDF when the options name a path ("showDialog", "toPDF", "copies"). Throws for
+    // a report that does not exist or is about another table, and what layout, printing
+    // or the PDF throw.
+    void printReport(const QString &name, const ReportContext &context, const QJsonValue &options);
+    // The report manager over the context's records with the named report chosen;
+    // throws where this program has no report window.
+    void showReportManager(const std::optional<ReportContext> &context, const std::optional<QString> &editing);
+    // The project's pictures as layout and printing take them.
+    QHash<QString, QByteArray> reportAssets() const;
+
     // Ask the host, after the current script and event, to restore a backup or to
     // change the database's encryption; an error when no host can.
     std::optional<BrevastolError> requestRestore(const QString &backupLocation, const std::optional<QString> &password);
@@ -287,11 +422,27 @@ private:
     void installTableEvents();
     void installSearchDialog();
     void installReportAPI();
+    // “Form” shows a customer, but was given a product.
+    static QString otherTableSentence(const QString &formName, const QString &boundTable, const QString &recordTable);
     // A BrevastolError as it is; any other error as one whose sentence is its description.
     static BrevastolError asBrevastolError(const std::exception &error);
     void choose(const MenuItem &item);
     void runMenuScript(const MenuItem &item, const QString &file);
     void installFormFunctions(FormInstance &instance);
+    using FormFunctionBody = std::function<JSValueRef(NativeCall &call, FormInstance &form)>;
+    // A native of one window: it answers neutrally once the window has closed or gone.
+    void defineFormFunction(const QString &name, const QPointer<FormInstance> &window, NativeFunction::Neutral neutral,
+                            FormFunctionBody body);
+    void installObjectFunctions(const QPointer<FormInstance> &window);
+    void installListFunctions(const QPointer<FormInstance> &window);
+    void installCalendarFunctions(const QPointer<FormInstance> &window);
+    // The records of a script's array of record objects or handles; other entries are skipped.
+    QList<RecordPointer> recordsOf(const ScriptValue &list) const;
+    // The script objects of the records that are not deleted.
+    QVariantList scriptObjects(const QList<RecordPointer> &records);
+    RecordPointer recordOrNone(const NativeCall &call, size_t index) const;
+    // The newest open window of the form.
+    std::shared_ptr<FormInstance> newestWindow(const QString &formName) const;
     // A script's value as a window keeps it; a record object is its record.
     FormValue valueFromJavaScript(const NativeCall &call, size_t index) const;
     // Ends one evaluation: the outermost closes a forgotten progress dialog and, after a
@@ -299,9 +450,9 @@ private:
     void endScript(bool wasRunning, bool failed);
 
     QList<std::shared_ptr<FormInstance>> formsShowing(const RecordPointer &record) const;
-    bool requirementsAreMet(FormInstance &form, bool leadingTheWay);
-    std::optional<BrevastolError> attemptWriteThrough(FormInstance &form, bool includingNew);
-    bool unsavedChangesMayBeLeftBehind(FormInstance &form);
+    // How a window's record was read again after a reconnect.
+    enum class Reread { skipped, found, gone, failed };
+    Reread reread(const std::shared_ptr<FormInstance> &form, std::optional<BrevastolError> *failure);
 
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
     std::shared_ptr<DatabaseSession> m_session;
@@ -318,10 +469,19 @@ private:
     PresetStore<ImportProfile> m_imports;
     MenuBar m_menuBar;
     ProgressDialog m_progressDialog;
+    std::unique_ptr<SoundPlayer> m_soundPlayer;
+    QHash<QUuid, std::shared_ptr<FormTimers>> m_timers;
+    QSet<TableEventKey> m_runningTableEvents;
+    int m_nestedRunLevel = 0;
+    // The nested-run level at which each running script began, innermost last.
+    QList<int> m_scriptLevels;
     WindowSystem m_windowSystem;
     QList<std::shared_ptr<FormInstance>> m_openForms;
     QHash<QUuid, std::shared_ptr<FormWindowController>> m_windowControllers;
     bool m_lastWindowCheckIsPending = false;
+    QSet<QString> m_heldLocks;
+    // Windows whose record could not be read again after a reconnect.
+    QSet<QUuid> m_rereadsOwed;
 
     QString m_applicationName;
     QString m_applicationVersion;
@@ -333,5 +493,7 @@ private:
     bool m_isRunningScript = false;
     bool m_isReportingError = false;
 };
+
+size_t qHash(const ApplicationRuntime::TableEventKey &key, size_t seed = 0);
 
 } // namespace brevastol

@@ -65,6 +65,7 @@ bool ApplicationRuntime::run(const QString &fileName, FormInstance &instance, co
 
     const bool wasRunning = m_isRunningScript;
     m_isRunningScript = true;
+    m_scriptLevels.append(m_nestedRunLevel);
     bool errored = false;
     bool refused = false;
     // The script may close its own window, and whoever held it may let it go.
@@ -120,52 +121,6 @@ bool ApplicationRuntime::hasScript(FormEvent event, const QString &formName,
         return false;
     const auto found = m_scripts.constFind(*path);
     return found != m_scripts.constEnd() && !found->trimmed().isEmpty();
-}
-
-// MARK: The form object
-
-ScriptValue ApplicationRuntime::makeFormObject(FormInstance &instance)
-{
-    installFormFunctions(instance);
-    const FormDefinition &definition = instance.definition();
-    QStringList objectNames;
-    QVariantMap pagesByStrip;
-    for (const FormObject &object : definition.objects) {
-        objectNames.append(object.name);
-        if (object.kind != FormObjectKind::tabs)
-            continue;
-        QStringList pages;
-        if (object.settings.pages) {
-            for (const TabPage &page : *object.settings.pages)
-                pages.append(page.name);
-        }
-        pagesByStrip.insert(object.name, pages);
-    }
-    const QVariantMap declared = VariableDeclaration::startingValues(definition.variables.value_or(QList<VariableDeclaration>{}));
-    return m_script->callFunction(QStringLiteral("__makeForm"),
-                                  {definition.name, objectNames, pagesByStrip, instance.idText(), declared});
-}
-
-// The natives of one window, registered under their names for the prelude to take as it
-// makes the form object. Each holds the window weakly and answers neutrally once it is gone.
-void ApplicationRuntime::installFormFunctions(FormInstance &instance)
-{
-    const QPointer<FormInstance> window(&instance);
-    m_script->defineFunction(
-        QStringLiteral("__formGetRecord"), m_lifetime,
-        [this, window](NativeCall &call) -> JSValueRef {
-            if (!window || !window->record())
-                return call.null();
-            return call.make(valueForJavaScript(FormValue(window->record())));
-        },
-        NativeFunction::Neutral::nullValue);
-    m_script->defineFunction(QStringLiteral("__formClose"), m_lifetime, [this, window](NativeCall &call) -> JSValueRef {
-        if (!window)
-            return call.undefined();
-        window->setResult(call.isUndefined(0) || call.isNull(0) ? FormValue() : valueFromJavaScript(call, 0));
-        closeWindow(*window);
-        return call.undefined();
-    });
 }
 
 // MARK: Values between windows and scripts

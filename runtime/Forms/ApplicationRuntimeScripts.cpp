@@ -32,6 +32,7 @@ ScriptValue ApplicationRuntime::evaluateScript(const QString &source, const QStr
 {
     const bool wasRunning = m_isRunningScript;
     m_isRunningScript = true;
+    m_scriptLevels.append(m_nestedRunLevel);
     bool failed = true;
     const auto cleanUp = qScopeGuard([&] { endScript(wasRunning, failed); });
 
@@ -54,6 +55,8 @@ ScriptValue ApplicationRuntime::evaluateScript(const QString &source, const QStr
 void ApplicationRuntime::endScript(bool wasRunning, bool failed)
 {
     m_isRunningScript = wasRunning;
+    if (!m_scriptLevels.isEmpty())
+        m_scriptLevels.removeLast();
     if (wasRunning)
         return;
     // Only the outermost script cleans up: a nested one (a save that runs a form's

@@ -1,29 +1,28 @@
-// The running application's windows: opening and closing forms, the save checks of the
-// windows that show a record, stopping, the menus, the about and backup windows, and the
-// requests that only the host can carry out.
+// The running application's windows: opening forms, stopping, the menus, the about and
+// backup windows, and the requests that only the host can carry out.
 
 #include "Forms/ApplicationRuntime.h"
 
 #include "Data/DatabaseSession.h"
 #include "Data/EditDistance.h"
-#include "Data/FieldCodec.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/AuxiliaryWindows.h"
+#include "Forms/FormTimers.h"
 #include "Forms/FormWindowController.h"
 #include "Forms/FormWindowHost.h"
 #include "Forms/KeptGlobals.h"
 #include "Forms/MainLoop.h"
 #include "Forms/MenuInstaller.h"
+#include "Forms/ReportWindows.h"
 #include "Forms/Model/ScriptFileName.h"
 #include "Menus/MenuItem.h"
-#include "Schema/Field.h"
 #include "Schema/Schema.h"
-#include "Schema/SchemaBuilder.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/NativeCall.h"
 #include "Scripting/ScriptContext.h"
 #include "Support/BrevastolError.h"
 
+#include <QSet>
 #include <QVariantMap>
 
 namespace brevastol {
@@ -41,9 +40,7 @@ FormValue ApplicationRuntime::openForm(const QString &name, const RecordPointer 
     }
     const FormDefinition &definition = *found;
     if (definition.boundTable && record && record->tableName() != *definition.boundTable) {
-        const QString sentence = QStringLiteral("“") + name + QStringLiteral("” shows a ")
-                                 + SchemaBuilder::singular(*definition.boundTable) + QStringLiteral(", but was given a ")
-                                 + SchemaBuilder::singular(record->tableName()) + QLatin1Char('.');
+        const QString sentence = otherTableSentence(name, *definition.boundTable, record->tableName());
         throw BrevastolError(sentence);
     }
 
@@ -55,9 +52,13 @@ FormValue ApplicationRuntime::openForm(const QString &name, const RecordPointer 
     // or sheet shows only in its modal run, once they have run.
     controller->show();
 
+    FormTimers &formTimers = timers(*form);
     dispatch(FormEvent::onOpen, *form);
     if (form->record())
         dispatch(FormEvent::onRecordLoaded, *form);
+    // A window its opening scripts closed has no timers left to start.
+    if (!form->isClosed())
+        formTimers.start();
 
     if (!definition.windowType.blocksUntilAnswered())
         return {};
@@ -80,185 +81,6 @@ std::shared_ptr<FormInstance> ApplicationRuntime::frontmostForm() const
     return m_openForms.isEmpty() ? nullptr : m_openForms.last();
 }
 
-void ApplicationRuntime::installOpenForm()
-{
-    m_script->defineFunction(
-        QStringLiteral("__openForm"), m_lifetime,
-        [this](NativeCall &call) -> JSValueRef {
-            RecordPointer record;
-            if (!call.isUndefined(1) && !call.isNull(1))
-                record = m_bridge->record(call.argument(1));
-            const FormValue result = openForm(call.text(0), record);
-            return call.make(valueForJavaScript(result));
-        },
-        NativeFunction::Neutral::nullValue);
-}
-
-// The natives behind `messages` and the progress handle are made together with the
-// prelude members that call them.
-void ApplicationRuntime::installDialogs() {}
-
-// MARK: Closing forms
-
-void ApplicationRuntime::closeWindow(const FormInstance &form)
-{
-    if (const std::shared_ptr<FormWindowController> found = controller(form)) {
-        found->wasClosedByScript = true;
-        found->finish();
-    }
-}
-
-bool ApplicationRuntime::formMayClose(const std::shared_ptr<FormInstance> &form)
-{
-    form->setCloseWasRefused(false);
-    if (!dispatch(FormEvent::onClose, *form))
-        return false;
-    return unsavedChangesMayBeLeftBehind(*form);
-}
-
-void ApplicationRuntime::formDidClose(const std::shared_ptr<FormInstance> &form)
-{
-    const std::shared_ptr<FormWindowController> closing = controller(*form);
-    const bool closedByScript = closing && closing->wasClosedByScript;
-    try {
-        m_script->callFunction(QStringLiteral("__forgetFormVariables"), {form->idText()});
-    } catch (const std::exception &) {
-        // Variables that cannot be forgotten are forgotten with the context; the window still closes.
-    }
-    form->markClosed();
-    m_openForms.removeIf([&](const std::shared_ptr<FormInstance> &each) { return each->id() == form->id(); });
-    m_windowControllers.remove(form->id());
-
-    // Closing the last window by hand ends the application, once the event that closed
-    // it is over and unless something opened a window meanwhile. A script that closes
-    // its window on the way to the next one ends nothing. Windows that close together
-    // (all of them, when the application stops) share one check, so the host hears of
-    // the end once.
-    if (closedByScript || m_lastWindowCheckIsPending)
-        return;
-    m_lastWindowCheckIsPending = true;
-    const std::weak_ptr<const void> alive = m_lifetime;
-    m_windowSystem.mainLoop->post([alive, this] {
-        if (!alive.lock())
-            return;
-        m_lastWindowCheckIsPending = false;
-        if (m_openForms.isEmpty() && didFinishHandler)
-            didFinishHandler();
-    });
-}
-
-bool ApplicationRuntime::unsavedChangesMayBeLeftBehind(FormInstance &form)
-{
-    if (!form.hasUnsavedRecord())
-        return true;
-    // A window a script closed keeps its record's values as they are: neither saved nor lost.
-    if (const std::shared_ptr<FormWindowController> found = controller(form); found && found->wasClosedByScript)
-        return true;
-    const std::optional<BrevastolError> failure = attemptWriteThrough(form, true);
-    const RecordPointer record = form.record();
-    if (!record || !record->hasUnsavedChanges())
-        return true;
-
-    if (!m_windowSystem.dialogs)
-        return false;
-    const QString closingLosesIt = QStringLiteral("Closing now loses what you have typed.");
-    const QString message =
-        QStringLiteral("This ") + SchemaBuilder::singular(record->tableName()) + QStringLiteral(" could not be saved.");
-    const QString informative = failure ? failure->message() + QStringLiteral("\n\n") + closingLosesIt : closingLosesIt;
-    if (m_windowSystem.dialogs->askAboutUnsavedChanges(message, informative)
-        != ApplicationDialogs::UnsavedChangesAnswer::closeAndLoseIt)
-        return false;
-    m_session->discardChanges(*record);
-    return true;
-}
-
-std::optional<BrevastolError> ApplicationRuntime::attemptWriteThrough(FormInstance &form, bool includingNew)
-{
-    const RecordPointer record = form.record();
-    if (!record || !record->hasUnsavedChanges() || record->isDeleted)
-        return std::nullopt;
-    // New records are saved on closing, or by a script.
-    if (record->isNew && !includingNew)
-        return std::nullopt;
-    if (!requirementsAreMet(form, false) || !dispatch(FormEvent::onBeforeSave, form))
-        return std::nullopt;
-    try {
-        m_session->save(record);
-    } catch (const std::exception &error) {
-        return asBrevastolError(error);
-    }
-    dispatch(FormEvent::onSaved, form);
-    return std::nullopt;
-}
-
-// The check of required entries, with its marks, comes with saving from windows; until
-// then nothing is missing.
-bool ApplicationRuntime::requirementsAreMet(FormInstance &, bool)
-{
-    return true;
-}
-
-// MARK: Writing into a window's record
-
-bool ApplicationRuntime::mayEdit(const RecordPointer &, FormInstance &, const QString &)
-{
-    return true;
-}
-
-void ApplicationRuntime::writeBoundValue(const FormValue &value, const QString &binding, const RecordPointer &record)
-{
-    // A path through a relationship shows another record's field; the form never writes there.
-    if (!record || binding.contains(QLatin1Char('.')))
-        return;
-    const std::optional<Field> field = m_session->schema().storedField(record->tableName(), binding);
-    if (!field)
-        return;
-    // A related record is kept as its id, in the lower-case text form of the field.
-    const QVariant given = value.kind() == FormValue::record
-                               ? QVariant(value.asRecord()->id().toString(QUuid::WithoutBraces).toLower())
-                               : value.toVariant();
-    try {
-        record->setStoredValue(
-            FieldCodec::storageValue(given, *field, record->tableName(), FieldCodec::ValueSource::scriptOrForm),
-            binding);
-    } catch (const std::exception &error) {
-        report(asBrevastolError(error));
-    }
-}
-
-// MARK: Saving from scripts
-
-QList<std::shared_ptr<FormInstance>> ApplicationRuntime::formsShowing(const RecordPointer &record) const
-{
-    QList<std::shared_ptr<FormInstance>> result;
-    for (const std::shared_ptr<FormInstance> &form : m_openForms) {
-        if (record && form->record().get() == record.get())
-            result.append(form);
-    }
-    return result;
-}
-
-bool ApplicationRuntime::recordMayBeSaved(const RecordPointer &record)
-{
-    const QList<std::shared_ptr<FormInstance>> showing = formsShowing(record);
-    // Every window makes its check, so that every one marks its own missing entries.
-    bool requirementsMet = true;
-    for (const std::shared_ptr<FormInstance> &form : showing)
-        requirementsMet = requirementsAreMet(*form, true) && requirementsMet;
-    if (!requirementsMet)
-        return false;
-    bool accepted = true;
-    for (const std::shared_ptr<FormInstance> &form : showing)
-        accepted = dispatch(FormEvent::onBeforeSave, *form) && accepted;
-    return accepted;
-}
-
-void ApplicationRuntime::recordWasSaved(const RecordPointer &record)
-{
-    for (const std::shared_ptr<FormInstance> &form : formsShowing(record))
-        dispatch(FormEvent::onSaved, *form);
-}
-
 // MARK: Stopping
 
 void ApplicationRuntime::stop()
@@ -269,6 +91,8 @@ void ApplicationRuntime::stop()
                 auxiliary->close(window);
         }
     }
+    if (const std::shared_ptr<ReportWindows> reports = m_windowSystem.reportWindows; reports && reports->isManagerOpen())
+        reports->closeManager();
     const QList<std::shared_ptr<FormWindowController>> controllers = m_windowControllers.values();
     for (const std::shared_ptr<FormWindowController> &each : controllers) {
         each->isForceClosing = true;
@@ -276,6 +100,9 @@ void ApplicationRuntime::stop()
     }
     m_windowControllers.clear();
     m_openForms.clear();
+    for (const std::shared_ptr<FormTimers> &each : std::as_const(m_timers))
+        each->stopAll();
+    m_timers.clear();
     try {
         m_script->callFunction(QStringLiteral("__forgetAllFormVariables"));
     } catch (const std::exception &) {

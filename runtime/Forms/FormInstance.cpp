@@ -356,6 +356,13 @@ void FormInstance::requestListSelection(const QString &name, const QList<QUuid> 
     emit listSelectionRequested(name);
 }
 
+void FormInstance::requestSelectingEveryRow(const QString &name)
+{
+    m_listSelectionRequests.remove(name);
+    countUp(m_listSelectionRequestCounts, name);
+    emit listSelectionRequested(name);
+}
+
 void FormInstance::requestListReload(const QString &name)
 {
     countUp(m_listReloads, name);

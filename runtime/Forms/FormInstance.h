@@ -171,6 +171,8 @@ public:
     qint64 listSelectionRequestCount(const QString &name) const { return m_listSelectionRequestCounts.value(name); }
     // Stores the wanted ids, then counts the request.
     void requestListSelection(const QString &name, const QList<QUuid> &ids);
+    // Asks the list to select every row it shows: the wanted ids go, then the request counts.
+    void requestSelectingEveryRow(const QString &name);
 
     const QHash<QString, qint64> &listReloads() const { return m_listReloads; }
     qint64 listReloadCount(const QString &name) const { return m_listReloads.value(name); }

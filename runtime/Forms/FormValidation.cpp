@@ -92,7 +92,7 @@ QList<FormObject> FormValidation::missingObjects(const FormInstance &instance, c
     return missing;
 }
 
-QString FormValidation::message(const FormObject &object)
+QString FormValidation::label(const FormObject &object)
 {
     QString label = object.caption ? object.caption->trimmed() : QString();
     if (label.isEmpty())
@@ -103,7 +103,12 @@ QString FormValidation::message(const FormObject &object)
         ++start;
     while (end > start && isTrimmedFromLabel(label.at(end - 1)))
         --end;
-    label = label.mid(start, end - start);
+    return label.mid(start, end - start);
+}
+
+QString FormValidation::message(const FormObject &object)
+{
+    const QString label = FormValidation::label(object);
     if (object.kind == FormObjectKind::checkbox)
         return QStringLiteral("“") + label + QStringLiteral("” has to be ticked.");
     return QStringLiteral("“") + label + QStringLiteral("” is needed.");

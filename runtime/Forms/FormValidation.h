@@ -35,8 +35,10 @@ bool isMissing(const FormObject &object, const FormInstance &instance, const Sch
 bool isEmpty(const FormValue &value, FormObjectKind kind);
 // The missing objects in the form's focus order.
 QList<FormObject> missingObjects(const FormInstance &instance, const Schema &schema);
-// “Label” is needed. / “Label” has to be ticked. The label is the caption, else the
-// name, without surrounding spaces, colons and asterisks. English, never translated.
+// How sentences name an object: its caption, else (when the caption is blank) its name,
+// without surrounding spaces, colons and asterisks.
+QString label(const FormObject &object);
+// “Label” is needed. / “Label” has to be ticked. English, never translated.
 QString message(const FormObject &object);
 
 } // namespace FormValidation

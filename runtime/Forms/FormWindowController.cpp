@@ -4,6 +4,8 @@
 #include "Forms/FormWindowHost.h"
 #include "Forms/FormInstance.h"
 
+#include <QTimer>
+
 namespace brevastol {
 
 FormWindowController::FormWindowController(std::shared_ptr<FormInstance> instance, ApplicationRuntime &runtime)
@@ -11,15 +13,26 @@ FormWindowController::FormWindowController(std::shared_ptr<FormInstance> instanc
 {
 }
 
+FormWindowController::~FormWindowController() = default;
+
 void FormWindowController::show()
 {
     const std::shared_ptr<FormWindowHost> host = m_runtime.windowSystem().windows;
     if (!host || m_hasWindow || m_isFinished)
         return;
     FormWindowEvents events;
+    events.resized = [weakSelf = weak_from_this()](const QSizeF &contentSize) {
+        if (const auto self = weakSelf.lock())
+            self->resized(contentSize);
+    };
     events.closeRequested = [weakSelf = weak_from_this()] {
         if (const auto self = weakSelf.lock())
             self->windowShouldClose();
+    };
+    events.activationChanged = [weakSelf = weak_from_this()](bool isActive) {
+        // Losing the active state is told only while the window is still up.
+        if (const auto self = weakSelf.lock(); self && (isActive || self->m_hasWindow))
+            self->m_runtime.formActivationChanged(self->m_instance, isActive);
     };
     if (!host->createWindow(m_instance, windowStyle(m_instance->definition()), std::move(events)))
         return;
@@ -41,6 +54,9 @@ void FormWindowController::runModal()
         return;
     const auto keepAlive = shared_from_this();
     m_isRunningModal = true;
+    // The script that opened the window waits below; the window's own scripts and every
+    // window's timers run in the modal run.
+    const ApplicationRuntime::NestedRun nested(m_runtime);
     host->runModal(m_instance->id());
     m_isRunningModal = false;
 }
@@ -52,6 +68,12 @@ void FormWindowController::finish()
     m_isFinished = true;
     // The runtime forgets this controller on the way; it must last until the end.
     const auto keepAlive = shared_from_this();
+    // A window closed before its size settled runs no resize script. The resize script
+    // itself may be what closes the window, so the timer goes once its signal is over.
+    if (m_resizeSettling) {
+        m_resizeSettling->stop();
+        m_resizeSettling.release()->deleteLater();
+    }
     if (const std::shared_ptr<FormWindowHost> host = m_runtime.windowSystem().windows) {
         if (m_isRunningModal)
             host->stopModal(m_instance->id());
@@ -72,6 +94,25 @@ bool FormWindowController::windowShouldClose()
         return true;
     }
     return false;
+}
+
+void FormWindowController::resized(const QSizeF &contentSize)
+{
+    if (!m_hasWindow || m_isFinished)
+        return;
+    m_instance->setCurrentSize(contentSize);
+    if (!m_resizeSettling) {
+        m_resizeSettling = std::make_unique<QTimer>();
+        m_resizeSettling->setSingleShot(true);
+        m_resizeSettling->setInterval(resizeSettleMilliseconds);
+        // The timer goes with the controller, so a run never outlives it.
+        QObject::connect(m_resizeSettling.get(), &QTimer::timeout, [this] {
+            const auto keepAlive = shared_from_this();
+            m_runtime.dispatch(FormEvent::onResized, *m_instance);
+        });
+    }
+    // Each change starts the wait again.
+    m_resizeSettling->start();
 }
 
 } // namespace brevastol

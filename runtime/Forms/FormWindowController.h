@@ -2,8 +2,11 @@
 
 #include "Forms/FormWindowStyle.h"
 
+#include <QSizeF>
 #include <QUuid>
 #include <memory>
+
+class QTimer;
 
 namespace brevastol {
 
@@ -17,7 +20,11 @@ struct FormDefinition;
 // filed under the window's id, and holds the runtime without owning it.
 class FormWindowController : public std::enable_shared_from_this<FormWindowController> {
 public:
+    // "form.onResized.js" runs once the window's size has stayed put this long.
+    static constexpr int resizeSettleMilliseconds = 150;
+
     FormWindowController(std::shared_ptr<FormInstance> instance, ApplicationRuntime &runtime);
+    ~FormWindowController();
     FormWindowController(const FormWindowController &) = delete;
     FormWindowController &operator=(const FormWindowController &) = delete;
 
@@ -45,6 +52,9 @@ public:
     // The user asks to close the window: it closes (through finish) when the application
     // is stopping or its close checks agree. Answers whether it closed.
     bool windowShouldClose();
+    // The window's content has a new size: the form follows it at once, and its resize
+    // script runs once a burst of changes has settled.
+    void resized(const QSizeF &contentSize);
 
 private:
     std::shared_ptr<FormInstance> m_instance;
@@ -52,6 +62,7 @@ private:
     bool m_hasWindow = false;
     bool m_isRunningModal = false;
     bool m_isFinished = false;
+    std::unique_ptr<QTimer> m_resizeSettling;
 };
 
 } // namespace brevastol

@@ -1,5 +1,7 @@
 #include "Forms/ProgressDialog.h"
 
+#include "Forms/MonotonicClock.h"
+
 #include <QMetaType>
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,8 @@ std::optional<QString> textOf(const QVariant &value)
 
 } // namespace
 
+ProgressDialog::ProgressDialog() : m_clock(monotonicSeconds) {}
+
 ProgressDialog::~ProgressDialog()
 {
     if (m_panel)
@@ -50,7 +54,12 @@ void ProgressDialog::setPanel(std::shared_ptr<ProgressPanel> panel)
     if (m_panel)
         m_panel->setCancelAction([this] { m_wasCancelled = true; });
     if (m_isOpen)
-        paint();
+        paint(true);
+}
+
+void ProgressDialog::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
 }
 
 void ProgressDialog::show(const QString &title, const QVariantMap &options)
@@ -62,11 +71,17 @@ void ProgressDialog::show(const QString &title, const QVariantMap &options)
     m_cancelTitle = textOf(options.value(QStringLiteral("cancelTitle")));
     m_detailText = textOf(options.value(QStringLiteral("detail"))).value_or(QString());
     m_wasCancelled = false;
+    const double now = m_clock();
+    m_startedAt = now;
+    m_lastPaint.reset();
+    const double delay = numberOf(options.value(QStringLiteral("showAfter"))).value_or(0);
+    // Written so that a delay that is no number at all counts as none.
+    m_showAt = now + (delay > 0 ? delay : 0);
     // A new show starts on a fresh panel, sized for its own button choice.
     if (m_isOpen)
         tearDownPanel();
     m_isOpen = true;
-    paint();
+    paint(true);
 }
 
 void ProgressDialog::set(const QString &key, const QVariant &value)
@@ -76,18 +91,16 @@ void ProgressDialog::set(const QString &key, const QVariant &value)
     if (key == QLatin1String("value")) {
         if (const auto number = numberOf(value))
             m_value = *number;
+        // Reaching the end is always drawn.
+        paint(m_maximum && !(m_value < *m_maximum));
     } else if (key == QLatin1String("maximum")) {
         m_maximum = numberOf(value);
-    } else if (key == QLatin1String("text")) {
+        paint(true);
+    } else if (key == QLatin1String("text") || key == QLatin1String("detail")) {
         if (const auto text = textOf(value))
-            m_titleText = *text;
-    } else if (key == QLatin1String("detail")) {
-        if (const auto text = textOf(value))
-            m_detailText = *text;
-    } else {
-        return;
+            (key == QLatin1String("text") ? m_titleText : m_detailText) = *text;
+        paint(false);
     }
-    paint();
 }
 
 QVariant ProgressDialog::read(const QString &key) const
@@ -113,9 +126,31 @@ void ProgressDialog::close()
     tearDownPanel();
 }
 
-void ProgressDialog::paint()
+std::optional<QString> ProgressDialog::remainingText(double elapsed, double fraction)
 {
-    if (m_isOpen && m_panel)
+    if (!(elapsed >= 3) || !(fraction >= 0.05) || !(fraction < 1))
+        return std::nullopt;
+    const double remaining = elapsed / fraction - elapsed;
+    if (remaining < 1)
+        return std::nullopt;
+    // The texts are the system's own and stay in English.
+    if (remaining < 90)
+        return QStringLiteral("about %1 seconds left").arg(std::max<long>(1, std::lround(remaining)));
+    return QStringLiteral("about %1 minutes left").arg(std::max<long>(2, std::lround(remaining / 60)));
+}
+
+void ProgressDialog::paint(bool force)
+{
+    if (!m_isOpen)
+        return;
+    const double now = m_clock();
+    // Nothing shows before the delay is over; a paint that is due after it brings the panel up.
+    if (now < m_showAt)
+        return;
+    if (!force && m_lastPaint && now - *m_lastPaint < paintInterval)
+        return;
+    m_lastPaint = now;
+    if (m_panel)
         m_panel->paint(state());
 }
 
@@ -137,6 +172,7 @@ ProgressPanelState ProgressDialog::state() const
         fraction = fraction > 0 ? std::min(fraction, 1.0) : 0.0;
         state.fraction = fraction;
         state.percentText = QString::number(std::lround(fraction * 100)) + QLatin1Char('%');
+        state.remainingText = remainingText(m_clock() - m_startedAt, fraction).value_or(QString());
     }
     return state;
 }

@@ -10,6 +10,7 @@ class FormWindowHost;
 class MainLoop;
 class MenuInstaller;
 class ProgressPanel;
+class ReportWindows;
 class SoundOutput;
 
 // Everything a running application asks of a window system, one small interface each.
@@ -25,6 +26,8 @@ struct WindowSystem {
     std::shared_ptr<MenuInstaller> menus;
     std::shared_ptr<AuxiliaryWindows> auxiliaryWindows;
     std::shared_ptr<MainLoop> mainLoop;
+    // Without it, scripts that open the report manager are told this program cannot.
+    std::shared_ptr<ReportWindows> reportWindows;
 };
 
 } // namespace brevastol

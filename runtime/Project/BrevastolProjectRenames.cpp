@@ -493,18 +493,30 @@ SchemaRename::Report BrevastolProject::renameField(const QString &name, const QS
     }
 
     for (auto item = reports.begin(); item != reports.end(); ++item) {
-        if (!sameText(item->table, table))
-            continue;
         bool changed = false;
-        const QString group = item->groupPath.value_or(QString());
-        if (sameText(firstStep(group), name)) {
-            item->groupPath = rewriteFirstStep(group, to);
-            changed = true;
-        }
-        for (ReportSort &sort : item->sorts) {
-            if (sameText(firstStep(sort.path), name)) {
-                sort.path = rewriteFirstStep(sort.path, to);
+        if (sameText(item->table, table)) {
+            const QString group = item->groupPath.value_or(QString());
+            if (sameText(firstStep(group), name)) {
+                item->groupPath = rewriteFirstStep(group, to);
                 changed = true;
+            }
+            for (ReportSort &sort : item->sorts) {
+                if (sameText(firstStep(sort.path), name)) {
+                    sort.path = rewriteFirstStep(sort.path, to);
+                    changed = true;
+                }
+            }
+        }
+        // What the bands print: a field, a total, a barcode or a chart names a path from the
+        // report's table, which may end on the field through a relationship.
+        for (ReportBand &band : item->bands) {
+            for (ReportObject &object : band.objects) {
+                for (std::optional<QString> *path : {&object.binding, &object.categoryPath}) {
+                    if (*path && sameText(lastStep(**path), name) && pathReaches(**path, item->table, table)) {
+                        *path = rewriteLastStep(**path, to);
+                        changed = true;
+                    }
+                }
             }
         }
         if (changed)

@@ -90,6 +90,10 @@ ChartData finished(const ChartBuilder::Request &request, QList<ChartData::Slice>
         }
     }
     data.slices = std::move(slices);
+    if (!data.hasFiniteValues()) {
+        data.slices.clear();
+        data.problem = ChartData::unusableValuesProblem();
+    }
     return data;
 }
 
@@ -148,6 +152,8 @@ ChartData ChartBuilder::build(const Request &request, const QList<RecordPointer>
 
     struct Tally {
         qint64 count = 0;
+        // Records whose value is a usable number: only they count for an average.
+        qint64 numbers = 0;
         double sum = 0;
     };
     QList<ChartData::Slice> slices;
@@ -173,14 +179,21 @@ ChartData ChartBuilder::build(const Request &request, const QList<RecordPointer>
         }
         Tally &tally = tallies[*found];
         tally.count += 1;
-        if (request.function != AggregateFunction::count)
-            tally.sum += RecordValueReader::number(*request.valuePath, *record, session).value_or(0);
+        if (request.function == AggregateFunction::count)
+            continue;
+        if (const std::optional<double> number = RecordValueReader::number(*request.valuePath, *record, session)) {
+            tally.sum += *number;
+            tally.numbers += 1;
+        }
     }
     for (qsizetype i = 0; i < slices.size(); ++i) {
         switch (request.function) {
         case AggregateFunction::sum: slices[i].value = tallies[i].sum; break;
         case AggregateFunction::count: slices[i].value = double(tallies[i].count); break;
-        case AggregateFunction::average: slices[i].value = tallies[i].sum / double(tallies[i].count); break;
+        case AggregateFunction::average:
+            // A group without a single number has no average; it shows as 0, as it would in a sum.
+            slices[i].value = tallies[i].numbers > 0 ? tallies[i].sum / double(tallies[i].numbers) : 0;
+            break;
         }
     }
     return finished(request, std::move(slices), field);

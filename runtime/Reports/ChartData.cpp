@@ -1,6 +1,7 @@
 #include "Reports/ChartData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brevastol {
 
@@ -35,6 +36,16 @@ double ChartData::largest() const
 double ChartData::baseline() const
 {
     return std::min(smallest(), 0.0);
+}
+
+bool ChartData::hasFiniteValues() const
+{
+    return std::all_of(slices.begin(), slices.end(), [](const Slice &slice) { return std::isfinite(slice.value); });
+}
+
+QString ChartData::unusableValuesProblem()
+{
+    return QStringLiteral("These values are too large to chart.");
 }
 
 ChartData ChartData::example(ChartKind kind, const QString &caption)

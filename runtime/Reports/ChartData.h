@@ -34,6 +34,11 @@ struct ChartData {
     double largest() const;
     // Where bars start: the smallest value or 0, whichever is lower.
     double baseline() const;
+    // Whether every value is a finite number; anything else cannot be scaled or shared out.
+    bool hasFiniteValues() const;
+
+    // The sentence of a chart whose values ran beyond what a number can hold.
+    static QString unusableValuesProblem();
 
     // What designers see before there are records to chart.
     static ChartData example(ChartKind kind, const QString &caption);

@@ -23,14 +23,6 @@ ReportLayoutEngine::PlacedItem asDesigned(const ReportObject &object, double top
     return item;
 }
 
-QString pageNumberText(const ReportObject &object, qint64 page, qint64 pages)
-{
-    QString text = object.text.value_or(QStringLiteral("Page {page} of {pages}"));
-    text.replace(QStringLiteral("{page}"), QString::number(page));
-    text.replace(QStringLiteral("{pages}"), QString::number(pages));
-    return text;
-}
-
 } // namespace
 
 PageBuilder::PageBuilder(ReportDefinition definition)
@@ -96,14 +88,9 @@ QList<ReportLayoutEngine::Page> PageBuilder::finish(const ReportLayoutEngine &)
     if (isShown(m_pageFooter)) {
         const double footerTop = m_pageHeight - m_definition.margins.top - m_definition.margins.bottom
                                  - m_pageFooter->height;
-        const qint64 pageCount = m_pages.size();
         for (ReportLayoutEngine::Page &page : m_pages) {
-            for (const ReportObject &object : m_pageFooter->objects) {
-                ReportLayoutEngine::PlacedItem item = asDesigned(object, footerTop, *m_pageFooter);
-                if (object.kind == ReportObjectKind::pageNumber)
-                    item.text = pageNumberText(object, page.number, pageCount);
-                page.items.append(std::move(item));
-            }
+            for (const ReportObject &object : m_pageFooter->objects)
+                page.items.append(asDesigned(object, footerTop, *m_pageFooter));
         }
     }
     return std::move(m_pages);

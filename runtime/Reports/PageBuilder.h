@@ -6,14 +6,14 @@ namespace brevastol {
 
 // Stacks the bands of a continuous report down the page for the layout engine: it
 // repeats the page header on every page, starts a new page when the next band does
-// not fit, and at the end puts the page footer, with its page numbers, on every page.
-// The engine decides which band comes next and with what.
+// not fit, and at the end puts the page footer on every page. The engine decides which
+// band comes next and with what, and fills in the page numbers once all pages are made.
 class PageBuilder {
 public:
     explicit PageBuilder(ReportDefinition definition);
 
     // Empties the current page and places the page header as designed: its objects
-    // are not evaluated, so page numbers in it stay as written.
+    // are not evaluated against any record.
     void startPage();
     // Room for bands above the page footer, within the top and bottom margins.
     double usableHeight() const { return m_usableHeight; }
@@ -23,7 +23,7 @@ public:
     void place(const ReportBand &band, const RecordPointer &record, const ReportLayoutEngine::Totals *totals,
                const QList<RecordPointer> &records, const ReportLayoutEngine &engine);
     // Closes the last page (there is always at least one) and puts the page footer on
-    // every page, now that the number of pages is known.
+    // every page.
     QList<ReportLayoutEngine::Page> finish(const ReportLayoutEngine &engine);
 
     const QList<ReportLayoutEngine::Page> &pages() const { return m_pages; }

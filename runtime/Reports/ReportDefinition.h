@@ -17,6 +17,7 @@
 namespace brevastol {
 
 class JsonReader;
+struct Schema;
 
 // One report, entirely as data: the table it runs over, its paper, its page
 // layout, how records are grouped and sorted, and its bands of placed objects.
@@ -58,6 +59,10 @@ struct ReportDefinition {
     // One band of each kind in design order. Made once per process, so every report
     // that takes it during a run shares the same band ids.
     static const QList<ReportBand> &emptyBands();
+    // The bands a new report over the table starts with, with new ids: a title, a heading
+    // and a field for each of the table's first five visible fields, and the page number.
+    // A name that is no table of the data model gives the title and the page number alone.
+    static QList<ReportBand> startingBands(const QString &table, const Schema &schema);
 
     bool operator==(const ReportDefinition &) const = default;
     QJsonObject toJson() const;

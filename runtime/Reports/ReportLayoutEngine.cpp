@@ -7,6 +7,7 @@
 #include "Schema/Schema.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -58,12 +59,33 @@ QList<ReportLayoutEngine::Page> ReportLayoutEngine::layout(const QList<RecordPoi
 {
     const QList<RecordPointer> ordered = order(records);
     const ReportPageLayout pageLayout = m_definition.pageLayout();
+    QList<Page> pages;
     switch (pageLayout.kind()) {
-    case ReportPageLayout::labels: return labelPages(ordered, pageLayout.grid().value_or(LabelGrid()));
-    case ReportPageLayout::letter: return letterPages(ordered);
-    case ReportPageLayout::continuous: break;
+    case ReportPageLayout::labels: pages = labelPages(ordered, pageLayout.grid().value_or(LabelGrid())); break;
+    case ReportPageLayout::letter: pages = letterPages(ordered); break;
+    case ReportPageLayout::continuous: pages = continuousPages(ordered); break;
     }
-    return continuousPages(ordered);
+    numberPages(pages);
+    return pages;
+}
+
+QString ReportLayoutEngine::pageNumberText(const ReportObject &object, qint64 page, qint64 pages)
+{
+    QString text = object.text.value_or(QStringLiteral("Page {page} of {pages}"));
+    text.replace(QStringLiteral("{page}"), QString::number(page));
+    text.replace(QStringLiteral("{pages}"), QString::number(pages));
+    return text;
+}
+
+void ReportLayoutEngine::numberPages(QList<Page> &pages)
+{
+    const qint64 count = pages.size();
+    for (Page &page : pages) {
+        for (PlacedItem &item : page.items) {
+            if (item.object.kind == ReportObjectKind::pageNumber)
+                item.text = pageNumberText(item.object, page.number, count);
+        }
+    }
 }
 
 QList<RecordPointer> ReportLayoutEngine::order(const QList<RecordPointer> &records) const
@@ -338,14 +360,18 @@ void ReportLayoutEngine::Totals::add(BrevastolRecord &record, RecordSession &ses
 
 QString ReportLayoutEngine::Totals::text(const QString &path, AggregateFunction function, qint64 decimals) const
 {
+    // A sum that ran beyond the largest number shows nothing rather than a symbol for infinity.
+    const auto shown = [decimals](double value) {
+        return std::isfinite(value) ? RecordValueReader::formatted(value, decimals) : QString();
+    };
     switch (function) {
-    case AggregateFunction::sum: return RecordValueReader::formatted(sums.value(path, 0), decimals);
+    case AggregateFunction::sum: return shown(sums.value(path, 0));
     case AggregateFunction::count: return QString::number(records);
     case AggregateFunction::average: {
         const qint64 count = counts.value(path, 0);
         if (count == 0)
             return QString();
-        return RecordValueReader::formatted(sums.value(path, 0) / double(count), decimals);
+        return shown(sums.value(path, 0) / double(count));
     }
     }
     return QString();

@@ -90,8 +90,15 @@ public:
     const QHash<QString, QByteArray> &assets() const { return m_assets; }
 
     // Records of the report's table in any order. A continuous report always gives at
-    // least one page; labels and letters give none without records.
+    // least one page; labels and letters give none without records. Page-number objects
+    // show their page's number wherever they stand, on pages of every kind.
     QList<Page> layout(const QList<RecordPointer> &records) const;
+
+    // A page-number object's text ("Page {page} of {pages}" when it has none) with its
+    // placeholders filled.
+    static QString pageNumberText(const ReportObject &object, qint64 page, qint64 pages);
+    // Fills the page numbers of every page-number item, now that the pages are counted.
+    static void numberPages(QList<Page> &pages);
 
     // Report order: the effective sorts in turn, stable, equal keys keeping input order.
     QList<RecordPointer> order(const QList<RecordPointer> &records) const;

@@ -189,8 +189,12 @@ void ReportStore::deleteReport(const QString &name)
     if (!m_userReports.contains(name))
         return;
     // A name that cannot be a file in the folder never had a file the store wrote.
-    if (!namesFileElsewhere(name))
-        QFile::remove(filePath(name));
+    if (!namesFileElsewhere(name)) {
+        QFile file(filePath(name));
+        // A file left behind would bring the report back at the next start.
+        if (file.exists() && !file.remove())
+            throw BrevastolError(QStringLiteral("“%@” could not be deleted."), {name}, file.errorString());
+    }
     m_userReports.remove(name);
 }
 

@@ -51,6 +51,7 @@ public:
     // Saves a copy under a free name, titled "‹title› (copy)", and returns it.
     ReportDefinition duplicate(const QString &name);
     // Removes a user report and its file; a name the user has no report of is left alone.
+    // Throws, keeping the report, when its file cannot be removed.
     void deleteReport(const QString &name);
 
 private:

@@ -285,16 +285,17 @@ void DatabaseBridge::installRecordHooks()
             objects.append(objectValue(call.context(), each));
         return makeArray(call.context(), objects);
     });
-    define(QStringLiteral("__recordSave"), Neutral::undefinedValue, [this](NativeCall &call) {
+    define(QStringLiteral("__recordSave"), Neutral::falseValue, [this](NativeCall &call) {
         const RecordPointer target = record(call.argument(0));
-        // A refusal by the application is not a failure: the record keeps its changes.
+        // A refusal by the application is not a failure: the record keeps its changes, and
+        // the script learns of it from the answer.
         if (willSave && !willSave(target))
-            return call.undefined();
+            return call.make(false);
         m_session->save(target);
         forgetCachedRelationships();
         if (didSave)
             didSave(target);
-        return call.undefined();
+        return call.make(true);
     });
     define(QStringLiteral("__recordDelete"), Neutral::undefinedValue, [this](NativeCall &call) {
         const RecordPointer target = record(call.argument(0));

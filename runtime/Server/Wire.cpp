@@ -4,6 +4,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -168,7 +169,7 @@ void Framer::consume(QByteArrayView received, const Whole &whole)
             const auto *header = reinterpret_cast<const unsigned char *>(m_buffer.constData() + m_start);
             const std::uint32_t length = (std::uint32_t(header[0]) << 24) | (std::uint32_t(header[1]) << 16)
                 | (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
-            if (length > largestMessage)
+            if (length > m_largest)
                 throw BrevastolError(QStringLiteral("The connection sent a message of %@ bytes, which no Brevastol message is."),
                                      {QString::number(length)});
             m_expected = qint64(length);
@@ -193,6 +194,11 @@ void Framer::consume(QByteArrayView received, const Whole &whole)
         m_expected.reset();
         whole(body);
     }
+}
+
+void Framer::setLargest(qint64 bytes)
+{
+    m_largest = std::clamp<qint64>(bytes, 0, largestMessage);
 }
 
 QByteArrayView Framer::buffer() const
@@ -351,8 +357,13 @@ QByteArray encodeRows(const QStringList &columns, const QList<SQLiteRow> &rows)
 
 RowSet decodeRows(QByteArrayView message)
 {
-    RowSet result;
     qsizetype position = 0;
+    return readRows(message, position);
+}
+
+RowSet readRows(QByteArrayView message, qsizetype &position)
+{
+    RowSet result;
     // Nothing is reserved on the counts' word: each name and each value takes at least
     // one byte, so a count the message cannot hold ends when its bytes run out.
     const std::uint64_t columnCount = readVarint(message, position);

@@ -41,8 +41,14 @@ public:
 
     Framer() = default;
 
+    // The largest body the next headers may announce, at most largestMessage. A server
+    // keeps it small until a connection has proved who it is, so that a stranger cannot
+    // make it hold a large frame.
+    void setLargest(qint64 bytes);
+    qint64 largest() const { return m_largest; }
+
     // Appends the bytes and hands every complete body, in order, to `whole`, each as a
-    // message of its own. A header announcing more than largestMessage throws and stays
+    // message of its own. A header announcing more than the largest body throws and stays
     // in the buffer, so every later call throws again: the owner stops feeding the framer
     // and closes the connection. An error of `whole` stops the call and is passed on;
     // the bytes after that body stay buffered.
@@ -60,6 +66,7 @@ private:
     // Bytes before this index have been handed out already; dropped at the end of a call.
     qsizetype m_start = 0;
     std::optional<qint64> m_expected;
+    qint64 m_largest = largestMessage;
 };
 
 // The server answered the channel hello with the reply meaning it does not know this
@@ -118,6 +125,9 @@ QByteArray encodeRows(const QStringList &columns, const QList<SQLiteRow> &rows);
 void appendRows(const QStringList &columns, const QList<SQLiteRow> &rows, QByteArray &buffer);
 // Reads a row set from the message's first byte; bytes after the last row are ignored.
 RowSet decodeRows(QByteArrayView message);
+// Reads a row set at the position and leaves the position after it, for messages that
+// carry more than one.
+RowSet readRows(QByteArrayView message, qsizetype &position);
 
 // UTF-8 bytes of a varint count at the position, decoded with invalid sequences
 // replaced by U+FFFD; false, with the position unchanged, when the count reaches past

@@ -69,7 +69,9 @@ std::optional<Push> pushFromRawValue(quint8 byte)
 
 QString name(Command command)
 {
-    return commandNames[quint8(command)];
+    // A value outside the table can only come from a cast; it names no command.
+    const auto index = size_t(quint8(command));
+    return index < std::size(commandNames) ? QString(commandNames[index]) : QStringLiteral("?");
 }
 
 QString name(Push push)

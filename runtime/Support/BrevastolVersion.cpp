@@ -9,12 +9,9 @@
 
 namespace brevastol {
 
-namespace {
-
-// The string values at the top level of an XML property list's dictionary; values of
-// other types are left out. A list that is not well-formed XML yields nothing, so a
-// half-read file never passes for a complete one.
-QHash<QString, QString> topLevelStrings(const QString &plistPath)
+// A list that is not well-formed XML yields nothing, so a half-read file never passes
+// for a complete one.
+QHash<QString, QString> propertyListStrings(const QString &plistPath)
 {
     QHash<QString, QString> strings;
     QFile file(plistPath);
@@ -52,8 +49,6 @@ QHash<QString, QString> topLevelStrings(const QString &plistPath)
     return strings;
 }
 
-} // namespace
-
 QString brevastolVersion(const QString &version, const QString &build)
 {
     if (build.isEmpty() || build == version)
@@ -66,22 +61,28 @@ QString brevastolVersion(const QString &version, const QString &build)
 QString brevastolVersionInBundle(const QString &bundlePath)
 {
     const QHash<QString, QString> values =
-        topLevelStrings(QDir(bundlePath).filePath(QStringLiteral("Contents/Info.plist")));
+        propertyListStrings(QDir(bundlePath).filePath(QStringLiteral("Contents/Info.plist")));
     return brevastolVersion(values.value(QStringLiteral("CFBundleShortVersionString")),
                             values.value(QStringLiteral("CFBundleVersion")));
+}
+
+std::optional<QString> enclosingBundle(const QString &executableFolder)
+{
+    if (executableFolder.isEmpty())
+        return std::nullopt;
+    QDir contents(executableFolder);
+    if (QFileInfo(executableFolder).fileName() == QLatin1String("MacOS") && contents.cdUp()
+        && QFileInfo(contents.path()).fileName() == QLatin1String("Contents")
+        && contents.exists(QStringLiteral("Info.plist")) && contents.cdUp())
+        return contents.path();
+    return std::nullopt;
 }
 
 QString brevastolVersionOfThisProgram()
 {
     // A built application keeps its executable in ‹Name›.app/Contents/MacOS/.
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (!executableFolder.isEmpty()) {
-        QDir contents(executableFolder);
-        if (QFileInfo(executableFolder).fileName() == QLatin1String("MacOS") && contents.cdUp()
-            && QFileInfo(contents.path()).fileName() == QLatin1String("Contents")
-            && contents.exists(QStringLiteral("Info.plist")) && contents.cdUp())
-            return brevastolVersionInBundle(contents.path());
-    }
+    if (const std::optional<QString> bundle = enclosingBundle(QCoreApplication::applicationDirPath()))
+        return brevastolVersionInBundle(*bundle);
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(BREVASTOL_VERSION);

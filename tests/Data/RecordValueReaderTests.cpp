@@ -86,7 +86,9 @@ TEST_F(RecordValueReaderTest, Numbers)
     EXPECT_EQ(RecordValueReader::number(QStringLiteral("customer.name"), *linked, *database), std::nullopt);
     EXPECT_EQ(RecordValueReader::number(QStringLiteral("note"), *linked, *database), std::nullopt);
     EXPECT_EQ(RecordValueReader::number(QStringLiteral("createdAt"), *linked, *database), std::nullopt) << "a date is no number";
-    for (const QString &city : {QStringLiteral(" 12.5"), QStringLiteral("12,5"), QStringLiteral("12.5x")}) {
+    for (const QString &city : {QStringLiteral(" 12.5"), QStringLiteral("12,5"), QStringLiteral("12.5x"),
+                                QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-Infinity"),
+                                QStringLiteral("1e400")}) {
         database->connection().execute(QStringLiteral("UPDATE \"Customer\" SET \"city\" = ?"), {text(city)});
         linked->forgetRelationships();
         const auto customer = database->records(Query(QStringLiteral("Customer"))).first();

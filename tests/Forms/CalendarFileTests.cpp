@@ -1,4 +1,5 @@
 #include "Forms/Model/CalendarFile.h"
+#include "Forms/Model/CalendarLayout.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -127,6 +128,30 @@ TEST(CalendarFile, AllDayDatesAreLocalAndGregorian)
                               local(2024, 7, 1, 1, 0), false, QStringLiteral("C"));
     EXPECT_TRUE(CalendarFile::text({timed}, stamp, QStringLiteral("Brevastol"), berlin)
                     .contains(QStringLiteral("\r\nDTSTART:20240630T223000Z\r\nDTEND:20240630T230000Z\r\n")));
+}
+
+// An all-day entry that ends at midnight after its start does not reach into that day,
+// as on screen; one ending later that day does.
+TEST(CalendarFile, AnAllDayEntryEndingAtMidnightEndsTheDayBefore)
+{
+    const struct {
+        QDateTime to;
+        const char *end;
+    } cases[] = {
+        {local(2024, 3, 8, 0, 0), "20240308"},
+        {local(2024, 3, 8, 0, 1), "20240309"},
+        {local(2024, 3, 7, 0, 0), "20240308"},
+        {local(2024, 4, 1, 0, 0), "20240401"},
+    };
+    for (const auto &c : cases) {
+        const Entry allDay = entry(QStringLiteral("00000000-0000-0000-0000-000000000004"), local(2024, 3, 7, 0, 0), c.to,
+                                   true, QStringLiteral("D"));
+        EXPECT_TRUE(CalendarFile::text({allDay}, stamp, QStringLiteral("Brevastol"), berlin)
+                        .contains(QStringLiteral("DTEND;VALUE=DATE:") + QString::fromUtf8(c.end)))
+            << c.end;
+        EXPECT_EQ(CalendarLayout::lastDay(allDay.from, allDay.to, berlin).addDays(1).toString(QStringLiteral("yyyyMMdd")),
+                  QString::fromUtf8(c.end));
+    }
 }
 
 TEST(CalendarFile, Escaping)

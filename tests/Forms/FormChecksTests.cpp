@@ -29,14 +29,6 @@ FormObject tabStrip(const QString &name, double x, double y, double width, doubl
     return tabs;
 }
 
-QStringList names(const QList<FormObject> &objects)
-{
-    QStringList result;
-    for (const FormObject &object : objects)
-        result.append(object.name);
-    return result;
-}
-
 } // namespace
 
 TEST(FormChecks, FocusOrder)

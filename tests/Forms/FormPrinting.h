@@ -31,3 +31,14 @@ inline void PrintTo(const ObjectSettings &settings, std::ostream *os)
 inline void PrintTo(FormEvent event, std::ostream *os) { *os << event.rawValue().toStdString(); }
 inline void PrintTo(FormObjectKind kind, std::ostream *os) { *os << kind.rawValue().toStdString(); }
 } // namespace brevastol
+
+namespace brevastol {
+// The objects' names in order, to compare lists of objects at a glance.
+inline QStringList names(const QList<FormObject> &objects)
+{
+    QStringList result;
+    for (const FormObject &object : objects)
+        result.append(object.name);
+    return result;
+}
+} // namespace brevastol

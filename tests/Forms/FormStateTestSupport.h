@@ -41,6 +41,19 @@ inline FormObject formObject(const QString &name, FormObjectKind kind, std::opti
                       std::nullopt, std::nullopt, std::move(binding));
 }
 
+// An object of that kind with that design frame.
+inline FormObject formObjectAt(const QString &name, FormObjectKind kind, QRectF frame, Anchors anchors = Anchors(),
+                               std::optional<QString> page = std::nullopt, std::optional<QString> binding = std::nullopt)
+{
+    FormObject object = formObject(name, kind, std::move(binding), std::move(page));
+    object.x = frame.x();
+    object.y = frame.y();
+    object.width = frame.width();
+    object.height = frame.height();
+    object.anchors = anchors;
+    return object;
+}
+
 inline FormObject tabsObject(const QString &name, std::optional<QStringList> pageNames)
 {
     FormObject tabs = formObject(name, FormObjectKind::tabs);

@@ -20,14 +20,6 @@ TabPage tabPage(const char *name, const char *title, std::optional<QString> symb
     return {QString::fromUtf8(name), QString::fromUtf8(title), std::move(symbol)};
 }
 
-QStringList names(const QList<FormObject> &objects)
-{
-    QStringList result;
-    for (const FormObject &object : objects)
-        result.append(object.name);
-    return result;
-}
-
 } // namespace
 
 TEST(TabStripGeometry, TitleWidths)

@@ -455,6 +455,38 @@ TEST(ProjectRenameTest, FieldRenameOfOrdersReachesListsReportsAggregatesAndForei
               QStringLiteral("cost * quantity + price2"));
 }
 
+TEST(ProjectRenameTest, FieldRenameReachesWhatReportBandsPrint)
+{
+    BrevastolProject project = shop();
+    const auto printed = [](const QString &name, ReportObjectKind kind, std::optional<QString> binding,
+                            std::optional<QString> category = std::nullopt) {
+        ReportObject object;
+        object.id = QStringLiteral("o.") + name;
+        object.name = name;
+        object.kind = kind;
+        object.binding = std::move(binding);
+        object.categoryPath = std::move(category);
+        return object;
+    };
+    ReportDefinition orders = report("OrderList", "Orders", std::nullopt);
+    for (ReportBand &band : orders.bands) {
+        if (band.kind == BandKind::detail)
+            band.objects = {printed("customer", ReportObjectKind::field, "customer.name"),
+                            printed("chart", ReportObjectKind::chart, "total", "customer.name"),
+                            printed("own", ReportObjectKind::field, "status")};
+    }
+    project.reports.insert("OrderList", orders);
+
+    const SchemaRename::Report report = project.renameField("name", "Customers", "fullName");
+
+    EXPECT_TRUE(report.changed.contains(QStringLiteral("report “OrderList”")));
+    const QList<ReportObject> detail = project.reports["OrderList"].band(BandKind::detail)->objects;
+    EXPECT_EQ(detail[0].binding, QStringLiteral("customer.fullName"));
+    EXPECT_EQ(detail[1].binding, QStringLiteral("total"));
+    EXPECT_EQ(detail[1].categoryPath, QStringLiteral("customer.fullName"));
+    EXPECT_EQ(detail[2].binding, QStringLiteral("status"));
+}
+
 TEST(ProjectRenameTest, FieldRenameRefusalsChangeNothing)
 {
     const struct {

@@ -2,6 +2,8 @@
 #include "Reports/ChartBuilder.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -144,9 +146,9 @@ TEST_F(ChartBuilderTest, RecordsGroupBySliceLabelInOrderOfFirstAppearance)
     data = build(AggregateFunction::sum, QStringLiteral("total"));
     EXPECT_EQ(series(data), QString::fromUtf8("A=10 B=-2 \u2014=5"));
     EXPECT_EQ(data.valueType, FieldType::decimal);
-    // The average counts the record without a total as 0.
+    // The average counts only records with a number: 10 and a missing total average to 10.
     data = build(AggregateFunction::average, QStringLiteral("total"));
-    EXPECT_EQ(series(data), QString::fromUtf8("A=5 B=-2 \u2014=2.5"));
+    EXPECT_EQ(series(data), QString::fromUtf8("A=10 B=-2 \u2014=2.5"));
     data = build(AggregateFunction::sum, QStringLiteral("number"));
     EXPECT_EQ(series(data), QString::fromUtf8("A=4 B=2 \u2014=9"));
     EXPECT_EQ(data.valueType, FieldType::integer);
@@ -315,4 +317,26 @@ TEST_F(ChartBuilderTest, QueryBuildsLetTheDatabaseGroup)
     data = ChartBuilder::build(request(ChartKind::column, AggregateFunction::count, QStringLiteral("photo")), table, all,
                                *session);
     EXPECT_EQ(data.problem, QString::fromUtf8("\u201Cphoto\u201D holds file content, which cannot group anything."));
+}
+
+TEST_F(ChartBuilderTest, NonFiniteNumbersAreNoNumbersAndAnOverflowIsAProblem)
+{
+    // Not-a-number and infinities are no numbers: the average of A is its one 4.
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<RecordPointer> records{sale(QStringLiteral("A"), real(4)), sale(QStringLiteral("A"), real(std::nan(""))),
+                                       sale(QStringLiteral("A"), real(inf)), sale(QStringLiteral("B"), real(-inf))};
+    for (const auto &[function, expected] : {std::pair{AggregateFunction::average, "A=4 B=0"},
+                                             std::pair{AggregateFunction::sum, "A=4 B=0"},
+                                             std::pair{AggregateFunction::count, "A=3 B=1"}}) {
+        const ChartData data = ChartBuilder::build(
+            request(ChartKind::column, function, QStringLiteral("note"), QStringLiteral("total")), records, *session);
+        EXPECT_EQ(series(data), QString::fromUtf8(expected));
+        EXPECT_FALSE(data.problem.has_value());
+    }
+
+    const QList<RecordPointer> huge{sale(QStringLiteral("a"), real(1.7e308)), sale(QStringLiteral("a"), real(1.7e308))};
+    const ChartData data = ChartBuilder::build(
+        request(ChartKind::column, AggregateFunction::sum, QStringLiteral("note"), QStringLiteral("total")), huge, *session);
+    EXPECT_TRUE(data.slices.isEmpty());
+    EXPECT_EQ(data.problem, QStringLiteral("These values are too large to chart."));
 }

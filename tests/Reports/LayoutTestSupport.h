@@ -7,6 +7,7 @@
 #include "Data/Query.h"
 #include "Reports/ReportDefinition.h"
 #include "Reports/ReportLayoutEngine.h"
+#include "UsEnglishLocale.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -82,13 +83,7 @@ inline QStringList textsOf(const QList<ReportLayoutEngine::Page> &pages, const Q
 // texts are predictable.
 class LayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_locale = QLocale();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        session = file.open();
-    }
-    void TearDown() override { QLocale::setDefault(m_locale); }
+    void SetUp() override { session = file.open(); }
 
     // An unsaved record of the session, with these stored values.
     RecordPointer record(const QString &table, const QHash<QString, SQLiteValue> &values)
@@ -106,11 +101,9 @@ protected:
         return ReportLayoutEngine(definition, session);
     }
 
+    UsEnglishLocale locale;
     SessionFile file;
     std::shared_ptr<DatabaseSession> session;
-
-private:
-    QLocale m_locale;
 };
 
 inline SQLiteValue real(double value) { return SQLiteValue::real(value); }

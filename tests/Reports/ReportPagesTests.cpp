@@ -126,7 +126,8 @@ TEST_F(ReportPagesTest, PageFooterSitsAtTheBottomOfEveryPageWithItsNumbers)
     // 842 − 40 − 60 − 30 = 712 points: header and three rows of 200 per page.
     const auto pages = layout(definition, orders(13));
     ASSERT_EQ(pages.size(), 5);
-    EXPECT_EQ(textsOf(pages.at(2), QStringLiteral("page")), QStringList({"{page}/{pages}", "3/5"}));
+    // In the header as in the footer: a page number never shows its placeholders.
+    EXPECT_EQ(textsOf(pages.at(2), QStringLiteral("page")), QStringList({"3/5", "3/5"}));
     EXPECT_EQ(textsOf(pages.at(2), QStringLiteral("note")), QStringList({"{page} stays"}));
     const ReportLayoutEngine::PlacedItem &footer = pages.at(4).items.at(pages.at(4).items.size() - 2);
     EXPECT_EQ(footer.frame, QRectF(5, 842 - 40 - 60 - 30 + 2, 100, 10));
@@ -316,7 +317,8 @@ TEST_F(ReportPagesTest, PageHeaderObjectsKeepTheirDesignedTexts)
     ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items.at(0).text, QStringLiteral("designed"));
     EXPECT_EQ(items.at(1).text, QStringLiteral("{note}"));
-    EXPECT_EQ(items.at(2).text, QString());
+    // A page number shows its number on every page, in the header too.
+    EXPECT_EQ(items.at(2).text, QStringLiteral("Page 1 of 1"));
     EXPECT_EQ(items.at(3).imageAsset, QStringLiteral("logo.png"));
     EXPECT_EQ(items.at(3).bandStyleID, header.styleID);
     EXPECT_FALSE(items.at(4).bandStyleID.has_value());
@@ -373,7 +375,10 @@ TEST_F(ReportPagesTest, LabelsAndLettersComeInReportOrderWithoutTotalsOrCharts)
         ASSERT_FALSE(pages.isEmpty());
         EXPECT_EQ(textsOf(pages, QStringLiteral("row")), QStringList({"3", "2", "1"}));
         EXPECT_EQ(textsOf(pages, QStringLiteral("sum")), QStringList({"", "", ""}));
-        EXPECT_EQ(textsOf(pages, QStringLiteral("page")), QStringList(3, QStringLiteral("Page {page} of {pages}")));
+        const QStringList numbers = pageLayout.kind() == ReportPageLayout::letter
+                                        ? QStringList({"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"})
+                                        : QStringList(3, QStringLiteral("Page 1 of 1"));
+        EXPECT_EQ(textsOf(pages, QStringLiteral("page")), numbers);
         for (const auto &page : pages) {
             for (const auto &item : page.items)
                 EXPECT_FALSE(item.chart.has_value());

@@ -251,6 +251,20 @@ TEST(ReportStore, DeletingTheUnknownOrTheAlreadyGoneIsQuiet)
     EXPECT_FALSE(store.report(QStringLiteral("Gone")));
 }
 
+TEST(ReportStore, AFileThatCannotBeRemovedKeepsItsReport)
+{
+    TemporaryFolder temp;
+    ReportStore store({}, temp.path());
+    store.save(makeReport(QStringLiteral("Stuck")));
+    // A folder in the file's place cannot be removed as a file.
+    QFile::remove(temp.filePath(QStringLiteral("Stuck.json")));
+    QDir().mkpath(temp.filePath(QStringLiteral("Stuck.json/inside")));
+    const BrevastolError error = errorOf([&] { store.deleteReport(QStringLiteral("Stuck")); });
+    EXPECT_EQ(error.englishFormat(), QStringLiteral("“%@” could not be deleted."));
+    EXPECT_EQ(error.arguments(), QStringList({"Stuck"}));
+    EXPECT_TRUE(store.report(QStringLiteral("Stuck")));
+}
+
 TEST(ReportStore, NamesThatWouldLeaveTheFolderAreNotWrittenOrRemoved)
 {
     TemporaryFolder temp;

@@ -120,13 +120,15 @@ TEST_F(ReportTextsTest, TotalsCountOnlyWholeNumbersOfRegisteredPaths)
     ReportLayoutEngine::Totals totals;
     totals.registerPath(QStringLiteral("note"));
     totals.registerPath(QStringLiteral("total"));
-    const QStringList notes{"12.5", "-3", "1e3", "0x10", "12,5", " 7", "7 kg", "7 ", "", "inf"};
+    // "nan", "inf" and a number beyond the largest double are no numbers to add up.
+    const QStringList notes{"12.5", "-3", "1e3", "0x10", "12,5", " 7", "7 kg", "7 ", "", "inf", "nan", "-INF", "1e400"};
     for (const QString &note : notes)
         totals.add(*order({{QStringLiteral("note"), text(note)}, {QStringLiteral("placedAt"), text(QStringLiteral("2024-05-01T10:00:00.000Z"))}}), *session);
     totals.add(*order({{QStringLiteral("total"), real(2)}}), *session);
-    EXPECT_EQ(totals.records, 11);
-    EXPECT_EQ(totals.counts.value(QStringLiteral("note")), 5);
-    EXPECT_TRUE(std::isinf(totals.sums.value(QStringLiteral("note"))));
+    EXPECT_EQ(totals.records, 14);
+    EXPECT_EQ(totals.counts.value(QStringLiteral("note")), 4);
+    EXPECT_EQ(totals.sums.value(QStringLiteral("note")), 12.5 - 3 + 1000 + 16);
+    EXPECT_EQ(totals.text(QStringLiteral("note"), AggregateFunction::average, 2), QStringLiteral("256.38"));
     EXPECT_EQ(totals.sums.value(QStringLiteral("total")), 2);
     EXPECT_EQ(totals.counts.value(QStringLiteral("total")), 1);
     // Paths nobody registered are not read.
@@ -152,4 +154,13 @@ TEST_F(ReportTextsTest, TotalsCountOnlyWholeNumbersOfRegisteredPaths)
     EXPECT_EQ(flags.sums.value(QStringLiteral("vip")), 1);
     EXPECT_EQ(flags.counts.value(QStringLiteral("vip")), 2);
     EXPECT_EQ(flags.counts.value(QStringLiteral("born")), 0);
+
+    // Two of the largest numbers add up beyond what a double holds: the total shows nothing.
+    ReportLayoutEngine::Totals huge;
+    huge.registerPath(QStringLiteral("total"));
+    for (int i = 0; i < 2; ++i)
+        huge.add(*order({{QStringLiteral("total"), real(1.7e308)}}), *session);
+    EXPECT_EQ(huge.text(QStringLiteral("total"), AggregateFunction::sum, 2), QString());
+    EXPECT_EQ(huge.text(QStringLiteral("total"), AggregateFunction::average, 2), QString());
+    EXPECT_EQ(huge.text(QStringLiteral("total"), AggregateFunction::count, 2), QStringLiteral("2"));
 }

@@ -295,7 +295,7 @@ TEST_F(DatabaseBridgeHooksTest, WritingHooksOutlivingTheBridgeAnswerTheirNeutral
                                  " __tableCreate('Tag'), __tableInsertMany('Tag', [{ label: 'x' }]), __linkAdd(kept, 'tags', kept),"
                                  " __linkHas(kept, 'tags', kept), __transaction(() => 1)].map(String).join(' ')"),
                   QStringLiteral("after.js"))),
-              QStringLiteral("undefined undefined undefined null 0 undefined false null"));
+              QStringLiteral("false undefined undefined null 0 undefined false null"));
     EXPECT_EQ(rows(QStringLiteral("Tag")), 1);
     EXPECT_EQ(rows(QStringLiteral("Order")), 1);
 }

@@ -6,6 +6,7 @@
 #include "FakeMainLoop.h"
 #include "FakeMenuInstaller.h"
 #include "FakeProgressPanel.h"
+#include "FakeReportWindows.h"
 #include "FakeSoundOutput.h"
 #include "Forms/WindowSystem.h"
 
@@ -23,10 +24,11 @@ struct FakeWindowSystem {
     std::shared_ptr<FakeMenuInstaller> menus = std::make_shared<FakeMenuInstaller>();
     std::shared_ptr<FakeAuxiliaryWindows> auxiliaryWindows = std::make_shared<FakeAuxiliaryWindows>();
     std::shared_ptr<FakeMainLoop> mainLoop = std::make_shared<FakeMainLoop>();
+    std::shared_ptr<FakeReportWindows> reportWindows = std::make_shared<FakeReportWindows>();
 
     WindowSystem windowSystem() const
     {
-        return {windows, dialogs, sounds, progressPanel, menus, auxiliaryWindows, mainLoop};
+        return {windows, dialogs, sounds, progressPanel, menus, auxiliaryWindows, mainLoop, reportWindows};
     }
 };
 

@@ -376,8 +376,8 @@ function __defineRecordPrototypes(specification) {
                 if (key !== "__record")
                     throw new Error("“" + tableName + "” has no field called “" + key + "”. A record only holds the fields of its table — for a value of your own, use a variable.");
             }
-            __recordSave(this.__record);
-            return this;
+            // False when a window showing the record held it back (a required entry is empty).
+            return __recordSave(this.__record);
         });
         hidden("delete", function () { __recordDelete(this.__record); });
         hidden("lock", function lock() { return __recordLock(this.__record); });

@@ -1,5 +1,6 @@
 #include "Forms/Model/CalendarFile.h"
 
+#include "Forms/Model/CalendarLayout.h"
 #include "Support/TextPieces.h"
 
 #include <QDate>
@@ -102,7 +103,8 @@ QString text(const QList<Entry> &entries, const QDateTime &stamp, const QString 
         lines.append(QStringLiteral("DTSTAMP:") + stampText);
         if (entry.isAllDay) {
             lines.append(QStringLiteral("DTSTART;VALUE=DATE:") + day(localDay(entry.from, timeZone)));
-            lines.append(QStringLiteral("DTEND;VALUE=DATE:") + day(nextDay(localDay(end, timeZone))));
+            lines.append(QStringLiteral("DTEND;VALUE=DATE:")
+                         + day(nextDay(CalendarLayout::lastDay(entry.from, end, timeZone))));
         } else {
             lines.append(QStringLiteral("DTSTART:") + utc(entry.from));
             lines.append(QStringLiteral("DTEND:") + utc(end));

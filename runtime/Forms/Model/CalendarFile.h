@@ -29,7 +29,8 @@ struct Entry {
 QString fileName();
 
 // The whole file. Timed events are written in UTC; all-day events as dates of the
-// given time zone (the user's own by default), ending on the day after their last.
+// given time zone (the user's own by default), ending on the day after the last day
+// they cover on screen (CalendarLayout::lastDay).
 QString text(const QList<Entry> &entries, const QDateTime &stamp, const QString &productName,
              const QTimeZone &timeZone = QTimeZone::systemTimeZone());
 // The same as the UTF-8 bytes of the file.

@@ -82,6 +82,15 @@ bool idPrecedes(const QUuid &left, const QUuid &right)
     return left.toString(QUuid::WithoutBraces).toUpper() < right.toString(QUuid::WithoutBraces).toUpper();
 }
 
+QDate lastDay(const QDateTime &from, const QDateTime &to, const QTimeZone &timeZone)
+{
+    const QDate firstDate = from.toTimeZone(timeZone).date();
+    QDate lastDate = to.toTimeZone(timeZone).date();
+    if (to > from && to == lastDate.startOfDay(timeZone))
+        lastDate = lastDate.addDays(-1);
+    return std::max(lastDate, firstDate);
+}
+
 QDateTime snap(const QDateTime &date, qint64 toMinutes)
 {
     if (toMinutes < 1)
@@ -134,11 +143,7 @@ QList<Bar> bars(const QList<Item> &items, const QDateTime &from, qint64 days, co
     const QDate dayZero = from.toTimeZone(timeZone).date();
     for (const Item &item : items) {
         const qint64 first = dayZero.daysTo(item.from.toTimeZone(timeZone).date());
-        const QDate lastDate = item.to.toTimeZone(timeZone).date();
-        qint64 last = dayZero.daysTo(lastDate);
-        if (item.to == lastDate.startOfDay(timeZone) && item.to > item.from)
-            --last;
-        last = std::max(last, first);
+        const qint64 last = dayZero.daysTo(lastDay(item.from, item.to, timeZone));
         if (last < 0 || first >= days)
             continue;
         result.append({item.id, 0, std::max<qint64>(first, 0), std::min<qint64>(last, days - 1)});

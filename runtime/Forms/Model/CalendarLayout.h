@@ -68,6 +68,11 @@ QList<Bar> bars(const QList<Item> &items, const QDateTime &from, qint64 days, co
 // in time order.
 QList<DateInterval> freeSlots(const QList<Item> &items, const DateInterval &in, qint64 minutes);
 
+// The last local day an item covers: the day of its end, or the day before when it
+// ends exactly at midnight after its start, and never a day before its first. The
+// screen and the iCalendar file both end whole-day items by this rule.
+QDate lastDay(const QDateTime &from, const QDateTime &to, const QTimeZone &timeZone);
+
 // Ids in the order of their canonical upper-case text, which is the order of their bytes.
 bool idPrecedes(const QUuid &left, const QUuid &right);
 

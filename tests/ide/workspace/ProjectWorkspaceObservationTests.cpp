@@ -59,26 +59,26 @@ TEST(ProjectWorkspaceObservation, AFieldIsAnnouncedOnlyWhenItsValueChanges)
         {"startingDataChanged", [=](ProjectWorkspace &w) { w.setStartingData(everything); }, true},
         {"backgroundPresetsChanged", [=](ProjectWorkspace &w) { w.setBackgroundPresets({white}); }, true},
         {"encryptsDatabaseChanged", [](ProjectWorkspace &w) { w.setEncryptsDatabase(true); }, false},
-        {"largestAttachmentMegabytesChanged", [](ProjectWorkspace &w) { w.setLargestAttachmentMegabytes(2); }, false},
+        {"largestAttachmentMegabytesChanged", [](ProjectWorkspace &w) { w.setLargestAttachmentMegabytes(2); }, true},
         {"logLevelNameChanged", [](ProjectWorkspace &w) { w.setLogLevelName("error"); }, false},
         {"baseLanguageChanged", [](ProjectWorkspace &w) { w.setBaseLanguage(L::dutch); }, false},
         {"builtLanguageChanged", [](ProjectWorkspace &w) { w.setBuiltLanguage(L::english); }, false},
         {"settingsGenerationChanged", [](ProjectWorkspace &w) { w.setSettingsGeneration(1); }, false},
         {"hasUnsavedChangesChanged", [](ProjectWorkspace &w) { w.markProjectEdited(); }, true},
         {"selectionChanged", [](ProjectWorkspace &w) { w.setSelection(NavigatorItem::form("Start")); }, false},
-        {"navigatorLayoutChanged", [](ProjectWorkspace &w) { w.setNavigatorLayout(NavigatorLayout::flat); }, false},
-        {"tableGroupingChanged", [](ProjectWorkspace &w) { w.setTableGrouping(NavigatorGrouping::byColor); }, false},
-        {"formGroupingChanged", [](ProjectWorkspace &w) { w.setFormGrouping(NavigatorGrouping::byFolder); }, false},
-        {"reportGroupingChanged", [](ProjectWorkspace &w) { w.setReportGrouping(NavigatorGrouping::flat); }, false},
-        {"tableFoldersChanged", [](ProjectWorkspace &w) { w.setTableFolders({{"Orders", "Sales"}}); }, false},
-        {"formFoldersChanged", [](ProjectWorkspace &w) { w.setFormFolders({{"Start", "Sales"}}); }, false},
-        {"reportFoldersChanged", [](ProjectWorkspace &w) { w.setReportFolders({{"R", "Sales"}}); }, false},
+        {"navigatorLayoutChanged", [](ProjectWorkspace &w) { w.setNavigatorLayout(NavigatorLayout::flat); }, true},
+        {"tableGroupingChanged", [](ProjectWorkspace &w) { w.setTableGrouping(NavigatorGrouping::byColor); }, true},
+        {"formGroupingChanged", [](ProjectWorkspace &w) { w.setFormGrouping(NavigatorGrouping::byFolder); }, true},
+        {"reportGroupingChanged", [](ProjectWorkspace &w) { w.setReportGrouping(NavigatorGrouping::flat); }, true},
+        {"tableFoldersChanged", [](ProjectWorkspace &w) { w.setTableFolders({{"Orders", "Sales"}}); }, true},
+        {"formFoldersChanged", [](ProjectWorkspace &w) { w.setFormFolders({{"Start", "Sales"}}); }, true},
+        {"reportFoldersChanged", [](ProjectWorkspace &w) { w.setReportFolders({{"R", "Sales"}}); }, true},
         {"showsSchemaChanged", [](ProjectWorkspace &w) { w.setShowsSchema(false); }, false},
         {"showsFormsChanged", [](ProjectWorkspace &w) { w.setShowsForms(false); }, false},
         {"showsReportsChanged", [](ProjectWorkspace &w) { w.setShowsReports(false); }, false},
         {"showsScriptsChanged", [](ProjectWorkspace &w) { w.setShowsScripts(false); }, false},
-        {"collapsedGroupsChanged", [](ProjectWorkspace &w) { w.setCollapsedGroups({"a"}); }, false},
-        {"expandedGroupsChanged", [](ProjectWorkspace &w) { w.setExpandedGroups({"a"}); }, false},
+        {"collapsedGroupsChanged", [](ProjectWorkspace &w) { w.setCollapsedGroups({"a"}); }, true},
+        {"expandedGroupsChanged", [](ProjectWorkspace &w) { w.setExpandedGroups({"a"}); }, true},
         {"openTabsChanged", [](ProjectWorkspace &w) { w.setOpenTabs({}); }, false},
         {"activeTabChanged", [](ProjectWorkspace &w) { w.setActiveTab(std::nullopt); }, false},
         {"showsInspectorChanged", [](ProjectWorkspace &w) { w.setShowsInspector(false); }, false},
@@ -253,10 +253,8 @@ TEST(ProjectWorkspaceObservation, StartingDataPresetsAndVariablesAreWrittenIntoT
     EXPECT_TRUE(workspace.hasUnsavedChanges());
 
     // The other settings only change with their setting.
-    workspace.setLargestAttachmentMegabytes(99);
     workspace.setLogLevelName(QStringLiteral("debug"));
     workspace.setEncryptsDatabase(true);
-    EXPECT_EQ(settings.largestAttachmentMegabytes, before.largestAttachmentMegabytes);
     EXPECT_EQ(settings.logLevelName, before.logLevelName);
     EXPECT_EQ(settings.databaseEncryption, before.databaseEncryption);
 }

@@ -235,7 +235,7 @@ TEST(ProjectWorkspaceProject, OneFormIsChangedInPlaceOnlyWhenItExists)
 TEST(ProjectWorkspaceProject, WritingTheDesignIntoTheProjectLeavesTheOtherSettingsAlone)
 {
     ProjectWorkspace workspace(memoryProject());
-    workspace.setLargestAttachmentMegabytes(1);
+    workspace.setEncryptsDatabase(true);
     workspace.setLogLevelName(QStringLiteral("debug"));
     const ProjectSettings before = workspace.project().settings;
 

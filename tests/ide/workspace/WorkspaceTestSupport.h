@@ -12,6 +12,13 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace brevastol::test {
 
@@ -54,17 +61,39 @@ inline QString copyFixture(const QString &name, const TemporaryFolder &into)
 }
 
 // A project held in memory only, with a form "Start", one table script and one application script.
-inline BrevastolProject memoryProject(const QString &folder = QStringLiteral("/nonexistent/Memory.brevastol"))
+// Each gets a folder path of its own, so that what the user's settings keep per folder
+// (breakpoints) does not pass from one test to the next.
+inline BrevastolProject memoryProject(std::optional<QString> folder = std::nullopt)
 {
+    if (!folder)
+        folder = QStringLiteral("/dev/null/Memory-%1.brevastol").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     ProjectSettings settings;
     settings.name = QStringLiteral("Memory");
     settings.bundleIdentifier = QStringLiteral("com.example.memory");
     FormDefinition start(QStringLiteral("Start"), QStringLiteral("Start"), WindowType::document, 620, 440, true);
-    return BrevastolProject(folder, settings, Schema(),
+    return BrevastolProject(*folder, settings, Schema(),
                             {{QStringLiteral("app.onStart.js"), QStringLiteral("forms.open(\"Start\");")}},
                             {{QStringLiteral("Start"), start}},
                             {{QStringLiteral("tables/Customers/table.onSave.js"), QStringLiteral("log(1);")}}, {}, {},
                             {}, MenuBar::standard(), StyleSheet::empty(), {});
+}
+
+// The console's texts, oldest first.
+inline QStringList consoleTexts(const ProjectWorkspace &workspace)
+{
+    QStringList texts;
+    for (const ConsoleMessage &message : workspace.console())
+        texts.append(message.text);
+    return texts;
+}
+
+// The labels of an undo or redo stack, oldest first.
+inline QStringList labels(const QList<Snapshot> &stack)
+{
+    QStringList result;
+    for (const Snapshot &snapshot : stack)
+        result.append(snapshot.label);
+    return result;
 }
 
 // Records, in order, the names of the workspace's own signals as they are emitted.

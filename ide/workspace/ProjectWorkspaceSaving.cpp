@@ -1,0 +1,39 @@
+#include "workspace/ProjectWorkspace.h"
+
+namespace brevastol {
+
+void ProjectWorkspace::applyVersionRule()
+{
+    // Compared with the model as last saved, not with the project's copy: project
+    // operations write the design into the project too, and an undo can go back past a
+    // save, and neither must leave a changed model under a version already used.
+    Schema schema = m_schema;
+    const bool changed = schema.tables != m_savedSchema.tables || schema.relationships != m_savedSchema.relationships;
+    if (changed && schema.version <= m_savedSchema.version)
+        schema.version = m_savedSchema.version + 1;
+    // The saved model again: its version, never an older one the development database has left behind.
+    else if (!changed && schema.version < m_savedSchema.version)
+        schema.version = m_savedSchema.version;
+    setSchema(std::move(schema));
+}
+
+void ProjectWorkspace::save()
+{
+    setLastError(std::nullopt);
+    applyVersionRule();
+    writeDesignIntoProject();
+    try {
+        m_project.save();
+        openDevelopmentDatabase();
+    } catch (...) {
+        showCurrentFailure();
+        return;
+    }
+    setHasUnsavedChanges(false);
+    takeSavedCopies();
+    refreshRecordCounts();
+    appendConsole(ConsoleMessage::Kind::information,
+                  QStringLiteral("Saved. The development database follows the data model."));
+}
+
+} // namespace brevastol

@@ -1,0 +1,231 @@
+#include "workspace/ProjectWorkspace.h"
+
+#include "Data/ComputedFieldEngine.h"
+#include "Forms/ApplicationRuntime.h"
+
+#include <QUuid>
+#include <cmath>
+
+namespace brevastol {
+
+namespace {
+
+QString newIdentifier()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+QStringList visibleTableNames(const Schema &schema)
+{
+    QStringList names;
+    for (const Table &table : schema.visibleTables())
+        names.append(table.name);
+    return names;
+}
+
+} // namespace
+
+std::optional<Table> ProjectWorkspace::table(const QString &withID) const
+{
+    return m_schema.tableWithId(withID);
+}
+
+CanvasPoint ProjectWorkspace::freeCanvasPosition() const
+{
+    QList<CanvasPoint> taken;
+    for (const Table &table : m_schema.visibleTables()) {
+        if (table.canvasPosition)
+            taken.append(*table.canvasPosition);
+    }
+    CanvasPoint candidate{100, 100};
+    const auto isTaken = [&](const CanvasPoint &point) {
+        return std::any_of(taken.cbegin(), taken.cend(), [&](const CanvasPoint &p) {
+            return std::abs(p.x - point.x) < 60 && std::abs(p.y - point.y) < 60;
+        });
+    };
+    // Rows of five spots 300 points apart, rows 260 points apart.
+    while (isTaken(candidate)) {
+        if (candidate.x < 1101) {
+            candidate.x += 300;
+        } else {
+            candidate.x = 100;
+            candidate.y += 260;
+        }
+    }
+    return candidate;
+}
+
+Table ProjectWorkspace::addTable(const CanvasPoint &at)
+{
+    recordUndo(QStringLiteral("Add Table"));
+    QString name;
+    for (int number = 1;; ++number) {
+        name = QStringLiteral("table") + QString::number(number);
+        if (!m_schema.table(name))
+            break;
+    }
+    Field field;
+    field.id = newIdentifier();
+    field.name = QStringLiteral("name");
+    field.type = FieldType::text;
+    field.required = true;
+    field.scale = 2;
+    Table table;
+    table.id = newIdentifier();
+    table.name = name;
+    table.fields = {field};
+    table.canvasPosition = at;
+
+    Schema schema = m_schema;
+    schema.tables.append(table);
+    setSchema(std::move(schema));
+    setSelectedTableID(table.id);
+    return table;
+}
+
+void ProjectWorkspace::deleteTable(const QString &id)
+{
+    const std::optional<Table> found = table(id);
+    if (!found)
+        return;
+    recordUndo(QStringLiteral("Delete ") + found->name);
+    // Each relationship takes its link table and the key fields it placed with it.
+    for (const Relationship &relationship : m_schema.relationshipsInvolving(found->name))
+        deleteRelationship(relationship.id);
+
+    Schema schema = m_schema;
+    schema.tables.removeIf([&](const Table &table) { return table.id == id; });
+    setSchema(std::move(schema));
+    if (m_selectedTableID == id)
+        setSelectedTableID(std::nullopt);
+
+    // Only the table's data goes out of sight: its scripts, the forms bound to it and the
+    // reports over it stay, and so do their tabs.
+    const EditorTab dataTab = EditorTab::data(found->name);
+    QList<EditorTab> tabs = m_openTabs;
+    tabs.removeAll(dataTab);
+    setOpenTabs(std::move(tabs));
+    if (m_activeTab == dataTab)
+        setActiveTab(EditorTab::schema());
+}
+
+void ProjectWorkspace::deleteRelationship(const QString &id)
+{
+    const auto found = std::find_if(m_schema.relationships.cbegin(), m_schema.relationships.cend(),
+                                    [&](const Relationship &relationship) { return relationship.id == id; });
+    if (found == m_schema.relationships.cend())
+        return;
+    const Relationship relationship = *found;
+    recordUndo(QStringLiteral("Delete Relationship"));
+
+    if (relationship.joinTable) {
+        Schema schema = m_schema;
+        schema.tables.removeIf([&](const Table &table) { return table.name == *relationship.joinTable; });
+        setSchema(std::move(schema));
+    }
+    if (relationship.foreignKeyField) {
+        Schema schema = m_schema;
+        const auto many = std::find_if(schema.tables.begin(), schema.tables.end(),
+                                       [&](const Table &table) { return table.name == relationship.tableB; });
+        if (many != schema.tables.end()) {
+            // A plain field that happens to carry the name stays.
+            many->fields.removeIf([&](const Field &field) {
+                return field.name == *relationship.foreignKeyField && field.managedByRelationship;
+            });
+            setSchema(std::move(schema));
+        }
+    }
+    Schema schema = m_schema;
+    schema.relationships.removeIf([&](const Relationship &each) { return each.id == id; });
+    setSchema(std::move(schema));
+    if (m_selectedRelationshipID == id)
+        setSelectedRelationshipID(std::nullopt);
+}
+
+void ProjectWorkspace::renameTable(const QString &id, const QString &to)
+{
+    const std::optional<Table> found = table(id);
+    if (!found || found->name == to)
+        return;
+    const QString from = found->name;
+    recordUndo(QStringLiteral("Rename ") + from, Snapshot::Scope::designAndApplication);
+    try {
+        const SchemaRename::Report report =
+            withProject([&](BrevastolProject &project) { return project.renameTable(from, to); });
+        reportRename(report, from, to);
+    } catch (...) {
+        showCurrentFailure();
+    }
+}
+
+void ProjectWorkspace::renameField(const QString &name, const QString &inTable, const QString &to)
+{
+    if (name == to)
+        return;
+    recordUndo(QStringLiteral("Rename ") + name, Snapshot::Scope::designAndApplication);
+    try {
+        const SchemaRename::Report report =
+            withProject([&](BrevastolProject &project) { return project.renameField(name, inTable, to); });
+        reportRename(report, name, to);
+    } catch (...) {
+        showCurrentFailure();
+    }
+}
+
+void ProjectWorkspace::updateTable(const QString &id, const std::function<void(Table &)> &edit)
+{
+    Schema schema = m_schema;
+    const auto found = std::find_if(schema.tables.begin(), schema.tables.end(),
+                                    [&](const Table &table) { return table.id == id; });
+    if (found == schema.tables.end())
+        return;
+    edit(*found);
+    setSchema(std::move(schema));
+}
+
+void ProjectWorkspace::recomputeComputedFields(const QString &tableName)
+{
+    if (!m_editingRuntime)
+        ensureSession();
+    // Keeps the runtime, and with it the session, alive while its records are worked out.
+    const std::shared_ptr<ApplicationRuntime> runtime = m_editingRuntime;
+    if (!runtime)
+        return;
+    try {
+        ComputedFieldEngine *engine = runtime->session().computedFields();
+        if (!engine)
+            return;
+        qint64 reported = 0;
+        engine->recomputeAll(tableName, [&](qint64 done, qint64 total) {
+            if (done - reported < 500 && done != total)
+                return;
+            reported = done;
+            appendConsole(ConsoleMessage::Kind::information,
+                          QStringLiteral("Recomputing ") + tableName + QStringLiteral(": ") + QString::number(done)
+                              + QStringLiteral(" of ") + QString::number(total));
+        });
+    } catch (...) {
+        showCurrentFailure();
+        return;
+    }
+    appendConsole(ConsoleMessage::Kind::information, QStringLiteral("“") + tableName + QStringLiteral("” is up to date."));
+}
+
+bool ProjectWorkspace::schemaDiffersFromSaved() const
+{
+    return m_schema.relationships != m_savedSchema.relationships
+        || visibleTableNames(m_schema) != visibleTableNames(m_savedSchema);
+}
+
+bool ProjectWorkspace::isTableEdited(const QString &name) const
+{
+    const std::optional<Table> now = m_schema.table(name);
+    const std::optional<Table> saved = m_savedSchema.table(name);
+    if (!now && !saved)
+        return false;
+    if (!now || !saved)
+        return true;
+    return !(*now == *saved);
+}
+
+} // namespace brevastol

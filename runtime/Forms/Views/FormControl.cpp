@@ -1,0 +1,17 @@
+#include "Forms/Views/FormControl.h"
+
+#include "Forms/Views/FormObjectView.h"
+
+#include <QFontMetricsF>
+
+namespace brevastol {
+
+FormControl::FormControl(FormObjectView &view) : m_view(view) {}
+
+double FormControl::firstBaseline() const
+{
+    const QFontMetricsF metrics(font());
+    return (height() - metrics.height()) / 2 + metrics.ascent();
+}
+
+} // namespace brevastol

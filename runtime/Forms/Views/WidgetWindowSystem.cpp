@@ -1,0 +1,24 @@
+#include "Forms/Views/WidgetWindowSystem.h"
+
+#include "Forms/QueuedMainLoop.h"
+#include "Forms/Views/FormWindows.h"
+#include "Forms/Views/MultimediaSoundOutput.h"
+#include "Forms/Views/ProgressPanelWindow.h"
+#include "Forms/Views/ReportWindowController.h"
+#include "Forms/Views/WidgetApplicationDialogs.h"
+
+namespace brevastol {
+
+WindowSystem WidgetWindowSystem::make(ApplicationRuntime &runtime)
+{
+    WindowSystem system;
+    system.windows = std::make_shared<FormWindows>(runtime);
+    system.dialogs = std::make_shared<WidgetApplicationDialogs>();
+    system.mainLoop = std::make_shared<QueuedMainLoop>();
+    system.sounds = std::make_shared<MultimediaSoundOutput>();
+    system.progressPanel = std::make_shared<ProgressPanelWindow>();
+    system.reportWindows = std::make_shared<ReportWindowController>();
+    return system;
+}
+
+} // namespace brevastol

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Forms/WindowSystem.h"
+
+namespace brevastol {
+
+class ApplicationRuntime;
+
+// The window system of a program with widgets, gathered in one place so that every
+// program installs the same parts: runtime.setWindowSystem(WidgetWindowSystem::make(runtime)).
+namespace WidgetWindowSystem {
+
+// Form windows, message-box alerts and file panels, sounds, the progress panel, the
+// report manager, and the application's event queue as the main loop. The parts must not outlive the runtime they were made for.
+WindowSystem make(ApplicationRuntime &runtime);
+
+} // namespace WidgetWindowSystem
+
+} // namespace brevastol

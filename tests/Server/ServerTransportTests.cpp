@@ -1,0 +1,594 @@
+#include "Data/DatabaseSession.h"
+#include "Server/PairingStore.h"
+#include "Server/ServerLane.h"
+#include "Server/ServerPushes.h"
+#include "Server/ServerTransport.h"
+#include "ServerTestSupport.h"
+#include "Support/Logbook.h"
+#include "TransportTestClient.h"
+#include "WireTestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <mutex>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace brevastol;
+using namespace brevastol::test;
+using Curve25519::PrivateKey;
+using WireMessage::Command;
+
+namespace {
+
+const QString customer = QStringLiteral("Customer");
+
+// Every log entry while it lives, from whichever thread writes it.
+class LogCollector {
+public:
+    LogCollector()
+    {
+        m_level = Logbook::shared().level();
+        Logbook::shared().setLevel(LogLevel::info);
+        Logbook::shared().setObserver([this](const Logbook::Entry &entry) {
+            std::lock_guard guard(m_lock);
+            m_entries.append(entry.message);
+        });
+    }
+    ~LogCollector()
+    {
+        Logbook::shared().setObserver({});
+        Logbook::shared().setLevel(m_level);
+    }
+    int count(const QString &message) const
+    {
+        std::lock_guard guard(m_lock);
+        return int(m_entries.count(message));
+    }
+    bool contains(const QString &part) const
+    {
+        std::lock_guard guard(m_lock);
+        return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const QString &entry) { return entry.contains(part); });
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QStringList m_entries;
+    LogLevel m_level;
+};
+
+QByteArray lockPayload(const QString &table, const QUuid &id, quint8 mode)
+{
+    QByteArray payload;
+    WireMessage::appendText(table, payload);
+    payload.append(taggedId(id));
+    payload.append(char(mode));
+    return payload;
+}
+
+QByteArray unlockPayload(const QString &table, const QUuid &id)
+{
+    QByteArray payload;
+    WireMessage::appendText(table, payload);
+    payload.append(taggedId(id));
+    return payload;
+}
+
+class TransportTest : public ::testing::Test {
+protected:
+    LogCollector log;
+    ServerDatabase database;
+    std::unique_ptr<ServerLane> lane = std::make_unique<ServerLane>(database.session());
+    std::shared_ptr<PairingStore> pairing = std::make_shared<PairingStore>(std::nullopt);
+    std::atomic<qint64> clockOffset = 0;
+    std::unique_ptr<ServerTransport> transport;
+
+    void SetUp() override { start(); }
+
+    void start(ServerTransport::Options options = {})
+    {
+        transport.reset();
+        options.sweepsByItself = false;
+        options.clock = [this] { return QDateTime::currentDateTimeUtc().addMSecs(clockOffset.load()); };
+        transport = std::make_unique<ServerTransport>(*lane, pairing, std::nullopt, options);
+    }
+
+    void laterBy(double seconds) { clockOffset += qint64(seconds * 1000); }
+
+    qint64 refused() { return transport->statisticsSnapshot().refusedConnections; }
+
+    // A paired device with its channel open, greeted under the name when one is given.
+    std::unique_ptr<TransportTestClient> client(const std::optional<QString> &name = QStringLiteral("Desk"))
+    {
+        const PrivateKey device = PrivateKey::generate();
+        pairing->allow(device.publicKey(), name.value_or(QStringLiteral("device")));
+        auto connection = std::make_unique<TransportTestClient>(transport->port());
+        EXPECT_TRUE(connection->openChannel(device, pairing->publicKey()));
+        if (name)
+            EXPECT_TRUE(connection->hello(*name));
+        return connection;
+    }
+
+    QByteArray saveCustomer(const QUuid &id, const QString &name)
+    {
+        return recordChange(customer, id, true, 0, {{QStringLiteral("name"), text(name)}});
+    }
+};
+
+} // namespace
+
+// MARK: Handshake and commands
+
+TEST_F(TransportTest, APairedDeviceSpeaksAfterItsHello)
+{
+    auto desk = client(std::nullopt);
+    EXPECT_EQ(desk->refusalOf(Command::ping), QStringLiteral("(answered)"));
+    EXPECT_EQ(desk->refusalOf(Command::lock, lockPayload(customer, QUuid::createUuid(), 0)), QStringLiteral("Say hello first."));
+    EXPECT_EQ(desk->refusalOf(Command::unlock, unlockPayload(customer, QUuid::createUuid())), QStringLiteral("(answered)"));
+    EXPECT_EQ(desk->refusalOf(Command::count, WireMessage::encode(Query(customer))), QStringLiteral("Say hello first."));
+    EXPECT_TRUE(log.contains(QStringLiteral("? · lock refused: Say hello first.")));
+
+    EXPECT_TRUE(desk->hello(QStringLiteral("Desk")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Desk connected.")));
+    const auto saved = desk->request(Command::save, saveCustomer(QUuid::createUuid(), QStringLiteral("Ann")));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->kind, WireMessage::Kind::response);
+    const auto counted = desk->request(Command::count, WireMessage::encode(Query(customer)));
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->payload, hex("01"));
+    // A refusal answers the request and keeps the connection.
+    EXPECT_EQ(desk->refusalOf(Command::beginTransaction), QStringLiteral("This server does not speak this command yet."));
+    EXPECT_EQ(desk->refusalOf(Command::ping), QStringLiteral("(answered)"));
+    // A large frame is fine once the channel is up.
+    const auto large = desk->request(Command::save, recordChange(customer, QUuid::createUuid(), true, 0,
+                                                                 {{QStringLiteral("name"), text(QString(100'000, u'x'))}}));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->kind, WireMessage::Kind::response);
+    const ServerStatistics::Snapshot snapshot = transport->statisticsSnapshot();
+    EXPECT_EQ(snapshot.connections.size(), 1);
+    EXPECT_GE(snapshot.totalRequests, 8);
+}
+
+TEST_F(TransportTest, HelloRefusalsTable)
+{
+    const struct {
+        QByteArray payload;
+        QString sentence;
+    } cases[] = {
+        {"{\"protocol\":1,\"name\":\"Old\"}",
+         QStringLiteral("This application speaks protocol 1, the server speaks 2 — please update the application.")},
+        {"{\"protocol\":3,\"name\":\"New\"}",
+         QStringLiteral("This application speaks protocol 3, the server speaks 2 — please update the server.")},
+        {"{\"protocol\":2}", QStringLiteral("The connection's hello was not one.")},
+        {"{\"protocol\":2,\"name\":4}", QStringLiteral("The connection's hello was not one.")},
+        {"{\"protocol\":2.5,\"name\":\"x\"}", QStringLiteral("The connection's hello was not one.")},
+        {"[2]", QStringLiteral("The connection's hello was not one.")},
+        {"not json", QStringLiteral("The connection's hello was not one.")},
+    };
+    auto desk = client(std::nullopt);
+    const qint64 before = refused();
+    for (const auto &c : cases)
+        EXPECT_EQ(desk->refusalOf(Command::hello, c.payload), c.sentence) << c.payload.constData();
+    EXPECT_EQ(refused(), before + qint64(std::size(cases)));
+    EXPECT_EQ(desk->refusalOf(Command::hello, "{\"protocol\":2,\"name\":\"\"}"), QStringLiteral("(answered)"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Unbenannt connected.")));
+}
+
+TEST_F(TransportTest, SomethingThatIsNotARequestIsAnsweredWithIdentifierZero)
+{
+    auto desk = client();
+    desk->sendMessage(WireMessage::response(7, {}));
+    const auto answer = desk->readMessage();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, WireMessage::Kind::error);
+    EXPECT_EQ(answer->id, 0u);
+    EXPECT_EQ(answer->payload, QByteArray("The connection sent something that is not a request."));
+    EXPECT_TRUE(log.contains(QStringLiteral("Desk · ? refused: The connection sent something that is not a request.")));
+
+    // A frame the channel cannot open ends the connection without a word.
+    desk->sendFrame(QByteArray(40, 'x'));
+    EXPECT_TRUE(desk->isClosedByServer());
+}
+
+TEST_F(TransportTest, AnUnpairedDeviceHearsTheSingleNotPairedByte)
+{
+    const qint64 before = refused();
+    TransportTestClient stranger(transport->port());
+    const SecureChannel::Begun begun =
+        SecureChannel::clientBegin(PrivateKey::generate(), pairing->publicKey());
+    stranger.sendFrame(QByteArray(1, char(ChannelLabels::channelHelloMarker)) + begun.hello);
+    EXPECT_EQ(stranger.readFrame(), hex("03"));
+    EXPECT_TRUE(stranger.isClosedByServer());
+    EXPECT_EQ(refused(), before + 1);
+}
+
+TEST_F(TransportTest, AFirstFrameOfNoKnownHandshakeIsCut)
+{
+    for (const QByteArray &first : {hex("05"), QByteArray()}) {
+        TransportTestClient stranger(transport->port());
+        stranger.sendFrame(first);
+        EXPECT_FALSE(stranger.readFrame(2000));
+    }
+    EXPECT_TRUE(processUntil([&] { return log.count(QStringLiteral("A connection spoke no known handshake and was cut.")) == 2; }));
+}
+
+TEST_F(TransportTest, FramesBeforeTheChannelAreSmall)
+{
+    // A header announcing more than a pairing request can hold: cut before a byte of it arrives.
+    TransportTestClient stranger(transport->port());
+    stranger.sendRaw(hex("00 00 04 24"));
+    EXPECT_TRUE(stranger.isClosedByServer());
+
+    // A pairing request with a name of more than 1 KiB, likewise.
+    pairing = std::make_shared<PairingStore>(std::nullopt);
+    transport->setApprovePairing([](quint64, const QString &, const QString &, std::function<void(bool)>) {});
+    TransportTestClient longName(transport->port());
+    EXPECT_FALSE(longName.beginPairing(PrivateKey::generate(), QString(1100, u'n')));
+    EXPECT_TRUE(longName.isClosedByServer());
+}
+
+// MARK: Pushes and locks
+
+TEST_F(TransportTest, AWriteIsPushedToEveryGreetedConnectionAfterTheWritersAnswer)
+{
+    auto writer = client(QStringLiteral("Writer"));
+    auto reader = client(QStringLiteral("Reader"));
+    auto silent = client(std::nullopt);
+    writer->sendRequest(40, Command::save, saveCustomer(QUuid::createUuid(), QStringLiteral("Ann")));
+    const auto first = writer->readMessage();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, WireMessage::Kind::response);
+    EXPECT_EQ(first->id, 40u);
+    const auto own = writer->nextPush();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->pushKind, WireMessage::Push::tableChanged);
+    EXPECT_EQ(own->payload, customer.toUtf8());
+    const auto other = reader->nextPush();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->payload, customer.toUtf8());
+    EXPECT_FALSE(silent->nextPush(300));
+
+    transport->announce(QString());
+    const auto announced = reader->nextPush();
+    ASSERT_TRUE(announced);
+    EXPECT_EQ(announced->pushKind, WireMessage::Push::announcement);
+    EXPECT_TRUE(announced->payload.isEmpty());
+}
+
+TEST_F(TransportTest, LocksAreTakenAskedAboutAndFreedWhenTheHolderGoes)
+{
+    auto ann = client(QStringLiteral("Ann"));
+    auto bo = client(QStringLiteral("Bo"));
+    const QUuid record = QUuid::createUuid();
+    const auto taken = ann->request(Command::lock, lockPayload(customer, record, 0));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->payload, hex("01 03") + "Ann");
+    const auto again = ann->request(Command::lock, lockPayload(customer, record, 0));
+    EXPECT_EQ(again->payload, hex("01 03") + "Ann");
+    EXPECT_EQ(bo->request(Command::lock, lockPayload(customer, record, 0))->payload, hex("00 03") + "Ann");
+    EXPECT_EQ(bo->request(Command::lock, lockPayload(customer, record, 1))->payload, hex("01 03") + "Ann");
+    EXPECT_EQ(bo->request(Command::lock, lockPayload(customer, QUuid::createUuid(), 1))->payload, hex("00 00"));
+    EXPECT_EQ(bo->refusalOf(Command::lock, hex("01 54 04 0f") + QByteArray(15, 'x') + hex("00")),
+              QStringLiteral("The connection asked to lock something that is not a record."));
+    EXPECT_EQ(bo->refusalOf(Command::lock, unlockPayload(customer, record)),
+              QStringLiteral("The connection sent a message that ends too early."));
+    // Two lock pushes reached Bo, one for each time Ann took it.
+    for (int i = 0; i < 2; ++i) {
+        const auto push = bo->nextPush();
+        ASSERT_TRUE(push);
+        EXPECT_EQ(push->payload, ServerPushes::lockChangedPayload(customer, record, QStringLiteral("Ann")));
+    }
+    const QList<ServerTransport::HeldLock> held = transport->locksSnapshot();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first().holderName, QStringLiteral("Ann"));
+    EXPECT_EQ(held.first().recordText, QStringLiteral("a Customer"));
+
+    ann->close();
+    const auto released = bo->nextPush();
+    ASSERT_TRUE(released);
+    EXPECT_EQ(released->payload, ServerPushes::lockChangedPayload(customer, record, QString()));
+    EXPECT_TRUE(processUntil([&] { return log.count(QStringLiteral("Ann disconnected.")) == 1; }));
+    EXPECT_TRUE(transport->locksSnapshot().isEmpty());
+}
+
+TEST_F(TransportTest, TheHostReleasesLocksAndForgetsDevices)
+{
+    auto ann = client(QStringLiteral("Ann"));
+    const QUuid record = QUuid::createUuid();
+    ann->request(Command::save, saveCustomer(record, QStringLiteral("Miller")));
+    ann->request(Command::lock, lockPayload(customer, record, 0));
+    const QList<ServerTransport::HeldLock> held = transport->locksSnapshot();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first().recordText, QStringLiteral("Miller"));
+    EXPECT_EQ(held.first().id, customer + QLatin1Char('/') + record.toString(QUuid::WithoutBraces).toUpper());
+    for (const QString &malformed : {QStringLiteral("Customer"), QStringLiteral("Customer/not-a-uuid"), QStringLiteral("/x")})
+        transport->releaseLock(malformed);
+    EXPECT_EQ(transport->locksSnapshot().size(), 1);
+    transport->releaseLock(held.first().id);
+    EXPECT_TRUE(transport->locksSnapshot().isEmpty());
+
+    const QList<ServerTransport::TableRows> rows = transport->tableRowCounts();
+    QStringList tables;
+    for (const auto &row : rows)
+        tables.append(row.table);
+    EXPECT_EQ(tables, (QStringList{customer, QStringLiteral("Invoice"), QStringLiteral("Label")}));
+    EXPECT_EQ(rows.first().rows, 1);
+
+    auto bo = client(QStringLiteral("Bo"));
+    const QString annKey = pairing->devices().first().key;
+    transport->removeDevice(annKey);
+    EXPECT_TRUE(ann->isClosedByServer());
+    EXPECT_EQ(bo->refusalOf(Command::ping), QStringLiteral("(answered)"));
+    EXPECT_EQ(pairing->devices().size(), 1);
+}
+
+// MARK: Silence, limits and stopping
+
+TEST_F(TransportTest, TheSweepCutsHalfOpenConnectionsAndFreesTheLocksOfSilentOnes)
+{
+    auto ann = client(QStringLiteral("Ann"));
+    for (int i = 0; i < 2; ++i)
+        ann->request(Command::lock, lockPayload(customer, QUuid::createUuid(), 0));
+    ann->pushes.clear();
+    TransportTestClient halfOpen(transport->port());
+    auto channelOnly = client(std::nullopt);
+    ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 3; }));
+
+    laterBy(7);
+    transport->sweepSilentConnections();
+    EXPECT_EQ(transport->connectionCount(), 3);
+    laterBy(2);
+    transport->sweepSilentConnections();
+    EXPECT_TRUE(halfOpen.isClosedByServer());
+    EXPECT_TRUE(channelOnly->isClosedByServer());
+    EXPECT_EQ(log.count(QStringLiteral("Reaped a half-open connection (never said hello).")), 2);
+    EXPECT_EQ(transport->locksSnapshot().size(), 2);
+
+    laterBy(22);
+    transport->sweepSilentConnections();
+    EXPECT_TRUE(transport->locksSnapshot().isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        const auto push = ann->nextPush();
+        ASSERT_TRUE(push);
+        EXPECT_EQ(push->pushKind, WireMessage::Push::lockChanged);
+    }
+    // The silent one stays and may speak again.
+    EXPECT_EQ(ann->refusalOf(Command::ping), QStringLiteral("(answered)"));
+}
+
+TEST_F(TransportTest, AClientThatNeverReadsIsCut)
+{
+    ServerTransport::Options options;
+    options.largestUnsent = 256 * 1024;
+    options.unsentBeforeReadingStops = 64 * 1024;
+    start(options);
+    auto reader = client(QStringLiteral("Reader"));
+    // A receive window too small for the pushes that follow; this client never reads again.
+    const PrivateKey device = PrivateKey::generate();
+    pairing->allow(device.publicKey(), QStringLiteral("Sleeper"));
+    TransportTestClient sleeper(transport->port(), 4096);
+    ASSERT_TRUE(sleeper.openChannel(device, pairing->publicKey()));
+    ASSERT_TRUE(sleeper.hello(QStringLiteral("Sleeper")));
+
+    const QString large(64 * 1024, u'a');
+    for (int i = 0; i < 400 && transport->connectionCount() == 2; ++i) {
+        transport->announce(large);
+        ASSERT_TRUE(reader->nextPush());
+    }
+    EXPECT_TRUE(processUntil([&] { return transport->connectionCount() == 1; }));
+    EXPECT_TRUE(processUntil([&] { return log.contains(QStringLiteral("Sleeper did not read what the server sent and was cut.")); }));
+    EXPECT_EQ(reader->refusalOf(Command::ping), QStringLiteral("(answered)"));
+}
+
+TEST_F(TransportTest, TheLimitRefusesOneConnectionTooMany)
+{
+    ServerTransport::Options options;
+    options.maxConnections = 3;
+    start(options);
+    std::vector<std::unique_ptr<TransportTestClient>> held;
+    for (int i = 0; i < 3; ++i)
+        held.push_back(std::make_unique<TransportTestClient>(transport->port()));
+    ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 3; }));
+    const qint64 before = refused();
+    TransportTestClient extra(transport->port());
+    EXPECT_TRUE(extra.isClosedByServer());
+    EXPECT_FALSE(extra.readFrame(100));
+    EXPECT_TRUE(processUntil([&] { return refused() == before + 1; }));
+    EXPECT_TRUE(processUntil([&] { return log.contains(QStringLiteral("At 3 connections — refused a new one.")); }));
+
+    held.front()->close();
+    ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 2; }));
+    auto next = client(QStringLiteral("Next"));
+    EXPECT_EQ(next->refusalOf(Command::ping), QStringLiteral("(answered)"));
+}
+
+TEST_F(TransportTest, FifteenHundredConnectionsAreHeldAtOnce)
+{
+    // Both ends of every connection live in this process.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 3200) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 8192);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < 3200)
+        GTEST_SKIP() << "This system allows too few open files.";
+    std::vector<std::unique_ptr<TransportTestClient>> held;
+    held.reserve(1500);
+    for (int i = 0; i < 1500; ++i)
+        held.push_back(std::make_unique<TransportTestClient>(transport->port()));
+    ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 1500; }, 20000));
+    const qint64 before = refused();
+    TransportTestClient extra(transport->port());
+    EXPECT_TRUE(extra.isClosedByServer());
+    EXPECT_TRUE(processUntil([&] { return refused() == before + 1; }));
+    held.resize(1499);
+    ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 1499; }, 20000));
+    auto last = client(QStringLiteral("Last"));
+    EXPECT_EQ(last->refusalOf(Command::ping), QStringLiteral("(answered)"));
+}
+
+TEST_F(TransportTest, StoppingUnderLoadCutsEveryoneQuietly)
+{
+    std::vector<std::unique_ptr<TransportTestClient>> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.push_back(client(QStringLiteral("Busy ") + QString::number(i)));
+    std::atomic<bool> running = true;
+    std::vector<std::thread> workers;
+    for (auto &each : clients) {
+        workers.emplace_back([&, connection = each.get()] {
+            for (int i = 0; i < 100000 && running; ++i) {
+                if (!connection->request(Command::count, WireMessage::encode(Query(customer))))
+                    return;
+            }
+        });
+    }
+    QThread::msleep(200);
+    transport->stop();
+    running = false;
+    for (std::thread &worker : workers)
+        worker.join();
+    for (auto &each : clients)
+        EXPECT_TRUE(each->isClosedByServer());
+    EXPECT_FALSE(log.contains(QStringLiteral(" disconnected.")));
+    EXPECT_EQ(transport->connectionCount(), 0);
+}
+
+// MARK: Pairing
+
+TEST_F(TransportTest, ADevicePairsWhenTheOperatorAllowsIt)
+{
+    std::mutex lock;
+    std::optional<QString> shownCode;
+    std::function<void(bool)> answer;
+    transport->setApprovePairing([&](quint64, const QString &name, const QString &code, std::function<void(bool)> decide) {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(name, QStringLiteral("Front Desk"));
+        shownCode = code;
+        answer = std::move(decide);
+    });
+    const PrivateKey device = PrivateKey::generate();
+    TransportTestClient newcomer(transport->port());
+    const std::optional<QString> code = newcomer.beginPairing(device, QStringLiteral("Front Desk"));
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(processUntil([&] {
+        std::lock_guard guard(lock);
+        return bool(answer);
+    }));
+    EXPECT_EQ(shownCode, code);
+    // Waiting for the operator is not silence.
+    laterBy(60);
+    transport->sweepSilentConnections();
+    answer(true);
+    answer(true);
+    const std::optional<Curve25519::PublicKey> server = newcomer.finishPairing();
+    ASSERT_TRUE(server);
+    EXPECT_EQ(*server, pairing->publicKey());
+    EXPECT_TRUE(newcomer.isClosedByServer());
+    EXPECT_TRUE(pairing->isAllowed(device.publicKey()));
+    EXPECT_EQ(pairing->name(device.publicKey()), QStringLiteral("Front Desk"));
+
+    // The device now opens a channel.
+    TransportTestClient paired(transport->port());
+    EXPECT_TRUE(paired.openChannel(device, pairing->publicKey()));
+}
+
+TEST_F(TransportTest, ARefusedOrAbandonedPairingLeavesNoDevice)
+{
+    std::mutex lock;
+    QList<std::function<void(bool)>> answers;
+    std::atomic<int> ended = 0;
+    transport->setApprovePairing([&](quint64, const QString &, const QString &, std::function<void(bool)> decide) {
+        std::lock_guard guard(lock);
+        answers.append(std::move(decide));
+    });
+    transport->setPairingEnded([&](quint64) { ++ended; });
+    const qint64 before = refused();
+
+    const PrivateKey refusedDevice = PrivateKey::generate();
+    TransportTestClient refusedClient(transport->port());
+    ASSERT_TRUE(refusedClient.beginPairing(refusedDevice, QStringLiteral("Refused")));
+    ASSERT_TRUE(processUntil([&] {
+        std::lock_guard guard(lock);
+        return answers.size() == 1;
+    }));
+    answers.first()(false);
+    EXPECT_TRUE(refusedClient.isClosedByServer());
+    EXPECT_FALSE(pairing->isAllowed(refusedDevice.publicKey()));
+
+    TransportTestClient leaving(transport->port());
+    ASSERT_TRUE(leaving.beginPairing(PrivateKey::generate(), QStringLiteral("Leaving")));
+    ASSERT_TRUE(processUntil([&] {
+        std::lock_guard guard(lock);
+        return answers.size() == 2;
+    }));
+    leaving.close();
+    EXPECT_TRUE(processUntil([&] { return ended == 1; }));
+    EXPECT_EQ(log.count(QStringLiteral("A pairing request went away unanswered.")), 1);
+    answers.last()(true);
+    EXPECT_TRUE(pairing->devices().isEmpty());
+    EXPECT_TRUE(processUntil([&] { return refused() == before + 1; }));
+
+    // A request that never shows its key is cut like any half-open connection.
+    TransportTestClient stalled(transport->port());
+    stalled.sendFrame(SecureChannel::PairingFrames::request(SecureChannel::Pairing(), QStringLiteral("Stalled")));
+    ASSERT_TRUE(stalled.readFrame());
+    laterBy(9);
+    transport->sweepSilentConnections();
+    EXPECT_TRUE(stalled.isClosedByServer());
+}
+
+TEST_F(TransportTest, WithoutAnOperatorEveryPairingIsCut)
+{
+    const qint64 before = refused();
+    TransportTestClient newcomer(transport->port());
+    EXPECT_FALSE(newcomer.beginPairing(PrivateKey::generate(), QStringLiteral("Nobody asks")));
+    EXPECT_TRUE(newcomer.isClosedByServer());
+    EXPECT_TRUE(processUntil([&] { return refused() == before + 1; }));
+}
+
+// MARK: The rest of the transport's own commands
+
+TEST_F(TransportTest, StatusAndClientArchive)
+{
+    auto desk = client(QStringLiteral("Desk"));
+    auto other = client(std::nullopt);
+    const auto status = desk->request(Command::serverStatus);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(WireMessage::ServerStatus::decode(status->payload).connections, 1);
+    EXPECT_EQ(desk->refusalOf(Command::clientArchive), QStringLiteral("This server carries no client application."));
+    transport->setClientArchive([] { return std::optional<QByteArray>(QByteArray(1'048'575, 'z')); });
+    const auto archive = desk->request(Command::clientArchive);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->payload.size(), 1'048'575);
+    EXPECT_TRUE(log.contains(QStringLiteral("Desk fetched the client application (0 MB).")));
+    EXPECT_EQ(other->refusalOf(Command::serverStatus), QStringLiteral("Say hello first."));
+}
+
+TEST(ServerTransportLog, PeerTextIsEscapedForOneLine)
+{
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("Desk"), QStringLiteral("Desk")},
+        {QStringLiteral("Evil\nINFO forged"), QStringLiteral("Evil\\nINFO forged")},
+        {QStringLiteral("tab\there\r"), QStringLiteral("tab\\there\\r")},
+        {QStringLiteral("back\\slash"), QStringLiteral("back\\\\slash")},
+        {QString(QChar(0x1b)) + QStringLiteral("[31m"), QStringLiteral("\\u001b[31m")},
+        {QString(QChar(0x2028)), QStringLiteral("\\u2028")},
+        {QStringLiteral("Zoë 🙂"), QStringLiteral("Zoë 🙂")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ServerTransport::loggable(c.text), c.expected);
+}
+
+TEST_F(TransportTest, ADevicesNameReachesTheLogOnOneLine)
+{
+    client(QStringLiteral("Evil\nERROR server: forged"));
+    EXPECT_TRUE(processUntil([&] { return log.contains(QStringLiteral("Evil\\nERROR server: forged connected.")); }));
+}
