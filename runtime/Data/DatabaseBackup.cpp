@@ -38,6 +38,10 @@ const QString manifestFileName = QStringLiteral("manifest.json");
 const QString filesSchema = QStringLiteral("brevastolFiles");
 const QString passwordRequiredIdentifier = QStringLiteral("brevastol.backup.passwordRequired");
 const QString incompletePackageIdentifier = QStringLiteral("brevastol.backup.incompletePackage");
+// A package is written in a hidden staging folder beside it, and a restore makes its
+// incoming copies hidden beside the live files.
+const QString stagingSuffix = QStringLiteral(".writing");
+const QString incomingPrefix = QStringLiteral(".restoring-");
 const QStringList companionSuffixes = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
 std::function<void()> &betweenRestoreRenames()
@@ -654,6 +658,32 @@ void detail::setBetweenRestoreRenames(std::function<void()> hook)
     betweenRestoreRenames() = std::move(hook);
 }
 
+// ---- leftovers ------------------------------------------------------------------
+
+void removeStaleLeftovers(const QString &folder)
+{
+    const QDir directory(folder);
+    if (folder.isEmpty() || !directory.exists())
+        return;
+    const QDateTime untouchedSince =
+        QDateTime::currentDateTimeUtc().addSecs(-std::chrono::duration_cast<std::chrono::seconds>(staleLeftoverAge).count());
+    const QFileInfoList entries =
+        directory.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        const bool staging = name.startsWith(QLatin1Char('.')) && name.endsWith(fileExtension + stagingSuffix);
+        if (!staging && !name.startsWith(incomingPrefix))
+            continue;
+        // A link to nothing has no time and goes.
+        const QDateTime touched = entry.lastModified();
+        if (touched.isValid() && touched > untouchedSince)
+            continue;
+        removeItem(entry.filePath());
+        Logbook::shared().info(QStringLiteral("Removed what an interrupted backup or restore left: ") + entry.filePath(),
+                               logSubsystem);
+    }
+}
+
 // ---- writing ------------------------------------------------------------------------
 
 Info write(SQLiteConnection &live, const QString &packagePath, const std::optional<QString> &password,
@@ -677,7 +707,8 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
                                 + DiskSpace::fileSize(DatabaseEncryption::filesDatabasePath(live.path()));
     DiskSpace::ensureRoom(needed, packagePath);
 
-    const QString staging = QDir(destination).filePath(QLatin1Char('.') + package.fileName() + QStringLiteral(".writing"));
+    removeStaleLeftovers(destination);
+    const QString staging = QDir(destination).filePath(QLatin1Char('.') + package.fileName() + stagingSuffix);
     removeItem(staging);
     if (!QDir().mkdir(staging))
         throw BrevastolError(QStringLiteral("The folder “%@” could not be created."), {staging});
@@ -924,6 +955,7 @@ QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &l
         const QDir directory(folder);
         if (!directory.exists())
             continue;
+        removeStaleLeftovers(folder);
         const QFileInfoList entries = directory.entryInfoList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
         for (const QFileInfo &entry : entries) {
@@ -974,10 +1006,26 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
     const std::optional<DatabaseKey> sourceKey = password ? passphraseKey(password) : liveKey;
     std::unique_ptr<SQLiteConnection> source = openWithFallback(BackupPackage::database(packagePath), sourceKey);
     verifyIntegrity(*source);
+    // The stored files are checked as well before anything is copied: a package whose
+    // files database is damaged would restore records without their files.
+    const QString packageFiles = QDir(packagePath).filePath(filesFileName);
+    std::unique_ptr<SQLiteConnection> files;
+    if (QFileInfo(packagePath).isDir() && QFileInfo(packageFiles).isFile()) {
+        try {
+            files = openWithFallback(packageFiles, sourceKey);
+        } catch (const OperationCancelled &) {
+            throw;
+        } catch (const BrevastolError &error) {
+            throw BrevastolError(QStringLiteral("That backup is damaged, so nothing was changed."), {},
+                                 error.technicalDetail().value_or(error.englishMessage()));
+        }
+        verifyIntegrity(*files);
+    }
 
     const QString folder = QFileInfo(liveDatabasePath).absolutePath();
+    removeStaleLeftovers(folder);
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QString restoredData = QDir(folder).filePath(QStringLiteral(".restoring-") + uuid + QStringLiteral(".sqlite"));
+    const QString restoredData = QDir(folder).filePath(incomingPrefix + uuid + QStringLiteral(".sqlite"));
     const QString restoredFiles = DatabaseEncryption::filesDatabasePath(restoredData);
     const QString asideData = QDir(folder).filePath(QStringLiteral(".replaced-") + uuid + QStringLiteral(".sqlite"));
     const TemporaryFiles temporaries({restoredData, restoredFiles});
@@ -985,12 +1033,10 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
     copyUnderKey(*source, restoredData, liveKey);
     source.reset();
 
-    bool restoresFiles = false;
-    const QString packageFiles = QDir(packagePath).filePath(filesFileName);
-    if (QFileInfo(packagePath).isDir() && QFileInfo(packageFiles).isFile()) {
-        std::unique_ptr<SQLiteConnection> files = openWithFallback(packageFiles, sourceKey);
+    const bool restoresFiles = files != nullptr;
+    if (files) {
         copyUnderKey(*files, restoredFiles, liveKey);
-        restoresFiles = true;
+        files.reset();
     }
 
     {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -75,6 +76,13 @@ QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &l
 void restore(const QString &packagePath, const std::optional<QString> &password, const QString &liveDatabasePath,
              const std::optional<DatabaseKey> &liveKey, const QString &expectedIdentifier,
              std::int64_t currentSchemaVersion, const std::shared_ptr<CancelToken> &cancelToken = {});
+
+// Removes what a backup or restore killed midway left hidden in the folder (a package's
+// staging folder, a restore's incoming copies) once nothing has touched it for
+// `staleLeftoverAge`: no backup or restore still running could be using it then.
+// Writing, listing and restoring call it for the folders they use. Never fails.
+inline constexpr std::chrono::minutes staleLeftoverAge{15};
+void removeStaleLeftovers(const QString &folder);
 
 // "This backup is protected by a password.", told apart by its technical detail.
 BrevastolError passwordRequired();

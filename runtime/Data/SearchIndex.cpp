@@ -337,6 +337,11 @@ void SearchIndex::requireSearchable(const QString &searchText)
     if (searchText.size() > longestSearch)
         throw BrevastolError(QStringLiteral("That search is too long: a search can hold at most %@ characters."),
                              {QString::number(longestSearch)});
+    // Each word is a term of its own for the index, and the work grows faster than the
+    // number of terms.
+    if (searchWords(searchText).size() > mostSearchWords)
+        throw BrevastolError(QStringLiteral("That search has too many words: a search can hold at most %@ words."),
+                             {QString::number(mostSearchWords)});
 }
 
 } // namespace brevastol

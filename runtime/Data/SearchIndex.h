@@ -47,9 +47,10 @@ std::optional<QString> matchExpression(const QString &searchText);
 // The words of a search text as the match expression takes them.
 QStringList searchWords(const QString &searchText);
 
-// Searches longer than this are refused before they reach the index.
+// Searches longer than this, or with more words, are refused before they reach the index.
 inline constexpr qsizetype longestSearch = 1000;
-// Throws BrevastolError for a search text beyond that bound.
+inline constexpr qsizetype mostSearchWords = 32;
+// Throws BrevastolError for a search text beyond those bounds.
 void requireSearchable(const QString &searchText);
 
 // The FTS5 tables of the database whose names end in "_search". Ordinary tables

@@ -377,7 +377,14 @@ void SQLiteConnection::backup(const QString &toPath)
 
 bool SQLiteConnection::integrityCheckPassed()
 {
-    const SQLiteValue result = scalar(QStringLiteral("PRAGMA integrity_check"));
+    SQLiteValue result;
+    try {
+        result = scalar(QStringLiteral("PRAGMA integrity_check"));
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const BrevastolError &) {
+        return false;
+    }
     switch (result.kind()) {
     case SQLiteValue::Kind::integer:
     case SQLiteValue::Kind::real:

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <stdexcept>
+#include <sys/time.h>
 #include <gtest/gtest.h>
 
 using namespace brevastol;
@@ -767,4 +768,117 @@ TEST_F(DatabaseBackupTest, CancelledWritesRestoresAndListingsLeaveEverythingAsIt
     EXPECT_EQ(fileContents(liveFilesPath()), files);
     EXPECT_EQ(liveFolderEntries(), entries);
     EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("earlier")), std::nullopt, std::nullopt), earlier);
+}
+
+namespace {
+
+// Overwrites one page of a plain database file with noise, keeping its size.
+void spoilPage(const QString &path, qint64 page, qint64 pageSize = 4096)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GE(file.size(), (page + 1) * pageSize);
+    ASSERT_TRUE(file.seek(page * pageSize));
+    file.write(QByteArray(pageSize, '\x5a'));
+}
+
+qint64 rootPage(const QString &path, const QString &table)
+{
+    SQLiteConnection connection(path);
+    return connection.scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"), {SQLiteValue::text(table)})
+        .integerValue()
+        .value_or(0);
+}
+
+} // namespace
+
+// A package whose information reads fine can still be damaged further in, in its data or
+// in its stored files: the restore says so in its own words and changes nothing.
+TEST_F(DatabaseBackupTest, ADamagedPackageThatReadsFineRestoresNothing)
+{
+    for (const bool inFiles : {false, true}) {
+        SCOPED_TRACE(inFiles ? "files" : "data");
+        QDir(backups()).removeRecursively();
+        QDir(QFileInfo(livePath()).absolutePath()).removeRecursively();
+        auto live = makeLive(std::nullopt);
+        for (int index = 0; index < 200; ++index)
+            live->addCustomer(QStringLiteral("Customer %1 ").arg(index).repeated(20));
+        live->storeFile(QUuid::createUuid(), QStringLiteral("big"), QByteArray(64 * 1024, 'b'));
+        write(*live, QStringLiteral("before"));
+        live->close();
+
+        const QString packageData = BackupPackage::database(package(QStringLiteral("before")));
+        const QString packageFiles = QDir(package(QStringLiteral("before"))).filePath(QStringLiteral("files.sqlite"));
+        if (inFiles) {
+            // The last page holds the stored bytes; the list of files stays readable.
+            spoilPage(packageFiles, QFileInfo(packageFiles).size() / 4096 - 1);
+        } else {
+            spoilPage(packageData, rootPage(packageData, QStringLiteral("Customers")) - 1);
+        }
+        ASSERT_NO_THROW(DatabaseBackup::read(package(QStringLiteral("before")), std::nullopt, std::nullopt));
+
+        const QByteArray liveBefore = fileContents(livePath());
+        const QByteArray filesBefore = fileContents(liveFilesPath());
+        BrevastolError caught{QString()};
+        EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(),
+                                                          std::nullopt, shop, 3); },
+                            &caught),
+                  QStringLiteral("That backup is damaged, so nothing was changed."))
+            << caught.description().toStdString();
+        EXPECT_EQ(fileContents(livePath()), liveBefore);
+        EXPECT_EQ(fileContents(liveFilesPath()), filesBefore);
+        EXPECT_EQ(liveFolderEntries(), (QStringList{QStringLiteral("data.files.sqlite"), QStringLiteral("data.sqlite")}));
+    }
+}
+
+// A backup or restore killed midway leaves hidden staging folders and incoming copies;
+// the next backup, listing or restore in that folder removes those nothing has touched
+// for a while, and leaves fresh ones, which may belong to work still running.
+TEST_F(DatabaseBackupTest, LeftoversOfKilledBackupsAndRestoresAreRemovedWhenStale)
+{
+    auto live = makeLive(std::nullopt);
+    QDir().mkpath(backups());
+    const QString liveFolder = QFileInfo(livePath()).absolutePath();
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto leave = [&](const QString &path, bool folder, bool stale) {
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+            QFile inside(path + QStringLiteral("/data.sqlite"));
+            ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+            inside.write(QByteArray(1000, 'x'));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1000, 'x'));
+        }
+        if (stale) {
+            const struct timeval times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+            ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+        }
+    };
+    const QString staleStaging = backups() + QStringLiteral("/.2026-01-01 Shop") + DatabaseBackup::fileExtension + QStringLiteral(".writing");
+    const QString freshStaging = backups() + QStringLiteral("/.2026-01-02 Shop") + DatabaseBackup::fileExtension + QStringLiteral(".writing");
+    const QString staleIncoming = liveFolder + QStringLiteral("/.restoring-OLD.sqlite");
+    const QString freshIncoming = liveFolder + QStringLiteral("/.restoring-NEW.sqlite");
+    const QString unrelated = backups() + QStringLiteral("/.hidden-notes.writing");
+    leave(staleStaging, true, true);
+    leave(freshStaging, true, false);
+    leave(staleIncoming, false, true);
+    leave(freshIncoming, false, false);
+    leave(unrelated, false, true);
+
+    write(*live, QStringLiteral("now"));
+    EXPECT_FALSE(QFileInfo::exists(staleStaging));
+    EXPECT_TRUE(QFileInfo::exists(freshStaging));
+    EXPECT_TRUE(QFileInfo::exists(unrelated)) << "only what a backup makes is taken away";
+
+    leave(staleStaging, true, true);
+    DatabaseBackup::list({backups()}, std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(staleStaging));
+
+    live->close();
+    DatabaseBackup::restore(package(QStringLiteral("now")), std::nullopt, livePath(), std::nullopt, shop, 3);
+    EXPECT_FALSE(QFileInfo::exists(staleIncoming));
+    EXPECT_TRUE(QFileInfo::exists(freshIncoming));
+    EXPECT_TRUE(QFileInfo::exists(freshStaging));
 }

@@ -468,12 +468,6 @@ TEST_F(DatabaseBridgeTest, HooksOutlivingTheBridgeAnswerTheirNeutralValue)
               QStringLiteral("null 0 0 null"));
 }
 
-} // namespace
-} // namespace brevastol::test
-
-namespace brevastol::test {
-namespace {
-
 // Database work a script starts is native work the engine cannot stop by itself: it ends
 // at the script's time limit all the same, and searches too large to be worth running are
 // refused before they start.
@@ -510,6 +504,8 @@ TEST_F(DatabaseBridgeTest, ASearchTooLargeToRunIsRefusedAtOnce)
     EXPECT_EQ(failure(QStringLiteral("database.Order.search('w '.repeat(2 ** 24)).count()")),
               QStringLiteral("That search is too long: a search can hold at most 1000 characters."));
     EXPECT_EQ(run(QStringLiteral("database.Order.search('express '.repeat(32)).count()")), QStringLiteral("2"));
+    EXPECT_EQ(failure(QStringLiteral("database.Order.search('express '.repeat(33)).count()")),
+              QStringLiteral("That search has too many words: a search can hold at most 32 words."));
 }
 
 } // namespace
