@@ -139,6 +139,19 @@ inline QByteArray newCustomer(const QUuid &id, const QString &name)
     return recordChange(QStringLiteral("Customer"), id, true, 0, {{QStringLiteral("name"), text(name)}});
 }
 
+// A client of the paired device with its channel open, greeted under the name; none when
+// the server refused either.
+inline std::unique_ptr<TransportTestClient> greetedClient(quint16 port, const Curve25519::PrivateKey &device,
+                                                          const Curve25519::PublicKey &server, const QString &name,
+                                                          int receiveBuffer = 0)
+{
+    auto client = std::make_unique<TransportTestClient>(port, receiveBuffer);
+    if (!client->isConnected() || !client->openChannel(device, server) || !client->hello(name))
+        return nullptr;
+    client->pushes.clear();
+    return client;
+}
+
 // Clients that share one paired device, each greeted under a name of its own.
 class ClientFleet {
 public:
@@ -158,11 +171,9 @@ public:
     {
         int made = 0;
         for (int i = 0; i < count; ++i) {
-            auto client = std::make_unique<TransportTestClient>(m_port);
-            if (!client->isConnected() || !client->openChannel(m_device, m_server)
-                || !client->hello(namePrefix + QString::number(m_clients.size() + 1)))
+            auto client = greetedClient(m_port, m_device, m_server, namePrefix + QString::number(m_clients.size() + 1));
+            if (!client)
                 continue;
-            client->pushes.clear();
             m_clients.push_back(std::move(client));
             ++made;
         }

@@ -81,15 +81,14 @@ TEST_F(ServerLoadTest, HealthyClientsAreAnsweredWhileOthersDieStallAndAttack)
     // Readers that ask for every customer again and again and never read an answer.
     std::vector<std::unique_ptr<TransportTestClient>> stalled;
     for (int i = 0; i < 3; ++i) {
-        auto sleeper = std::make_unique<TransportTestClient>(*port, 4096);
-        ASSERT_TRUE(sleeper->openChannel(device, serverKey));
-        ASSERT_TRUE(sleeper->hello(QStringLiteral("Sleeper")));
+        auto sleeper = greetedClient(*port, device, serverKey, QStringLiteral("Sleeper"), 4096);
+        ASSERT_TRUE(sleeper);
         for (int request = 0; request < 200; ++request)
             sleeper->sendRequest(std::uint64_t(100 + request), Command::records, customersQuery());
         stalled.push_back(std::move(sleeper));
     }
 
-    // Strangers whose first bytes are no handshake: each is cut.
+    // Strangers whose first bytes are no handshake: each is cut->
     const QByteArray hostileFirsts[] = {
         QByteArray::fromHex("ffffffff"),                         // a header announcing 4 GiB
         Wire::frame(QByteArray(2000, '\x01')),                   // more than any handshake holds
@@ -127,42 +126,37 @@ TEST_F(ServerLoadTest, HealthyClientsAreAnsweredWhileOthersDieStallAndAttack)
     workRound();
     // Clients that go mid-request: after a whole save, and halfway through one.
     for (int i = 0; i < 20; ++i) {
-        TransportTestClient leaving(*port);
-        ASSERT_TRUE(leaving.openChannel(device, serverKey));
-        ASSERT_TRUE(leaving.hello(QStringLiteral("Leaving")));
-        leaving.sendRequest(9, Command::save, newCustomer(QUuid::createUuid(), QStringLiteral("Maybe")));
-        leaving.close();
-        TransportTestClient cut(*port);
-        ASSERT_TRUE(cut.openChannel(device, serverKey));
-        ASSERT_TRUE(cut.hello(QStringLiteral("Cut")));
+        const auto leaving = greetedClient(*port, device, serverKey, QStringLiteral("Leaving"));
+        ASSERT_TRUE(leaving);
+        leaving->sendRequest(9, Command::save, newCustomer(QUuid::createUuid(), QStringLiteral("Maybe")));
+        leaving->close();
+        const auto cut = greetedClient(*port, device, serverKey, QStringLiteral("Cut"));
+        ASSERT_TRUE(cut);
         const QByteArray frame = Wire::frame(QByteArray(300, 'x'));
-        cut.sendRaw(frame.left(150));
+        cut->sendRaw(frame.left(150));
     }
     workRound();
 
     // Greeted clients that then send what no client sends.
     {
-        TransportTestClient unreadable(*port);
-        ASSERT_TRUE(unreadable.openChannel(device, serverKey));
-        ASSERT_TRUE(unreadable.hello(QStringLiteral("Unreadable")));
-        unreadable.sendFrame(QByteArray(64, 'x'));
-        EXPECT_TRUE(unreadable.isClosedByServer(10000));
+        const auto unreadable = greetedClient(*port, device, serverKey, QStringLiteral("Unreadable"));
+        ASSERT_TRUE(unreadable);
+        unreadable->sendFrame(QByteArray(64, 'x'));
+        EXPECT_TRUE(unreadable->isClosedByServer(10000));
 
-        TransportTestClient huge(*port);
-        ASSERT_TRUE(huge.openChannel(device, serverKey));
-        ASSERT_TRUE(huge.hello(QStringLiteral("Huge")));
-        huge.sendRaw(QByteArray::fromHex("7fffffff"));
-        EXPECT_TRUE(huge.isClosedByServer(10000));
+        const auto huge = greetedClient(*port, device, serverKey, QStringLiteral("Huge"));
+        ASSERT_TRUE(huge);
+        huge->sendRaw(QByteArray::fromHex("7fffffff"));
+        EXPECT_TRUE(huge->isClosedByServer(10000));
 
-        TransportTestClient garbled(*port);
-        ASSERT_TRUE(garbled.openChannel(device, serverKey));
-        ASSERT_TRUE(garbled.hello(QStringLiteral("Garbled")));
+        const auto garbled = greetedClient(*port, device, serverKey, QStringLiteral("Garbled"));
+        ASSERT_TRUE(garbled);
         // A request the channel opens but whose payload is no record change: refused, and
         // the connection goes on.
-        const QString refusal = garbled.refusalOf(Command::save, QByteArray::fromHex("ff01020304"));
+        const QString refusal = garbled->refusalOf(Command::save, QByteArray::fromHex("ff01020304"));
         EXPECT_NE(refusal, QStringLiteral("(answered)"));
         EXPECT_NE(refusal, QStringLiteral("(no answer)"));
-        EXPECT_EQ(garbled.refusalOf(Command::ping), QStringLiteral("(answered)"));
+        EXPECT_EQ(garbled->refusalOf(Command::ping), QStringLiteral("(answered)"));
     }
     for (int i = 0; i < 4; ++i)
         workRound();
@@ -171,10 +165,9 @@ TEST_F(ServerLoadTest, HealthyClientsAreAnsweredWhileOthersDieStallAndAttack)
     EXPECT_EQ(saved.size(), 300);
     // A newcomer sees at least the starting customer and every save reported.
     {
-        TransportTestClient newcomer(*port);
-        ASSERT_TRUE(newcomer.openChannel(device, serverKey));
-        ASSERT_TRUE(newcomer.hello(QStringLiteral("Newcomer")));
-        EXPECT_GE(newcomer.count(QStringLiteral("Customer")), 1 + saved.size());
+        const auto newcomer = greetedClient(*port, device, serverKey, QStringLiteral("Newcomer"));
+        ASSERT_TRUE(newcomer);
+        EXPECT_GE(newcomer->count(QStringLiteral("Customer")), 1 + saved.size());
     }
     stalled.clear();
     EXPECT_EQ(ServerProgram::terminate(server), 0);
@@ -240,10 +233,9 @@ TEST_F(ServerLoadTest, AServerKilledMidSaveKeepsEverySaveItReported)
     const std::optional<quint16> again = start(restarted, 1);
     ASSERT_TRUE(again) << restarted.readAllStandardError().constData();
     {
-        TransportTestClient till(*again);
-        ASSERT_TRUE(till.openChannel(device, serverKey));
-        ASSERT_TRUE(till.hello(QStringLiteral("Till")));
-        EXPECT_GE(till.count(QStringLiteral("Customer")), 1 + saved.size());
+        const auto till = greetedClient(*again, device, serverKey, QStringLiteral("Till"));
+        ASSERT_TRUE(till);
+        EXPECT_GE(till->count(QStringLiteral("Customer")), 1 + saved.size());
     }
     EXPECT_EQ(ServerProgram::terminate(restarted), 0);
     EXPECT_EQ(missingFromTheDatabase(saved), QList<QUuid>());
