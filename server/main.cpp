@@ -1,3 +1,4 @@
+#include "Forms/Views/MultimediaSoundOutput.h"
 #include "Scripting/ComputedFields.h"
 #include "Server/ServerAppHost.h"
 #include "Server/TerminationSignal.h"
@@ -38,7 +39,8 @@ int main(int argc, char *argv[])
     windows.progress = desk;
     windows.show = [&](ServerHost &host) {
         if (!window) {
-            window = std::make_unique<ServerWindow>(server->applicationName(), quit);
+            window = std::make_unique<ServerWindow>(server->applicationName(), quit, desk,
+                                                   std::make_shared<MultimediaSoundOutput>());
             window->show();
         }
         window->bind(host);

@@ -86,6 +86,24 @@ inline QByteArray taggedId(const QUuid &id)
     return bytes;
 }
 
+// The payloads of lock (mode 0 takes the lock, 1 only asks who holds it) and unlock.
+inline QByteArray lockPayload(const QString &table, const QUuid &id, quint8 mode)
+{
+    QByteArray payload;
+    WireMessage::appendText(table, payload);
+    payload.append(taggedId(id));
+    payload.append(char(mode));
+    return payload;
+}
+
+inline QByteArray unlockPayload(const QString &table, const QUuid &id)
+{
+    QByteArray payload;
+    WireMessage::appendText(table, payload);
+    payload.append(taggedId(id));
+    return payload;
+}
+
 using Columns = QList<std::pair<QString, SQLiteValue>>;
 
 // One record change as a client sends it: table, id, new or not, the revision it read,
