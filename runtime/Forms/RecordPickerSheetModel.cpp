@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/RecordValueReader.h"
+#include "Support/RuntimeText.h"
 
 namespace brevastol {
 
@@ -95,11 +96,9 @@ QString RecordPickerSheetModel::text(BrevastolRecord &record, const QString &pat
 QString RecordPickerSheetModel::statusText() const
 {
     const qint64 shown = m_rows.size();
-    if (shown < m_total) {
-        return QStringLiteral("Showing %1 of %2 — keep typing to narrow it down")
-            .arg(QString::number(shown), QString::number(m_total));
-    }
-    return QStringLiteral("%1 record%2").arg(QString::number(shown), shown == 1 ? QString() : QStringLiteral("s"));
+    if (shown < m_total)
+        return T(QStringLiteral("Showing %lld of %lld — keep typing to narrow it down"), shown, m_total);
+    return T(QStringLiteral("%lld record%@"), shown, shown == 1 ? QString() : QStringLiteral("s"));
 }
 
 } // namespace brevastol

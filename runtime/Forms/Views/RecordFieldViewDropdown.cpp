@@ -102,10 +102,15 @@ public:
         row->setSpacing(6);
         QLabel *picture = TransferViewStyle::symbolLabel(symbol, secondary, 14, this);
         addText(picture);
-        auto *text = new ElidedText(title);
-        text->setColor(secondary);
+        // The note on further matches is long: it wraps rather than losing its end.
+        auto *text = new QLabel(title);
+        text->setWordWrap(true);
+        TransferViewStyle::setTextColor(text, secondary);
         addText(text);
-        row->addWidget(picture);
+        // The symbol stays centred on the first line.
+        picture->setFixedHeight(std::max(picture->height(), text->fontMetrics().height()));
+        picture->setAlignment(Qt::AlignCenter);
+        row->addWidget(picture, 0, Qt::AlignTop);
         row->addWidget(text, 1);
     }
 };

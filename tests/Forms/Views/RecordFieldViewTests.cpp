@@ -433,7 +433,7 @@ TEST_F(RecordFieldViewTest, CreatingThroughAModalFormAndCancelling)
         turn();
         EXPECT_TRUE(dropdownShown());
         QWidget *row = nullptr;
-        for (ElidedText *text : panel()->findChildren<ElidedText *>()) {
+        for (QLabel *text : panel()->findChildren<QLabel *>()) {
             if (text->text() == QStringLiteral("New…"))
                 row = text->parentWidget();
         }
