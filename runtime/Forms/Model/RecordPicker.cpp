@@ -1,25 +1,9 @@
 #include "Forms/Model/RecordPicker.h"
 
 #include "Schema/Table.h"
+#include "Support/DateParsing.h"
 
 namespace brevastol::RecordPicker {
-
-namespace {
-
-// Only spaces and tabs: a line break typed into the field is part of what is searched.
-QString trimmedOfBlanks(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 QString labelField(const Table &table)
 {
@@ -56,7 +40,8 @@ Query searchQuery(const QString &table, bool isSearchable, const QString &labelF
                   const std::optional<QString> &detailField, const QString &text, const std::optional<qint64> &limit)
 {
     Query query(table, {}, {QueryOrder{labelField, false}}, limit);
-    const QString trimmed = trimmedOfBlanks(text);
+    // Spaces and tabs go; a line break typed into the field is part of what is searched.
+    const QString trimmed = DateParsing::trimmedOfBlanks(text);
     if (trimmed.isEmpty())
         return query;
     if (isSearchable) {
