@@ -15,6 +15,7 @@
 #include "Forms/Views/PlaceholderControl.h"
 #include "Forms/Views/ProblemBubble.h"
 #include "Forms/Views/ProblemMark.h"
+#include "Forms/Views/RecordFieldView.h"
 #include "Forms/Views/StyledFrame.h"
 #include "Forms/Views/TextAreaControl.h"
 #include "Forms/Views/TextEntryControl.h"
@@ -107,7 +108,7 @@ FormControl *FormObjectView::makeControl()
     }
     case FormObjectKind::checkbox: return new CheckboxControl(*this);
     case FormObjectKind::popupMenu: return placeholder();
-    case FormObjectKind::recordField: return placeholder();
+    case FormObjectKind::recordField: return new RecordFieldView(*this);
     case FormObjectKind::label: return new LabelControl(*this);
     case FormObjectKind::image: return placeholder();
     case FormObjectKind::button: return placeholder();
