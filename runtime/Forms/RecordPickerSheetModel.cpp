@@ -98,7 +98,8 @@ QString RecordPickerSheetModel::statusText() const
     const qint64 shown = m_rows.size();
     if (shown < m_total)
         return T(QStringLiteral("Showing %lld of %lld — keep typing to narrow it down"), shown, m_total);
-    return T(QStringLiteral("%lld record%@"), shown, shown == 1 ? QString() : QStringLiteral("s"));
+    // One key per number form: the English "s" suffix is no rule in the other languages.
+    return shown == 1 ? T(QStringLiteral("%lld record"), shown) : T(QStringLiteral("%lld records"), shown);
 }
 
 } // namespace brevastol
