@@ -10,9 +10,9 @@
 namespace brevastol {
 
 BrevastolApp::BrevastolApp(ApplicationController::Environment environment, QStringList arguments, QObject *parent)
-    : QObject(parent), m_controller(std::move(environment)), m_arguments(std::move(arguments)),
-      exitProgram([](int status) { QCoreApplication::exit(status); })
+    : QObject(parent), m_controller(std::move(environment)), m_arguments(std::move(arguments))
 {
+    exitProgram = [](int status) { QCoreApplication::exit(status); };
 }
 
 BrevastolApp::~BrevastolApp()

@@ -23,6 +23,8 @@ constexpr int gap = 10;
 constexpr int symbolColumn = 22;
 constexpr int symbolSide = 16;
 constexpr int lineGap = 1;
+// Small fonts draw "_" below their stated descent.
+constexpr int descentRoom = 2;
 constexpr double cornerRadius = 7;
 
 QFont nameFont()
@@ -77,7 +79,7 @@ QString RecentProjectRow::abbreviatedLocation(const QString &folder, const QStri
 QSize RecentProjectRow::sizeHint() const
 {
     const int height = verticalMargin + QFontMetrics(nameFont()).height() + lineGap
-                       + QFontMetrics(locationFont()).height() + verticalMargin;
+                       + QFontMetrics(locationFont()).height() + descentRoom + verticalMargin;
     return {240, height};
 }
 
@@ -114,8 +116,8 @@ void RecentProjectRow::paintEvent(QPaintEvent *)
                      nameMetrics.elidedText(name(), Qt::ElideRight, textWidth));
     painter.setFont(locationFont());
     painter.setPen(colors.secondaryLabel);
-    painter.drawText(QRect(textLeft, content.top() + nameMetrics.height() + lineGap, textWidth, locationMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRect(textLeft, content.top() + nameMetrics.height() + lineGap, textWidth, locationMetrics.height() + descentRoom),
+                     Qt::AlignLeft | Qt::AlignTop,
                      locationMetrics.elidedText(QDir::toNativeSeparators(location()), Qt::ElideLeft, textWidth));
 }
 

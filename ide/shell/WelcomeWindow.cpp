@@ -147,7 +147,10 @@ QWidget *WelcomeWindow::makeHero()
         LookFont::TextStyle::title3, ReportViewKit::Tone::secondary, FontWeight::regular, hero);
     tagline->setAlignment(Qt::AlignCenter);
     tagline->setWordWrap(true);
-    tagline->setMaximumWidth(taglineWidth);
+    // A wrapped label in a centring layout gets its narrowest width and cuts its lines:
+    // it is given its width and the height that width needs.
+    tagline->setFixedWidth(taglineWidth);
+    tagline->setMinimumHeight(tagline->heightForWidth(taglineWidth));
     column->addWidget(tagline, 0, Qt::AlignHCenter);
     column->addSpacing(heroGroupSpacing);
 

@@ -265,8 +265,9 @@ TEST(ApplicationController, TheSaveQuestionHasThreeAnswers)
                                                  QStringLiteral("Cancel")}));
         EXPECT_EQ(question.escapeButton, 2);
         EXPECT_EQ(workspace->hasUnsavedChanges(), c.unsavedAfterwards) << int(c.way);
-        if (c.way == save)
+        if (c.way == save) {
             EXPECT_EQ(FolderDesign::read(shop).tables.size(), workspace->schema().tables.size());
+        }
     }
 }
 
