@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 namespace brevastol {
 
@@ -26,7 +27,9 @@ ProjectWindow::ProjectWindow(ApplicationController &controller, WindowScenes &sc
     m_commands = std::make_unique<BrevastolCommands>(controller, scenes, m_workspace.get());
     installMenus();
     if (m_workspace) {
-        setCentralWidget(new WorkspaceView(*m_workspace, controller, this));
+        auto *view = new WorkspaceView(*m_workspace, controller, this);
+        setCentralWidget(view);
+        addToolBar(Qt::TopToolBarArea, view->toolbar());
         connect(m_workspace.get(), &ProjectWorkspace::hasUnsavedChangesChanged, this, &ProjectWindow::refreshTitle);
         connect(m_workspace.get(), &ProjectWorkspace::undoStackChanged, this, &ProjectWindow::refreshCommands);
         connect(m_workspace.get(), &ProjectWorkspace::redoStackChanged, this, &ProjectWindow::refreshCommands);
@@ -38,6 +41,11 @@ ProjectWindow::ProjectWindow(ApplicationController &controller, WindowScenes &sc
 }
 
 ProjectWindow::~ProjectWindow() = default;
+
+WorkspaceView *ProjectWindow::workspaceView() const
+{
+    return qobject_cast<WorkspaceView *>(centralWidget());
+}
 
 QWidget *ProjectWindow::makeUnavailableState() const
 {

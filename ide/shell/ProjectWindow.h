@@ -14,6 +14,7 @@ namespace brevastol {
 class ApplicationController;
 class ProjectWorkspace;
 class WindowScenes;
+class WorkspaceView;
 
 // The window of one project folder. It asks the controller for the folder's workspace
 // (opening the project when no one has yet), shows the workspace, carries the menu bar of
@@ -37,6 +38,8 @@ public:
     const QString &folder() const { return m_folder; }
     // None when the folder could not be opened.
     const std::shared_ptr<ProjectWorkspace> &workspace() const { return m_workspace; }
+    // None when the folder could not be opened.
+    WorkspaceView *workspaceView() const;
     // The menu bar's action of a command; none for a command this build does not offer.
     QAction *action(BrevastolCommands::ID id) const { return m_actions.value(id); }
     // Brings titles and enabling of the menu commands up to date.

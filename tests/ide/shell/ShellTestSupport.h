@@ -1,5 +1,8 @@
 #pragma once
 
+// The workspace tests' fixture projects serve here too.
+#undef BREVASTOL_TEST_DATA_DIR
+#define BREVASTOL_TEST_DATA_DIR BREVASTOL_SOURCE_DIR "/tests/ide/workspace/data"
 #include "../workspace/WorkspaceWorkbench.h"
 #include "FakeWindowSystem.h"
 #include "shell/ApplicationController.h"
