@@ -11,8 +11,8 @@ namespace brevastol {
 
 namespace {
 
-// The project window's sheets for quick open, import and export.
-constexpr bool projectSheets = false;
+// The project window's import and export sheets.
+constexpr bool transferSheets = false;
 
 QKeySequence keys(QKeyCombination combination)
 {
@@ -38,8 +38,7 @@ const QList<BrevastolCommands::Command> &BrevastolCommands::all()
         {preferences, Menu::edit, QStringLiteral("Preferences"), {}, {ctrl(Qt::Key_Comma)}, false, true,
          ShellFeatures::preferences},
 
-        {openQuickly, Menu::navigate, QStringLiteral("Open Quickly…"), {}, {ctrlShift(Qt::Key_O)}, true, false,
-         projectSheets},
+        {openQuickly, Menu::navigate, QStringLiteral("Open Quickly…"), {}, {ctrlShift(Qt::Key_O)}, true},
         {showSchema, Menu::navigate, QStringLiteral("Schema"), {}, {ctrl(Qt::Key_1)}, false, true, ShellFeatures::navigator},
         {showForms, Menu::navigate, QStringLiteral("Forms"), {}, {ctrl(Qt::Key_2)}, false, false, ShellFeatures::navigator},
         {showReports, Menu::navigate, QStringLiteral("Reports"), {}, {ctrl(Qt::Key_3)}, false, false, ShellFeatures::navigator},
@@ -59,8 +58,8 @@ const QList<BrevastolCommands::Command> &BrevastolCommands::all()
          ShellFeatures::testRuns},
 
         {moveIn, Menu::data, QStringLiteral("Move In from Another Program…"), {}, {}, true, false, ShellFeatures::moveIn},
-        {importData, Menu::data, QStringLiteral("Import…"), {}, {ctrlShift(Qt::Key_I)}, false, true, projectSheets},
-        {exportData, Menu::data, QStringLiteral("Export…"), {}, {ctrlShift(Qt::Key_E)}, false, false, projectSheets},
+        {importData, Menu::data, QStringLiteral("Import…"), {}, {ctrlShift(Qt::Key_I)}, false, true, transferSheets},
+        {exportData, Menu::data, QStringLiteral("Export…"), {}, {ctrlShift(Qt::Key_E)}, false, false, transferSheets},
         {addTable, Menu::data, QStringLiteral("Add Table"), {}, {ctrlShift(Qt::Key_T)}, false, true},
         {fillWithSampleData, Menu::data, QStringLiteral("Fill with Sample Data…"), {}, {}, true, true,
          ShellFeatures::sampleData},

@@ -6,7 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
-#include <numeric>
+#include <span>
 
 namespace brevastol {
 
@@ -71,31 +71,60 @@ int scoreCharacters(const Characters &text, const Characters &query)
     return sum - int(length);
 }
 
-// A simple text (see isSimple), lowered once into a buffer on the stack when it is short.
-class SimpleCharacters {
-public:
-    explicit SimpleCharacters(QStringView text) : m_text(text)
-    {
-        if (text.size() <= qsizetype(m_buffer.size())) {
-            for (qsizetype i = 0; i < text.size(); ++i)
-                m_buffer[size_t(i)] = text[i].toLower().unicode();
-            m_lowered = QStringView(m_buffer.data(), text.size());
-        } else {
-            m_long = text.toString().toLower();
-            m_lowered = m_long;
-        }
-    }
-    qsizetype size() const { return m_text.size(); }
-    QStringView at(qsizetype i) const { return m_text.mid(i, 1); }
-    QChar lowered(qsizetype i) const { return m_lowered[i]; }
-    bool isUpper(qsizetype i) const { return m_text[i].isUpper(); }
+// The lower case of a character of a simple text (see isSimple).
+inline char16_t lowered(QChar c)
+{
+    const char16_t unit = c.unicode();
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit | 0x20) : unit;
+    return c.toLower().unicode();
+}
 
-private:
-    QStringView m_text;
-    std::array<char16_t, 128> m_buffer{};
-    QString m_long;
-    QStringView m_lowered;
-};
+// The score of a simple text against a simple, lower-cased query: the same rules as
+// scoreCharacters, one UTF-16 unit per character, without splitting or allocating.
+int scoreSimple(QStringView text, QStringView query)
+{
+    const qsizetype length = text.size();
+    const qsizetype queryLength = query.size();
+    // Every rule needs each character of the query somewhere in the text.
+    if (queryLength > length)
+        return 0;
+    constexpr qsizetype stackLength = 256;
+    char16_t stack[stackLength];
+    QString heap;
+    char16_t *lower = stack;
+    if (length > stackLength) {
+        heap.resize(length);
+        lower = reinterpret_cast<char16_t *>(heap.data());
+    }
+    for (qsizetype i = 0; i < length; ++i)
+        lower[i] = lowered(text[i]);
+    const QStringView lowerText(lower, length);
+    if (const qsizetype at = lowerText.indexOf(query); at >= 0) {
+        if (at > 0)
+            return containsScore - int(length);
+        return queryLength == length ? exactScore : prefixScore - int(length);
+    }
+    int sum = lettersScore;
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < queryLength; ++i) {
+        const char16_t wanted = query[i].unicode();
+        qsizetype found = position;
+        while (found < length && lower[found] != wanted)
+            ++found;
+        if (found == length)
+            return 0;
+        if (found == 0 || text[found].isUpper()) {
+            sum += wordStartBonus;
+        } else {
+            const char16_t before = text[found - 1].unicode();
+            if (before == u'_' || before == u' ' || before == u'.')
+                sum += wordStartBonus;
+        }
+        position = found + 1;
+    }
+    return sum - int(length);
+}
 
 // Any text, split into grapheme clusters, each lower-cased with the full case mapping.
 class ClusterCharacters {
@@ -146,7 +175,7 @@ struct LoweredQuery {
 int scoreAgainst(const QString &text, const LoweredQuery &query)
 {
     if (query.isSimple && isSimple(text))
-        return scoreCharacters(SimpleCharacters(text), SimpleCharacters(query.text));
+        return scoreSimple(text, query.text);
     // The query is lower case already; lowering it again changes nothing.
     return scoreCharacters(ClusterCharacters(text), ClusterCharacters(query.text));
 }
@@ -232,7 +261,7 @@ int QuickOpen::score(const QString &text, const QString &query)
     return scoreAgainst(text, LoweredQuery(query));
 }
 
-QList<QuickOpenItem> QuickOpen::ranked(const QList<QuickOpenItem> &candidates, const QString &query)
+QList<QuickOpenItem> QuickOpen::ranked(const QList<QuickOpenItem> &candidates, const QString &query, qsizetype limit)
 {
     // Spaces and tabs only: a line break typed into the query stays part of it.
     qsizetype begin = 0, end = query.size();
@@ -242,7 +271,7 @@ QList<QuickOpenItem> QuickOpen::ranked(const QList<QuickOpenItem> &candidates, c
     while (end > begin && isBlank(query.at(end - 1)))
         --end;
     if (begin == end)
-        return candidates;
+        return limit >= 0 ? candidates.first(std::min(limit, candidates.size())) : candidates;
     const LoweredQuery lowered(query.mid(begin, end - begin));
 
     struct Kept {
@@ -263,14 +292,19 @@ QList<QuickOpenItem> QuickOpen::ranked(const QList<QuickOpenItem> &candidates, c
         if (best > 0)
             kept.push_back({i, best, characterCount(candidate.title)});
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+    // Candidate order settles the rest, so only the rows shown need sorting.
+    const auto before = [](const Kept &a, const Kept &b) {
         if (a.score != b.score)
             return a.score > b.score;
-        return a.titleLength < b.titleLength;
-    });
+        if (a.titleLength != b.titleLength)
+            return a.titleLength < b.titleLength;
+        return a.index < b.index;
+    };
+    const size_t count = limit >= 0 ? std::min(kept.size(), size_t(limit)) : kept.size();
+    std::partial_sort(kept.begin(), kept.begin() + qsizetype(count), kept.end(), before);
     QList<QuickOpenItem> result;
-    result.reserve(qsizetype(kept.size()));
-    for (const Kept &entry : kept) {
+    result.reserve(qsizetype(count));
+    for (const Kept &entry : std::span(kept).first(count)) {
         result.append(candidates.at(entry.index));
         result.last().score = entry.score;
     }
@@ -292,10 +326,7 @@ void QuickOpen::setQuery(const QString &query)
 
 QList<QuickOpenItem> QuickOpen::matches() const
 {
-    QList<QuickOpenItem> rows = ranked(currentCandidates(), m_query);
-    if (rows.size() > shownLimit)
-        rows.resize(shownLimit);
-    return rows;
+    return ranked(currentCandidates(), m_query, shownLimit);
 }
 
 void QuickOpen::moveHighlight(int step)

@@ -53,8 +53,10 @@ public:
     // How well a text matches a query; 0 and below mean no match.
     static int score(const QString &text, const QString &query);
     // The candidates that match the query (trimmed of spaces and tabs), best first, with
-    // their scores; the candidates unchanged for a blank query.
-    static QList<QuickOpenItem> ranked(const QList<QuickOpenItem> &candidates, const QString &query);
+    // their scores; the candidates unchanged for a blank query. With a limit, only the
+    // first that many of that list.
+    static QList<QuickOpenItem> ranked(const QList<QuickOpenItem> &candidates, const QString &query,
+                                       qsizetype limit = -1);
 
     const QString &query() const { return m_query; }
     // Puts the highlight back on the first row.

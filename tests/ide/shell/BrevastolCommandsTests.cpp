@@ -45,6 +45,7 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
               (QStringList{QStringLiteral("— Add Table"), QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
     EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager")}));
+    EXPECT_EQ(titles(Menu::navigate), QStringList{QStringLiteral("Open Quickly…")});
     // Running, building, the manual, About and Preferences arrive with their features.
     EXPECT_TRUE(titles(Menu::run).isEmpty());
     EXPECT_TRUE(titles(Menu::build).isEmpty());
@@ -62,6 +63,7 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
         {ID::undo, {QKeySequence(QStringLiteral("Ctrl+Z"))}},
         {ID::redo, {QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
         {ID::addTable, {QKeySequence(QStringLiteral("Ctrl+Shift+T"))}},
+        {ID::openQuickly, {QKeySequence(QStringLiteral("Ctrl+Shift+O"))}},
     };
     for (const Keys &k : keys)
         EXPECT_EQ(BrevastolCommands::command(k.id).shortcuts, k.keys) << BrevastolCommands::command(k.id).title.toStdString();
@@ -91,6 +93,7 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         {ID::undo, false, false},
         {ID::redo, false, false},
         {ID::addTable, true, true},
+        {ID::openQuickly, false, true},
         {ID::clearDevelopmentData, true, true},
         {ID::resetToStartingState, true, true},
         {ID::markCurrentDataAsStartingState, true, true},
@@ -175,8 +178,8 @@ TEST(BrevastolCommands, EachWindowsMenuActsOnItsOwnProject)
     QStringList menus;
     for (QAction *menu : shopWindow->menuBar()->actions())
         menus.append(menu->text());
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Data"),
-                                  QStringLiteral("&Help")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Navigate"),
+                                  QStringLiteral("&Data"), QStringLiteral("&Help")}));
     EXPECT_FALSE(shopWindow->action(ID::run));
 }
 

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <csignal>
+#include <functional>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -45,8 +46,20 @@ struct RunningProgram {
     // Waits, at most ten seconds, until the log book holds the text.
     bool waitForLog(const QString &text) const
     {
+        return waitFor([&] { return logText(home.filePath(QStringLiteral("state"))).contains(text); });
+    }
+    // Waits, at most ten seconds, until the user's settings hold the text.
+    bool waitForSetting(const QString &text) const
+    {
+        return waitFor([&] {
+            QFile settings(home.filePath(QStringLiteral("config/Brevastol/Brevastol.conf")));
+            return settings.open(QIODevice::ReadOnly) && QString::fromUtf8(settings.readAll()).contains(text);
+        });
+    }
+    static bool waitFor(const std::function<bool()> &condition)
+    {
         for (int i = 0; i < 200; ++i) {
-            if (logText(home.filePath(QStringLiteral("state"))).contains(text))
+            if (condition())
                 return true;
             QThread::msleep(50);
         }
@@ -66,6 +79,9 @@ TEST(BrevastolProgram, StaysUntilTheSystemAsksItToEndThenEndsCleanly)
         RunningProgram program(arguments);
         ASSERT_TRUE(program.process.waitForStarted(10000));
         ASSERT_TRUE(program.waitForLog(QStringLiteral(" starting on "))) << arguments.join(' ').toStdString();
+        // The project named on the command line was opened: it heads the recent projects.
+        if (!arguments.isEmpty())
+            EXPECT_TRUE(program.waitForSetting(shop));
         // Still there a moment later: it does not end by itself.
         EXPECT_FALSE(program.process.waitForFinished(300));
         ::kill(pid_t(program.process.processId()), SIGTERM);

@@ -239,7 +239,8 @@ TEST(WorkspaceView, QuickOpenIsASheetWhileTheWorkspaceAsksForIt)
 {
     ShopWindow shop;
     ProjectWorkspace &workspace = shop.workspace();
-    workspace.setIsQuickOpening(true);
+    shop.window->action(BrevastolCommands::ID::openQuickly)->trigger();
+    EXPECT_TRUE(workspace.isQuickOpening());
     QuickOpenView *panel = shop.view().quickOpenView();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->size(), QuickOpenView::panelSize);
