@@ -2,9 +2,8 @@
 // in the same run: each is made, laid out at the pane's size and painted once. The console
 // draws a symbol per line and wraps long lines, so its rows have heights of their own; the
 // plain list has rows of one line.
+#include "BenchProject.h"
 #include "BenchSupport.h"
-#include "Data/SavedSearch.h"
-#include "Project/BrevastolProject.h"
 #include "shell/ConsoleView.h"
 #include "workspace/ProjectWorkspace.h"
 
@@ -26,15 +25,6 @@ QString line(int i)
     return QStringLiteral("Saved order ") + QString::number(i) + QStringLiteral(" for customer 42");
 }
 
-BrevastolProject project()
-{
-    ProjectSettings settings;
-    settings.name = QStringLiteral("Bench");
-    settings.bundleIdentifier = QStringLiteral("com.example.bench");
-    return BrevastolProject(QStringLiteral("/nonexistent/Bench.brevastol"), settings, Schema(), {}, {}, {}, {}, {}, {},
-                            MenuBar::standard(), StyleSheet::empty(), {});
-}
-
 // Made, laid out at the pane's size and painted.
 void showOnce(QAbstractItemView &view)
 {
@@ -47,7 +37,7 @@ void showOnce(QAbstractItemView &view)
 
 void paintBoth(benchmark::State &state)
 {
-    ProjectWorkspace workspace(project());
+    ProjectWorkspace workspace(bench::emptyProject());
     QList<ConsoleMessage> messages;
     QStringList texts;
     for (int i = 0; i < lineCount; ++i) {

@@ -11,8 +11,6 @@ namespace brevastol {
 
 namespace {
 
-// The project window's import and export sheets.
-constexpr bool transferSheets = false;
 
 QKeySequence keys(QKeyCombination combination)
 {
@@ -58,8 +56,8 @@ const QList<BrevastolCommands::Command> &BrevastolCommands::all()
          ShellFeatures::testRuns},
 
         {moveIn, Menu::data, QStringLiteral("Move In from Another Program…"), {}, {}, true, false, ShellFeatures::moveIn},
-        {importData, Menu::data, QStringLiteral("Import…"), {}, {ctrlShift(Qt::Key_I)}, false, true, transferSheets},
-        {exportData, Menu::data, QStringLiteral("Export…"), {}, {ctrlShift(Qt::Key_E)}, false, false, transferSheets},
+        {importData, Menu::data, QStringLiteral("Import…"), {}, {ctrlShift(Qt::Key_I)}, false, true},
+        {exportData, Menu::data, QStringLiteral("Export…"), {}, {ctrlShift(Qt::Key_E)}},
         {addTable, Menu::data, QStringLiteral("Add Table"), {}, {ctrlShift(Qt::Key_T)}, false, true},
         {fillWithSampleData, Menu::data, QStringLiteral("Fill with Sample Data…"), {}, {}, true, true,
          ShellFeatures::sampleData},

@@ -8,6 +8,7 @@
 #include "shell/LogEntryCenter.h"
 #include "shell/QuickOpenView.h"
 #include "shell/ShellFeatures.h"
+#include "shell/TransferSheet.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/UserDefaults.h"
 
@@ -84,11 +85,13 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     connect(&workspace, &ProjectWorkspace::activeTabChanged, this, &WorkspaceView::refreshInspector);
     connect(&workspace, &ProjectWorkspace::showsInspectorChanged, this, &WorkspaceView::refreshInspector);
     connect(&workspace, &ProjectWorkspace::hasUnsavedChangesChanged, this, &WorkspaceView::refreshToolbar);
-    connect(&workspace, &ProjectWorkspace::isQuickOpeningChanged, this, &WorkspaceView::refreshQuickOpen);
+    connect(&workspace, &ProjectWorkspace::isQuickOpeningChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::isImportingChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::isExportingChanged, this, &WorkspaceView::refreshSheets);
     connect(&LogEntryCenter::shared(), &LogEntryCenter::brevastolLogEntry, this, &WorkspaceView::receiveLogEntry);
     refreshInspector();
     refreshToolbar();
-    refreshQuickOpen();
+    refreshSheets();
 }
 
 WorkspaceView::~WorkspaceView()
@@ -207,20 +210,31 @@ void WorkspaceView::refreshInspector()
     m_inspectorSplit->setSizes({total - width, width});
 }
 
-void WorkspaceView::refreshQuickOpen()
+void WorkspaceView::followSheet(QPointer<QDialog> &sheet, bool (ProjectWorkspace::*isShown)() const,
+                                void (ProjectWorkspace::*setShown)(bool), const std::function<QDialog *()> &make)
 {
-    if (!m_workspace.isQuickOpening()) {
-        if (m_quickOpen)
-            m_quickOpen->reject();
+    if (!(m_workspace.*isShown)()) {
+        if (sheet)
+            sheet->reject();
         return;
     }
-    if (m_quickOpen)
+    if (sheet)
         return;
-    // Every opening starts with an empty query and the first row highlighted.
-    m_quickOpen = new QuickOpenView(m_workspace, this);
-    m_quickOpen->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_quickOpen, &QDialog::finished, this, [this] { m_workspace.setIsQuickOpening(false); });
-    m_quickOpen->open();
+    sheet = make();
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this, setShown] { (m_workspace.*setShown)(false); });
+    sheet->open();
+}
+
+void WorkspaceView::refreshSheets()
+{
+    // Every opening of quick open starts with an empty query and the first row highlighted.
+    followSheet(m_quickOpen, &ProjectWorkspace::isQuickOpening, &ProjectWorkspace::setIsQuickOpening,
+                [this] { return new QuickOpenView(m_workspace, this); });
+    followSheet(m_importSheet, &ProjectWorkspace::isImporting, &ProjectWorkspace::setIsImporting,
+                [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::importing, this); });
+    followSheet(m_exportSheet, &ProjectWorkspace::isExporting, &ProjectWorkspace::setIsExporting,
+                [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::exporting, this); });
 }
 
 void WorkspaceView::receiveLogEntry(const QVariantMap &userInfo)

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QToolBar>
 #include "shell/QuickOpenView.h"
+
+#include <functional>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -57,7 +59,10 @@ public:
     // None without a navigator in this build.
     QWidget *navigator() const { return m_navigator; }
     // The quick-open panel while it is shown.
-    QuickOpenView *quickOpenView() const { return m_quickOpen; }
+    QuickOpenView *quickOpenView() const { return qobject_cast<QuickOpenView *>(m_quickOpen.data()); }
+    // The import and the export sheet while they are shown.
+    QDialog *importSheet() const { return m_importSheet; }
+    QDialog *exportSheet() const { return m_exportSheet; }
 
     // A log entry as the log book's notification carries it: "line" (text) and "level"
     // (0 error, else warning); anything else is ignored.
@@ -69,7 +74,11 @@ private:
     void makeToolbar();
     void refreshToolbar();
     void refreshInspector();
-    void refreshQuickOpen();
+    // Shows the sheet while the workspace's flag is true and clears the flag when the
+    // sheet closes, whoever closes it.
+    void followSheet(QPointer<QDialog> &sheet, bool (ProjectWorkspace::*isShown)() const,
+                     void (ProjectWorkspace::*setShown)(bool), const std::function<QDialog *()> &make);
+    void refreshSheets();
 
     ProjectWorkspace &m_workspace;
     ApplicationController &m_controller;
@@ -83,7 +92,9 @@ private:
     QWidget *m_inspector = nullptr;
     // Owned here until a window takes it.
     QPointer<QToolBar> m_toolbar;
-    QPointer<QuickOpenView> m_quickOpen;
+    QPointer<QDialog> m_quickOpen;
+    QPointer<QDialog> m_importSheet;
+    QPointer<QDialog> m_exportSheet;
 };
 
 } // namespace brevastol

@@ -42,7 +42,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
                                                QStringLiteral("— Quit")}));
     EXPECT_EQ(titles(Menu::edit), (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo")}));
     EXPECT_EQ(titles(Menu::data),
-              (QStringList{QStringLiteral("— Add Table"), QStringLiteral("— Clear Development Data"),
+              (QStringList{QStringLiteral("— Import…"), QStringLiteral("Export…"), QStringLiteral("— Add Table"),
+                           QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
     EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager")}));
     EXPECT_EQ(titles(Menu::navigate), QStringList{QStringLiteral("Open Quickly…")});
@@ -64,6 +65,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
         {ID::redo, {QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
         {ID::addTable, {QKeySequence(QStringLiteral("Ctrl+Shift+T"))}},
         {ID::openQuickly, {QKeySequence(QStringLiteral("Ctrl+Shift+O"))}},
+        {ID::importData, {QKeySequence(QStringLiteral("Ctrl+Shift+I"))}},
+        {ID::exportData, {QKeySequence(QStringLiteral("Ctrl+Shift+E"))}},
     };
     for (const Keys &k : keys)
         EXPECT_EQ(BrevastolCommands::command(k.id).shortcuts, k.keys) << BrevastolCommands::command(k.id).title.toStdString();
@@ -94,6 +97,8 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         {ID::redo, false, false},
         {ID::addTable, true, true},
         {ID::openQuickly, false, true},
+        {ID::importData, true, true},
+        {ID::exportData, true, true},
         {ID::clearDevelopmentData, true, true},
         {ID::resetToStartingState, true, true},
         {ID::markCurrentDataAsStartingState, true, true},

@@ -10,28 +10,10 @@
 using namespace brevastol;
 using namespace brevastol::test;
 
-namespace {
-
-// The shell with the shop project's window open.
-struct OpenShop : ShellProgram {
-    QString folder = shop();
-    ProjectWindow *window = nullptr;
-
-    OpenShop()
-    {
-        program->launch();
-        program->welcomeWindow()->openProjectWindow(folder);
-        window = program->projectWindow(folder);
-        EXPECT_TRUE(window);
-    }
-    ProjectWorkspace &workspace() const { return *window->workspace(); }
-};
-
-} // namespace
 
 TEST(ProjectWindow, IsTitledAfterItsFolderAndMarkedWhileEdited)
 {
-    OpenShop shop;
+    ShopWindow shop;
     EXPECT_EQ(shop.window->windowTitle(), QStringLiteral("Shop[*] — Brevastol"));
     EXPECT_EQ(shop.window->size(), ProjectWindow::defaultSize);
     EXPECT_FALSE(shop.window->isWindowModified());
@@ -52,7 +34,7 @@ TEST(ProjectWindow, ClosingAnEditedProjectAsksFirst)
     };
     const Case cases[] = {{save, true, 2}, {dontSave, true, 1}, {cancel, false, 1}};
     for (const Case &c : cases) {
-        OpenShop shop;
+        ShopWindow shop;
         QPointer<ProjectWindow> window = shop.window;
         shop.workspace().addTable(shop.workspace().freeCanvasPosition());
         shop.dialogs->answerWithButton(c.answer);
@@ -68,7 +50,7 @@ TEST(ProjectWindow, ClosingAnEditedProjectAsksFirst)
 
 TEST(ProjectWindow, ClosingTheLastProjectWindowBringsBackTheWelcomeWindow)
 {
-    OpenShop shop;
+    ShopWindow shop;
     flushDeferredDeletes();
     EXPECT_FALSE(shop.program->welcomeWindow());
     shop.window->close();
@@ -87,7 +69,7 @@ TEST(ProjectWindow, QuittingAsksAboutEveryEditedProject)
     // Save the first, then: don't save the second / cancel at the second.
     const Case cases[] = {{{0, 1}, true}, {{0, 2}, false}};
     for (const Case &c : cases) {
-        OpenShop shop;
+        ShopWindow shop;
         const QString other = shop.shop(QStringLiteral("Other.brevastol"));
         const QString untouched = shop.shop(QStringLiteral("Untouched.brevastol"));
         shop.program->openWelcome();
@@ -115,7 +97,7 @@ TEST(ProjectWindow, QuittingAsksAboutEveryEditedProject)
 
 TEST(ProjectWindow, AnEndRequestedByTheSystemClosesEverythingWithoutAsking)
 {
-    OpenShop shop;
+    ShopWindow shop;
     shop.workspace().addTable(shop.workspace().freeCanvasPosition());
     shop.program->terminate();
     EXPECT_TRUE(shop.dialogs->requests.isEmpty());
@@ -145,7 +127,7 @@ TEST(ProjectWindow, AFolderThatCannotBeOpenedSaysSo)
 
 TEST(ProjectWindow, ClosingDuringADebugRunStopsItFirst)
 {
-    OpenShop shop;
+    ShopWindow shop;
     ProjectWorkspace &workspace = shop.workspace();
     std::shared_ptr<ApplicationRuntime> runtime = workspace.makeRuntime();
     workspace.setDebugRuntime(runtime);

@@ -7,6 +7,9 @@
 #include "FakeWindowSystem.h"
 #include "shell/ApplicationController.h"
 #include "shell/BrevastolApp.h"
+#include "shell/ProjectWindow.h"
+#include "shell/WelcomeWindow.h"
+#include "shell/WorkspaceView.h"
 #include "workspace/UserDefaults.h"
 
 #include <QApplication>
@@ -72,6 +75,24 @@ struct ShellProgram : ShellFixture {
         flushDeferredDeletes();
     }
     ApplicationController &controller() { return program->controller(); }
+};
+
+// The program with the shop project's window open and shown.
+struct ShopWindow : ShellProgram {
+    QString folder = shop();
+    ProjectWindow *window = nullptr;
+
+    ShopWindow()
+    {
+        program->launch();
+        program->welcomeWindow()->openProjectWindow(folder);
+        window = program->projectWindow(folder);
+        EXPECT_TRUE(window);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    ProjectWorkspace &workspace() const { return *window->workspace(); }
+    WorkspaceView &view() const { return *window->workspaceView(); }
 };
 
 } // namespace brevastol::test

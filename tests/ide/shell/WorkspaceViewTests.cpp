@@ -18,23 +18,6 @@ using namespace brevastol::test;
 
 namespace {
 
-// The shop project's window, open and shown.
-struct ShopWindow : ShellProgram {
-    QString folder = shop();
-    ProjectWindow *window = nullptr;
-
-    ShopWindow()
-    {
-        program->launch();
-        program->welcomeWindow()->openProjectWindow(folder);
-        window = program->projectWindow(folder);
-        window->show();
-        QCoreApplication::processEvents();
-    }
-    ProjectWorkspace &workspace() const { return *window->workspace(); }
-    WorkspaceView &view() const { return *window->workspaceView(); }
-};
-
 // A part or an editor registered for one test only.
 struct Registered {
     EditorRegistry::PartFactory EditorRegistry::*part = nullptr;
