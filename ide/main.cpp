@@ -27,6 +27,7 @@ int main(int argc, char *argv[])
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
     environment.dialogs = dialogs;
+    environment.chooseFolder = &chooseFolderWithDialog;
     environment.workspaceWindows.dialogs = dialogs;
     environment.workspaceWindows.mainLoop = std::make_shared<QueuedMainLoop>();
 

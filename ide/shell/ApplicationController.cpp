@@ -167,13 +167,14 @@ std::optional<QString> ApplicationController::createEmptyProject(const QString &
 
 std::optional<QString> ApplicationController::chooseProjectFolder()
 {
-    if (!m_environment.dialogs)
+    return chooseFolder({QStringLiteral("Choose a Brevastol project folder."), QStringLiteral("Open")});
+}
+
+std::optional<QString> ApplicationController::chooseFolder(const FolderPanelRequest &request) const
+{
+    if (!m_environment.chooseFolder)
         return std::nullopt;
-    FilePanelRequest request;
-    request.kind = FilePanelRequest::Kind::folder;
-    request.message = QStringLiteral("Choose a Brevastol project folder.");
-    request.prompt = QStringLiteral("Open");
-    return m_environment.dialogs->chooseFile(request);
+    return m_environment.chooseFolder(request);
 }
 
 // --- Recent projects

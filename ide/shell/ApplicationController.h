@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Forms/WindowSystem.h"
+#include "shell/FolderPanel.h"
 #include "shell/NewProjectRequest.h"
 
 #include <QMap>
@@ -41,8 +42,10 @@ public:
     static constexpr qsizetype recentProjectsLimit = 8;
 
     struct Environment {
-        // Alerts and the folder panel.
+        // Alerts.
         std::shared_ptr<ApplicationDialogs> dialogs;
+        // Asks for a folder; none: every question is cancelled.
+        FolderPanel chooseFolder;
         // Handed to every workspace, for its questions and its work after the current event.
         WindowSystem workspaceWindows;
     };
@@ -74,6 +77,8 @@ public:
                                               const QString &parentFolder);
     // Asks for a project folder; none when the panel is cancelled.
     std::optional<QString> chooseProjectFolder();
+    // Asks for any folder; none when the panel is cancelled.
+    std::optional<QString> chooseFolder(const FolderPanelRequest &request) const;
 
     // The recent project folders that still exist, newest first.
     const QStringList &recentProjects() const { return m_recentProjects; }

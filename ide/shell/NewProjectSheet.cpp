@@ -1,6 +1,5 @@
 #include "shell/NewProjectSheet.h"
 
-#include "Forms/ApplicationDialogs.h"
 #include "Forms/LookColors.h"
 #include "Forms/Views/EditorShell.h"
 #include "Forms/Views/ReportViewKit.h"
@@ -130,14 +129,8 @@ void NewProjectSheet::refresh()
 
 void NewProjectSheet::chooseLocation()
 {
-    ApplicationDialogs *dialogs = m_controller.dialogs();
-    if (!dialogs)
-        return;
-    FilePanelRequest request;
-    request.kind = FilePanelRequest::Kind::folder;
-    request.message = QStringLiteral("Choose where the new project goes.");
-    request.prompt = QStringLiteral("Choose");
-    if (const std::optional<QString> folder = dialogs->chooseFile(request))
+    if (const std::optional<QString> folder =
+            m_controller.chooseFolder({QStringLiteral("Choose where the new project goes."), QStringLiteral("Choose")}))
         setLocation(*folder);
 }
 

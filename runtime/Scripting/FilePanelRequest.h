@@ -7,10 +7,10 @@
 namespace brevastol {
 
 // What a script asks of a file panel: choosing one existing file to open, or a place to
-// save one; the development environment also asks for a folder. The host shows the panel
-// modally and answers the chosen path, or none when the person cancels.
+// save one. The host shows the panel modally and answers the chosen path, or none when
+// the person cancels.
 struct FilePanelRequest {
-    enum class Kind { open, save, folder };
+    enum class Kind { open, save };
 
     Kind kind = Kind::open;
     std::optional<QString> message;
@@ -18,8 +18,6 @@ struct FilePanelRequest {
     std::optional<QString> name;
     // Filename extensions without the point; empty: any file.
     QStringList extensions;
-    // The title of the button that accepts the choice; none: the panel's own.
-    std::optional<QString> prompt = std::nullopt;
 
     bool operator==(const FilePanelRequest &) const = default;
 };

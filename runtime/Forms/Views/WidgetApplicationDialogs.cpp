@@ -109,16 +109,10 @@ std::optional<QString> WidgetApplicationDialogs::chooseFile(const FilePanelReque
         panel->setFileMode(QFileDialog::AnyFile);
         if (request.name)
             panel->selectFile(*request.name);
-    } else if (request.kind == FilePanelRequest::Kind::folder) {
-        panel->setAcceptMode(QFileDialog::AcceptOpen);
-        panel->setFileMode(QFileDialog::Directory);
-        panel->setOption(QFileDialog::ShowDirsOnly);
     } else {
         panel->setAcceptMode(QFileDialog::AcceptOpen);
         panel->setFileMode(QFileDialog::ExistingFile);
     }
-    if (request.prompt)
-        panel->setLabelText(QFileDialog::Accept, *request.prompt);
     const int answer = panel->exec();
     if (!panel)
         return std::nullopt;

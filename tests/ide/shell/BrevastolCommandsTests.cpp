@@ -199,18 +199,17 @@ TEST(BrevastolCommands, OpenProjectOpensTheChosenFolderAndClosesTheWelcomeWindow
     // Cancelled: nothing.
     commands.trigger(ID::openProject);
     EXPECT_TRUE(scenes.calls.isEmpty());
-    ASSERT_EQ(fixture.dialogs->fileRequests.size(), 1);
-    EXPECT_EQ(fixture.dialogs->fileRequests.first().kind, FilePanelRequest::Kind::folder);
-    EXPECT_EQ(fixture.dialogs->fileRequests.first().message, QStringLiteral("Choose a Brevastol project folder."));
-    EXPECT_EQ(fixture.dialogs->fileRequests.first().prompt, QStringLiteral("Open"));
+    ASSERT_EQ(fixture.folderRequests.size(), 1);
+    EXPECT_EQ(fixture.folderRequests.first(),
+              (FolderPanelRequest{QStringLiteral("Choose a Brevastol project folder."), QStringLiteral("Open")}));
 
-    fixture.dialogs->fileAnswers.append(shop + QStringLiteral("/"));
+    fixture.folderAnswers.append(shop + QStringLiteral("/"));
     commands.trigger(ID::openProject);
     EXPECT_EQ(scenes.calls, (QStringList{QStringLiteral("open ") + shop, QStringLiteral("dismissWelcome")}));
 
     // A folder that is no project: the alert, and no window.
     scenes.calls.clear();
-    fixture.dialogs->fileAnswers.append(fixture.folder.path());
+    fixture.folderAnswers.append(fixture.folder.path());
     commands.trigger(ID::openProject);
     EXPECT_TRUE(scenes.calls.isEmpty());
     EXPECT_EQ(fixture.dialogs->requests.size(), 1);

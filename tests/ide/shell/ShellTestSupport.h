@@ -41,7 +41,19 @@ struct ShellFixture {
     }
     ~ShellFixture() { flushDeferredDeletes(); }
 
-    ApplicationController::Environment environment() const { return {dialogs, fakes.windowSystem()}; }
+    // Folder panels are answered from their own script of paths; with none left, as cancelled.
+    QList<FolderPanelRequest> folderRequests;
+    QList<std::optional<QString>> folderAnswers;
+
+    ApplicationController::Environment environment()
+    {
+        return {dialogs,
+                [this](const FolderPanelRequest &request) -> std::optional<QString> {
+                    folderRequests.append(request);
+                    return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.takeFirst();
+                },
+                fakes.windowSystem()};
+    }
 
     // A copy of the shop project under the given folder name.
     QString shop(const QString &name = QStringLiteral("Shop.brevastol")) const

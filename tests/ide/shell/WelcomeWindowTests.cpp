@@ -106,7 +106,7 @@ TEST(WelcomeWindow, OpenProjectTakesTheFolderFromThePanel)
     ShellProgram shell;
     const QString shop = shell.shop();
     shell.program->launch();
-    shell.dialogs->fileAnswers.append(shell.path(QStringLiteral("./Shop.brevastol/")));
+    shell.folderAnswers.append(shell.path(QStringLiteral("./Shop.brevastol/")));
     shell.program->welcomeWindow()->openProjectButton()->click();
     ASSERT_EQ(shell.program->projectWindows().size(), 1);
     EXPECT_EQ(shell.program->projectWindows().first()->folder(), shop);
