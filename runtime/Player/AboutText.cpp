@@ -1,5 +1,6 @@
 #include "Player/AboutText.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -29,7 +30,13 @@ QString escaped(const QString &text)
 
 class InlineParser {
 public:
-    explicit InlineParser(const QString &text) : m_text(text) {}
+    explicit InlineParser(const QString &text) : m_text(text), m_runEnd(text.size())
+    {
+        // Where each run of equal characters ends, so that long runs are measured once.
+        for (qsizetype index = text.size() - 1; index >= 0; --index)
+            m_runEnd[index] = index + 1 < text.size() && text.at(index + 1) == text.at(index) ? m_runEnd[index + 1]
+                                                                                               : index + 1;
+    }
 
     QString render(qsizetype from, qsizetype to, int depth) const
     {
@@ -76,10 +83,7 @@ private:
 
     qsizetype runLength(qsizetype from, qsizetype to) const
     {
-        qsizetype end = from;
-        while (end < to && m_text.at(end) == m_text.at(from))
-            ++end;
-        return end - from;
+        return std::min(m_runEnd.at(from), to) - from;
     }
 
     // The text between the positions with its backslash escapes taken out.
@@ -230,6 +234,19 @@ private:
     {
         if (depth > deepestNesting)
             return std::nullopt;
+        // Each opening is looked for once: openers that nothing closes would otherwise
+        // send every level of nesting over the rest of the text again.
+        const std::pair<qsizetype, qsizetype> key(from, length);
+        if (const auto known = m_closers.constFind(key); known != m_closers.constEnd())
+            return *known;
+        const std::optional<Closer> found = searchCloser(delimiter, length, from, to, depth);
+        m_closers.insert(key, found);
+        return found;
+    }
+
+    std::optional<Closer> searchCloser(QChar delimiter, qsizetype length, qsizetype from, qsizetype to,
+                                       int depth) const
+    {
         qsizetype index = from;
         while (index < to) {
             const QChar character = m_text.at(index);
@@ -270,14 +287,20 @@ private:
         const qsizetype run = runLength(from, to);
         QList<qsizetype> lengths;
         if (delimiter == QLatin1Char('~')) {
-            if (run == 2)
-                lengths = {2};
+            if (run != 2) {
+                html += QString(run, delimiter);
+                return from + run;
+            }
+            lengths = {2};
         } else {
             lengths = run >= 2 ? QList<qsizetype>{2, 1} : QList<qsizetype>{1};
         }
+        if (!canOpen(from, run)) {
+            // No part of the run opens anything either.
+            html += QString(run, delimiter);
+            return from + run;
+        }
         for (const qsizetype length : std::as_const(lengths)) {
-            if (!canOpen(from, run))
-                break;
             const std::optional<Closer> end = closer(delimiter, length, from + length, to, depth + 1);
             if (!end)
                 continue;
@@ -292,6 +315,8 @@ private:
     }
 
     const QString &m_text;
+    QList<qsizetype> m_runEnd;
+    mutable QHash<std::pair<qsizetype, qsizetype>, std::optional<Closer>> m_closers;
 };
 
 } // namespace
