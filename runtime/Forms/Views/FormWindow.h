@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <memory>
 
-
-
 namespace brevastol {
 
 class ApplicationRuntime;

@@ -133,7 +133,8 @@ AboutWindowContent::AboutWindowContent(const AboutDetails &details, QWidget *par
         column->addWidget(divider());
     }
     column->addWidget(facts(details));
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    // As tall as the wrapped texts need at that width.
+    setFixedHeight(column->hasHeightForWidth() ? column->heightForWidth(contentWidth) : column->sizeHint().height());
 }
 
 QString AboutWindowContent::versionLine(const AboutDetails &details)
