@@ -13,6 +13,9 @@
 #include "Forms/Views/FormObjectView.h"
 #include "Forms/Views/FormWindow.h"
 #include "Forms/Views/FormWindows.h"
+#include "Data/BackupService.h"
+#include "Data/DatabaseEncryption.h"
+#include "Player/InstallationEncryption.h"
 #include "Player/PlayerHost.h"
 #include "Player/RunMessage.h"
 #include "Player/Views/AboutWindowContent.h"
@@ -34,11 +37,14 @@ namespace {
 class PlayerHostView : public ::testing::Test {
 protected:
     // Lays out the bundle and starts the host on it.
-    void launch(const NotesOptions &options = {})
+    // `prepare` runs once the data folder's place is set.
+    void launch(const NotesOptions &options = {}, const std::function<void()> &prepare = {})
     {
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
         bundle = std::make_unique<PlayerBundle>(options);
         qputenv("XDG_DATA_HOME", QFile::encodeName(bundle->dataRoot()));
+        if (prepare)
+            prepare();
         PlayerHost::Desk desk = PlayerDesk::make();
         desk.dialogs = dialogs;
         desk.quit = [this](int status) { ended = status; };
@@ -55,9 +61,9 @@ protected:
     }
 
     // Launches and waits for the start window.
-    void start(const NotesOptions &options = {})
+    void start(const NotesOptions &options = {}, const std::function<void()> &prepare = {})
     {
-        launch(options);
+        launch(options, prepare);
         ASSERT_TRUE(QTest::qWaitFor([this] { return host->runtime() && !host->runtime()->openForms().isEmpty(); }))
             << dialogs->requests.value(0).message.toStdString();
         const auto windows = std::static_pointer_cast<FormWindows>(host->runtime()->windowSystem().windows);
@@ -211,4 +217,26 @@ TEST_F(PlayerHostView, AFatalFailureShowsACriticalAlertOfferingTheDataFolder)
               QStringLiteral("This application did not open a window. Its start-up script has to call forms.open(…)."));
     EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("Quit"), QStringLiteral("Show Data in File Manager")}));
     EXPECT_FALSE(host->runtime());
+}
+
+TEST_F(PlayerHostView, ARestoreWritesUnderTheKeyTheLiveDatabaseWasOpenedWith)
+{
+    NotesOptions options;
+    options.encryption = true;
+    // This installation chose to keep its data in clear, whatever the build says.
+    start(options, [] { InstallationEncryption::set(false, notesIdentifier); });
+    ASSERT_EQ(DatabaseEncryption::state(bundle->databasePath()), DatabaseEncryption::State::plain);
+    const QString package = host->runtime()->backups().backUp().url;
+    click(QStringLiteral("add"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return said.contains(QStringLiteral("Notes: 3")); }));
+
+    said.clear();
+    host->runtime()->restoreHandler(package, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return said.contains(QStringLiteral("Started with 2 notes.")); }));
+    EXPECT_TRUE(dialogs->requests.isEmpty()) << dialogs->requests.value(0).message.toStdString();
+    // Nothing had to be converted after the restore: it came back in clear.
+    EXPECT_EQ(said, QStringList{QStringLiteral("Started with 2 notes.")});
+    EXPECT_EQ(DatabaseEncryption::state(bundle->databasePath()), DatabaseEncryption::State::plain);
+    EXPECT_EQ(PlayerBundle::notes(bundle->databasePath()).size(), 2);
+    EXPECT_FALSE(ended);
 }
