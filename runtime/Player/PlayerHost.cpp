@@ -281,18 +281,13 @@ void PlayerHost::report(const BrevastolError &error)
         write(RunMessage::failure(error.message(), error.scriptFile(), error.scriptLine()));
         return;
     }
-    if (!m_desk.dialogs)
-        return;
-    AlertRequest alert;
-    alert.style = AlertRequest::Style::warning;
-    alert.message = error.message();
+    QString place;
     if (error.scriptFile()) {
-        alert.informativeText = *error.scriptFile();
+        place = *error.scriptFile();
         if (error.scriptLine())
-            alert.informativeText += QStringLiteral(", line ") + QString::number(*error.scriptLine());
+            place += QStringLiteral(", line ") + QString::number(*error.scriptLine());
     }
-    alert.buttons = {QStringLiteral("OK")};
-    m_desk.dialogs->runAlert(alert);
+    warn(error.message(), place);
 }
 
 void PlayerHost::warn(const QString &message, const QString &informativeText)

@@ -226,17 +226,31 @@ TEST_F(PlayerHostView, ARestoreWritesUnderTheKeyTheLiveDatabaseWasOpenedWith)
     // This installation chose to keep its data in clear, whatever the build says.
     start(options, [] { InstallationEncryption::set(false, notesIdentifier); });
     ASSERT_EQ(DatabaseEncryption::state(bundle->databasePath()), DatabaseEncryption::State::plain);
-    const QString package = host->runtime()->backups().backUp().url;
+    // Kept apart from the dated packages, so that the safety copy the restore makes first
+    // cannot take its name.
+    const QString package =
+        host->runtime()->backups().backUp(bundle->folder().filePath(QStringLiteral("Kept.brevastolbackup"))).url;
     click(QStringLiteral("add"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return said.contains(QStringLiteral("Notes: 3")); }));
 
     said.clear();
     host->runtime()->restoreHandler(package, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return said.contains(QStringLiteral("Started with 2 notes.")); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return said.contains(QStringLiteral("Started with 2 notes.")); }))
+        << said.join(QLatin1Char('|')).toStdString() << " / " << dialogs->requests.value(0).message.toStdString()
+        << " / " << dialogs->requests.value(0).informativeText.toStdString();
     EXPECT_TRUE(dialogs->requests.isEmpty()) << dialogs->requests.value(0).message.toStdString();
     // Nothing had to be converted after the restore: it came back in clear.
     EXPECT_EQ(said, QStringList{QStringLiteral("Started with 2 notes.")});
     EXPECT_EQ(DatabaseEncryption::state(bundle->databasePath()), DatabaseEncryption::State::plain);
     EXPECT_EQ(PlayerBundle::notes(bundle->databasePath()).size(), 2);
     EXPECT_FALSE(ended);
+}
+
+TEST_F(PlayerHostView, ClosingTheLastWindowQuits)
+{
+    start();
+    main->close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ended.has_value(); }));
+    EXPECT_EQ(*ended, 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("Quitting.")));
 }
