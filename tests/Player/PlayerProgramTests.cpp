@@ -241,10 +241,6 @@ TEST(PlayerProgram, EachStartFailureSaysWhyAndEndsWithStatusOne)
         {"failing start script",
          withScripts([](NotesScripts &scripts) { scripts.start = QStringLiteral("const a = 1;\nnoSuchFunction();"); }),
          QString(), QStringLiteral("app/app.onStart.js")},
-        {"client bundle",
-         [](PlayerBundle &bundle) { bundle.writeInfo(QStringLiteral("client")); },
-         QStringLiteral("Notes is the client of a server, and this player cannot connect to a server yet."),
-         std::nullopt},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);

@@ -56,6 +56,7 @@ protected:
             if (const RunMessage::Output *output = message.asOutput())
                 said.append(output->text);
         };
+        environment.startAsClient = startAsClient;
         host = std::make_unique<PlayerHost>(environment, desk);
         host->launch();
     }
@@ -104,6 +105,7 @@ protected:
     QPointer<FormWindow> main;
     QStringList said;
     std::optional<int> ended;
+    std::function<void(PlayerHost &host, const ApplicationPayload &payload)> startAsClient;
 };
 
 } // namespace
@@ -253,4 +255,25 @@ TEST_F(PlayerHostView, ClosingTheLastWindowQuits)
     ASSERT_TRUE(QTest::qWaitFor([this] { return ended.has_value(); }));
     EXPECT_EQ(*ended, 0);
     EXPECT_TRUE(said.contains(QStringLiteral("Quitting.")));
+}
+
+TEST_F(PlayerHostView, OnlyTheProductKindClientHandsOverToTheClientStart)
+{
+    QStringList handedOver;
+    startAsClient = [&handedOver](PlayerHost &, const ApplicationPayload &payload) {
+        handedOver.append(payload.settings.name);
+    };
+    NotesOptions options;
+    options.productKind = QStringLiteral("client");
+    launch(options);
+    EXPECT_EQ(handedOver, QStringList{QStringLiteral("Notes")});
+    EXPECT_FALSE(host->runtime());
+    EXPECT_FALSE(host->dataFolder());
+    EXPECT_FALSE(ended);
+
+    // Another case of the word is a single-user application.
+    handedOver.clear();
+    options.productKind = QStringLiteral("Client");
+    start(options);
+    EXPECT_TRUE(handedOver.isEmpty());
 }
