@@ -11,7 +11,7 @@ class ApplicationRuntime;
 namespace WidgetWindowSystem {
 
 // Form windows, message-box alerts and file panels, sounds, the progress panel, the
-// report manager, and the application's event queue as the main loop. The parts must not outlive the runtime they were made for.
+// report manager, the import and export windows, and the application's event queue as the main loop. The parts must not outlive the runtime they were made for.
 WindowSystem make(ApplicationRuntime &runtime);
 
 } // namespace WidgetWindowSystem
