@@ -107,6 +107,12 @@ bool ListController::acceptDrop(qint64 dropRow)
         return false;
     const QList<qsizetype> order = ListReorder::order(records.size(), movedIndexes, dropRow);
     DatabaseSession &session = m_runtime.session();
+    struct Place {
+        RecordPointer record;
+        SQLiteValue value;
+        bool wasChanged;
+    };
+    QList<Place> previous;
     try {
         session.transaction([&] {
             for (qsizetype position = 0; position < order.size(); ++position) {
@@ -115,11 +121,19 @@ bool ListController::acceptDrop(qint64 dropRow)
                 // Only records whose place changed are written.
                 if (record->storedValue(*field).integerValue() == wanted)
                     continue;
+                previous.append({record, record->storedValue(*field), record->changedColumns.contains(*field)});
                 record->setStoredValue(SQLiteValue::integer(wanted), *field);
                 session.save(record);
             }
         });
     } catch (const std::exception &error) {
+        // The records in memory go back to the places the database kept, the refused
+        // one included, so the list shows and writes no place that was not saved.
+        for (const Place &place : previous) {
+            place.record->values.insert(*field, place.value);
+            if (!place.wasChanged)
+                place.record->changedColumns.remove(*field);
+        }
         report(error);
         return false;
     }

@@ -161,8 +161,14 @@ TEST_F(ListReorderTest, ARefusedSaveUndoesTheWholeReorder)
 {
     runtime->evaluateScript(QStringLiteral("application.variable.guard = true;"), QStringLiteral("t.js"), false);
     controller->selectRows({4});
+    fakes.mainLoop->runPending();
     EXPECT_FALSE(controller->acceptDrop(0));
     EXPECT_EQ(reported, QStringList{QStringLiteral("Row 3 stays.")});
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records.at(i)->storedValue(QStringLiteral("position")).integerValue(), i + 1) << i;
+        EXPECT_FALSE(records.at(i)->hasUnsavedChanges()) << i;
+    }
+    EXPECT_EQ(shownNames(*controller), (QStringList{"Row 0", "Row 1", "Row 2", "Row 3", "Row 4"}));
     const SQLiteValue positions = session->connection().scalar(
         QStringLiteral("SELECT group_concat(\"position\", ',') FROM (SELECT \"position\" FROM \"Item\" ORDER BY \"number\")"));
     EXPECT_EQ(positions.textValue(), QStringLiteral("1,2,3,4,5"));

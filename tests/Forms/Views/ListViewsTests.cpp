@@ -6,7 +6,9 @@
 
 #include "Data/RecordPasteboard.h"
 #include "Forms/Views/ElidedText.h"
+#include "Forms/Views/FormObjectView.h"
 #include "Forms/Views/ListActionBarView.h"
+#include "Forms/Views/ListControl.h"
 #include "Forms/Views/ListContainerView.h"
 #include "Forms/Views/ListFooterView.h"
 #include "Forms/Views/ListRecordTableView.h"
@@ -40,9 +42,12 @@ protected:
 
     static ListRecordTableView &table(ListTableView &view) { return *view.container().tableView(); }
 
+    // Pictures for a person to look at, only when asked for.
     static void saveImage(QWidget &widget, const QString &name)
     {
-        const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR", QDir::temp().filePath(QStringLiteral("list-views")));
+        const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
+        if (folder.isEmpty())
+            return;
         QDir().mkpath(folder);
         EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
@@ -221,6 +226,32 @@ TEST_F(ListViewTest, ARailOfRowActionsDownTheSide)
     EXPECT_EQ(view->controller().rowCount(), 1);
     fakes.mainLoop->runPending();
     EXPECT_EQ(view->controller().rowCount(), 2);
+}
+
+TEST_F(ListViewTest, AFormShowsItsListObjectsAsLists)
+{
+    start();
+    item(QStringLiteral("Tea"), 3);
+    item(QStringLiteral("Cake"), 4);
+    const auto instance = window();
+    FormObjectView object(instance->definition().objects.first(), *instance, *runtime, true);
+    object.resize(460, 300);
+    object.show();
+    QApplication::processEvents();
+    fakes.mainLoop->runPending();
+    auto *control = qobject_cast<ListControl *>(object.control());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->list()->controller().rowCount(), 2);
+    EXPECT_EQ(control->list()->size(), control->size());
+    EXPECT_EQ(control->focusTarget(), control->list()->container().tableView());
+
+    // A script's reload reaches the list after the event that asked for it.
+    item(QStringLiteral("Jam"), 5);
+    instance->requestListReload(QStringLiteral("items"));
+    EXPECT_EQ(control->list()->controller().rowCount(), 2);
+    fakes.mainLoop->runPending();
+    EXPECT_EQ(control->list()->controller().rowCount(), 3);
+    saveImage(object, QStringLiteral("list-in-form"));
 }
 
 } // namespace
