@@ -65,7 +65,7 @@ void setUp()
     files = new Files;
     files->path = files->folder.filePath(QStringLiteral("sales.sqlite"));
     const Schema sales = schema();
-    bench::createSaleFile(files->path, sales, rowCount,
+    auto connection = bench::createSaleFile(files->path, sales, rowCount,
                           {QStringLiteral("customer"), QStringLiteral("city"), QStringLiteral("quantity"),
                            QStringLiteral("total")},
                           [](int i, const QUuid &) {
@@ -73,7 +73,7 @@ void setUp()
                                                         SQLiteValue::text(QStringLiteral("City %1").arg(i % 101)),
                                                         SQLiteValue::integer(i % 17), SQLiteValue::integer(i * 7 % 100000)};
                           });
-    files->session = DatabaseSession::open(files->path, sales);
+    files->session = DatabaseSession::make(std::move(connection), sales);
     files->session->queryObserver = [](const DatabaseSession::QueryReport &report) {
         if (report.kind == QLatin1String("records"))
             ++files->recordReads;
