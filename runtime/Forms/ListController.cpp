@@ -142,12 +142,7 @@ QList<RecordPointer> ListController::sorted(const QList<RecordPointer> &records,
     QList<bool> descending;
     for (const QueryOrder &order : orders)
         descending.append(order.descending);
-    const std::vector<qsizetype> positions = ListSortKey::sortedPositions(records.size(), keys, descending);
-    QList<RecordPointer> result;
-    result.reserve(records.size());
-    for (const qsizetype position : positions)
-        result.append(records.at(position));
-    return result;
+    return ListSortKey::sorted(records, keys, descending);
 }
 
 // MARK: Loading

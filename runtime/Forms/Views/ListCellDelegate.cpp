@@ -83,9 +83,11 @@ void ListCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         paintFileCell(painter, option, index);
         return;
     }
-    QStyleOptionViewItem inset = option;
-    inset.font = LookFont::system(12).qfont();
-    QStyledItemDelegate::paint(painter, inset, index);
+    QStyleOptionViewItem cell = option;
+    cell.font = LookFont::system(12).qfont();
+    // The list selects whole rows: the current cell gets no frame of its own.
+    cell.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, cell, index);
 }
 
 void ListCellDelegate::paintFileCell(QPainter *painter, const QStyleOptionViewItem &option,
@@ -94,6 +96,7 @@ void ListCellDelegate::paintFileCell(QPainter *painter, const QStyleOptionViewIt
     // The background and selection as every cell has them, without its text.
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
+    base.state &= ~QStyle::State_HasFocus;
     base.text.clear();
     base.icon = QIcon();
     const QWidget *widget = option.widget;

@@ -13,10 +13,13 @@
 #include "Forms/Views/ListFooterView.h"
 #include "Forms/Views/ListRecordTableView.h"
 #include "Forms/Views/ListTableView.h"
+#include "Forms/Views/TransferWindowController.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,6 +255,28 @@ TEST_F(ListViewTest, AFormShowsItsListObjectsAsLists)
     fakes.mainLoop->runPending();
     EXPECT_EQ(control->list()->controller().rowCount(), 3);
     saveImage(object, QStringLiteral("list-in-form"));
+}
+
+TEST_F(ListViewTest, TheImportAndExportWindowsRunModallyAndAnswerWhenClosed)
+{
+    start();
+    const RecordPointer tea = item(QStringLiteral("Tea"));
+    TransferWindowController windows;
+    QStringList seen;
+    const auto closeWhenShown = [&seen] {
+        QTimer::singleShot(0, [&seen] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen.append(dialog->windowTitle() + QStringLiteral(" ") + QString::number(dialog->width()) + QLatin1Char('x')
+                        + QString::number(dialog->height()));
+            dialog->reject();
+        });
+    };
+    closeWhenShown();
+    EXPECT_FALSE(windows.runExport(*runtime, QStringLiteral("Item"), {tea}));
+    closeWhenShown();
+    EXPECT_FALSE(windows.runImport(*runtime, QStringLiteral("Item")));
+    EXPECT_EQ(seen, (QStringList{"Export Item 1020x700", "Import into Item 1020x700"}));
 }
 
 } // namespace
