@@ -11,6 +11,7 @@
 #include "Forms/Views/DateFieldControl.h"
 #include "Forms/Views/EditableFocus.h"
 #include "Forms/Views/LabelControl.h"
+#include "Forms/Views/ListControl.h"
 #include "Forms/Views/NumberFieldControl.h"
 #include "Forms/Views/PlaceholderControl.h"
 #include "Forms/Views/ProblemBubble.h"
@@ -112,7 +113,7 @@ FormControl *FormObjectView::makeControl()
     case FormObjectKind::label: return new LabelControl(*this);
     case FormObjectKind::image: return placeholder();
     case FormObjectKind::button: return placeholder();
-    case FormObjectKind::list: return placeholder();
+    case FormObjectKind::list: return new ListControl(*this);
     case FormObjectKind::box: return placeholder();
     case FormObjectKind::tabs: return placeholder();
     case FormObjectKind::radioGroup: return placeholder();

@@ -13,9 +13,10 @@ class ApplicationRuntime;
 namespace WidgetWindowSystem {
 
 // Form windows with the application's menu bar in each document window, message-box
-// alerts and file panels, sounds, the progress panel, the report manager, and the
-// application's event queue as the main loop, whose quit requests go to `requestQuit`
-// (none: they do nothing). The parts must not outlive the runtime they were made for.
+// alerts and file panels, sounds, the progress panel, the report manager, the import and
+// export windows, and the application's event queue as the main loop, whose quit requests
+// go to `requestQuit` (none: they do nothing). The parts must not outlive the runtime they
+// were made for.
 WindowSystem make(ApplicationRuntime &runtime, std::function<void()> requestQuit = {});
 
 } // namespace WidgetWindowSystem
