@@ -1,5 +1,6 @@
 #include "Reports/Views/WidgetPaperPrinter.h"
 #include "Scripting/ComputedFields.h"
+#include "Server/Views/ClientProgram.h"
 #include "Support/Views/WidgetDesktopHost.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     brevastol::ComputedFields::installAsDefault();
     brevastol::WidgetDesktopHost::install();
     brevastol::WidgetPaperPrinter::install();
+    if (brevastol::ClientProgram::isClientBundle(QCoreApplication::applicationDirPath()))
+        return brevastol::ClientProgram::run();
     // Nothing to show yet: with no window open the program ends at once.
     if (QApplication::topLevelWidgets().isEmpty())
         return 0;
