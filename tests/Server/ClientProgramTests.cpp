@@ -111,6 +111,9 @@ public:
                                               "log(\"saved \" + database.Customer.count());\n"
                                               "const starter = database.Customer.where(\"name\", \"=\", \"Starter\").first();\n"
                                               "log(\"locked \" + starter.lock());\n"));
+        // The server updates the shared data; a client never runs the update itself.
+        payload.scripts.insert(QStringLiteral("app/app.onDatabaseMigration.js"),
+                               QStringLiteral("log(\"the client updated the data\");\n"));
         payload.scripts.insert(QStringLiteral("forms/Main/ticker.onTimer.js"),
                                QStringLiteral("log(\"count \" + database.Customer.count());\n"));
         QDir().mkpath(executableFolder());
@@ -234,6 +237,7 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
     ASSERT_TRUE(waitForLog(server, clientIdentifier, QStringLiteral("saved 2")))
         << logOf(server, clientIdentifier).toStdString() << clientProcess.readAllStandardError().constData();
     ASSERT_TRUE(waitForLog(server, clientIdentifier, QStringLiteral("locked true")));
+    EXPECT_FALSE(logOf(server, clientIdentifier).contains(QStringLiteral("the client updated the data")));
     TransportTestClient other(serverPort);
     ASSERT_TRUE(other.openChannel(till, serverKey));
     ASSERT_TRUE(other.hello(QStringLiteral("Till")));

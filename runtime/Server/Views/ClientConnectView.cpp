@@ -210,6 +210,7 @@ QWidget *ClientConnectView::makePicker()
     m_servers->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_servers->setSpacing(2);
     m_servers->setContentsMargins(8, 8, 8, 8);
+    m_servers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_servers, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (!m_controller || m_controller->state().kind != State::Kind::choosing)
             return;
@@ -281,7 +282,8 @@ QWidget *ClientConnectView::makeCodeSheet()
     waiting->addWidget(new BusyIndicator(14), 0, Qt::AlignVCenter);
     m_codeLine = textLabel(QString(), LookFont::TextStyle::callout, LookColors::from(palette()).secondaryLabel);
     m_codeLine->setWordWrap(true);
-    m_codeLine->setMaximumWidth(320);
+    // Wide enough for the sentence to take two lines rather than a narrow column.
+    m_codeLine->setFixedWidth(320);
     waiting->addWidget(m_codeLine, 0, Qt::AlignVCenter);
     waiting->addStretch(1);
     column->addLayout(waiting);
@@ -349,7 +351,9 @@ void ClientConnectView::fillServers()
                                  LookFont::TextStyle::body, LookColors::from(palette()).secondaryLabel);
         hint->setWordWrap(true);
         hint->setContentsMargins(10, 8, 10, 8);
-        hint->setFixedWidth(m_servers->viewport()->width() > 0 ? m_servers->viewport()->width() - 4 : contentWidth - 24);
+        // The list's width is the window's, less its margins and the row spacing; the
+        // viewport may not be laid out yet when the first choice arrives.
+        hint->setFixedWidth(contentWidth - 2 * 8 - 2 * m_servers->spacing() - 2);
         item->setSizeHint(QSize(hint->width(), hint->heightForWidth(hint->width())));
         m_servers->setItemWidget(item, hint);
         return;
