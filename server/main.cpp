@@ -1,4 +1,5 @@
 #include "Scripting/ComputedFields.h"
+#include "Server/ClientArchive.h"
 #include "Server/ServerAppHost.h"
 #include "Server/TerminationSignal.h"
 #include "Server/Views/ServerDesk.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
         environment.transport.heartbeatTimeout = timeout;
         environment.transport.sweepInterval = std::min(environment.transport.sweepInterval, timeout / 4);
     }
+    environment.signClientArchive = [](QByteArrayView archive) { return ClientArchive::signedAnswer(archive); };
     ServerAppHost::Desk windows;
     windows.dialogs = desk;
     windows.migration = desk;

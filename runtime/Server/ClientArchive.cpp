@@ -1,4 +1,5 @@
 #include "Server/ClientArchive.h"
+#include "Server/ClientArchiveOpenSSL.h"
 
 #include "Support/BrevastolError.h"
 
@@ -9,17 +10,7 @@
 
 namespace brevastol::ClientArchive {
 
-namespace {
-
-using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
-
-const unsigned char *bytesOf(QByteArrayView view)
-{
-    return reinterpret_cast<const unsigned char *>(view.data());
-}
-
-} // namespace
+using namespace OpenSSL;
 
 QByteArray publicKey()
 {

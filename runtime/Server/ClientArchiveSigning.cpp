@@ -1,6 +1,7 @@
 // The signing half of the client archive's key, apart from the rest so that only the
 // server program, which hands the archive out, carries the private key.
 #include "Server/ClientArchive.h"
+#include "Server/ClientArchiveOpenSSL.h"
 
 #include "Server/Curve25519.h"
 #include "Support/BrevastolError.h"
@@ -12,17 +13,7 @@
 
 namespace brevastol::ClientArchive {
 
-namespace {
-
-using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
-
-const unsigned char *bytesOf(QByteArrayView view)
-{
-    return reinterpret_cast<const unsigned char *>(view.data());
-}
-
-} // namespace
+using namespace OpenSSL;
 
 QByteArray sign(QByteArrayView archive)
 {

@@ -239,13 +239,13 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
 
     const QString archive = QDir(ApplicationStartup::resourcesFolder(m_environment.executableFolder))
                                 .filePath(ClientArchive::fileName);
-    m_transport->setClientArchive([archive]() -> std::optional<QByteArray> {
+    m_transport->setClientArchive([archive, sign = m_environment.signClientArchive]() -> std::optional<QByteArray> {
         QFile file(archive);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!sign || !file.open(QIODevice::ReadOnly))
             return std::nullopt;
         // Signed as it is handed out: a client installs nothing it cannot verify.
         try {
-            return ClientArchive::signedAnswer(file.readAll());
+            return sign(file.readAll());
         } catch (const std::exception &error) {
             Logbook::shared().error(messageOf(error), QStringLiteral("server"));
             return std::nullopt;
