@@ -217,9 +217,12 @@ void RemoteSession::adopt(const QByteArray &answer, const RecordPointer &record)
 
 void RemoteSession::save(const RecordPointer &record)
 {
-    if (record->isDeleted)
-        throw BrevastolError(QStringLiteral("This ") + SchemaBuilder::singular(record->tableName())
-                             + QStringLiteral(" has been deleted and cannot be saved again."));
+    if (record->isDeleted) {
+        // Worded with the table's own name, so it is shown as it stands.
+        const QString sentence = QStringLiteral("This ") + SchemaBuilder::singular(record->tableName())
+                                 + QStringLiteral(" has been deleted and cannot be saved again.");
+        throw BrevastolError(sentence);
+    }
     if (!record->isNew && record->changedColumns.isEmpty())
         return;
     adopt(m_client->roundtrip(Command::save, encodeChange(*record)), record);
