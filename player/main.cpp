@@ -3,6 +3,7 @@
 #include "Reports/Views/WidgetPaperPrinter.h"
 #include "Scripting/ComputedFields.h"
 #include "Server/TerminationSignal.h"
+#include "Server/Views/ClientProgram.h"
 #include "Support/Views/WidgetDesktopHost.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@ int main(int argc, char *argv[])
     ComputedFields::installAsDefault();
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
+    // A client bundle connects to its server instead of opening a database of its own.
+    if (ClientProgram::isClientBundle(QCoreApplication::applicationDirPath()))
+        return ClientProgram::run();
 
     PlayerHost::Environment environment;
     environment.executableFolder = QCoreApplication::applicationDirPath();

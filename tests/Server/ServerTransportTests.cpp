@@ -26,39 +26,6 @@ namespace {
 
 const QString customer = QStringLiteral("Customer");
 
-// Every log entry while it lives, from whichever thread writes it.
-class LogCollector {
-public:
-    LogCollector()
-    {
-        m_level = Logbook::shared().level();
-        Logbook::shared().setLevel(LogLevel::info);
-        Logbook::shared().setObserver([this](const Logbook::Entry &entry) {
-            std::lock_guard guard(m_lock);
-            m_entries.append(entry.message);
-        });
-    }
-    ~LogCollector()
-    {
-        Logbook::shared().setObserver({});
-        Logbook::shared().setLevel(m_level);
-    }
-    int count(const QString &message) const
-    {
-        std::lock_guard guard(m_lock);
-        return int(m_entries.count(message));
-    }
-    bool contains(const QString &part) const
-    {
-        std::lock_guard guard(m_lock);
-        return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const QString &entry) { return entry.contains(part); });
-    }
-
-private:
-    mutable std::mutex m_lock;
-    QStringList m_entries;
-    LogLevel m_level;
-};
 
 class TransportTest : public ::testing::Test {
 protected:
