@@ -59,6 +59,16 @@ protected:
         return record;
     }
 
+    // The English sentences of the errors reported since the last call.
+    QStringList reported()
+    {
+        QStringList messages;
+        for (const BrevastolError &error : std::as_const(handedOn))
+            messages.append(error.englishMessage());
+        handedOn.clear();
+        return messages;
+    }
+
     static QString idText(const RecordPointer &record) { return record->id().toString(QUuid::WithoutBraces).toLower(); }
 
     std::unique_ptr<ApplicationRuntime> runtime;

@@ -11,17 +11,13 @@
 
 namespace brevastol {
 
-namespace {
+BoxControl::BoxControl(FormObjectView &view) : FormControl(view) {}
 
-QColor faded(QColor color, double strength)
+QColor BoxControl::faded(QColor color, double strength)
 {
     color.setAlphaF(float(color.alphaF() * strength));
     return color;
 }
-
-} // namespace
-
-BoxControl::BoxControl(FormObjectView &view) : FormControl(view) {}
 
 bool BoxControl::hasBorder() const
 {

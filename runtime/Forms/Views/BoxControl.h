@@ -20,6 +20,9 @@ public:
     static constexpr double symbolSize = 11;
     static constexpr double titleSize = 12;
     static constexpr double valueSize = 11;
+    // The colour at `strength` of its own opacity: the tint of a panel, which the tab
+    // control's page area shares.
+    static QColor faded(QColor color, double strength);
 
     explicit BoxControl(FormObjectView &view);
 

@@ -15,7 +15,9 @@
 #include "Forms/Views/CheckboxControl.h"
 #include "Forms/Views/DateFieldControl.h"
 #include "Forms/Views/EditableFocus.h"
+#include "Forms/Views/FileWellControl.h"
 #include "Forms/Views/HostControl.h"
+#include "Forms/Views/ImageControl.h"
 #include "Forms/Views/LabelControl.h"
 #include "Forms/Views/NumberFieldControl.h"
 #include "Forms/Views/PlaceholderControl.h"
@@ -126,7 +128,7 @@ FormControl *FormObjectView::makeControl()
     case FormObjectKind::popupMenu: return new PopupMenuControl(*this);
     case FormObjectKind::recordField: return placeholder();
     case FormObjectKind::label: return new LabelControl(*this);
-    case FormObjectKind::image: return placeholder();
+    case FormObjectKind::image: return new ImageControl(*this);
     case FormObjectKind::button: return new ButtonControl(*this);
     case FormObjectKind::list: return placeholder();
     case FormObjectKind::box: return new BoxControl(*this);
@@ -139,7 +141,7 @@ FormControl *FormObjectView::makeControl()
     case FormObjectKind::slider: return new SliderControl(*this);
     case FormObjectKind::stepper: return new StepperControl(*this);
     case FormObjectKind::searchField: return new SearchFieldControl(*this);
-    case FormObjectKind::fileWell: return placeholder();
+    case FormObjectKind::fileWell: return new FileWellControl(*this);
     case FormObjectKind::chart: return new ChartHost(*this);
     case FormObjectKind::card: return new CardControl(*this);
     case FormObjectKind::sparkline: {

@@ -2,6 +2,7 @@
 
 #include "Forms/FormInstance.h"
 #include "Forms/LookColors.h"
+#include "Forms/Views/BoxControl.h"
 #include "Forms/Views/FormObjectView.h"
 #include "Forms/Views/SymbolImage.h"
 
@@ -11,16 +12,6 @@
 #include <utility>
 
 namespace brevastol {
-
-namespace {
-
-QColor faded(QColor color, double strength)
-{
-    color.setAlphaF(float(color.alphaF() * strength));
-    return color;
-}
-
-} // namespace
 
 TabsControl::TabsControl(FormObjectView &view) : FormControl(view), m_watch(view.bindings())
 {
@@ -98,7 +89,7 @@ void TabsControl::paintEvent(QPaintEvent *)
     const QRectF area = pageArea().adjusted(0.5, 0.5, -0.5, -0.5);
     if (area.height() > 0) {
         painter.setPen(QPen(colors.separator, 1));
-        painter.setBrush(faded(colors.quaternaryLabel, 0.12));
+        painter.setBrush(BoxControl::faded(colors.quaternaryLabel, 0.12));
         painter.drawRoundedRect(area, cornerRadius, cornerRadius);
     }
     for (const TabStripGeometry::Tab &tab : tabs()) {
