@@ -193,8 +193,10 @@ void ImageControl::refresh()
         ObjectFileViews::retire(m_menu);
         m_menu = nullptr;
     }
-    if (wantsMenu && !m_menu)
+    if (wantsMenu && !m_menu) {
         m_menu = ObjectFileViews::menuButton(*m_file, *stored, this);
+        ObjectFileViews::plate(m_menu);
+    }
     m_shownFile = wantsMenu ? stored : std::nullopt;
     if (wantsSave && !m_saveBarcode) {
         m_saveBarcode = new QToolButton(this);
@@ -204,7 +206,7 @@ void ImageControl::refresh()
         m_saveBarcode->setIconSize(QSize(saveSymbolSide, saveSymbolSide));
         m_saveBarcode->setToolTip(T(QStringLiteral("Save this barcode as a picture")));
         m_saveBarcode->setCursor(Qt::ArrowCursor);
-        m_saveBarcode->adjustSize();
+        ObjectFileViews::plate(m_saveBarcode);
         connect(m_saveBarcode, &QToolButton::clicked, this, [this] { m_file->saveBarcode(barcodeText()); });
     } else if (!wantsSave) {
         ObjectFileViews::retire(m_saveBarcode);

@@ -50,6 +50,20 @@ QToolButton *ObjectFileViews::menuButton(ObjectFile &file, const StoredFile &sto
     return button;
 }
 
+void ObjectFileViews::plate(QToolButton *button)
+{
+    QColor ground = LookColors::from(button->palette()).controlBackground;
+    ground.setAlpha(220);
+    button->setStyleSheet(button->styleSheet()
+                          + QStringLiteral("QToolButton { background-color: rgba(%1, %2, %3, %4); border: none;"
+                                           " border-radius: 5px; padding: 1px; }")
+                                .arg(ground.red())
+                                .arg(ground.green())
+                                .arg(ground.blue())
+                                .arg(ground.alpha()));
+    button->adjustSize();
+}
+
 QPushButton *ObjectFileViews::chooseButton(ObjectFile &file, QWidget *parent)
 {
     auto *button = new QPushButton(T(QStringLiteral("Choose…")), parent);

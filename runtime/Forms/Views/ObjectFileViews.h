@@ -24,6 +24,9 @@ namespace ObjectFileViews {
 // The borderless "…" button with the file's menu: Open, Save as…, Replace, Delete.
 // `file` acts on the object the view shows; `stored` is the file the menu is for.
 QToolButton *menuButton(ObjectFile &file, const StoredFile &stored, QWidget *parent);
+// Puts a corner button on a small translucent plate, so that it stays visible over a
+// picture or a barcode whatever lies beneath it.
+void plate(QToolButton *button);
 // The small "Choose…" button that opens the panel.
 QPushButton *chooseButton(ObjectFile &file, QWidget *parent);
 
