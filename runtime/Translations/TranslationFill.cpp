@@ -5,14 +5,17 @@
 #include "Scripting/TranslationDriver.h"
 #include "Translations/ProjectTranslations.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTimer>
+#include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace brevastol::TranslationFill {
 
@@ -26,6 +29,58 @@ QSet<const ProjectTranslations *> &running()
     static QSet<const ProjectTranslations *> fills;
     return fills;
 }
+
+// Requests that outlived their chunk's wait. They end by themselves (an answer, a failure
+// or the transfer limit); the program waits for them before the application object and
+// the statics they use are torn down, so none runs on into a dying process.
+class LingeringRequests {
+public:
+    static LingeringRequests &shared()
+    {
+        static LingeringRequests requests;
+        return requests;
+    }
+    ~LingeringRequests() { joinAll(); }
+
+    void keep(std::thread request, std::shared_ptr<std::atomic<bool>> done)
+    {
+        const std::lock_guard<std::mutex> locked(m_lock);
+        // Those that have ended meanwhile are let go here, so the list stays short.
+        for (auto entry = m_requests.begin(); entry != m_requests.end();) {
+            if (entry->done->load()) {
+                entry->thread.join();
+                entry = m_requests.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+        m_requests.push_back({std::move(request), std::move(done)});
+        if (!m_routineAdded) {
+            m_routineAdded = true;
+            qAddPostRoutine([] { LingeringRequests::shared().joinAll(); });
+        }
+    }
+
+    void joinAll()
+    {
+        std::vector<Entry> requests;
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            requests.swap(m_requests);
+        }
+        for (Entry &entry : requests)
+            entry.thread.join();
+    }
+
+private:
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex m_lock;
+    std::vector<Entry> m_requests;
+    bool m_routineAdded = false;
+};
 
 class RunningFill {
 public:
@@ -278,7 +333,8 @@ Translator modelTranslator(const IntelligenceProvider &provider, std::chrono::mi
             std::optional<BrevastolError> failure;
         };
         const auto holders = std::make_shared<Holders>();
-        std::thread([holders, prompt, instructions, provider] {
+        const auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread request([holders, done, prompt, instructions, provider] {
             try {
                 const QString answer = IntelligenceTransport::complete(prompt, instructions, 0.2, provider, false);
                 const std::lock_guard<std::mutex> locked(holders->lock);
@@ -290,17 +346,25 @@ Translator modelTranslator(const IntelligenceProvider &provider, std::chrono::mi
                 const std::lock_guard<std::mutex> locked(holders->lock);
                 holders->failure = BrevastolError(QStringLiteral("%@"), {QString::fromUtf8(error.what())});
             }
-        }).detach();
+            done->store(true);
+        });
 
         QElapsedTimer waited;
         waited.start();
         for (;;) {
             {
                 const std::lock_guard<std::mutex> locked(holders->lock);
-                if (holders->failure)
-                    return *holders->failure;
-                if (holders->answer)
-                    return translations(*holders->answer, texts.size(), to);
+                // The outcome is the request's last act, so its thread ends at once.
+                if (holders->failure) {
+                    const BrevastolError failure = *holders->failure;
+                    request.join();
+                    return failure;
+                }
+                if (holders->answer) {
+                    const QString answer = *holders->answer;
+                    request.join();
+                    return translations(answer, texts.size(), to);
+                }
             }
             if (waited.elapsed() >= limit.count())
                 break;
@@ -310,6 +374,8 @@ Translator modelTranslator(const IntelligenceProvider &provider, std::chrono::mi
             QTimer::singleShot(50, &slice, &QEventLoop::quit);
             slice.exec();
         }
+        // A later answer is dropped; the request finishes on its own thread.
+        LingeringRequests::shared().keep(std::move(request), done);
         return BrevastolError(QStringLiteral("Translating %@ produced no answer within thirty seconds."),
                               {RuntimeText::rawValue(from) + QStringLiteral("→") + RuntimeText::rawValue(to)});
     };
