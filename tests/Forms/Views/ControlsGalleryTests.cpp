@@ -111,11 +111,9 @@ TEST_F(ControlsGalleryTest, EveryControlDrawsInBothAppearances)
     fill();
     settle(200);
     keepForLooking(windowPicture(), QStringLiteral("controls-live-light"));
-    // Only the list, whose view comes from elsewhere, is still a placeholder.
-    for (FormObjectView *view : renderer->objectViews()) {
-        const bool placeholder = qobject_cast<PlaceholderControl *>(view->control()) != nullptr;
-        EXPECT_EQ(placeholder, view->object().kind == FormObjectKind::list) << view->object().name.toStdString();
-    }
+    // Every kind has a view of its own: none is a placeholder.
+    for (FormObjectView *view : renderer->objectViews())
+        EXPECT_EQ(qobject_cast<PlaceholderControl *>(view->control()), nullptr) << view->object().name.toStdString();
 }
 
 } // namespace
