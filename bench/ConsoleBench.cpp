@@ -3,9 +3,8 @@
 // checks every line for the system's own chatter and keeps only the newest lines, so it
 // may take longer per line but must hold a bounded amount of memory however long a test
 // run talks.
+#include "BenchProject.h"
 #include "BenchSupport.h"
-#include "Data/SavedSearch.h"
-#include "Project/BrevastolProject.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QCoreApplication>
@@ -28,15 +27,6 @@ QString line(int i)
     if (i % 10 == 0)
         return QStringLiteral("2025-03-01 09:15:02.118+0100 Shop[41:7711] layout pass ") + QString::number(i);
     return QStringLiteral("Saved order ") + QString::number(i) + QStringLiteral(" for customer 42");
-}
-
-BrevastolProject project()
-{
-    ProjectSettings settings;
-    settings.name = QStringLiteral("Bench");
-    settings.bundleIdentifier = QStringLiteral("com.example.bench");
-    return BrevastolProject(QStringLiteral("/nonexistent/Bench.brevastol"), settings, Schema(), {}, {}, {}, {}, {}, {},
-                            MenuBar::standard(), StyleSheet::empty(), {});
 }
 
 void appendToConsole(ProjectWorkspace &workspace)
@@ -66,7 +56,7 @@ void appendBoth(benchmark::State &state)
     bool consoleFirst = false;
     for (auto _ : state) {
         const auto timeConsole = [&] {
-            ProjectWorkspace workspace(project());
+            ProjectWorkspace workspace(bench::emptyProject());
             const double start = threadSeconds();
             appendToConsole(workspace);
             console += threadSeconds() - start;
@@ -107,7 +97,7 @@ int main(int argc, char **argv)
     // The heap each holds once every line is in, measured outside the timed runs.
     size_t consoleBytes = 0, listBytes = 0;
     {
-        ProjectWorkspace workspace(project());
+        ProjectWorkspace workspace(bench::emptyProject());
         const size_t before = heapInUse();
         appendToConsole(workspace);
         consoleBytes = heapInUse() - before;

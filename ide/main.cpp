@@ -1,19 +1,44 @@
+#include "Forms/QueuedMainLoop.h"
+#include "Forms/Views/WidgetApplicationDialogs.h"
 #include "Reports/Views/WidgetPaperPrinter.h"
 #include "Scripting/ComputedFields.h"
+#include "Server/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
+#include "shell/BrevastolApp.h"
+#include "shell/ProgramMark.h"
 
 #include <QApplication>
+
+#include <memory>
+
+using namespace brevastol;
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevastol"));
     QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
-    brevastol::ComputedFields::installAsDefault();
-    brevastol::WidgetDesktopHost::install();
-    brevastol::WidgetPaperPrinter::install();
-    // Nothing to show yet: with no window open the program ends at once.
-    if (QApplication::topLevelWidgets().isEmpty())
-        return 0;
-    return QApplication::exec();
+    QApplication::setDesktopFileName(ApplicationController::bundleIdentifier);
+    QApplication::setWindowIcon(ProgramMark::icon());
+    ComputedFields::installAsDefault();
+    WidgetDesktopHost::install();
+    WidgetPaperPrinter::install();
+
+    const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
+    ApplicationController::Environment environment;
+    environment.dialogs = dialogs;
+    environment.chooseFolder = &chooseFolderWithDialog;
+    environment.workspaceWindows.dialogs = dialogs;
+    environment.workspaceWindows.mainLoop = std::make_shared<QueuedMainLoop>();
+
+    int status = 0;
+    {
+        BrevastolApp program(environment, QCoreApplication::arguments());
+        TerminationSignal termination([&program] { program.terminate(); });
+        program.launch();
+        status = QApplication::exec();
+    }
+    // The windows and workspaces let go of after the loop ended go now, closing their databases.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

@@ -1,19 +1,37 @@
+#include "Player/PlayerHost.h"
+#include "Player/Views/PlayerDesk.h"
 #include "Reports/Views/WidgetPaperPrinter.h"
 #include "Scripting/ComputedFields.h"
+#include "Server/TerminationSignal.h"
+#include "Server/Views/ClientProgram.h"
 #include "Support/Views/WidgetDesktopHost.h"
 
 #include <QApplication>
+#include <QTimer>
+
+using namespace brevastol;
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrevastolPlayer"));
     QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
-    brevastol::ComputedFields::installAsDefault();
-    brevastol::WidgetDesktopHost::install();
-    brevastol::WidgetPaperPrinter::install();
-    // Nothing to show yet: with no window open the program ends at once.
-    if (QApplication::topLevelWidgets().isEmpty())
-        return 0;
+    // The application decides when it ends: closing its last window asks it to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ComputedFields::installAsDefault();
+    WidgetDesktopHost::install();
+    WidgetPaperPrinter::install();
+    // A client bundle connects to its server instead of opening a database of its own.
+    if (ClientProgram::isClientBundle(QCoreApplication::applicationDirPath()))
+        return ClientProgram::run();
+
+    PlayerHost::Environment environment;
+    environment.executableFolder = QCoreApplication::applicationDirPath();
+    environment.arguments = QCoreApplication::arguments();
+    PlayerHost host(environment, PlayerDesk::make());
+
+    // The end of a session or a service manager asks the way the Quit command does.
+    TerminationSignal termination([&host] { host.requestQuit(); });
+    QTimer::singleShot(0, &host, [&host] { host.launch(); });
     return QApplication::exec();
 }

@@ -18,7 +18,7 @@ PACKAGES=(
   debian-archive-keyring dpkg-dev tcl libssl-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
   libgl-dev qtkeychain-qt6-dev libsecret-1-dev
-  libjavascriptcoregtk-4.1-dev libzint-dev libavahi-client-dev libicu-dev libcld2-dev
+  libjavascriptcoregtk-4.1-dev libzint-dev libavahi-client-dev libicu-dev libcld2-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
   clang-14 libclang-rt-14-dev llvm-14
   xvfb xauth dbus dbus-x11 gnome-keyring

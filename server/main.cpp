@@ -1,4 +1,6 @@
+#include "Forms/Views/MultimediaSoundOutput.h"
 #include "Scripting/ComputedFields.h"
+#include "Server/ClientArchive.h"
 #include "Server/ServerAppHost.h"
 #include "Server/TerminationSignal.h"
 #include "Server/Views/ServerDesk.h"
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace brevastol;
@@ -32,13 +35,22 @@ int main(int argc, char *argv[])
 
     ServerAppHost::Environment environment;
     environment.executableFolder = QCoreApplication::applicationDirPath();
+    // "BREVASTOL_SERVER_LOCK_TIMEOUT": seconds of silence after which a client loses its
+    // record locks (30 by default), for checking that clients keep theirs without waiting.
+    bool read = false;
+    if (const double timeout = qEnvironmentVariable("BREVASTOL_SERVER_LOCK_TIMEOUT").toDouble(&read); read && timeout > 0) {
+        environment.transport.heartbeatTimeout = timeout;
+        environment.transport.sweepInterval = std::min(environment.transport.sweepInterval, timeout / 4);
+    }
+    environment.signClientArchive = [](QByteArrayView archive) { return ClientArchive::signedAnswer(archive); };
     ServerAppHost::Desk windows;
     windows.dialogs = desk;
     windows.migration = desk;
     windows.progress = desk;
     windows.show = [&](ServerHost &host) {
         if (!window) {
-            window = std::make_unique<ServerWindow>(server->applicationName(), quit);
+            window = std::make_unique<ServerWindow>(server->applicationName(), quit, desk,
+                                                   std::make_shared<MultimediaSoundOutput>());
             window->show();
         }
         window->bind(host);

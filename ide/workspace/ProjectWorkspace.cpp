@@ -703,6 +703,17 @@ void ProjectWorkspace::setDebugRuntime(std::shared_ptr<ApplicationRuntime> runti
     emit debugRuntimeChanged();
 }
 
+void ProjectWorkspace::stopDebugging()
+{
+    if (!m_debugRuntime)
+        return;
+    // Kept alive until it has stopped: stopping may call back into the workspace.
+    const std::shared_ptr<ApplicationRuntime> runtime = m_debugRuntime;
+    runtime->stop();
+    setDebugRuntime(nullptr);
+    m_debugger->finished();
+}
+
 void ProjectWorkspace::setPreviousScriptFiles(QMap<QString, QString> files)
 {
     if (store(m_previousScriptFiles, std::move(files)))

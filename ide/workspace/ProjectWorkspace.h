@@ -381,6 +381,9 @@ public:
     void setDebugQueries(QList<DatabaseSession::QueryReport> queries);
     const std::shared_ptr<ApplicationRuntime> &debugRuntime() const { return m_debugRuntime; }
     void setDebugRuntime(std::shared_ptr<ApplicationRuntime> runtime);
+    // Ends the run under the debugger: stops its application, lets go of it and tells the
+    // debugger the run is over. Nothing without one.
+    void stopDebugging();
     // Script file a menu item ran before its action changed, by menu item id.
     const QMap<QString, QString> &previousScriptFiles() const { return m_previousScriptFiles; }
     void setPreviousScriptFiles(QMap<QString, QString> files);

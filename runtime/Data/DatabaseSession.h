@@ -169,7 +169,7 @@ public:
     // Creating and finding.
     const Table &requireTable(const QString &name) const;
     RecordPointer create(const QString &tableName);
-    bool discardChanges(BrevastolRecord &record);
+    virtual bool discardChanges(BrevastolRecord &record);
     virtual RecordPointer find(const QString &tableName, const QUuid &id);
     RecordPointer find(const QString &tableName, const QString &identifierText);
     RecordPointer materialise(const QString &tableName, const QStringList &columns, const SQLiteRow &row);
@@ -190,13 +190,13 @@ public:
 
     // Relationships, cached in each record until rows change (dataGeneration).
     RecordPointer relatedRecord(BrevastolRecord &from, const RelationshipStep &step) override;
-    QList<RecordPointer> relatedRecords(BrevastolRecord &from, const RelationshipStep &step);
+    virtual QList<RecordPointer> relatedRecords(BrevastolRecord &from, const RelationshipStep &step);
     // Sets or clears a to-one reference; the next save writes it.
     void setRelatedRecord(const RecordPointer &target, BrevastolRecord &record, const RelationshipStep &step);
     // Pairs of a many-to-many relationship; the step leads from the owner's table.
-    void link(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
-    void unlink(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
-    bool isLinked(const BrevastolRecord &record, const BrevastolRecord &owner, const RelationshipStep &step);
+    virtual void link(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
+    virtual void unlink(BrevastolRecord &record, BrevastolRecord &owner, const RelationshipStep &step);
+    virtual bool isLinked(const BrevastolRecord &record, const BrevastolRecord &owner, const RelationshipStep &step);
     static QString reverseName(const RelationshipStep &step);
 
     // Image and file contents: kept in the attached files database when there is one.

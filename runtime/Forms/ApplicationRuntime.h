@@ -218,6 +218,8 @@ public:
     // Logs the error, then offers it to "app/app.onError.js"; an error that script does
     // not handle goes to errorHandler.
     void report(const BrevastolError &error);
+    // A BrevastolError as it is; any other error as one whose sentence is its description.
+    static BrevastolError asBrevastolError(const std::exception &error);
 
     // Whether "app/app.onQuit.js" lets the application quit.
     bool mayQuit();
@@ -424,8 +426,6 @@ private:
     void installReportAPI();
     // “Form” shows a customer, but was given a product.
     static QString otherTableSentence(const QString &formName, const QString &boundTable, const QString &recordTable);
-    // A BrevastolError as it is; any other error as one whose sentence is its description.
-    static BrevastolError asBrevastolError(const std::exception &error);
     void choose(const MenuItem &item);
     void runMenuScript(const MenuItem &item, const QString &file);
     void installFormFunctions(FormInstance &instance);

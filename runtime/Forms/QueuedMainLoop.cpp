@@ -11,6 +11,10 @@ void QueuedMainLoop::post(std::function<void()> work)
         QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
 }
 
-void QueuedMainLoop::requestQuit() {}
+void QueuedMainLoop::requestQuit()
+{
+    if (m_quit)
+        m_quit();
+}
 
 } // namespace brevastol

@@ -65,6 +65,11 @@ void ValueBindings::write(const FormValue &value)
     dispatch(FormEvent::onChanged);
 }
 
+void ValueBindings::setFile(const std::optional<StoredFile> &file)
+{
+    write(file ? FormValue(*file) : FormValue());
+}
+
 void ValueBindings::setStringValue(const QString &text)
 {
     if (ValueBindings::text(current()) == text)

@@ -63,6 +63,8 @@ public:
     void setDateValue(const QDateTime &date);
     // Every write goes on, even of the same value.
     void setBoolValue(bool value);
+    // A file taken in, or none to empty the object. Every write goes on.
+    void setFile(const std::optional<StoredFile> &file);
 
     // --- Validated writes: answer whether the value landed
 

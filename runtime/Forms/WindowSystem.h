@@ -11,7 +11,9 @@ class MainLoop;
 class MenuInstaller;
 class ProgressPanel;
 class ReportWindows;
+class SearchWindows;
 class SoundOutput;
+class TransferWindows;
 
 // Everything a running application asks of a window system, one small interface each.
 // The widget layer provides the real ones, tests provide fakes, and a program without
@@ -28,6 +30,9 @@ struct WindowSystem {
     std::shared_ptr<MainLoop> mainLoop;
     // Without it, scripts that open the report manager are told this program cannot.
     std::shared_ptr<ReportWindows> reportWindows;
+    // Without them, lists say they cannot find, sort, import or export.
+    std::shared_ptr<SearchWindows> searchWindows;
+    std::shared_ptr<TransferWindows> transferWindows;
 };
 
 } // namespace brevastol

@@ -83,6 +83,13 @@ std::shared_ptr<DatabaseSession> DatabaseSession::open(const QString &path, cons
         .makeSession();
 }
 
+std::unique_ptr<RecordStore> DatabaseOpening::inMemoryStore(const Schema &schema)
+{
+    auto connection = std::make_unique<SQLiteConnection>(QStringLiteral(":memory:"));
+    MigrationEngine(*connection).migrate(schema);
+    return std::make_unique<SQLiteRecordStore>(std::move(connection), schema);
+}
+
 std::shared_ptr<DatabaseSession> DatabaseOpening::makeSession()
 {
     auto session =

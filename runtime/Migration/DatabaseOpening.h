@@ -15,6 +15,7 @@ namespace brevastol {
 
 class CancelToken;
 class DatabaseSession;
+class RecordStore;
 class SQLiteConnection;
 
 // The work behind DatabaseSession::open: everything that happens when a database
@@ -36,6 +37,10 @@ public:
                                 const MigrationEngine::Consent &consent = {},
                                 const MigrationEngine::Progress &progress = {},
                                 const std::shared_ptr<CancelToken> &cancelToken = {});
+
+    // A store over a new database in memory laid out for the data model, for a session
+    // whose records live elsewhere (a client keeps its live rows there).
+    static std::unique_ptr<RecordStore> inMemoryStore(const Schema &schema);
 
     DatabaseOpening(DatabaseOpening &&) = default;
     DatabaseOpening &operator=(DatabaseOpening &&) = default;

@@ -1,14 +1,18 @@
 #include "Player/ApplicationStartup.h"
 
 #include "Data/DatabaseEncryption.h"
+#include "Forms/ApplicationRuntime.h"
 #include "Player/ApplicationPayload.h"
 #include "Project/ProjectSettings.h"
 #include "Support/BrevastolError.h"
 #include "Support/BrevastolVersion.h"
+#include "Support/RuntimeText.h"
+#include "Translations/TranslationApplication.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -114,17 +118,52 @@ bool placeStartingData(const std::optional<QByteArray> &startingData, const QStr
 OpenedDatabase openDatabase(const ApplicationPayload &payload, const QString &databasePath,
                             const QString &backupDirectory, bool encrypted,
                             const DatabaseSession::MigrationConsent &consent,
-                            const DatabaseSession::MigrationProgress &progress)
+                            const DatabaseSession::MigrationProgress &progress,
+                            const std::function<void(const QString &sentence)> &converted)
 {
     const ProjectSettings &settings = payload.settings;
     const std::optional<DatabaseKey> key = encrypted ? settings.saltedDatabaseKey() : std::nullopt;
     OpenedDatabase opened;
     opened.conversion =
         DatabaseEncryption::bring(databasePath, key, settings.saltedDatabaseKey(), backupDirectory);
+    if (opened.conversion && converted)
+        converted(*opened.conversion);
     opened.session = DatabaseSession::open(databasePath, payload.schema, backupDirectory, key, consent, progress);
     DatabaseEncryption::databaseWasOpened(databasePath, backupDirectory);
     opened.session->largestAttachment = settings.largestAttachment();
     return opened;
+}
+
+void useInterfaceLanguage(const ProjectSettings &settings)
+{
+    RuntimeText::use(settings.language().value_or(RuntimeText::systemLanguage()));
+}
+
+std::shared_ptr<ApplicationRuntime> makeRuntime(std::shared_ptr<DatabaseSession> session,
+                                                const ApplicationPayload &payload,
+                                                const std::optional<QString> &userReportsFolder,
+                                                const QString &applicationIdentifier)
+{
+    const ProjectSettings &settings = payload.settings;
+    const RuntimeText::Language language = RuntimeText::language();
+    const TranslationApplication::Applied shown =
+        TranslationApplication::applied(payload.forms, payload.menuBar, payload.reports, payload.translations, language,
+                                        settings.baseLanguage());
+    auto runtime = std::make_shared<ApplicationRuntime>(
+        std::move(session), shown.forms, payload.scripts, payload.assets, shown.reports, payload.searches,
+        shown.menuBar, payload.styles, userReportsFolder, std::nullopt, applicationIdentifier, settings.version,
+        settings.variables());
+    runtime->setScriptTexts(payload.translations.scriptTexts(language, settings.baseLanguage()));
+    runtime->setApplicationName(settings.name);
+    runtime->setApplicationVersion(settings.version);
+    runtime->setApplicationBuild(settings.buildNumber);
+    runtime->setApplicationCopyright(settings.copyright);
+    runtime->applicationAboutText = settings.aboutText();
+    if (settings.iconFile) {
+        if (const auto found = payload.assets.constFind(*settings.iconFile); found != payload.assets.constEnd())
+            runtime->iconImage = QImage::fromData(*found);
+    }
+    return runtime;
 }
 
 } // namespace brevastol::ApplicationStartup

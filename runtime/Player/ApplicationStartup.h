@@ -6,11 +6,13 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace brevastol {
 
+class ApplicationRuntime;
 struct ApplicationPayload;
 class ProjectSettings;
 
@@ -52,10 +54,27 @@ struct OpenedDatabase {
 // backup directory, asking the consent function when it is given) and sets the largest
 // attachment the settings allow. Throws the encryption's, the connection's or the
 // migration's error, or MigrationDeclined.
+// `converted`, when given, hears what bringing the file to its encryption said as soon as
+// it is done, before the file is opened: the conversion stands even when opening fails.
 OpenedDatabase openDatabase(const ApplicationPayload &payload, const QString &databasePath,
                             const QString &backupDirectory, bool encrypted,
                             const DatabaseSession::MigrationConsent &consent = {},
-                            const DatabaseSession::MigrationProgress &progress = {});
+                            const DatabaseSession::MigrationProgress &progress = {},
+                            const std::function<void(const QString &sentence)> &converted = {});
+
+// Makes the interface language of the settings current: the one the application was built
+// in, else the system's.
+void useInterfaceLanguage(const ProjectSettings &settings);
+
+// The running application of a built application over its session, not yet started and
+// without a window system: the payload's forms, menu bar and reports translated into the
+// interface language now in use, with the script texts of that language, and the
+// application's name, version, build, copyright, about text and icon (the settings' icon
+// asset; none when there is no such asset or it is no picture).
+std::shared_ptr<ApplicationRuntime> makeRuntime(std::shared_ptr<DatabaseSession> session,
+                                                const ApplicationPayload &payload,
+                                                const std::optional<QString> &userReportsFolder,
+                                                const QString &applicationIdentifier);
 
 } // namespace ApplicationStartup
 

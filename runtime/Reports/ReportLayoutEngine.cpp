@@ -106,13 +106,7 @@ QList<RecordPointer> ReportLayoutEngine::order(const QList<RecordPointer> &recor
     QList<bool> descending;
     for (const ReportSort &sort : sorts)
         descending.append(sort.descending);
-    const std::vector<qsizetype> positions = ListSortKey::sortedPositions(records.size(), keys, descending);
-
-    QList<RecordPointer> result;
-    result.reserve(records.size());
-    for (const qsizetype position : positions)
-        result.append(records.at(position));
-    return result;
+    return ListSortKey::sorted(records, keys, descending);
 }
 
 QList<ReportLayoutEngine::Group> ReportLayoutEngine::group(const QList<RecordPointer> &ordered) const

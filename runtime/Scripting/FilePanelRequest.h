@@ -18,6 +18,8 @@ struct FilePanelRequest {
     std::optional<QString> name;
     // Filename extensions without the point; empty: any file.
     QStringList extensions;
+    // The title of the button that confirms; none: the panel's own.
+    std::optional<QString> prompt;
 
     bool operator==(const FilePanelRequest &) const = default;
 };

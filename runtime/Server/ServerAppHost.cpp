@@ -10,6 +10,7 @@
 #include "Migration/MigrationDeclined.h"
 #include "Migration/MigrationStep.h"
 #include "Player/ApplicationStartup.h"
+#include "Server/ClientArchive.h"
 #include "Server/PairingStore.h"
 #include "Server/ServerDiscovery.h"
 #include "Server/ServerLane.h"
@@ -237,12 +238,18 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
     m_host = std::make_unique<ServerHost>(name, *m_transport, serverIdentifier(), settings.version, hostEnvironment);
 
     const QString archive = QDir(ApplicationStartup::resourcesFolder(m_environment.executableFolder))
-                                .filePath(QStringLiteral("Client.zip"));
-    m_transport->setClientArchive([archive]() -> std::optional<QByteArray> {
+                                .filePath(ClientArchive::fileName);
+    m_transport->setClientArchive([archive, sign = m_environment.signClientArchive]() -> std::optional<QByteArray> {
         QFile file(archive);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!sign || !file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        return file.readAll();
+        // Signed as it is handed out: a client installs nothing it cannot verify.
+        try {
+            return sign(file.readAll());
+        } catch (const std::exception &error) {
+            Logbook::shared().error(messageOf(error), QStringLiteral("server"));
+            return std::nullopt;
+        }
     });
     const QPointer<ServerAppHost> self(this);
     m_host->restorePerformer = [self](const QString &package, const std::optional<QString> &password,

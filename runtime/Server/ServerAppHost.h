@@ -60,6 +60,10 @@ public:
         ServerHost::Environment host;
         // The computer's name as people know it; the host name by default.
         std::function<QString()> computerName;
+        // Signs the client application as it is handed out (the signature, then the
+        // archive); the server program's signs with the build's key. Without it no
+        // archive is handed out, since a client installs nothing it cannot verify.
+        std::function<QByteArray(QByteArrayView archive)> signClientArchive;
     };
 
     ServerAppHost(Environment environment, Desk desk);

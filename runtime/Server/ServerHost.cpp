@@ -29,12 +29,6 @@ void keepNewest(List &list, qsizetype most)
 
 } // namespace
 
-QString ServerHost::PairingRequest::formattedCode() const
-{
-    const qsizetype half = code.size() / 2;
-    return code.left(half) + QLatin1Char(' ') + code.mid(half);
-}
-
 ServerHost::ServerHost(QString displayName, ServerTransport &transport, QString applicationIdentifier,
                        QString applicationVersion, Environment environment)
     : m_displayName(std::move(displayName)), m_transport(transport),
@@ -285,10 +279,11 @@ void ServerHost::remove(const PairingStore::Device &device)
     tick();
 }
 
-void ServerHost::release(const ServerTransport::HeldLock &lock)
+ServerTransport::ReleaseOutcome ServerHost::release(const ServerTransport::HeldLock &lock)
 {
-    m_transport.releaseLock(lock.id);
+    const ServerTransport::ReleaseOutcome outcome = m_transport.releaseLock(lock);
     tick();
+    return outcome;
 }
 
 void ServerHost::report(const QString &text)

@@ -5,6 +5,7 @@
 #include "Server/PairingStore.h"
 #include "Server/Reachability.h"
 #include "Server/ServerStatistics.h"
+#include "Server/ServerStatusSource.h"
 #include "Server/ServerTransport.h"
 
 #include <QDateTime>
@@ -33,24 +34,10 @@ class ServerLane;
 // backup) to the transport or to the application host.
 //
 // Main thread only. Every change is announced with changed(), once per tick or action.
-class ServerHost : public QObject {
+class ServerHost : public ServerStatusSource {
     Q_OBJECT
 
 public:
-    struct PairingRequest {
-        // The transport's number of the connection that asks; also the request's id.
-        quint64 connection = 0;
-        QString name;
-        QString code;
-        QDateTime arrivedAt;
-        // The transport's continuation: true allows the pairing, false refuses it.
-        std::function<void(bool)> answer;
-
-        quint64 id() const { return connection; }
-        // The code split in its middle by one blank: "1234 5678".
-        QString formattedCode() const;
-    };
-
     // Why a restore is wanted: the package, its password and the identifier it carries.
     using RestorePerformer =
         std::function<void(const QString &package, const std::optional<QString> &password, const QString &identifier)>;
@@ -82,23 +69,23 @@ public:
     void stop();
     // One sampling step: run by the timer, once by the constructor and after each action.
     void tick();
-    // The record count of every table, fetched on the lane; only on demand.
-    void refreshTableRows();
 
     // MARK: Fields
 
-    const QString &displayName() const { return m_displayName; }
+    QDateTime now() const override;
+    const QString &displayName() const override { return m_displayName; }
     ServerTransport &transport() const { return m_transport; }
     PairingStore &pairing() const { return m_transport.pairing(); }
     BackupService &backups() const { return *m_backups; }
+    std::shared_ptr<BackupService> sharedBackups() const override { return m_backups; }
     const QString &applicationVersion() const { return m_applicationVersion; }
     const QString &applicationIdentifier() const { return m_applicationIdentifier; }
-    const ServerStatistics::Snapshot &snapshot() const { return m_snapshot; }
-    const QList<PairingStore::Device> &devices() const { return m_devices; }
-    const QList<ServerTransport::HeldLock> &locks() const { return m_locks; }
-    const std::optional<QString> &message() const { return m_message; }
-    const QList<PairingRequest> &pairingRequests() const { return m_pairingRequests; }
-    qint64 knocks() const { return m_knocks; }
+    const ServerStatistics::Snapshot &snapshot() const override { return m_snapshot; }
+    const QList<PairingStore::Device> &devices() const override { return m_devices; }
+    const QList<ServerTransport::HeldLock> &locks() const override { return m_locks; }
+    const std::optional<QString> &message() const override { return m_message; }
+    const QList<PairingRequest> &pairingRequests() const override { return m_pairingRequests; }
+    qint64 knocks() const override { return m_knocks; }
     RestorePerformer restorePerformer;
     const QList<qint64> &connectionsHistory() const { return m_connectionsHistory; }
     const QList<qint64> &requestsPerMinute() const { return m_requestsPerMinute; }
@@ -106,51 +93,45 @@ public:
     const QList<double> &laneBusyPeakPerMinute() const { return m_laneBusyPeakPerMinute; }
     const QList<qint64> &connectionsPerMinute() const { return m_connectionsPerMinute; }
     const QList<qint64> &memoryPerMinute() const { return m_memoryPerMinute; }
-    std::optional<qint64> memoryNow() const { return m_memoryNow; }
+    std::optional<qint64> memoryNow() const override { return m_memoryNow; }
     int ticksIntoMinute() const { return m_ticksIntoMinute; }
-    const QList<Reachability::Address> &addresses() const { return m_addresses; }
-    const QList<ServerTransport::TableRows> &tableRows() const { return m_tableRows; }
+    const QList<Reachability::Address> &addresses() const override { return m_addresses; }
+    const QList<ServerTransport::TableRows> &tableRows() const override { return m_tableRows; }
     bool isKeepingAwake() const { return bool(m_wakeAssertion); }
-    quint16 port() const { return m_transport.port(); }
+    quint16 port() const override { return m_transport.port(); }
 
     // The per-minute series followed by the running minute.
-    QList<qint64> requestsPerMinuteLive() const;
-    QList<qint64> memoryPerMinuteLive() const;
-    QList<double> laneBusyPerMinuteLive() const;
-    QList<double> laneBusyPeakPerMinuteLive() const;
+    QList<qint64> requestsPerMinuteLive() const override;
+    QList<qint64> memoryPerMinuteLive() const override;
+    QList<double> laneBusyPerMinuteLive() const override;
+    QList<double> laneBusyPeakPerMinuteLive() const override;
     QList<qint64> connectionsPerMinuteLive() const;
 
     // MARK: Texts and curves for the status window
 
-    struct MemoryTrend {
-        bool isRising = false;
-        QString text;
-        bool operator==(const MemoryTrend &) const = default;
-    };
-
-    QString subtitle() const;
+    QString subtitle() const override;
     QString uptimeText() const;
     QString requestsPerSecondText() const;
     QString answerTimeText() const;
     double laneBusyPercent() const;
     QString laneBusyText() const;
     QString laneBusyMood() const;
-    MemoryTrend memoryTrend() const;
+    MemoryTrend memoryTrend() const override;
     QList<double> requestRateCurve() const;
     QList<double> answerTimeCurve() const;
-    QList<double> connectionsCurve() const;
+    QList<double> connectionsCurve() const override;
     std::optional<QString> addressText() const;
-    const QString &databasePath() const { return m_databasePath; }
+    const QString &databasePath() const override { return m_databasePath; }
     QString attachmentsPath() const;
     bool hasAttachmentsFile() const;
     QString databaseSizeText() const;
     QString attachmentsSizeText() const;
-    std::optional<QString> logFolderPath() const;
-    qint64 schemaVersion() const { return m_schemaVersion; }
-    qint64 tableCount() const { return m_tableCount; }
-    bool isEncrypted() const { return m_isEncrypted; }
+    std::optional<QString> logFolderPath() const override;
+    qint64 schemaVersion() const override { return m_schemaVersion; }
+    qint64 tableCount() const override { return m_tableCount; }
+    bool isEncrypted() const override { return m_isEncrypted; }
     qint64 totalRows() const;
-    QString lastBackupText() const;
+    QString lastBackupText() const override;
 
     // The texts of the lane's load, the uptime and a file's size, as the window shows them.
     static QString uptimeText(qint64 seconds);
@@ -160,21 +141,18 @@ public:
     // MARK: The operator's decisions
 
     void expirePairingRequests(const QDateTime &now);
-    void answerPairing(const PairingRequest &request, bool allowed);
-    void refuseAllPairings();
-    void remove(const PairingStore::Device &device);
-    void release(const ServerTransport::HeldLock &lock);
-    void requestRestore(const QString &package, const std::optional<QString> &password);
+    void answerPairing(const PairingRequest &request, bool allowed) override;
+    void refuseAllPairings() override;
+    void remove(const PairingStore::Device &device) override;
+    ServerTransport::ReleaseOutcome release(const ServerTransport::HeldLock &lock) override;
+    void refreshTableRows() override;
+    void requestRestore(const QString &package, const std::optional<QString> &password) override;
     void report(const QString &text);
 
     // The informative text of the restore question for c connections and n held locks.
     static QString restoreQuestionText(qint64 connections, qint64 locks);
 
-signals:
-    void changed();
-
 private:
-    QDateTime now() const;
     void trimToHalfHour();
     void keepAwake(bool wanted);
     void pairingAsked(quint64 connection, const QString &name, const QString &code, std::function<void(bool)> answer);
@@ -185,7 +163,7 @@ private:
     QString m_applicationIdentifier;
     QString m_applicationVersion;
     Environment m_environment;
-    std::unique_ptr<BackupService> m_backups;
+    std::shared_ptr<BackupService> m_backups;
 
     ServerStatistics::Snapshot m_snapshot;
     QList<PairingStore::Device> m_devices;

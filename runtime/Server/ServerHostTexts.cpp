@@ -1,7 +1,9 @@
 #include "Data/AttachmentStore.h"
 #include "Data/BackupService.h"
 #include "Data/DatabaseBackup.h"
+#include "Forms/ValueDisplay.h"
 #include "Server/ServerHost.h"
+#include "Server/ServerStatusFigures.h"
 #include "Support/Logbook.h"
 #include "Support/MemoryFootprint.h"
 #include "Support/RuntimeText.h"
@@ -13,27 +15,6 @@
 
 namespace brevastol {
 
-namespace {
-
-// The 180 seconds before now in 36 buckets of 5 seconds, oldest first; each sample is
-// placed by its time and folded in.
-template <typename Fold>
-QList<double> bucketed(const QList<ServerStatistics::RequestSample> &samples, const QDateTime &now, Fold &&fold)
-{
-    QList<double> buckets(36, 0.0);
-    const QDateTime start = now.addSecs(-180);
-    for (const ServerStatistics::RequestSample &sample : samples) {
-        const double t = double(start.msecsTo(sample.at)) / 1000.0;
-        if (t < 0)
-            continue;
-        const auto index = qsizetype(std::min(35.0, std::floor(t / 5.0)));
-        fold(buckets[index], sample);
-    }
-    return buckets;
-}
-
-} // namespace
-
 QString ServerHost::subtitle() const
 {
     QStringList parts{QStringLiteral("Version ") + m_applicationVersion};
@@ -44,53 +25,37 @@ QString ServerHost::subtitle() const
 
 QString ServerHost::uptimeText(qint64 seconds)
 {
-    const qint64 minutes = (seconds % 3600) / 60;
-    const qint64 hours = seconds / 3600;
-    if (seconds < 3600)
-        return QString::number(minutes) + QStringLiteral(" min");
-    if (seconds < 176'400)
-        return QString::number(hours) + QStringLiteral(" h ") + QString::number(minutes) + QStringLiteral(" min");
-    return QString::number(hours / 24) + QStringLiteral(" days");
+    return ServerStatusFigures::uptimeText(seconds);
 }
 
 QString ServerHost::uptimeText() const
 {
-    return uptimeText(std::max<qint64>(0, m_snapshot.started.msecsTo(now()) / 1000));
+    return ServerStatusFigures::uptimeText(m_snapshot, now());
 }
 
 QString ServerHost::requestsPerSecondText() const
 {
-    return QString::asprintf("%.1f", m_snapshot.requestsPerSecond(now(), 60));
+    return ServerStatusFigures::requestsPerSecondText(m_snapshot, now());
 }
 
 QString ServerHost::answerTimeText() const
 {
-    const std::optional<double> median = m_snapshot.percentileMilliseconds(0.5);
-    const std::optional<double> slow = m_snapshot.percentileMilliseconds(0.95);
-    if (!median || !slow)
-        return QStringLiteral("—");
-    return QString::asprintf("%.1f / %.1f ms", *median, *slow);
+    return ServerStatusFigures::answerTimeText(m_snapshot);
 }
 
 double ServerHost::laneBusyPercent() const
 {
-    return m_snapshot.laneBusyPercent(10, now());
+    return ServerStatusFigures::laneBusyPercent(m_snapshot, now());
 }
 
 QString ServerHost::laneBusyText() const
 {
-    return QString::asprintf("%.0f %%", laneBusyPercent());
+    return ServerStatusFigures::laneBusyText(laneBusyPercent());
 }
 
 QString ServerHost::laneBusyMood(double percent)
 {
-    if (percent < 50)
-        return QStringLiteral("plenty of headroom");
-    if (percent < 80)
-        return QStringLiteral("working steadily");
-    if (percent < 98)
-        return QStringLiteral("busy — near the lane's limit");
-    return QStringLiteral("saturated — clients are queuing");
+    return ServerStatusFigures::laneBusyMood(percent);
 }
 
 QString ServerHost::laneBusyMood() const
@@ -115,16 +80,12 @@ ServerHost::MemoryTrend ServerHost::memoryTrend() const
 
 QList<double> ServerHost::requestRateCurve() const
 {
-    return bucketed(m_snapshot.recentRequests, now(), [](double &bucket, const ServerStatistics::RequestSample &) {
-        bucket += 1;
-    });
+    return ServerStatusFigures::requestRateCurve(m_snapshot, now());
 }
 
 QList<double> ServerHost::answerTimeCurve() const
 {
-    return bucketed(m_snapshot.recentRequests, now(), [](double &bucket, const ServerStatistics::RequestSample &sample) {
-        bucket = std::max(bucket, sample.milliseconds);
-    });
+    return ServerStatusFigures::answerTimeCurve(m_snapshot, now());
 }
 
 QList<double> ServerHost::connectionsCurve() const
@@ -138,9 +99,7 @@ QList<double> ServerHost::connectionsCurve() const
 
 std::optional<QString> ServerHost::addressText() const
 {
-    if (m_addresses.isEmpty())
-        return std::nullopt;
-    return m_addresses.first().withPort(port());
+    return ServerStatusFigures::addressText(m_addresses, port());
 }
 
 QString ServerHost::attachmentsPath() const
@@ -155,10 +114,7 @@ bool ServerHost::hasAttachmentsFile() const
 
 QString ServerHost::byteText(const QString &path)
 {
-    const QFileInfo file(path);
-    if (!file.exists())
-        return QStringLiteral("—");
-    return QLocale::system().formattedDataSize(file.size(), 1, QLocale::DataSizeSIFormat);
+    return ServerStatusFigures::fileSizeText(path);
 }
 
 QString ServerHost::databaseSizeText() const
@@ -178,10 +134,7 @@ std::optional<QString> ServerHost::logFolderPath() const
 
 qint64 ServerHost::totalRows() const
 {
-    qint64 total = 0;
-    for (const ServerTransport::TableRows &row : m_tableRows)
-        total += row.rows;
-    return total;
+    return ServerStatusFigures::totalRows(m_tableRows);
 }
 
 QString ServerHost::lastBackupText() const
@@ -192,7 +145,9 @@ QString ServerHost::lastBackupText() const
     const QList<DatabaseBackup::Info> backups = DatabaseBackup::list(folders, m_liveKey);
     if (backups.isEmpty())
         return QStringLiteral("none yet");
-    return QLocale::system().toString(backups.first().created.toLocalTime(), QLocale::ShortFormat);
+    const QDateTime created = backups.first().created;
+    return ValueDisplay::abbreviatedDate(created, false) + QStringLiteral(", ")
+        + QLocale().toString(created.toLocalTime().time(), QLocale::ShortFormat);
 }
 
 } // namespace brevastol

@@ -40,8 +40,20 @@ public:
         QDateTime since;
         // The table, "/" and the record's id in upper case: the key of releaseLock.
         QString id;
+        // The number of the connection that holds it.
+        quint64 holder = 0;
 
         bool operator==(const HeldLock &other) const = default;
+    };
+
+    // What became of a release the operator confirmed.
+    struct ReleaseOutcome {
+        enum class Kind { released, holderChanged, notHeld };
+        Kind kind = Kind::notHeld;
+        // Who holds the record now, when it changed hands.
+        QString holderName;
+
+        bool operator==(const ReleaseOutcome &other) const = default;
     };
 
     struct TableRows {
@@ -122,6 +134,10 @@ public:
     // These two return at once; the lane does the work.
     void releaseLock(const QString &id);
     void removeDevice(const QString &key);
+    // Releases the record's lock only while the connection it names still holds it, from
+    // the same moment on: a lock let go and taken again, by anybody, is left alone.
+    // Waits for the lane.
+    ReleaseOutcome releaseLock(const HeldLock &confirmed);
 
     // One pass of the sweep of silent connections, waiting for it; the transport's own
     // timer runs it every sweepInterval seconds.

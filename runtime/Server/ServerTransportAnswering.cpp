@@ -239,7 +239,8 @@ QList<ServerTransport::HeldLock> ServerTransport::locksSnapshot()
         QList<HeldLock> held;
         for (auto it = self->locks.held().cbegin(); it != self->locks.held().cend(); ++it) {
             const LockRegistry::Held &lock = it.value();
-            held.append(HeldLock{lock.table, self->displayText(lock.table, lock.id), lock.holderName, lock.since, it.key()});
+            held.append(HeldLock{lock.table, self->displayText(lock.table, lock.id), lock.holderName, lock.since, it.key(),
+                                 lock.connection});
         }
         std::stable_sort(held.begin(), held.end(), [](const HeldLock &a, const HeldLock &b) {
             return a.since.toMSecsSinceEpoch() < b.since.toMSecsSinceEpoch();
@@ -301,23 +302,58 @@ QString ServerTransport::Impl::displayText(const QString &table, const QUuid &id
     return QStringLiteral("a ") + SchemaBuilder::singular(table);
 }
 
+namespace {
+
+struct LockAddress {
+    QString table;
+    QUuid record;
+};
+
+// The table and record of a lock's id; none unless it is "Table/UUID".
+std::optional<LockAddress> lockAddress(const QString &id)
+{
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    if (slash <= 0 || slash == id.size() - 1)
+        return std::nullopt;
+    const std::optional<QUuid> record = UUIDStorage::uuidFromText(id.mid(slash + 1));
+    if (!record)
+        return std::nullopt;
+    return LockAddress{id.left(slash), *record};
+}
+
+} // namespace
+
 void ServerTransport::releaseLock(const QString &id)
 {
     d->lane.post([self = d, id] {
         if (self->stopped)
             return;
-        const qsizetype slash = id.indexOf(QLatin1Char('/'));
-        if (slash <= 0 || slash == id.size() - 1)
+        const std::optional<LockAddress> address = lockAddress(id);
+        if (!address)
             return;
-        const QString table = id.left(slash);
-        const std::optional<QUuid> record = UUIDStorage::uuidFromText(id.mid(slash + 1));
-        if (!record)
-            return;
-        const std::optional<LockRegistry::Held> holder = self->locks.holder(table, *record);
+        const std::optional<LockRegistry::Held> holder = self->locks.holder(address->table, address->record);
         if (!holder)
             return;
-        self->locks.unlock(table, *record, holder->connection);
-        self->pushes.lockChanged(table, *record, QString());
+        self->locks.unlock(address->table, address->record, holder->connection);
+        self->pushes.lockChanged(address->table, address->record, QString());
+    });
+}
+
+ServerTransport::ReleaseOutcome ServerTransport::releaseLock(const HeldLock &confirmed)
+{
+    using Kind = ReleaseOutcome::Kind;
+    return d->lane.run([self = d, confirmed] {
+        const std::optional<LockAddress> address = lockAddress(confirmed.id);
+        if (self->stopped || !address)
+            return ReleaseOutcome{Kind::notHeld, {}};
+        const std::optional<LockRegistry::Held> holder = self->locks.holder(address->table, address->record);
+        if (!holder)
+            return ReleaseOutcome{Kind::notHeld, {}};
+        if (holder->connection != confirmed.holder || holder->since != confirmed.since)
+            return ReleaseOutcome{Kind::holderChanged, holder->holderName};
+        self->locks.unlock(address->table, address->record, holder->connection);
+        self->pushes.lockChanged(address->table, address->record, QString());
+        return ReleaseOutcome{Kind::released, {}};
     });
 }
 

@@ -8,6 +8,7 @@
 #include "Data/SavedSearch.h"
 #include "SQLite/DatabaseKey.h"
 #include "Support/BrevastolError.h"
+#include "PlayerBundle.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -17,22 +18,9 @@
 
 using namespace brevastol;
 using brevastol::test::TemporaryFolder;
+using brevastol::test::notesSchema;
 
 namespace {
-
-Schema notesSchema()
-{
-    Field text;
-    text.id = QStringLiteral("f.text");
-    text.name = QStringLiteral("text");
-    Table note;
-    note.id = QStringLiteral("t.Note");
-    note.name = QStringLiteral("Note");
-    note.fields = {text};
-    Schema schema;
-    schema.tables = {note};
-    return schema;
-}
 
 ApplicationPayload notesPayload(std::optional<qint64> megabytes = std::nullopt)
 {

@@ -7,14 +7,18 @@
 #include "Server/PairingStore.h"
 #include "Server/ServerAppHost.h"
 #include "Server/ServerLane.h"
-#include "ServerBundle.h"
+#include "SQLite/SQLiteConnection.h"
+#include "ServerLoad.h"
 #include "Support/Logbook.h"
-#include "TransportTestClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -234,6 +238,69 @@ TEST_F(ServerAppHostTest, ARestoreAnnouncesItselfAndComesBackOnTheRestoredData)
     // It reconnects, still paired, to the restored data.
     auto reconnected = greeted(*server, device);
     EXPECT_EQ(reconnected->count(QStringLiteral("Customer")), 1);
+}
+
+// Fifty clients save as fast as they are answered while the operator restores a backup:
+// each loses its connection, no save that raced the restore
+// reaches the restored data, and the new server answers everyone who comes back.
+TEST_F(ServerAppHostTest, ARestoreUnderLoadBringsBackExactlyTheBackup)
+{
+    ASSERT_TRUE(allowOpenFiles(1024));
+    auto server = launched(desk);
+    ASSERT_TRUE(server->host());
+    const PrivateKey device = pairedDevice(*server);
+    const QString package = bundle.folder().filePath(QStringLiteral("kept.brevastolbackup"));
+    server->lane()->run([&] { server->runtime()->backups().backUp(package); });
+
+    ClientFleet fleet(server->transport()->port(), device, server->transport()->pairing().publicKey());
+    ASSERT_EQ(fleet.connect(50), 50);
+    std::atomic<qint64> saved = 0;
+    std::thread load([&] {
+        // Rounds until nobody is answered any more; bounded in count.
+        for (int round = 0; round < 2000; ++round) {
+            const ClientFleet::Round answers = fleet.round(
+                [&](qsizetype) {
+                    return std::optional<ClientFleet::Sent>(
+                        {fleet.nextID(), Command::save, newCustomer(QUuid::createUuid(), QStringLiteral("Racing"))});
+                },
+                3000);
+            qint64 answered = 0;
+            for (const auto &answer : answers.answers)
+                answered += answer && answer->kind == WireMessage::Kind::response ? 1 : 0;
+            saved += answered;
+            if (answered == 0)
+                return;
+        }
+    });
+    ASSERT_TRUE(processUntil([&] { return saved.load() >= 200; }, 20000));
+
+    const QPointer<ServerHost> oldHost = server->host();
+    desk.dialogs->answerWithButton(0);
+    server->host()->tick();
+    server->host()->requestRestore(package, std::nullopt);
+    ASSERT_TRUE(processUntil([&] { return server->host() && !oldHost; }, 20000)) << alertsOf(desk).toStdString();
+    load.join();
+    for (qsizetype i = 0; i < fleet.size(); ++i) {
+        EXPECT_TRUE(fleet[i].isClosedByServer()) << i;
+    }
+    EXPECT_GE(saved.load(), 200);
+
+    // Everybody comes back to exactly the backup's one customer.
+    ClientFleet back(server->transport()->port(), device, server->transport()->pairing().publicKey());
+    ASSERT_EQ(back.connect(50), 50);
+    const ClientFleet::Round counts = back.round([&](qsizetype) {
+        QByteArray query;
+        WireMessage::appendQuery(Query(QStringLiteral("Customer")), query);
+        return std::optional<ClientFleet::Sent>({back.nextID(), Command::count, query});
+    });
+    for (const auto &answer : counts.answers) {
+        ASSERT_TRUE(answer && answer->kind == WireMessage::Kind::response);
+        qsizetype position = 0;
+        EXPECT_EQ(Wire::readVarint(answer->payload, position), 1u);
+    }
+    SQLiteConnection connection(bundle.dataFolder() + QStringLiteral("/Shop.sqlite"),
+                                shopPayload(std::nullopt).settings.databaseKey());
+    EXPECT_TRUE(connection.integrityCheckPassed());
 }
 
 TEST_F(ServerAppHostTest, AFailedRestoreIsShownAndTheServerServesItsOldData)

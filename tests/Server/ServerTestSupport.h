@@ -10,12 +10,15 @@
 #include "Schema/SchemaBuilder.h"
 #include "Server/Wire.h"
 #include "Server/WireMessage.h"
+#include "Support/Logbook.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QUuid>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace brevastol::test {
@@ -86,6 +89,24 @@ inline QByteArray taggedId(const QUuid &id)
     return bytes;
 }
 
+// The payloads of lock (mode 0 takes the lock, 1 only asks who holds it) and unlock.
+inline QByteArray lockPayload(const QString &table, const QUuid &id, quint8 mode)
+{
+    QByteArray payload;
+    WireMessage::appendText(table, payload);
+    payload.append(taggedId(id));
+    payload.append(char(mode));
+    return payload;
+}
+
+inline QByteArray unlockPayload(const QString &table, const QUuid &id)
+{
+    QByteArray payload;
+    WireMessage::appendText(table, payload);
+    payload.append(taggedId(id));
+    return payload;
+}
+
 using Columns = QList<std::pair<QString, SQLiteValue>>;
 
 // One record change as a client sends it: table, id, new or not, the revision it read,
@@ -125,6 +146,40 @@ inline SQLiteValue cell(const Wire::RowSet &rows, const QString &column, qsizety
         return SQLiteValue::null();
     return rows.rows.at(row).at(index);
 }
+
+// Every log entry while it lives, from whichever thread writes it.
+class LogCollector {
+public:
+    explicit LogCollector(LogLevel level = LogLevel::info)
+    {
+        m_level = Logbook::shared().level();
+        Logbook::shared().setLevel(level);
+        Logbook::shared().setObserver([this](const Logbook::Entry &entry) {
+            std::lock_guard guard(m_lock);
+            m_entries.append(entry.message);
+        });
+    }
+    ~LogCollector()
+    {
+        Logbook::shared().setObserver({});
+        Logbook::shared().setLevel(m_level);
+    }
+    int count(const QString &message) const
+    {
+        std::lock_guard guard(m_lock);
+        return int(m_entries.count(message));
+    }
+    bool contains(const QString &part) const
+    {
+        std::lock_guard guard(m_lock);
+        return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const QString &entry) { return entry.contains(part); });
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QStringList m_entries;
+    LogLevel m_level;
+};
 
 // Turns the calling thread's events until the condition holds, for a bounded time.
 template <typename Condition>

@@ -26,56 +26,6 @@ namespace {
 
 const QString customer = QStringLiteral("Customer");
 
-// Every log entry while it lives, from whichever thread writes it.
-class LogCollector {
-public:
-    LogCollector()
-    {
-        m_level = Logbook::shared().level();
-        Logbook::shared().setLevel(LogLevel::info);
-        Logbook::shared().setObserver([this](const Logbook::Entry &entry) {
-            std::lock_guard guard(m_lock);
-            m_entries.append(entry.message);
-        });
-    }
-    ~LogCollector()
-    {
-        Logbook::shared().setObserver({});
-        Logbook::shared().setLevel(m_level);
-    }
-    int count(const QString &message) const
-    {
-        std::lock_guard guard(m_lock);
-        return int(m_entries.count(message));
-    }
-    bool contains(const QString &part) const
-    {
-        std::lock_guard guard(m_lock);
-        return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const QString &entry) { return entry.contains(part); });
-    }
-
-private:
-    mutable std::mutex m_lock;
-    QStringList m_entries;
-    LogLevel m_level;
-};
-
-QByteArray lockPayload(const QString &table, const QUuid &id, quint8 mode)
-{
-    QByteArray payload;
-    WireMessage::appendText(table, payload);
-    payload.append(taggedId(id));
-    payload.append(char(mode));
-    return payload;
-}
-
-QByteArray unlockPayload(const QString &table, const QUuid &id)
-{
-    QByteArray payload;
-    WireMessage::appendText(table, payload);
-    payload.append(taggedId(id));
-    return payload;
-}
 
 class TransportTest : public ::testing::Test {
 protected:
@@ -103,13 +53,7 @@ protected:
     // A paired device with its channel open, greeted under the name when one is given.
     std::unique_ptr<TransportTestClient> client(const std::optional<QString> &name = QStringLiteral("Desk"))
     {
-        const PrivateKey device = PrivateKey::generate();
-        pairing->allow(device.publicKey(), name.value_or(QStringLiteral("device")));
-        auto connection = std::make_unique<TransportTestClient>(transport->port());
-        EXPECT_TRUE(connection->openChannel(device, pairing->publicKey()));
-        if (name)
-            EXPECT_TRUE(connection->hello(*name));
-        return connection;
+        return pairedClient(*transport, *pairing, name);
     }
 
     QByteArray saveCustomer(const QUuid &id, const QString &name)
@@ -323,6 +267,40 @@ TEST_F(TransportTest, TheHostReleasesLocksAndForgetsDevices)
     EXPECT_TRUE(ann->isClosedByServer());
     EXPECT_EQ(bo->refusalOf(Command::ping), QStringLiteral("(answered)"));
     EXPECT_EQ(pairing->devices().size(), 1);
+}
+
+TEST_F(TransportTest, AConfirmedReleaseLeavesALockThatChangedHands)
+{
+    using Kind = ServerTransport::ReleaseOutcome::Kind;
+    auto ann = client(QStringLiteral("Ann"));
+    auto bo = client(QStringLiteral("Bo"));
+    const QUuid record = QUuid::createUuid();
+    ann->request(Command::save, saveCustomer(record, QStringLiteral("Miller")));
+    ann->request(Command::lock, lockPayload(customer, record, 0));
+    const ServerTransport::HeldLock seen = transport->locksSnapshot().value(0);
+    ASSERT_EQ(seen.holderName, QStringLiteral("Ann"));
+
+    // Ann lets go and Bo takes the record before the operator confirms.
+    ann->request(Command::unlock, unlockPayload(customer, record));
+    bo->request(Command::lock, lockPayload(customer, record, 0));
+    EXPECT_EQ(transport->releaseLock(seen), (ServerTransport::ReleaseOutcome{Kind::holderChanged, QStringLiteral("Bo")}));
+    ASSERT_EQ(transport->locksSnapshot().size(), 1);
+    EXPECT_EQ(transport->locksSnapshot().first().holderName, QStringLiteral("Bo"));
+
+    // The same holder taking the record again is a new edit the operator has not seen.
+    const ServerTransport::HeldLock bos = transport->locksSnapshot().first();
+    bo->request(Command::unlock, unlockPayload(customer, record));
+    QThread::msleep(2);
+    bo->request(Command::lock, lockPayload(customer, record, 0));
+    EXPECT_EQ(transport->releaseLock(bos).kind, Kind::holderChanged);
+
+    const ServerTransport::HeldLock current = transport->locksSnapshot().first();
+    EXPECT_EQ(transport->releaseLock(current), (ServerTransport::ReleaseOutcome{Kind::released, {}}));
+    EXPECT_TRUE(transport->locksSnapshot().isEmpty());
+    EXPECT_EQ(transport->releaseLock(current).kind, Kind::notHeld);
+    ServerTransport::HeldLock malformed = current;
+    malformed.id = QStringLiteral("Customer/not-a-uuid");
+    EXPECT_EQ(transport->releaseLock(malformed).kind, Kind::notHeld);
 }
 
 // MARK: Silence, limits and stopping

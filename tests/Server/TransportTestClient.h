@@ -7,7 +7,9 @@
 #include "Data/Query.h"
 #include "Server/ChannelLabels.h"
 #include "Server/Curve25519.h"
+#include "Server/PairingStore.h"
 #include "Server/SecureChannel.h"
+#include "Server/ServerTransport.h"
 #include "Server/Wire.h"
 #include "Server/WireMessage.h"
 
@@ -18,11 +20,13 @@
 #include <QList>
 #include <QString>
 #include <QThread>
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -245,5 +249,19 @@ private:
     SecureChannel::Pairing m_pairing;
     std::shared_ptr<SecureChannel::Session> m_pairingSession;
 };
+
+// A device the store has paired, with its channel to the transport open, greeted under
+// the name when one is given.
+inline std::unique_ptr<TransportTestClient> pairedClient(ServerTransport &transport, PairingStore &pairing,
+                                                         const std::optional<QString> &name)
+{
+    const Curve25519::PrivateKey device = Curve25519::PrivateKey::generate();
+    pairing.allow(device.publicKey(), name.value_or(QStringLiteral("device")));
+    auto connection = std::make_unique<TransportTestClient>(transport.port());
+    EXPECT_TRUE(connection->openChannel(device, pairing.publicKey()));
+    if (name)
+        EXPECT_TRUE(connection->hello(*name));
+    return connection;
+}
 
 } // namespace brevastol::test

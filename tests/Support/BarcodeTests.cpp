@@ -1,40 +1,14 @@
-#define ZX_USE_UTF8
+#include "BarcodeReading.h"
 #include "Support/Barcode.h"
 #include "Support/BrevastolError.h"
 #include "TestSupport.h"
 
-#include <ZXing/ReadBarcode.h>
-
 #include <limits>
 
 using namespace brevastol;
+using namespace brevastol::test;
 
 namespace {
-
-ZXing::BarcodeFormat formatOf(BarcodeKind kind)
-{
-    switch (kind) {
-    case BarcodeKind::qr: return ZXing::BarcodeFormat::QRCode;
-    case BarcodeKind::code128: return ZXing::BarcodeFormat::Code128;
-    case BarcodeKind::pdf417: return ZXing::BarcodeFormat::PDF417;
-    case BarcodeKind::aztec: return ZXing::BarcodeFormat::Aztec;
-    }
-    return ZXing::BarcodeFormat::None;
-}
-
-// Reads a picture back with an independent decoder.
-ZXing::Result decode(const QImage &picture, BarcodeKind kind)
-{
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    return ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(formatOf(kind)).setTryHarder(true));
-}
-
-QByteArray bytesOf(const ZXing::Result &result)
-{
-    return QByteArray(reinterpret_cast<const char *>(result.bytes().data()), qsizetype(result.bytes().size()));
-}
 
 template <typename Function>
 BrevastolError errorOf(Function function)

@@ -63,6 +63,11 @@ int channel(double component)
 
 QColor FormBackground::color(const QString &hexText)
 {
+    return readColor(hexText).value_or(QColor(Qt::white));
+}
+
+std::optional<QColor> FormBackground::readColor(const QString &hexText)
+{
     qsizetype start = 0;
     qsizetype end = hexText.size();
     while (start < end && isBlank(hexText.at(start)))
@@ -73,10 +78,10 @@ QColor FormBackground::color(const QString &hexText)
     if (text.startsWith(u'#'))
         text = text.sliced(1);
     if (text.size() != 6)
-        return QColor(Qt::white);
+        return std::nullopt;
     const auto value = sixDigitNumber(text);
     if (!value)
-        return QColor(Qt::white);
+        return std::nullopt;
     return QColor::fromRgb(int((*value >> 16) & 0xFF), int((*value >> 8) & 0xFF), int(*value & 0xFF));
 }
 

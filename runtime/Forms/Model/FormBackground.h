@@ -3,12 +3,13 @@
 #include "Forms/Model/FormBackgroundStyle.h"
 #include "Forms/Model/GradientDirection.h"
 
+#include <QColor>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QBrush;
-class QColor;
 
 namespace brevastol {
 
@@ -44,6 +45,8 @@ struct FormBackground {
     // Reads "#" and six hexadecimal digits in either case, the "#" optional, blanks and
     // tabs around it ignored. Never fails: anything else is white.
     static QColor color(const QString &hexText);
+    // The same reading, with none in place of the white that stands for an unreadable text.
+    static std::optional<QColor> readColor(const QString &hexText);
     // "#RRGGBB" in upper-case digits; a colour that has no sRGB form gives "#FFFFFF".
     static QString hex(const QColor &color);
     // Brightness of an sRGB colour, 0 (black) to 1 (white), weighted as the eye sees it.

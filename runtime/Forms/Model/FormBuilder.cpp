@@ -1,6 +1,7 @@
 #include "Forms/Model/FormBuilder.h"
 
 #include "Forms/Model/JavaScriptLiteral.h"
+#include "Forms/Model/RecordPicker.h"
 #include "Forms/Model/RowAction.h"
 #include "Schema/Schema.h"
 #include "Schema/SchemaBuilder.h"
@@ -51,20 +52,6 @@ bool isLongText(const QString &name)
                                    QStringLiteral("memo")};
     const QString lower = name.toLower();
     return std::any_of(words.begin(), words.end(), [&](const QString &word) { return lower.contains(word); });
-}
-
-// The field that labels a table's records in a related-record column: the first required
-// visible text field, else the first visible text field, else the id.
-QString labelField(const Table &table)
-{
-    const QList<Field> fields = table.visibleFields();
-    for (const Field &field : fields)
-        if (field.type == FieldType::text && field.required)
-            return field.name;
-    for (const Field &field : fields)
-        if (field.type == FieldType::text)
-            return field.name;
-    return QStringLiteral("id");
 }
 
 // An identifier made from a caption, free among `taken` (tab page names).
@@ -624,7 +611,7 @@ QList<ListColumn> FormBuilder::listColumns(const QStringList &fields, const Tabl
         const std::optional<Table> target = schema.table(step->targetTable);
         if (!target)
             continue;
-        columns << ListColumn(newId(), name + QLatin1Char('.') + labelField(*target), caption(name), 160);
+        columns << ListColumn(newId(), name + QLatin1Char('.') + RecordPicker::labelField(*target), caption(name), 160);
     }
     return columns;
 }

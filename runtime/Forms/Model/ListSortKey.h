@@ -49,6 +49,17 @@ public:
     // sort of records goes through here.
     static std::vector<qsizetype> sortedPositions(qsizetype rowCount, const std::vector<ListSortKey> &keys,
                                                   const QList<bool> &descending);
+    // The items in the order sortedPositions() gives for their keys.
+    template <typename Item>
+    static QList<Item> sorted(const QList<Item> &items, const std::vector<ListSortKey> &keys,
+                              const QList<bool> &descending)
+    {
+        QList<Item> result;
+        result.reserve(items.size());
+        for (const qsizetype position : sortedPositions(items.size(), keys, descending))
+            result.append(items.at(position));
+        return result;
+    }
 
 private:
     Kind m_kind = empty;

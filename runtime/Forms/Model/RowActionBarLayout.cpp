@@ -40,4 +40,22 @@ double barHeight(const Style &style)
     return std::max(double(count) * 24 + gap + 12, 36.0);
 }
 
+QList<QList<qsizetype>> columns(const QList<double> &heights, double available, double gap)
+{
+    return rows(heights, available, gap);
+}
+
+QList<double> railHeights(const QList<int> &groups, double button, double groupGap)
+{
+    QList<double> result;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        result.append(i > 0 && groups.at(i) != groups.at(i - 1) ? button + groupGap : button);
+    return result;
+}
+
+QList<QList<qsizetype>> railLanes(const QList<int> &groups, double height)
+{
+    return columns(railHeights(groups, railButton, railGroupGap), std::max(height - 12, 0.0), railGap);
+}
+
 } // namespace brevastol::RowActionBarLayout

@@ -27,6 +27,21 @@ Style style(const QList<double> &widths, const QList<double> &symbolWidths, doub
 // The height a bar at the bottom of a list or calendar needs for a style.
 double barHeight(const Style &style);
 
+// --- The rail down a side of a list: square symbol buttons in columns, grouped by kind.
+
+// Item heights packed into columns of the available height, as rows() packs widths.
+QList<QList<qsizetype>> columns(const QList<double> &heights, double available, double gap);
+// The height each button takes on the rail: its own, plus the group gap when its group
+// differs from the one before.
+QList<double> railHeights(const QList<int> &groups, double button, double groupGap);
+// The action indexes of each column of a rail of that height, for the actions' groups.
+QList<QList<qsizetype>> railLanes(const QList<int> &groups, double height);
+
+constexpr double railButton = 28;
+constexpr double railGap = 6;
+constexpr double railGroupGap = 12;
+constexpr double railLaneWidth = 40;
+
 } // namespace RowActionBarLayout
 
 } // namespace brevastol

@@ -6,18 +6,39 @@
 #include "Forms/FormInstance.h"
 #include "Forms/FormValidation.h"
 #include "Forms/ValueDisplay.h"
+#include "Forms/Views/BoxControl.h"
+#include "Forms/Views/ButtonControl.h"
+#include "Forms/Views/CalendarPlannerView.h"
 #include "Forms/Views/CaptionLine.h"
+#include "Forms/Views/CardControl.h"
+#include "Forms/Views/ChartHost.h"
 #include "Forms/Views/CheckboxControl.h"
 #include "Forms/Views/DateFieldControl.h"
 #include "Forms/Views/EditableFocus.h"
+#include "Forms/Views/FileWellControl.h"
+#include "Forms/Views/HostControl.h"
+#include "Forms/Views/ImageControl.h"
 #include "Forms/Views/LabelControl.h"
+#include "Forms/Views/ListControl.h"
 #include "Forms/Views/NumberFieldControl.h"
 #include "Forms/Views/PlaceholderControl.h"
+#include "Forms/Views/PopupMenuControl.h"
 #include "Forms/Views/ProblemBubble.h"
 #include "Forms/Views/ProblemMark.h"
+#include "Forms/Views/ProgressControl.h"
+#include "Forms/Views/RadioGroupControl.h"
+#include "Forms/Views/RecordFieldView.h"
+#include "Forms/Views/SearchFieldControl.h"
+#include "Forms/Views/SegmentedControl.h"
+#include "Forms/Views/SeparatorControl.h"
+#include "Forms/Views/SliderControl.h"
+#include "Forms/Views/SparklineControl.h"
+#include "Forms/Views/StepperControl.h"
 #include "Forms/Views/StyledFrame.h"
+#include "Forms/Views/TabsControl.h"
 #include "Forms/Views/TextAreaControl.h"
 #include "Forms/Views/TextEntryControl.h"
+#include "Forms/Views/TimerFace.h"
 
 #include <QMouseEvent>
 
@@ -106,32 +127,33 @@ FormControl *FormObjectView::makeControl()
         return picker;
     }
     case FormObjectKind::checkbox: return new CheckboxControl(*this);
-    case FormObjectKind::popupMenu: return placeholder();
-    case FormObjectKind::recordField: return placeholder();
+    case FormObjectKind::popupMenu: return new PopupMenuControl(*this);
+    case FormObjectKind::recordField: return new RecordFieldView(*this);
     case FormObjectKind::label: return new LabelControl(*this);
-    case FormObjectKind::image: return placeholder();
-    case FormObjectKind::button: return placeholder();
-    case FormObjectKind::list: return placeholder();
-    case FormObjectKind::box: return placeholder();
-    case FormObjectKind::tabs: return placeholder();
-    case FormObjectKind::radioGroup: return placeholder();
-    case FormObjectKind::segmented: return placeholder();
-    case FormObjectKind::progress: return placeholder();
+    case FormObjectKind::image: return new ImageControl(*this);
+    case FormObjectKind::button: return new ButtonControl(*this);
+    case FormObjectKind::list: return new ListControl(*this);
+    case FormObjectKind::box: return new BoxControl(*this);
+    case FormObjectKind::tabs: return new TabsControl(*this);
+    case FormObjectKind::radioGroup: return new RadioGroupControl(*this);
+    case FormObjectKind::segmented: return new SegmentedControl(*this);
+    case FormObjectKind::progress: return new ProgressControl(*this);
     case FormObjectKind::timer: return timerFace();
-    case FormObjectKind::separator: return placeholder();
-    case FormObjectKind::slider: return placeholder();
-    case FormObjectKind::stepper: return placeholder();
-    case FormObjectKind::searchField: return placeholder();
-    case FormObjectKind::fileWell: return placeholder();
-    case FormObjectKind::chart: return placeholder();
-    case FormObjectKind::card: return placeholder();
+    case FormObjectKind::separator: return new SeparatorControl(*this);
+    case FormObjectKind::slider: return new SliderControl(*this);
+    case FormObjectKind::stepper: return new StepperControl(*this);
+    case FormObjectKind::searchField: return new SearchFieldControl(*this);
+    case FormObjectKind::fileWell: return new FileWellControl(*this);
+    case FormObjectKind::chart: return new ChartHost(*this);
+    case FormObjectKind::card: return new CardControl(*this);
     case FormObjectKind::sparkline: {
         // The whole frame answers a click, also between the points of the line.
-        FormControl *line = placeholder();
+        auto *line = new SparklineControl(*this);
         line->installEventFilter(new ClickReport(*this));
         return line;
     }
-    case FormObjectKind::calendar: return placeholder();
+    case FormObjectKind::calendar:
+        return new HostControl(*this, new CalendarPlannerView(m_object, m_instance, m_runtime, m_dispatchesEvents));
     }
     return placeholder();
 }
@@ -148,7 +170,7 @@ FormControl *FormObjectView::timerFace()
         setAttribute(Qt::WA_TransparentForMouseEvents);
         return new FormControl(*this);
     }
-    return placeholder();
+    return new TimerFace(*this);
 }
 
 // MARK: The value as text

@@ -5,6 +5,8 @@
 #include "Forms/Views/FormRenderer.h"
 
 #include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
@@ -95,6 +97,29 @@ void FormWindow::attachAsSheet(QWidget *parent)
         move(parent->geometry().center() - QPoint(width() / 2, height() / 2));
 }
 
+void FormWindow::setMenuBar(QMenuBar *menuBar)
+{
+    if (m_menuBar == menuBar)
+        return;
+    const QSize content(width(), height() - m_menuBarHeight);
+    delete m_menuBar.data();
+    m_menuBar = menuBar;
+    layout()->setMenuBar(menuBar);
+    m_menuBarHeight = menuBar ? menuBar->sizeHint().height() : 0;
+    const QSize grown = content + QSize(0, m_menuBarHeight);
+    if (!m_style.isResizable) {
+        setFixedSize(grown);
+        return;
+    }
+    if (m_style.minimumSize)
+        setMinimumSize(onPixels(*m_style.minimumSize) + QSize(0, m_menuBarHeight));
+    if (m_style.maximumSize)
+        setMaximumSize(onPixels(*m_style.maximumSize) + QSize(0, m_menuBarHeight));
+    // The form keeps its size, so no change of it is reported.
+    m_reportedSize = content;
+    resize(grown);
+}
+
 void FormWindow::closeForGood()
 {
     m_isClosing = true;
@@ -127,12 +152,14 @@ void FormWindow::tellActivation(bool isActive)
 void FormWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Only changes count: showing the window at its first size is none.
-    if (size() == m_reportedSize || m_isClosing)
+    // Only changes of the form's own size count: showing the window at its first size is
+    // none, and neither is the menu bar's room.
+    const QSize content = size() - QSize(0, m_menuBarHeight);
+    if (content == m_reportedSize || m_isClosing)
         return;
-    m_reportedSize = size();
+    m_reportedSize = content;
     if (m_events.resized)
-        m_events.resized(QSizeF(size()));
+        m_events.resized(QSizeF(content));
 }
 
 } // namespace brevastol

@@ -3,6 +3,7 @@
 #include "Forms/FormWindowHost.h"
 #include "Forms/FormWindowStyle.h"
 
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -41,6 +42,11 @@ public:
     // The window this one is a sheet of; none for every other window.
     QWidget *sheetParent() const { return m_sheetParent; }
 
+    // Puts the menu bar above the form, replacing the one it had; none removes it. The
+    // window grows by the bar's height, so the form keeps its size.
+    void setMenuBar(QMenuBar *menuBar);
+    QMenuBar *menuBar() const { return m_menuBar; }
+
     // Takes the window off the screen for good, without asking anybody.
     void closeForGood();
     // The window became or stopped being the active one; the running application hears
@@ -61,6 +67,8 @@ private:
     // What the application was last told, so it hears of each change once.
     bool m_toldActive = false;
     QSize m_reportedSize;
+    QPointer<QMenuBar> m_menuBar;
+    int m_menuBarHeight = 0;
 };
 
 } // namespace brevastol

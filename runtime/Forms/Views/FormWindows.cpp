@@ -48,7 +48,23 @@ bool FormWindows::createWindow(const std::shared_ptr<FormInstance> &form, const 
     auto *window = new FormWindow(form, m_runtime, style, std::move(events));
     m_windows.insert(form->id(), window);
     m_order.append(form->id());
+    giveMenuBar(window);
     return true;
+}
+
+void FormWindows::setMenuBars(MenuBarMaker make)
+{
+    m_makeMenuBar = std::move(make);
+    for (const QUuid &id : std::as_const(m_order))
+        giveMenuBar(window(id));
+}
+
+void FormWindows::giveMenuBar(FormWindow *window) const
+{
+    // Palettes, modal windows and sheets work for a document window and have none.
+    if (!window || window->windowStyle().windowType != WindowType::document)
+        return;
+    window->setMenuBar(m_makeMenuBar ? m_makeMenuBar(window) : nullptr);
 }
 
 FormWindow *FormWindows::window(const QUuid &windowId) const

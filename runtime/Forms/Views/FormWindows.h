@@ -6,9 +6,11 @@
 #include <QList>
 #include <QPointer>
 #include <QUuid>
+#include <functional>
 #include <memory>
 
 class QEventLoop;
+class QMenuBar;
 class QObject;
 class QWidget;
 class QWindow;
@@ -47,6 +49,11 @@ public:
     std::optional<QUuid> activeFormWindow() const override;
     void redrawWithoutRunningAnything() override;
 
+    // Gives every document window the menu bar `make` builds for it: the open ones now,
+    // later ones as they are made. None takes the menu bars away.
+    using MenuBarMaker = std::function<QMenuBar *(QWidget *window)>;
+    void setMenuBars(MenuBarMaker make);
+
     // The window of an open form; none once it has closed.
     FormWindow *window(const QUuid &windowId) const;
     // Whether a modal run of that window is going on.
@@ -63,6 +70,7 @@ private:
     QWidget *sheetParent(const QWidget *sheet) const;
     void focusWindowChanged(QWindow *focused);
     bool hasSheet(const QWidget *window) const;
+    void giveMenuBar(FormWindow *window) const;
 
     ApplicationRuntime &m_runtime;
     QHash<QUuid, QPointer<FormWindow>> m_windows;
@@ -70,6 +78,7 @@ private:
     QList<QUuid> m_order;
     QList<ModalRun *> m_runs;
     QPointer<FormWindow> m_active;
+    MenuBarMaker m_makeMenuBar;
     // Holds the connection to the application's focus changes.
     std::unique_ptr<QObject> m_watcher;
 };

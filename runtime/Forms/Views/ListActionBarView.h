@@ -2,6 +2,7 @@
 
 #include "Forms/Model/RowAction.h"
 #include "Forms/Model/RowActionBarLayout.h"
+#include "Forms/Model/RowActionEdge.h"
 
 #include <QList>
 #include <QWidget>
@@ -11,10 +12,11 @@ class QToolButton;
 
 namespace brevastol {
 
-// The bar of a list's or calendar's row actions along its bottom edge: buttons with a
-// symbol and a title in one row or two, or bare symbols (the title as tool tip) in as
-// many rows as the width needs. It performs nothing itself: a press hands the action to
-// the handler.
+// The bar of a list's or calendar's row actions along one edge. Across the bottom or top
+// it holds buttons with a symbol and a title in one row or two, or bare symbols (the
+// title as tool tip) in as many rows as the width needs; down a side it is a rail of
+// square symbol buttons in 40-point lanes, grouped by kind, that light up under the
+// pointer. It performs nothing itself: a press hands the action to the handler.
 class ListActionBarView : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,11 @@ public:
     void updateEnabled(bool hasSelection);
     // The style the buttons take in a bar of that width.
     RowActionBarLayout::Style style(double width) const;
+    RowActionEdge edge() const { return m_edge; }
+    // A new edge makes new buttons.
+    void setEdge(RowActionEdge edge);
+    // The action indexes of each lane of a rail of that height.
+    QList<QList<qsizetype>> railLanes(double height) const;
     QList<QToolButton *> buttons() const { return m_buttons; }
 
 protected:
@@ -38,11 +45,13 @@ protected:
 private:
     void rebuild();
     void place();
+    void placeRail();
     double measured(qsizetype index, bool showingTitle) const;
 
     QList<RowAction> m_actions;
     QList<QToolButton *> m_buttons;
     Handler m_handler;
+    RowActionEdge m_edge;
 };
 
 } // namespace brevastol

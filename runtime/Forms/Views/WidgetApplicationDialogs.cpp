@@ -104,6 +104,8 @@ std::optional<QString> WidgetApplicationDialogs::chooseFile(const FilePanelReque
         patterns.append(QStringLiteral("*.") + extension);
     if (!patterns.isEmpty())
         panel->setNameFilter(patterns.join(QLatin1Char(' ')));
+    if (request.prompt)
+        panel->setLabelText(QFileDialog::Accept, *request.prompt);
     if (request.kind == FilePanelRequest::Kind::save) {
         panel->setAcceptMode(QFileDialog::AcceptSave);
         panel->setFileMode(QFileDialog::AnyFile);

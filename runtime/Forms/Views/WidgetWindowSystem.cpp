@@ -1,23 +1,28 @@
 #include "Forms/Views/WidgetWindowSystem.h"
 
 #include "Forms/QueuedMainLoop.h"
+#include "Forms/Views/FormWindowMenus.h"
 #include "Forms/Views/FormWindows.h"
 #include "Forms/Views/MultimediaSoundOutput.h"
 #include "Forms/Views/ProgressPanelWindow.h"
 #include "Forms/Views/ReportWindowController.h"
+#include "Forms/Views/TransferWindowController.h"
 #include "Forms/Views/WidgetApplicationDialogs.h"
 
 namespace brevastol {
 
-WindowSystem WidgetWindowSystem::make(ApplicationRuntime &runtime)
+WindowSystem WidgetWindowSystem::make(ApplicationRuntime &runtime, std::function<void()> requestQuit)
 {
     WindowSystem system;
-    system.windows = std::make_shared<FormWindows>(runtime);
+    const auto windows = std::make_shared<FormWindows>(runtime);
+    system.windows = windows;
     system.dialogs = std::make_shared<WidgetApplicationDialogs>();
-    system.mainLoop = std::make_shared<QueuedMainLoop>();
+    system.mainLoop = std::make_shared<QueuedMainLoop>(std::move(requestQuit));
+    system.menus = std::make_shared<FormWindowMenus>(windows, system.mainLoop);
     system.sounds = std::make_shared<MultimediaSoundOutput>();
     system.progressPanel = std::make_shared<ProgressPanelWindow>();
     system.reportWindows = std::make_shared<ReportWindowController>();
+    system.transferWindows = std::make_shared<TransferWindowController>();
     return system;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Forms/WindowSystem.h"
 
+#include <functional>
+
 namespace brevastol {
 
 class ApplicationRuntime;
@@ -10,9 +12,12 @@ class ApplicationRuntime;
 // program installs the same parts: runtime.setWindowSystem(WidgetWindowSystem::make(runtime)).
 namespace WidgetWindowSystem {
 
-// Form windows, message-box alerts and file panels, sounds, the progress panel, the
-// report manager, and the application's event queue as the main loop. The parts must not outlive the runtime they were made for.
-WindowSystem make(ApplicationRuntime &runtime);
+// Form windows with the application's menu bar in each document window, message-box
+// alerts and file panels, sounds, the progress panel, the report manager, the import and
+// export windows, and the application's event queue as the main loop, whose quit requests
+// go to `requestQuit` (none: they do nothing). The parts must not outlive the runtime they
+// were made for.
+WindowSystem make(ApplicationRuntime &runtime, std::function<void()> requestQuit = {});
 
 } // namespace WidgetWindowSystem
 

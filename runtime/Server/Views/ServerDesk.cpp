@@ -1,5 +1,6 @@
 #include "Server/Views/ServerDesk.h"
 
+#include "Forms/Views/WidgetMigrationQuestion.h"
 #include "Support/RuntimeText.h"
 
 #include <QApplication>
@@ -60,20 +61,7 @@ AlertAnswer ServerDesk::runAlert(const AlertRequest &request)
 bool ServerDesk::ask(const MigrationPlan &plan, const QString &applicationName, bool includesDataUpdate)
 {
     // Nobody can agree to changing the data: it stays as it is.
-    if (!canShowWindows())
-        return false;
-    QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setText(MigrationConsent::messageText(applicationName));
-    box.setInformativeText(MigrationConsent::informativeText(includesDataUpdate));
-    box.setDetailedText(MigrationConsent::summary(plan));
-    const QStringList titles = MigrationConsent::buttonTitles();
-    QPushButton *update = box.addButton(titles.value(0), QMessageBox::AcceptRole);
-    QPushButton *quit = box.addButton(titles.value(1), QMessageBox::RejectRole);
-    box.setDefaultButton(update);
-    box.setEscapeButton(quit);
-    box.exec();
-    return box.clickedButton() == update;
+    return canShowWindows() && WidgetMigrationQuestion().ask(plan, applicationName, includesDataUpdate);
 }
 
 void ServerDesk::paint(const ProgressPanelState &state)

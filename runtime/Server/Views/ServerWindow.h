@@ -3,41 +3,35 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
-
-class QLabel;
-class QVBoxLayout;
+#include <memory>
 
 namespace brevastol {
 
-class ServerHost;
+class ApplicationDialogs;
+class ServerStatusSource;
+class ServerStatusView;
+class SoundOutput;
 
-// The server's window while it has no status window of its own: who it is, where clients
-// reach it, the host's message, and every device that asks to pair with its code and the
-// operator's two answers. Closing it leaves the server running; its menu quits.
+// The server's one window: the status view over the running server, titled with the
+// server's name. After a restore the server is rebuilt and the window shows a new view
+// over the new one, keeping its place on the screen. Closing it leaves the server
+// running; its menu quits.
 class ServerWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     // `quit` ends the server the way its operator ends it.
-    ServerWindow(const QString &applicationName, std::function<void()> quit, QWidget *parent = nullptr);
+    ServerWindow(const QString &applicationName, std::function<void()> quit, std::shared_ptr<ApplicationDialogs> dialogs,
+                 std::shared_ptr<SoundOutput> sounds, QWidget *parent = nullptr);
 
-    // Shows the host's state from now on; a host that goes away leaves the window empty.
-    void bind(ServerHost &host);
-    void refresh();
+    // Shows a new status view over the source from now on.
+    void bind(ServerStatusSource &source);
+    ServerStatusView *statusView() const;
 
 private:
-    void clearRequests();
-
-    QPointer<ServerHost> m_host;
-    QLabel *m_title = nullptr;
-    QLabel *m_subtitle = nullptr;
-    QLabel *m_address = nullptr;
-    QLabel *m_message = nullptr;
-    QLabel *m_pairingHeading = nullptr;
-    QWidget *m_requests = nullptr;
-    QVBoxLayout *m_requestRows = nullptr;
-    QMetaObject::Connection m_changed;
-    QList<quint64> m_shownRequests;
+    std::shared_ptr<ApplicationDialogs> m_dialogs;
+    std::shared_ptr<SoundOutput> m_sounds;
+    QPointer<ServerStatusView> m_view;
 };
 
 } // namespace brevastol

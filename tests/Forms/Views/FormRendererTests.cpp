@@ -14,7 +14,7 @@
 #include "Forms/Views/FormControl.h"
 #include "Forms/Views/FormObjectView.h"
 #include "Forms/Views/FormRenderer.h"
-#include "Forms/Views/PlaceholderControl.h"
+#include "Forms/Views/TimerFace.h"
 #include "Forms/Views/ProblemBubble.h"
 #include "Forms/Views/ProblemMark.h"
 #include "Forms/Views/RequiredMark.h"
@@ -240,8 +240,8 @@ TEST_F(FormRendererTest, APreviewDrawsEveryPageAndDeliversNothing)
     const auto renderer = shown(false);
     EXPECT_NE(renderer->objectView(QStringLiteral("first")), nullptr);
     EXPECT_NE(renderer->objectView(QStringLiteral("later")), nullptr);
-    // The timer shows its placeholder, which can be clicked.
-    EXPECT_NE(qobject_cast<PlaceholderControl *>(renderer->objectView(QStringLiteral("tick"))->control()), nullptr);
+    // The timer shows its face, which can be clicked.
+    EXPECT_NE(qobject_cast<TimerFace *>(renderer->objectView(QStringLiteral("tick"))->control()), nullptr);
     QTest::mouseClick(renderer->objectView(QStringLiteral("first"))->control(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(log(), QString());

@@ -1,20 +1,26 @@
 #include "../ServerTestSupport.h"
 #include "../TransportTestClient.h"
+#include "FakeApplicationDialogs.h"
+#include "FakeSoundOutput.h"
 #include "Server/PairingStore.h"
 #include "Server/ServerHost.h"
 #include "Server/ServerLane.h"
+#include "Server/ServerPushes.h"
 #include "Server/ServerTransport.h"
+#include "Server/Views/InsetGroup.h"
+#include "Server/Views/LocksPane.h"
+#include "Server/Views/PairingPane.h"
 #include "Server/Views/ServerDesk.h"
+#include "Server/Views/ServerStatusView.h"
 #include "Server/Views/ServerWindow.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QLabel>
 #include <QPushButton>
 
 using namespace brevastol;
 using namespace brevastol::test;
 using Curve25519::PrivateKey;
+using WireMessage::Command;
 
 namespace {
 
@@ -23,67 +29,150 @@ public:
     Token hold(const QString &) override { return std::make_shared<int>(0); }
 };
 
-QStringList labelTexts(const QWidget &window)
+// Alerts answered as scripted, after running what the test wants to happen while the
+// question is open.
+class DialogsWithAMoment : public FakeApplicationDialogs {
+public:
+    std::function<void()> whileAsking;
+
+    AlertAnswer runAlert(const AlertRequest &request) override
+    {
+        if (whileAsking)
+            std::exchange(whileAsking, {})();
+        return FakeApplicationDialogs::runAlert(request);
+    }
+};
+
+// A real transport on loopback with its host, ticking only when told.
+class LiveServer {
+public:
+    LiveServer()
+    {
+        ServerHost::Environment environment;
+        environment.ticksByItself = false;
+        environment.keepAwake = std::make_shared<NoKeepAwake>();
+        environment.addresses = [] {
+            return QList<Reachability::Address>{{QStringLiteral("Ethernet"), QStringLiteral("192.168.1.20"),
+                                                 QStringLiteral("eth0"), false}};
+        };
+        host = std::make_unique<ServerHost>(QStringLiteral("Shop on Office"), transport, QStringLiteral("com.example.shop.server"),
+                                            QStringLiteral("1.4"), environment);
+    }
+
+    ServerDatabase database;
+    ServerLane lane{database.session()};
+    std::shared_ptr<PairingStore> pairing = std::make_shared<PairingStore>(std::nullopt);
+    ServerTransport transport{lane, pairing, std::nullopt};
+    std::unique_ptr<ServerHost> host;
+};
+
+QPushButton *buttonTitled(const QWidget &inside, const QString &title)
 {
-    QStringList texts;
-    for (const QLabel *label : window.findChildren<QLabel *>())
-        if (label->isVisibleTo(&window) && !label->text().isEmpty())
-            texts.append(label->text());
-    return texts;
+    for (QPushButton *button : inside.findChildren<QPushButton *>()) {
+        if (button->text() == title && button->isVisibleTo(&inside))
+            return button;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 TEST(ServerWindow, ShowsTheHostAndLetsTheOperatorAllowAPairing)
 {
-    ServerDatabase database;
-    ServerLane lane(database.session());
-    const auto pairing = std::make_shared<PairingStore>(std::nullopt);
-    ServerTransport transport(lane, pairing, std::nullopt);
-    ServerHost::Environment environment;
-    environment.ticksByItself = false;
-    environment.keepAwake = std::make_shared<NoKeepAwake>();
-    environment.addresses = [] {
-        return QList<Reachability::Address>{{QStringLiteral("Ethernet"), QStringLiteral("192.168.1.20"),
-                                             QStringLiteral("eth0"), false}};
-    };
-    ServerHost host(QStringLiteral("Shop on Office"), transport, QStringLiteral("com.example.shop.server"),
-                    QStringLiteral("1.4"), environment);
-    host.report(QStringLiteral("Nothing was restored. That backup is damaged, so nothing was changed."));
-
+    LiveServer server;
+    auto sounds = std::make_shared<FakeSoundOutput>();
+    sounds->systemSounds = {QStringLiteral("Funk")};
     bool quit = false;
-    ServerWindow window(QStringLiteral("Shop Server"), [&] { quit = true; });
-    window.bind(host);
+    ServerWindow window(QStringLiteral("Shop Server"), [&] { quit = true; }, std::make_shared<FakeApplicationDialogs>(),
+                        sounds);
+    window.bind(*server.host);
     window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Shop on Office"));
+    ServerStatusView *view = window.statusView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->addressShown(), QStringLiteral("192.168.1.20:") + QString::number(server.transport.port()));
 
     const PrivateKey device = PrivateKey::generate();
-    TransportTestClient newcomer(transport.port());
+    TransportTestClient newcomer(server.transport.port());
     const std::optional<QString> code = newcomer.beginPairing(device, QStringLiteral("Front Desk"));
     ASSERT_TRUE(code);
-    ASSERT_TRUE(processUntil([&] { return host.pairingRequests().size() == 1; }));
+    ASSERT_TRUE(processUntil([&] { return server.host->pairingRequests().size() == 1; }));
     QApplication::processEvents();
+    // The knock brought the pairing pane forward and sounded.
+    EXPECT_EQ(view->pane(), ServerStatusFigures::Pane::pairing);
+    EXPECT_EQ(sounds->calls.count(QStringLiteral("play Funk")), 1);
+    auto *pane = qobject_cast<PairingPane *>(view->currentPane());
+    ASSERT_TRUE(pane);
+    ASSERT_EQ(pane->cards().size(), 1);
 
-    const QStringList texts = labelTexts(window);
-    EXPECT_TRUE(texts.contains(QStringLiteral("Shop on Office")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Clients reach this server at 192.168.1.20:") + QString::number(transport.port())
-                               + QLatin1Char('.')));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Front Desk")));
-    EXPECT_TRUE(texts.contains(host.pairingRequests().first().formattedCode()));
-    EXPECT_TRUE(texts.contains(*host.message()));
-    window.grab().save(QStringLiteral("/tmp/server-window.png"));
-
-    QPushButton *allow = nullptr;
-    for (QPushButton *button : window.findChildren<QPushButton *>())
-        if (button->text() == QStringLiteral("Allow") && button->isVisibleTo(&window))
-            allow = button;
+    QPushButton *allow = buttonTitled(*pane, QStringLiteral("Allow"));
     ASSERT_TRUE(allow);
     allow->click();
     const std::optional<Curve25519::PublicKey> serverKey = newcomer.finishPairing();
     ASSERT_TRUE(serverKey);
-    EXPECT_TRUE(pairing->isAllowed(device.publicKey()));
+    EXPECT_TRUE(server.pairing->isAllowed(device.publicKey()));
     QApplication::processEvents();
-    EXPECT_TRUE(labelTexts(window).contains(QStringLiteral("No device is asking to pair.")));
+    EXPECT_TRUE(pane->showsEmptyState());
+    EXPECT_EQ(view->pairingBadge(), 0);
     EXPECT_FALSE(quit);
+
+    // A rebuilt server gets a new view; the old one lets go of the old host.
+    LiveServer rebuilt;
+    window.bind(*rebuilt.host);
+    EXPECT_NE(window.statusView(), view);
+    EXPECT_EQ(window.statusView()->pane(), ServerStatusFigures::Pane::overview);
+}
+
+TEST(ServerWindow, ReleasingALockTakesItOnlyFromTheHolderTheOperatorSaw)
+{
+    LiveServer server;
+    const QString customer = QStringLiteral("Customer");
+    auto ann = pairedClient(server.transport, *server.pairing, QStringLiteral("Ann"));
+    auto bo = pairedClient(server.transport, *server.pairing, QStringLiteral("Bo"));
+    const QUuid record = QUuid::createUuid();
+    ann->request(Command::save, recordChange(customer, record, true, 0, {{QStringLiteral("name"), text(QStringLiteral("Miller"))}}));
+    ann->request(Command::lock, lockPayload(customer, record, 0));
+    server.host->tick();
+    ASSERT_EQ(server.host->locks().size(), 1);
+
+    auto dialogs = std::make_shared<DialogsWithAMoment>();
+    LocksPane pane(*server.host, dialogs);
+    pane.show();
+    ASSERT_EQ(pane.rows()->rowCount(), 1);
+
+    // While the question is open, Ann lets go and Bo takes the record.
+    dialogs->whileAsking = [&] {
+        ann->request(Command::unlock, unlockPayload(customer, record));
+        bo->request(Command::lock, lockPayload(customer, record, 0));
+    };
+    dialogs->answerWithButton(0);
+    QPushButton *release = buttonTitled(pane, QStringLiteral("Release…"));
+    ASSERT_TRUE(release);
+    release->click();
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests.first().informativeText,
+              QStringLiteral("Ann’s unsaved changes to this record will be refused when they save."));
+    ASSERT_EQ(server.host->locks().size(), 1);
+    EXPECT_EQ(server.host->locks().first().holderName, QStringLiteral("Bo"));
+    EXPECT_EQ(pane.notice(), QStringLiteral("“Miller” changed hands before you confirmed: Bo is editing it now, not Ann. "
+                                            "Nothing was released."));
+
+    // Confirmed for the holder it still has, the lock goes, and the clients are told.
+    QApplication::processEvents();
+    dialogs->answerWithButton(0);
+    release = buttonTitled(pane, QStringLiteral("Release…"));
+    ASSERT_TRUE(release);
+    release->click();
+    EXPECT_TRUE(server.host->locks().isEmpty());
+    EXPECT_EQ(pane.notice(), std::nullopt);
+    // Bo heard Ann take and leave the record, its own lock, and then the release.
+    QList<QByteArray> heard;
+    while (const std::optional<WireMessage::Opened> push = bo->nextPush(heard.size() < 5 ? 5000 : 200))
+        heard.append(push->payload);
+    const QByteArray released = ServerPushes::lockChangedPayload(customer, record, QString());
+    ASSERT_GE(heard.size(), 2);
+    EXPECT_EQ(heard.at(heard.size() - 2), ServerPushes::lockChangedPayload(customer, record, QStringLiteral("Bo")));
+    EXPECT_EQ(heard.last(), released);
 }
 
 TEST(ServerDesk, WithoutAScreenNobodyIsAsked)

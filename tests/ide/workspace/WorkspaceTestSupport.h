@@ -45,11 +45,11 @@ inline QMap<QString, QByteArray> folderContents(const QString &folder)
     return contents;
 }
 
-// A copy of a fixture project in the temporary folder, so tests may let the project write.
-inline QString copyFixture(const QString &name, const TemporaryFolder &into)
+// A copy of a folder in the temporary folder under the given name; the copy's path.
+inline QString copyFolder(const QString &source, const TemporaryFolder &into, const QString &name)
 {
-    const QString source = workspaceFixture(name);
     const QString target = into.filePath(name);
+    QDir().mkpath(target);
     const QMap<QString, QByteArray> contents = folderContents(source);
     for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
         if (it.key().endsWith(QLatin1Char('/')))
@@ -58,6 +58,12 @@ inline QString copyFixture(const QString &name, const TemporaryFolder &into)
             into.writeFile(name + QLatin1Char('/') + it.key(), it.value());
     }
     return target;
+}
+
+// A copy of a fixture project in the temporary folder, so tests may let the project write.
+inline QString copyFixture(const QString &name, const TemporaryFolder &into)
+{
+    return copyFolder(workspaceFixture(name), into, name);
 }
 
 // A project held in memory only, with a form "Start", one table script and one application script.

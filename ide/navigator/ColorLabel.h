@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Forms/LookColors.h"
+
+#include <QString>
+#include <optional>
+
+namespace brevastol {
+
+// The colour a table's colour label stands for: "blue", "green", "orange", "purple", "red"
+// and "teal" name the desktop's hues of those names; no label or any other text, none.
+std::optional<LookColors::Hue> colorHue(const std::optional<QString> &forLabel);
+
+} // namespace brevastol

@@ -1,0 +1,32 @@
+#pragma once
+
+namespace brevastol {
+
+// The neighbouring features the shell can reach in this build. A command, button or page
+// that leads to a feature still missing is left out of the windows rather than offered
+// and then doing nothing; each switch is turned on by the change that brings its feature.
+namespace ShellFeatures {
+
+// Running the project as a test application, and debugging it.
+inline constexpr bool testRuns = false;
+// Test and release builds with their build sheet.
+inline constexpr bool builds = false;
+// The manual window.
+inline constexpr bool manual = false;
+// The about window, the preferences window, the update check and the diagnostics report.
+inline constexpr bool about = false;
+inline constexpr bool preferences = false;
+inline constexpr bool updateCheck = false;
+inline constexpr bool diagnostics = false;
+// The project navigator, whose sections the Navigate menu shows one at a time.
+inline constexpr bool navigator = false;
+// Editors with an inspector column beside them (the schema inspector, the form designer's).
+inline constexpr bool inspectors = false;
+// The move-in sheet, the sample-data sheet and the project review.
+inline constexpr bool moveIn = false;
+inline constexpr bool sampleData = false;
+inline constexpr bool review = false;
+
+} // namespace ShellFeatures
+
+} // namespace brevastol

@@ -1,0 +1,254 @@
+#include "shell/WorkspaceView.h"
+
+#include "Forms/Views/ReportViewKit.h"
+#include "Forms/Views/SymbolImage.h"
+#include "shell/BottomPane.h"
+#include "shell/EditorArea.h"
+#include "shell/EditorTabBar.h"
+#include "shell/LogEntryCenter.h"
+#include "shell/QuickOpenView.h"
+#include "shell/ShellFeatures.h"
+#include "shell/TransferSheet.h"
+#include "workspace/ProjectWorkspace.h"
+#include "workspace/UserDefaults.h"
+
+#include <QAction>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace brevastol {
+
+namespace {
+
+constexpr int navigatorMinimumWidth = 200;
+constexpr int navigatorIdealWidth = 240;
+constexpr int navigatorMaximumWidth = 340;
+
+QSplitter *splitter(Qt::Orientation orientation)
+{
+    auto *split = new QSplitter(orientation);
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    return split;
+}
+
+} // namespace
+
+WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController &controller, QWidget *parent)
+    : QWidget(parent), m_workspace(workspace), m_controller(controller)
+{
+    const EditorRegistry::Context context{workspace, controller};
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QSplitter *columns = splitter(Qt::Horizontal);
+    outer->addWidget(columns);
+
+    if (const EditorRegistry::PartFactory &navigator = EditorRegistry::shared().navigator) {
+        m_navigator = navigator(context);
+        m_navigator->setMinimumWidth(navigatorMinimumWidth);
+        m_navigator->setMaximumWidth(navigatorMaximumWidth);
+        columns->addWidget(m_navigator);
+    }
+
+    auto *editorColumn = new QWidget;
+    auto *stack = new QVBoxLayout(editorColumn);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_tabBar = new EditorTabBar(workspace);
+    stack->addWidget(m_tabBar);
+    stack->addWidget(ReportViewKit::divider());
+    m_inspectorSplit = splitter(Qt::Horizontal);
+    m_editorSplit = splitter(Qt::Vertical);
+    m_editorArea = new EditorArea(context);
+    m_editorArea->setMinimumHeight(editorMinimumHeight);
+    m_editorSplit->addWidget(m_editorArea);
+    m_editorSplit->setStretchFactor(0, 1);
+    m_inspectorSplit->addWidget(m_editorSplit);
+    m_inspectorSplit->setStretchFactor(0, 1);
+    stack->addWidget(m_inspectorSplit, 1);
+    columns->addWidget(editorColumn);
+    columns->setStretchFactor(columns->indexOf(editorColumn), 1);
+    if (m_navigator)
+        columns->setSizes({navigatorIdealWidth, 100000});
+
+    // The inspector's width is the developer's, whichever project window shows it.
+    connect(m_inspectorSplit, &QSplitter::splitterMoved, this, [this] {
+        if (m_inspector)
+            UserDefaults::standard()->setValue(inspectorWidthKey, m_inspector->width());
+    });
+
+    makeToolbar();
+    setShowsConsole(true);
+
+    connect(&workspace, &ProjectWorkspace::activeTabChanged, this, &WorkspaceView::refreshInspector);
+    connect(&workspace, &ProjectWorkspace::showsInspectorChanged, this, &WorkspaceView::refreshInspector);
+    connect(&workspace, &ProjectWorkspace::hasUnsavedChangesChanged, this, &WorkspaceView::refreshToolbar);
+    connect(&workspace, &ProjectWorkspace::isQuickOpeningChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::isImportingChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::isExportingChanged, this, &WorkspaceView::refreshSheets);
+    connect(&LogEntryCenter::shared(), &LogEntryCenter::brevastolLogEntry, this, &WorkspaceView::receiveLogEntry);
+    refreshInspector();
+    refreshToolbar();
+    refreshSheets();
+}
+
+WorkspaceView::~WorkspaceView()
+{
+    if (m_toolbar && !m_toolbar->parent())
+        delete m_toolbar.data();
+}
+
+int WorkspaceView::storedInspectorWidth()
+{
+    bool isNumber = false;
+    const double width = UserDefaults::standard()->value(inspectorWidthKey).toDouble(&isNumber);
+    return isNumber && width > 0 ? int(width) : defaultInspectorWidth;
+}
+
+void WorkspaceView::setShowsConsole(bool shows)
+{
+    if (shows == bool(m_bottomPane)) {
+        m_showsConsole = shows;
+        return;
+    }
+    m_showsConsole = shows;
+    if (!shows) {
+        // Hidden means gone: showing it again makes a new pane on its console page.
+        m_bottomPane->hide();
+        m_bottomPane->setParent(nullptr);
+        m_bottomPane->deleteLater();
+        m_bottomPane = nullptr;
+    } else {
+        std::function<QWidget *()> statePane;
+        if (const EditorRegistry::PartFactory &factory = EditorRegistry::shared().statePane)
+            statePane = [factory, context = EditorRegistry::Context{m_workspace, m_controller}] { return factory(context); };
+        m_bottomPane = new BottomPane(m_workspace, std::move(statePane));
+        m_bottomPane->setMinimumHeight(consoleMinimumHeight);
+        m_bottomPane->setMaximumHeight(consoleMaximumHeight);
+        m_editorSplit->addWidget(m_bottomPane);
+        m_editorSplit->setStretchFactor(1, 0);
+        m_editorSplit->setSizes({100000, consoleIdealHeight});
+    }
+    refreshToolbar();
+}
+
+void WorkspaceView::makeToolbar()
+{
+    m_toolbar = new QToolBar(QStringLiteral("Toolbar"));
+    m_toolbar->setObjectName(QStringLiteral("projectToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(16, 16));
+    const auto add = [this](const QString &title, const QString &symbol, const QString &help, auto work) {
+        QAction *action = m_toolbar->addAction(SymbolImage::icon(symbol), title);
+        action->setToolTip(help);
+        connect(action, &QAction::triggered, this, work);
+        return action;
+    };
+    add(QStringLiteral("Save"), QStringLiteral("arrow.down.doc"),
+        QStringLiteral("Save the project and migrate the development database"), [this] { m_workspace.save(); });
+    m_toolbar->addSeparator();
+    QAction *console = add(QStringLiteral("Console"), QStringLiteral("text.alignleft"),
+                           QStringLiteral("Show or hide the console"), [this] { setShowsConsole(!m_showsConsole); });
+    console->setCheckable(true);
+    if (ShellFeatures::inspectors) {
+        QAction *inspector = add(QStringLiteral("Inspector"), QStringLiteral("sidebar.right"),
+                                 QStringLiteral("Show or hide the active editor’s inspector"),
+                                 [this] { m_workspace.setShowsInspector(!m_workspace.showsInspector()); });
+        inspector->setCheckable(true);
+    }
+    if (ShellFeatures::review)
+        add(QStringLiteral("To do"), QStringLiteral("checklist"),
+            QStringLiteral("Everything this project’s own checks can still see — faults, placeholders left to replace, "
+                           "and what is not finished"),
+            [this] { m_workspace.openTab(EditorTab::review()); });
+}
+
+QAction *WorkspaceView::toolbarAction(const QString &title) const
+{
+    for (QAction *action : m_toolbar->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+void WorkspaceView::refreshToolbar()
+{
+    if (QAction *save = toolbarAction(QStringLiteral("Save")))
+        save->setEnabled(m_workspace.hasUnsavedChanges());
+    if (QAction *console = toolbarAction(QStringLiteral("Console")))
+        console->setChecked(m_showsConsole);
+    if (QAction *inspector = toolbarAction(QStringLiteral("Inspector")))
+        inspector->setChecked(m_workspace.showsInspector());
+}
+
+void WorkspaceView::refreshInspector()
+{
+    refreshToolbar();
+    const EditorRegistry::PartFactory &factory = EditorRegistry::shared().schemaInspector;
+    const std::optional<EditorTab> &tab = m_workspace.activeTab();
+    const bool shows = factory && m_workspace.showsInspector() && tab && tab->kind() == EditorTab::Kind::schema;
+    if (shows == bool(m_inspector))
+        return;
+    if (!shows) {
+        m_inspector->hide();
+        // Out of the splitter at once, so a new column takes its place there.
+        m_inspector->setParent(nullptr);
+        m_inspector->deleteLater();
+        m_inspector = nullptr;
+        return;
+    }
+    m_inspector = factory(EditorRegistry::Context{m_workspace, m_controller});
+    m_inspectorSplit->addWidget(m_inspector);
+    m_inspectorSplit->setStretchFactor(1, 0);
+    const int width = storedInspectorWidth();
+    const int total = std::max(m_inspectorSplit->width(), width + editorMinimumHeight);
+    m_inspectorSplit->setSizes({total - width, width});
+}
+
+void WorkspaceView::followSheet(QPointer<QDialog> &sheet, bool (ProjectWorkspace::*isShown)() const,
+                                void (ProjectWorkspace::*setShown)(bool), const std::function<QDialog *()> &make)
+{
+    if (!(m_workspace.*isShown)()) {
+        if (sheet)
+            sheet->reject();
+        return;
+    }
+    if (sheet)
+        return;
+    sheet = make();
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this, setShown] { (m_workspace.*setShown)(false); });
+    sheet->open();
+}
+
+void WorkspaceView::refreshSheets()
+{
+    // Every opening of quick open starts with an empty query and the first row highlighted.
+    followSheet(m_quickOpen, &ProjectWorkspace::isQuickOpening, &ProjectWorkspace::setIsQuickOpening,
+                [this] { return new QuickOpenView(m_workspace, this); });
+    followSheet(m_importSheet, &ProjectWorkspace::isImporting, &ProjectWorkspace::setIsImporting,
+                [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::importing, this); });
+    followSheet(m_exportSheet, &ProjectWorkspace::isExporting, &ProjectWorkspace::setIsExporting,
+                [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::exporting, this); });
+}
+
+void WorkspaceView::receiveLogEntry(const QVariantMap &userInfo)
+{
+    const QVariant line = userInfo.value(LogEntryCenter::lineKey);
+    const QVariant level = userInfo.value(LogEntryCenter::levelKey);
+    if (line.typeId() != QMetaType::QString)
+        return;
+    const int levelType = level.typeId();
+    if (levelType != QMetaType::Int && levelType != QMetaType::LongLong && levelType != QMetaType::UInt
+        && levelType != QMetaType::ULongLong)
+        return;
+    m_workspace.appendConsole(level.toLongLong() == 0 ? ConsoleMessage::Kind::error : ConsoleMessage::Kind::warning,
+                              line.toString());
+}
+
+} // namespace brevastol

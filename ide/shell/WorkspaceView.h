@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QPointer>
+#include <QToolBar>
+#include "shell/QuickOpenView.h"
+
+#include <functional>
+#include <QVariantMap>
+#include <QWidget>
+
+class QAction;
+class QSplitter;
+class QToolBar;
+
+namespace brevastol {
+
+class ApplicationController;
+class BottomPane;
+class EditorArea;
+class EditorTabBar;
+class ProjectWorkspace;
+
+// The content of a project window: the project navigator on the left; beside it the tab
+// strip, the editor of the active tab with the console pane under it and, on the Schema
+// tab while the inspector is on, the schema inspector on the right. It presents the
+// sheets the workspace asks for, copies the log book's warnings and errors into the
+// console, and makes the window's toolbar.
+//
+// The parts this build has no view for yet (navigator, inspector, state page) are left
+// out; the editors it has none for show a placeholder (EditorRegistry).
+class WorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    // The per-user setting that keeps the inspector column's width.
+    static inline const QString inspectorWidthKey = QStringLiteral("inspector.width");
+    static constexpr int defaultInspectorWidth = 300;
+    static constexpr int editorMinimumHeight = 260;
+    static constexpr int consoleMinimumHeight = 80;
+    static constexpr int consoleIdealHeight = 110;
+    static constexpr int consoleMaximumHeight = 320;
+
+    WorkspaceView(ProjectWorkspace &workspace, ApplicationController &controller, QWidget *parent = nullptr);
+    ~WorkspaceView() override;
+
+    ProjectWorkspace &workspace() const { return m_workspace; }
+
+    bool showsConsole() const { return m_showsConsole; }
+    void setShowsConsole(bool shows);
+    // The window's toolbar; the window puts it in place.
+    QToolBar *toolbar() const { return m_toolbar; }
+    QAction *toolbarAction(const QString &title) const;
+
+    EditorTabBar *tabBar() const { return m_tabBar; }
+    EditorArea *editorArea() const { return m_editorArea; }
+    // None while the console is hidden.
+    BottomPane *bottomPane() const { return m_bottomPane; }
+    // None while no inspector column is shown.
+    QWidget *inspectorColumn() const { return m_inspector; }
+    // None without a navigator in this build.
+    QWidget *navigator() const { return m_navigator; }
+    // The quick-open panel while it is shown.
+    QuickOpenView *quickOpenView() const { return qobject_cast<QuickOpenView *>(m_quickOpen.data()); }
+    // The import and the export sheet while they are shown.
+    QDialog *importSheet() const { return m_importSheet; }
+    QDialog *exportSheet() const { return m_exportSheet; }
+
+    // A log entry as the log book's notification carries it: "line" (text) and "level"
+    // (0 error, else warning); anything else is ignored.
+    void receiveLogEntry(const QVariantMap &userInfo);
+
+    static int storedInspectorWidth();
+
+private:
+    void makeToolbar();
+    void refreshToolbar();
+    void refreshInspector();
+    // Shows the sheet while the workspace's flag is true and clears the flag when the
+    // sheet closes, whoever closes it.
+    void followSheet(QPointer<QDialog> &sheet, bool (ProjectWorkspace::*isShown)() const,
+                     void (ProjectWorkspace::*setShown)(bool), const std::function<QDialog *()> &make);
+    void refreshSheets();
+
+    ProjectWorkspace &m_workspace;
+    ApplicationController &m_controller;
+    bool m_showsConsole = true;
+    QWidget *m_navigator = nullptr;
+    EditorTabBar *m_tabBar = nullptr;
+    QSplitter *m_inspectorSplit = nullptr;
+    QSplitter *m_editorSplit = nullptr;
+    EditorArea *m_editorArea = nullptr;
+    BottomPane *m_bottomPane = nullptr;
+    QWidget *m_inspector = nullptr;
+    // Owned here until a window takes it.
+    QPointer<QToolBar> m_toolbar;
+    QPointer<QDialog> m_quickOpen;
+    QPointer<QDialog> m_importSheet;
+    QPointer<QDialog> m_exportSheet;
+};
+
+} // namespace brevastol
