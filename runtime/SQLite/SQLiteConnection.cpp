@@ -289,7 +289,21 @@ void SQLiteConnection::beginTransaction()
 {
     if (m_transactionDepth != 0)
         throw BrevastolError(QStringLiteral("A transaction is already running. Transactions cannot be nested — finish the current one before starting another."));
-    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_mainWriteLock) {
+        execute(QStringLiteral("BEGIN DEFERRED"));
+        try {
+            execute(*m_mainWriteLock, {}, true);
+        } catch (const OperationCancelled &) {
+            rollbackTransaction();
+            throw;
+        } catch (const BrevastolError &) {
+            // The statement no longer fits the database (its table is gone): lock everything.
+            rollbackTransaction();
+            execute(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+    } else {
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     m_transactionDepth = 1;
 }
 
