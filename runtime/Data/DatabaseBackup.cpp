@@ -1184,6 +1184,9 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
     }
 
     const QString folder = QFileInfo(liveDatabasePath).absolutePath();
+    // An earlier restore that was killed is finished first, so that its leftovers go and
+    // its marker gives way to this one's.
+    finishInterruptedRestore(liveDatabasePath);
     removeStaleLeftovers(folder);
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString restoredData = QDir(folder).filePath(incomingPrefix + uuid + QStringLiteral(".sqlite"));

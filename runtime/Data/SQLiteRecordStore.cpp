@@ -117,6 +117,12 @@ SQLiteRecordStore::SQLiteRecordStore(std::unique_ptr<SQLiteConnection> connectio
 {
     if (!m_connection)
         throw BrevastolError(QStringLiteral("The database is not open."));
+    for (const Table &table : m_schema.tables) {
+        for (const Field &field : Schema::allColumns(table)) {
+            if (field.type == FieldType::image || field.type == FieldType::file)
+                m_tablesWithFiles.insert(table.name);
+        }
+    }
     filesConnection();
 }
 
@@ -278,7 +284,8 @@ bool SQLiteRecordStore::update(const QString &table, const QUuid &id, const QStr
 
 void SQLiteRecordStore::remove(const QString &table, const QUuid &id)
 {
-    if (SQLiteConnection *files = filesConnection()) {
+    SQLiteConnection *files = filesConnection();
+    if (files && m_tablesWithFiles.contains(table)) {
         // The record's files go once its row is gone for good.
         hold(AttachmentStore::filesOf(*files, QStringLiteral("main"), table, id, std::nullopt));
         const auto settle = qScopeGuard([this] { settleFiles(); });

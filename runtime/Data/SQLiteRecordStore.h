@@ -4,6 +4,7 @@
 #include "Schema/Schema.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 namespace brevastol {
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<SQLiteConnection> m_files;
     bool m_filesLookedFor = false;
     QList<QUuid> m_held;
+    QSet<QString> m_tablesWithFiles;
 
     std::unique_ptr<SQLiteConnection> m_connection;
     Schema m_schema;

@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
@@ -176,14 +177,14 @@ public:
         }
     }
 
-    // In the parent: waits (bounded) for the first line.
-    bool awaitReady()
+    // In the parent: waits (bounded: two seconds) for a line.
+    bool awaitLine(const QByteArray &line = "ready")
     {
-        for (int tries = 0; tries < 2000; ++tries) {
+        for (int tries = 0; tries < 20000; ++tries) {
             readAvailable(false);
-            if (m_text.contains('\n'))
+            if (m_text.startsWith(line + '\n') || m_text.contains('\n' + line + '\n'))
                 return true;
-            QThread::usleep(1000);
+            QThread::usleep(100);
         }
         return false;
     }
@@ -287,7 +288,7 @@ TEST(CrashConsistency, SavesKilledAtRandomMomentsLeaveEveryReportedSaveWhole)
     for (int round = 0; round < rounds; ++round) {
         const quint32 seed = random.generate() % 1000000;
         Child child([&](Child &self) { saveForever(self, path, expected, seed); });
-        ASSERT_TRUE(child.awaitReady()) << "the saving process did not start";
+        ASSERT_TRUE(child.awaitLine()) << "the saving process did not start";
         QThread::usleep(random.bounded(1000, 30000));
         int status = 0;
         const QStringList lines = child.end(true, &status);
@@ -436,11 +437,13 @@ protected:
             self.say(QStringLiteral("restored"));
             ::pause();
         });
-        EXPECT_TRUE(child.awaitReady());
+        EXPECT_TRUE(child.awaitLine());
         if (parentDelayMicroseconds >= 0)
             QThread::usleep(parentDelayMicroseconds);
+        else if (parentDelayMicroseconds == waitForTheEnd)
+            EXPECT_TRUE(child.awaitLine("restored"));
         int status = 0;
-        const QStringList lines = child.end(parentDelayMicroseconds >= 0, &status);
+        const QStringList lines = child.end(parentDelayMicroseconds != killedByHook, &status);
         EXPECT_TRUE(WIFSIGNALED(status)) << qPrintable(errorLines(lines));
         return !lines.contains(QStringLiteral("restored"));
     }
@@ -451,6 +454,9 @@ protected:
         names.removeIf([](const QString &name) { return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm")); });
         return names;
     }
+
+    static constexpr int killedByHook = -1;
+    static constexpr int waitForTheEnd = -2;
 
     TemporaryFolder live;
     TemporaryFolder packages;
@@ -478,7 +484,7 @@ TEST_F(InterruptedRestore, ARestoreKilledBetweenOrAfterItsMovesIsCompletedByTheN
     for (const bool between : {true, false}) {
         resetLive();
         ASSERT_TRUE(restoreKilled(between ? std::function<void()>(killSelf) : std::function<void()>(),
-                                  between ? std::function<void()>() : std::function<void()>(killSelf), -1));
+                                  between ? std::function<void()>() : std::function<void()>(killSelf), killedByHook));
         const State restored = readChecked(path);
         EXPECT_EQ(restored.size(), 6) << (between ? "between the moves" : "after the moves");
         EXPECT_EQ(packedState(restored), restored);
@@ -489,11 +495,19 @@ TEST_F(InterruptedRestore, ARestoreKilledBetweenOrAfterItsMovesIsCompletedByTheN
 
 TEST_F(InterruptedRestore, ARestoreKilledAtRandomMomentsLeavesTheOldDataOrTheNewWhole)
 {
+    // How long a whole restore takes here, so that the kills spread over all of it.
+    resetLive();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(restoreKilled({}, {}, waitForTheEnd));
+    const int whole = int(std::min<qint64>(clock.nsecsElapsed() / 1000, 500000));
+    EXPECT_EQ(readChecked(path).size(), 6);
+
     QRandomGenerator random(7);
     int restored = 0;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 12; ++round) {
         resetLive();
-        restoreKilled({}, {}, random.bounded(0, 12000));
+        restoreKilled({}, {}, random.bounded(0, whole));
         const State found = readChecked(path);
         if (found == pristine)
             continue;
