@@ -158,6 +158,9 @@ void attach(SQLiteConnection &connection, const QString &path, const std::option
     // or in an error built from it. No key attaches the file plain.
     connection.execute(QStringLiteral("ATTACH DATABASE ? AS brevastolFiles KEY ?"),
                        {SQLiteValue::text(path), SQLiteValue::text(key ? key->sqlcipherKeyText() : QString())});
+    // Logged ahead like the main file: its stored files are written through a connection of
+    // their own while this one reads, which a rollback journal's locks would not allow.
+    connection.query(QStringLiteral("PRAGMA brevastolFiles.journal_mode = WAL"));
     createTable(connection, alias);
 }
 

@@ -16,9 +16,9 @@ struct StoredFile;
 
 // The files database beside a database file, attached to a connection as
 // brevastolFiles: the bytes of the files and pictures that image and file fields hold,
-// one file per owner cell (table, record id, column), and a counter of its writes that
-// backups read. Nothing here opens a transaction, so every operation joins the
-// caller's. Knows nothing of records or sessions.
+// one file per owner cell (table, record id, column; two for a moment while a new one
+// replaces the old), and a counter of its writes that backups read. Only settling opens a
+// transaction; every other operation joins the caller's. Knows nothing of records or sessions.
 namespace AttachmentStore {
 
 // The alias under which the files database is attached.

@@ -297,8 +297,11 @@ void SQLiteConnection::beginTransaction()
             rollbackTransaction();
             throw;
         } catch (const BrevastolError &) {
-            // The statement no longer fits the database (its table is gone): lock everything.
+            const bool busy = (sqlite3_extended_errcode(m_handle) & 0xff) == SQLITE_BUSY;
             rollbackTransaction();
+            if (busy)
+                throw;
+            // The statement no longer fits the database (its table is gone): lock everything.
             execute(QStringLiteral("BEGIN IMMEDIATE"));
         }
     } else {

@@ -95,6 +95,7 @@ State readChecked(const QString &path, const std::optional<DatabaseKey> &key = s
 {
     const auto session = DatabaseSession::open(path, album(), std::nullopt, key);
     SQLiteConnection &connection = session->connection();
+    EXPECT_EQ(connection.scalar(QStringLiteral("PRAGMA \"brevastolFiles\".journal_mode")).asText(), QStringLiteral("wal"));
     State state;
     qint64 references = 0;
     for (const SQLiteRow &row : connection.query(QStringLiteral("SELECT \"id\", \"Title\", \"Picture\", \"Scan\" FROM \"Photo\""))) {
@@ -284,7 +285,10 @@ TEST(CrashConsistency, SavesKilledAtRandomMomentsLeaveEveryReportedSaveWhole)
     State expected;
     QRandomGenerator random(20240517);
     int landedMidway = 0;
-    constexpr int rounds = 32;
+    // A few seconds here; BREVASTOL_CRASH_ROUNDS asks for a longer run by hand.
+    const int rounds = qEnvironmentVariableIntValue("BREVASTOL_CRASH_ROUNDS") > 0
+        ? qEnvironmentVariableIntValue("BREVASTOL_CRASH_ROUNDS")
+        : 32;
     for (int round = 0; round < rounds; ++round) {
         const quint32 seed = random.generate() % 1000000;
         Child child([&](Child &self) { saveForever(self, path, expected, seed); });
@@ -376,6 +380,29 @@ TEST(CrashConsistency, AnOpeningLeavesTheFilesThatALiveSessionHolds)
     });
     const SQLiteValue picture = saving->loadAttachment(pictureField, *record);
     EXPECT_EQ(StoredFile::read(picture.asBlob()).bytes, contentFor(QStringLiteral("held")));
+}
+
+TEST(CrashConsistency, AFilesDatabaseWithAUniqueOwnerIndexTakesTheNewWriteOrder)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("album.sqlite"));
+    {
+        SQLiteConnection files(AttachmentStore::path(path));
+        AttachmentStore::createTable(files, QStringLiteral("main"));
+        files.execute(QStringLiteral("DROP INDEX \"blobsByOwner\""));
+        files.execute(QStringLiteral("CREATE UNIQUE INDEX \"blobsByOwner\" ON \"blobs\" (\"ownerTable\", \"ownerId\", \"ownerColumn\")"));
+    }
+    QUuid id;
+    {
+        const auto session = DatabaseSession::open(path, album());
+        RecordPointer record = session->create(photo);
+        fill(*record, QStringLiteral("one"));
+        session->save(record);
+        fill(*record, QStringLiteral("two"));
+        session->save(record);
+        id = record->id();
+    }
+    EXPECT_EQ(readChecked(path), (State{{id, QStringLiteral("two")}}));
 }
 
 // ---- restoring ----------------------------------------------------------------------
