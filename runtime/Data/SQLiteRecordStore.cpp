@@ -284,8 +284,8 @@ bool SQLiteRecordStore::update(const QString &table, const QUuid &id, const QStr
 
 void SQLiteRecordStore::remove(const QString &table, const QUuid &id)
 {
-    SQLiteConnection *files = filesConnection();
-    if (files && m_tablesWithFiles.contains(table)) {
+    SQLiteConnection *files = m_tablesWithFiles.contains(table) ? filesConnection() : nullptr;
+    if (files) {
         // The record's files go once its row is gone for good.
         hold(AttachmentStore::filesOf(*files, QStringLiteral("main"), table, id, std::nullopt));
         const auto settle = qScopeGuard([this] { settleFiles(); });
