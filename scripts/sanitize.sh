@@ -31,10 +31,14 @@ while [ "$#" -gt 0 ]; do
 done
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# The only C code is SQLite: its b-tree balancing reads page pointers through arrays the
+# object-size check takes to be too small, and a check that stops the program cannot be
+# suppressed by a rule, so that check is left out there.
+c_sanitizers="-fno-sanitize=object-size"
 # Optimised a little, so that the suite runs in reasonable time, with line tables for the reports.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O1 -g1" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
-  -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
+  -DCMAKE_C_FLAGS="$sanitizers $c_sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" >/dev/null
 if [ "${#programs[@]}" -eq 0 ]; then
   cmake --build "$build" --parallel "$jobs"
