@@ -1,6 +1,7 @@
 #include "Forms/Views/BlockCard.h"
 
 #include "Forms/LookColors.h"
+#include "Forms/Views/EditorViewKit.h"
 #include "Forms/Views/SymbolImage.h"
 #include "Forms/Views/TransferViewStyle.h"
 #include "Support/RuntimeText.h"
@@ -17,15 +18,10 @@ namespace brevastol {
 
 namespace {
 
-QPushButton *linkButton(const QString &symbol, const QString &title, const QColor &color, QWidget *parent)
+QPushButton *captionLink(const QString &symbol, const QString &title, const QColor &color, QWidget *parent)
 {
-    auto *button = new QPushButton(SymbolImage::icon(symbol, color), title, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton *button = EditorViewKit::linkButton(symbol, title, color, parent);
     button->setFont(TransferViewStyle::captionFont(parent->font()));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, color);
-    button->setPalette(palette);
     return button;
 }
 
@@ -46,10 +42,10 @@ BlockCard::BlockCard(QStringList paths, RuleRow::FieldLookup field, Change chang
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(12);
-    m_add = linkButton(QStringLiteral("plus"), T(QStringLiteral("Add a condition")), colors.accent, this);
+    m_add = captionLink(QStringLiteral("plus"), T(QStringLiteral("Add a condition")), colors.accent, this);
     connect(m_add, &QPushButton::clicked, this, [this] { hand(SearchRuleEditing::addingCondition(m_block, m_paths)); });
     actions->addWidget(m_add);
-    m_remove = linkButton(QStringLiteral("trash"), T(QStringLiteral("Remove this block")), QColor(0xd7, 0x3a, 0x31), this);
+    m_remove = captionLink(QStringLiteral("trash"), T(QStringLiteral("Remove this block")), QColor(0xd7, 0x3a, 0x31), this);
     connect(m_remove, &QPushButton::clicked, this, [this] {
         if (m_removeBlock)
             m_removeBlock();
@@ -82,11 +78,7 @@ void BlockCard::rebuild()
 {
     m_rows.clear();
     m_shownIds.clear();
-    while (QLayoutItem *item = m_lines->takeAt(0)) {
-        if (QWidget *line = item->widget())
-            line->deleteLater();
-        delete item;
-    }
+    EditorViewKit::clearLayout(m_lines);
     const LookColors colors = LookColors::from(palette());
     for (qsizetype index = 0; index < m_block.rules.size(); ++index) {
         m_shownIds.append(m_block.rules.at(index).id);

@@ -8,6 +8,7 @@
 #include "Forms/Views/EditorProblemAlert.h"
 #include "Forms/Views/EditorMasterDetail.h"
 #include "Forms/Views/EditorShell.h"
+#include "Forms/Views/EditorViewKit.h"
 #include "Forms/Views/RecordTableView.h"
 #include "Forms/Views/SortFieldRows.h"
 #include "Forms/Views/SymbolImage.h"
@@ -73,23 +74,10 @@ SearchEditorView::SearchEditorView(SearchEditorModel &model, QWidget *parent) : 
     previewLayout->addWidget(m_preview);
 
     QWidget *editor = makeEditor();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(editor);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
-    m_masterDetail = new EditorMasterDetail(
-        QStringLiteral("Save this search"), QStringLiteral("Remove the chosen search"), 200,
-        [this] { m_model.beginNaming(); }, [this] { m_model.removeChosen(); },
-        QStringLiteral("More with saved searches"), scroll);
-    m_masterDetail->moreMenu()->addAction(T(QStringLiteral("Save this search…")), this, [this] { m_model.beginNaming(); });
-    m_masterDetail->moreMenu()->addAction(T(QStringLiteral("Duplicate the chosen one")), this,
-                                          [this] { m_model.duplicateChosen(); });
-    connect(m_masterDetail, &EditorMasterDetail::selectionChanged, this, [this](const QVariant &id) {
-        m_model.chooseSaved(id.isValid() ? std::optional(id.toString()) : std::nullopt);
-    });
+    m_masterDetail = EditorViewKit::savedList(m_model, QStringLiteral("Save this search"),
+                                              QStringLiteral("Remove the chosen search"), 200,
+                                              QStringLiteral("More with saved searches"),
+                                              T(QStringLiteral("Save this search…")), EditorViewKit::verticalScroll(editor));
 
     m_shell = new EditorShell(
         QStringLiteral("line.3.horizontal.decrease.circle"), model.title(), model.subtitle(), EditorTint::search(),
@@ -125,14 +113,9 @@ QWidget *SearchEditorView::makeEditor()
     m_blocks->setSpacing(16);
     column->addLayout(m_blocks);
 
-    const QColor accent = LookColors::from(palette()).accent;
-    auto *addBlock = new QPushButton(SymbolImage::icon(QStringLiteral("plus.rectangle.on.rectangle"), accent),
-                                     T(QStringLiteral("Add an “or” block")), editor);
-    addBlock->setFlat(true);
-    addBlock->setCursor(Qt::PointingHandCursor);
-    QPalette linkPalette = addBlock->palette();
-    linkPalette.setColor(QPalette::ButtonText, accent);
-    addBlock->setPalette(linkPalette);
+    QPushButton *addBlock = EditorViewKit::linkButton(QStringLiteral("plus.rectangle.on.rectangle"),
+                                                      T(QStringLiteral("Add an “or” block")),
+                                                      LookColors::from(palette()).accent, editor);
     connect(addBlock, &QPushButton::clicked, this, [this] { m_model.addBlock(); });
     auto *addLine = new QHBoxLayout;
     addLine->addWidget(addBlock);
@@ -196,26 +179,14 @@ void SearchEditorView::refresh()
 
 void SearchEditorView::refreshSaved()
 {
-    const QList<SearchStore::Entry> entries = m_model.savedEntries();
-    QListWidget *list = m_masterDetail->list();
-    bool same = list->count() == entries.size();
-    for (qsizetype index = 0; same && index < entries.size(); ++index)
-        same = list->item(int(index))->data(Qt::UserRole).toString() == entries.at(index).name;
-    if (!same) {
-        const QSignalBlocker blocker(list);
-        list->clear();
-        for (const SearchStore::Entry &entry : entries) {
-            QListWidgetItem *item = m_masterDetail->addRow(
-                entry.name, entry.name, entry.isShipped ? QStringLiteral("lock.doc") : QStringLiteral("line.3.horizontal.decrease"));
-            item->setToolTip(entry.isShipped ? QStringLiteral("Came with the application — duplicate it to change it.")
-                                             : QStringLiteral("Yours. Saving again overwrites it."));
-        }
+    QList<EditorViewKit::SavedRow> rows;
+    for (const SearchStore::Entry &entry : m_model.savedEntries()) {
+        rows.append({entry.name,
+                     entry.isShipped ? QStringLiteral("lock.doc") : QStringLiteral("line.3.horizontal.decrease"),
+                     entry.isShipped ? QStringLiteral("Came with the application — duplicate it to change it.")
+                                     : QStringLiteral("Yours. Saving again overwrites it.")});
     }
-    m_masterDetail->setSelection(m_model.chosenSaved() ? QVariant(*m_model.chosenSaved()) : QVariant());
-    m_masterDetail->removeButton()->setEnabled(m_model.canRemoveChosen());
-    const QList<QAction *> more = m_masterDetail->moreMenu()->actions();
-    if (more.size() > 1)
-        more.at(1)->setEnabled(m_model.chosenSaved().has_value());
+    EditorViewKit::showSaved(*m_masterDetail, rows, m_model.chosenSaved(), m_model.canRemoveChosen());
 }
 
 void SearchEditorView::refreshBlocks()
@@ -226,11 +197,7 @@ void SearchEditorView::refreshBlocks()
         ids.append(block.id);
     if (ids != m_shownBlocks) {
         m_cards.clear();
-        while (QLayoutItem *item = m_blocks->takeAt(0)) {
-            if (QWidget *widget = item->widget())
-                widget->deleteLater();
-            delete item;
-        }
+        EditorViewKit::clearLayout(m_blocks);
         QWidget *host = m_blocks->parentWidget();
         for (qsizetype index = 0; index < blocks.size(); ++index) {
             if (index > 0)

@@ -6,6 +6,7 @@
 #include "Forms/Views/EditorMasterDetail.h"
 #include "Forms/Views/EditorProblemAlert.h"
 #include "Forms/Views/EditorShell.h"
+#include "Forms/Views/EditorViewKit.h"
 #include "Forms/Views/RecordTableView.h"
 #include "Forms/Views/SortFieldRows.h"
 #include "Forms/Views/TransferNamingPrompt.h"
@@ -62,22 +63,10 @@ SortEditorView::SortEditorView(SortEditorModel &model, QWidget *parent) : QWidge
     TransferViewStyle::setTextColor(m_hint, LookColors::from(palette()).secondaryLabel);
     column->addWidget(m_hint);
     column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(editor);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
-    m_masterDetail = new EditorMasterDetail(
-        QStringLiteral("Save this order"), QStringLiteral("Remove the chosen order"), 190,
-        [this] { m_model.beginNaming(); }, [this] { m_model.removeChosen(); },
-        QStringLiteral("More with saved orders"), scroll);
-    m_masterDetail->moreMenu()->addAction(T(QStringLiteral("Save this order…")), this, [this] { m_model.beginNaming(); });
-    m_masterDetail->moreMenu()->addAction(T(QStringLiteral("Duplicate the chosen one")), this,
-                                          [this] { m_model.duplicateChosen(); });
-    connect(m_masterDetail, &EditorMasterDetail::selectionChanged, this, [this](const QVariant &id) {
-        m_model.chooseSaved(id.isValid() ? std::optional(id.toString()) : std::nullopt);
-    });
+    m_masterDetail = EditorViewKit::savedList(m_model, QStringLiteral("Save this order"),
+                                              QStringLiteral("Remove the chosen order"), 190,
+                                              QStringLiteral("More with saved orders"),
+                                              T(QStringLiteral("Save this order…")), EditorViewKit::verticalScroll(editor));
 
     m_shell = new EditorShell(QStringLiteral("arrow.up.arrow.down"), model.title(), model.subtitle(),
                               EditorTint::search(), model.footer(), QStringLiteral("Sort these"),
@@ -127,24 +116,10 @@ void SortEditorView::refresh()
 
 void SortEditorView::refreshSaved()
 {
-    const QList<PresetEntry> entries = m_model.savedEntries();
-    QListWidget *list = m_masterDetail->list();
-    bool same = list->count() == entries.size();
-    for (qsizetype index = 0; same && index < entries.size(); ++index)
-        same = list->item(int(index))->data(Qt::UserRole).toString() == entries.at(index).name;
-    if (!same) {
-        const QSignalBlocker blocker(list);
-        list->clear();
-        for (const PresetEntry &entry : entries) {
-            m_masterDetail->addRow(entry.name, entry.name,
-                                   entry.isShipped ? QStringLiteral("lock.doc") : QStringLiteral("arrow.up.arrow.down"));
-        }
-    }
-    m_masterDetail->setSelection(m_model.chosenSaved() ? QVariant(*m_model.chosenSaved()) : QVariant());
-    m_masterDetail->removeButton()->setEnabled(m_model.canRemoveChosen());
-    const QList<QAction *> more = m_masterDetail->moreMenu()->actions();
-    if (more.size() > 1)
-        more.at(1)->setEnabled(m_model.chosenSaved().has_value());
+    QList<EditorViewKit::SavedRow> rows;
+    for (const PresetEntry &entry : m_model.savedEntries())
+        rows.append({entry.name, entry.isShipped ? QStringLiteral("lock.doc") : QStringLiteral("arrow.up.arrow.down"), {}});
+    EditorViewKit::showSaved(*m_masterDetail, rows, m_model.chosenSaved(), m_model.canRemoveChosen());
 }
 
 void SortEditorView::showProblem()

@@ -1,6 +1,7 @@
 #include "Forms/Views/SortFieldRows.h"
 
 #include "Forms/LookColors.h"
+#include "Forms/Views/EditorViewKit.h"
 #include "Forms/Views/SymbolImage.h"
 #include "Forms/Views/TransferViewStyle.h"
 #include "Support/RuntimeText.h"
@@ -24,14 +25,8 @@ SortFieldRows::SortFieldRows(QStringList paths, Changed changed, QWidget *parent
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(6);
     layout->addLayout(m_rows);
-    m_add = new QPushButton(SymbolImage::icon(QStringLiteral("arrow.up.arrow.down"), LookColors::from(palette()).accent),
-                            T(QStringLiteral("Add a field to sort by")), this);
-    m_add->setFlat(true);
-    m_add->setCursor(Qt::PointingHandCursor);
-    TransferViewStyle::setTextColor(m_add, LookColors::from(palette()).accent);
-    QPalette linkPalette = m_add->palette();
-    linkPalette.setColor(QPalette::ButtonText, LookColors::from(palette()).accent);
-    m_add->setPalette(linkPalette);
+    m_add = EditorViewKit::linkButton(QStringLiteral("arrow.up.arrow.down"), T(QStringLiteral("Add a field to sort by")),
+                                      LookColors::from(palette()).accent, this);
     connect(m_add, &QPushButton::clicked, this, [this] {
         QList<QueryOrder> orders = m_orders;
         orders.append(QueryOrder(m_paths.isEmpty() ? QString() : m_paths.first(), false));
@@ -46,11 +41,7 @@ SortFieldRows::SortFieldRows(QStringList paths, Changed changed, QWidget *parent
 void SortFieldRows::display(const QList<QueryOrder> &orders)
 {
     m_orders = orders;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *row = item->widget())
-            row->deleteLater();
-        delete item;
-    }
+    EditorViewKit::clearLayout(m_rows);
     for (qsizetype index = 0; index < m_orders.size(); ++index)
         m_rows->addWidget(makeRow(index));
 }
@@ -90,17 +81,22 @@ QWidget *SortFieldRows::makeRow(qsizetype index)
     });
     line->addWidget(chooser);
 
+    // The two directions sit together as one switch.
+    auto *segments = new QWidget(row);
+    auto *pair = new QHBoxLayout(segments);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->setSpacing(0);
     auto *directions = new QButtonGroup(row);
     for (const bool descending : {false, true}) {
-        auto *segment = new QToolButton(row);
+        auto *segment = new QToolButton(segments);
         segment->setIcon(SymbolImage::icon(descending ? QStringLiteral("arrow.down") : QStringLiteral("arrow.up")));
         segment->setToolTip(descending ? T(QStringLiteral("Descending")) : T(QStringLiteral("Ascending")));
         segment->setCheckable(true);
         segment->setChecked(m_orders.at(index).descending == descending);
         directions->addButton(segment, descending ? 1 : 0);
-        line->addWidget(segment);
+        pair->addWidget(segment);
     }
-    line->setSpacing(8);
+    line->addWidget(segments);
     connect(directions, &QButtonGroup::idClicked, this, [this, index](int id) {
         if (index >= m_orders.size() || m_orders.at(index).descending == (id == 1))
             return;

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace brevastol::test {
 namespace {
@@ -186,7 +187,8 @@ TEST_F(SearchEditorViewTest, ARecordTableReadsANewQueryOnlyWhenItsCountIsRaised)
     EXPECT_EQ(rowsShown(table), 4);
     EXPECT_FALSE(table.instance().definition().objects.first().settings.rowActions);
 
-    table.setQuery(Query(QStringLiteral("Item")).limited(1));
+    table.setQuery(Query(QStringLiteral("Item"))
+                       .adding(QueryCondition::comparison(QStringLiteral("number"), QueryOperator::equals, QVariant(2))));
     settle();
     EXPECT_EQ(rowsShown(table), 4);
     table.setReloadCount(1);
