@@ -123,8 +123,24 @@ public:
 
     bool isShipped(const QString &name) const { return m_shipped.contains(name); }
 
-    // Replaces the preset's file whole; the store changes only once the file is
-    // written. Throws BrevastolError.
+    // The user's own preset, other than this one (the same name for the same table),
+    // whose file saving this preset would overwrite: another table's of the same name,
+    // or one whose name gives the same file name. Asked before saving, so that nothing
+    // is replaced unseen.
+    std::optional<Entry> displacedBy(const T &preset) const
+    {
+        const QString written = PresetRules::fileName(preset.name);
+        for (const T &other : m_own) {
+            if (PresetRules::fileName(other.name) != written)
+                continue;
+            if (other.name != preset.name || other.table != preset.table)
+                return Entry{other.name, other.table, false};
+        }
+        return std::nullopt;
+    }
+
+    // Replaces the preset's file whole through a temporary file; the store changes only
+    // once the file is written. Throws BrevastolError.
     void save(const T &preset)
     {
         if (PresetRules::isBlankName(preset.name))

@@ -122,6 +122,18 @@ void SearchStore::save(const SavedSearch &search)
     m_userSearches.insert(search.name, search);
 }
 
+std::optional<SearchStore::Entry> SearchStore::displacedBy(const SavedSearch &search) const
+{
+    const QString written = fileName(search.name);
+    for (const SavedSearch &other : m_userSearches) {
+        if (fileName(other.name) != written)
+            continue;
+        if (other.name != search.name || other.table != search.table)
+            return Entry{other.name, other.table, false};
+    }
+    return std::nullopt;
+}
+
 void SearchStore::remove(const QString &named)
 {
     if (isShipped(named))

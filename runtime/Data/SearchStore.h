@@ -48,9 +48,16 @@ public:
     // Shipped, and not replaced by a saved search of the user's.
     bool isShipped(const QString &name) const;
 
-    // Writes the saved search's file in the user's folder, whole, replacing one of the
-    // same name. Throws BrevastolError; nothing changes when it does.
+    // Writes the saved search's file in the user's folder, whole, through a temporary
+    // file, replacing one of the same name. Throws BrevastolError; nothing changes when
+    // it does.
     void save(const SavedSearch &search);
+    // The user's own saved search, other than this one (the same name for the same
+    // table), whose file saving this search would overwrite: one of another table under
+    // the same name, or one whose name gives the same file name. Asked before saving,
+    // so that nothing is replaced unseen.
+    std::optional<Entry> displacedBy(const SavedSearch &search) const;
+
     // Removes the user's saved search and its file; an unknown name is left alone.
     void remove(const QString &named);
     // Saves a copy under a free name and returns it. Throws BrevastolError.

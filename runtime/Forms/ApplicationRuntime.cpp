@@ -258,10 +258,6 @@ void ApplicationRuntime::recomputeStaleFields()
     }
 }
 
-// The place for the script functions that come with their own part of the running
-// application: the search dialog.
-void ApplicationRuntime::installSearchDialog() {}
-
 // The declared variables join `application.variable`, which the transfer prelude of the
 // data bridge makes together with __fillApplicationVariables.
 void ApplicationRuntime::installApplicationVariables()

@@ -423,6 +423,9 @@ private:
     void installApplicationVariables();
     void installTableEvents();
     void installSearchDialog();
+    // The records of the table that the identifier texts name, in their order; texts
+    // that are no identifiers, or name nothing, are skipped.
+    QList<RecordPointer> resolveRecords(const QString &table, const QStringList &identifiers);
     void installReportAPI();
     // “Form” shows a customer, but was given a product.
     static QString otherTableSentence(const QString &formName, const QString &boundTable, const QString &recordTable);

@@ -167,10 +167,8 @@ void DatabaseBridge::installTransferAPI()
         transferInstaller(*this);
 }
 
-// Place for the group that comes with its own subsystem: the saved-search natives with their
-// prelude ("brevastolSearch.js", whose evaluation error is ignored). The backup and encryption
-// functions are in DatabaseBridgeBackups.cpp.
-void DatabaseBridge::installSearchAPI() {}
+// The backup and encryption functions are in DatabaseBridgeBackups.cpp, the saved-search
+// ones in DatabaseBridgeSearch.cpp.
 
 void DatabaseBridge::installLanguageAPI()
 {

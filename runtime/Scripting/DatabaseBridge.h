@@ -25,6 +25,7 @@ class IntelligenceAPI;
 class IntelligenceProvider;
 class ScriptContext;
 class SearchStore;
+struct SavedSearch;
 struct FilePanelRequest;
 struct StoredFile;
 namespace DatabaseBackup {
@@ -130,6 +131,11 @@ public:
     static std::optional<QString> textAs(const StoredFile &file, const QString &encodingName);
 
     static QString preludeSourceName();
+
+    // The saved search as the data prelude's query descriptor ("table", "conditions",
+    // "orders", "limit", "search"): the same query SavedSearch::query() makes, so a saved
+    // search finds the same records in a window and in a script.
+    static QVariantMap descriptor(const SavedSearch &search);
 
     // Held weakly by every native function of the bridge's groups, which answer their
     // neutral value once it is gone.

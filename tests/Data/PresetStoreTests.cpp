@@ -290,3 +290,48 @@ TEST(SavedPresets, ExportJson)
         }
     }
 }
+
+TEST(PresetStore, NamesThePresetASaveWouldReplace)
+{
+    TemporaryFolder folder;
+    PresetStore<SavedSort> store({}, folder.path());
+    store.save(sort(QStringLiteral("By city"), QStringLiteral("Customer")));
+    store.save(sort(QStringLiteral("a:b")));
+
+    struct Case {
+        SavedSort saving;
+        std::optional<QString> displaced;
+    };
+    const QList<Case> cases = {
+        {sort(QStringLiteral("By city"), QStringLiteral("Customer")), std::nullopt},
+        {sort(QStringLiteral("By city"), QStringLiteral("Invoice")), QStringLiteral("By city")},
+        {sort(QStringLiteral("a/b")), QStringLiteral("a:b")},
+        {sort(QStringLiteral("a-b")), QStringLiteral("a:b")},
+        {sort(QStringLiteral("By name")), std::nullopt},
+    };
+    for (const Case &each : cases) {
+        const std::optional<PresetEntry> displaced = store.displacedBy(each.saving);
+        EXPECT_EQ(displaced ? std::optional(displaced->name) : std::nullopt, each.displaced) << each.saving.name.toStdString();
+    }
+}
+
+// A write cut short before its rename leaves a temporary beside the old file; the old
+// file is what the next start reads.
+TEST(PresetStore, AnUnfinishedWriteLeavesTheOldFile)
+{
+    TemporaryFolder folder;
+    {
+        PresetStore<SavedSort> store({}, folder.path());
+        store.save(sort(QStringLiteral("By city")));
+    }
+    const QByteArray before = contents(folder.filePath(QStringLiteral("By city.json")));
+    QFile partial(folder.filePath(QStringLiteral("By city.json.Xy34Zw")));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(before.left(before.size() / 2));
+    partial.close();
+
+    PresetStore<SavedSort> restarted({}, folder.path());
+    EXPECT_EQ(restarted.value(QStringLiteral("By city")), sort(QStringLiteral("By city")));
+    EXPECT_EQ(names(restarted.entries()), QStringList{QStringLiteral("By city")});
+    EXPECT_EQ(contents(folder.filePath(QStringLiteral("By city.json"))), before);
+}

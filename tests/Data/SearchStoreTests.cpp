@@ -235,3 +235,49 @@ TEST(SearchStore, AFailedSaveChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Odd.json"))));
     EXPECT_EQ(store.userSearches().keys(), QStringList{QStringLiteral("Kept")});
 }
+
+// Saving over a search that is another table's, or whose name gives the same file, would
+// lose it unseen: the store names it, so that the editor can ask first.
+TEST(SearchStore, NamesTheSearchASaveWouldReplace)
+{
+    TemporaryFolder folder;
+    SearchStore store({}, folder.path());
+    store.save(search(QStringLiteral("Open"), QStringLiteral("Invoice")));
+    store.save(search(QStringLiteral("a-b")));
+
+    struct Case {
+        SavedSearch saving;
+        std::optional<QString> displaced;
+    };
+    const QList<Case> cases = {
+        {search(QStringLiteral("Open"), QStringLiteral("Invoice")), std::nullopt},
+        {search(QStringLiteral("Open"), QStringLiteral("Customer")), QStringLiteral("Open")},
+        {search(QStringLiteral("a/b")), QStringLiteral("a-b")},
+        {search(QStringLiteral("Closed")), std::nullopt},
+    };
+    for (const Case &each : cases) {
+        const std::optional<SearchStore::Entry> displaced = store.displacedBy(each.saving);
+        EXPECT_EQ(displaced ? std::optional(displaced->name) : std::nullopt, each.displaced) << each.saving.name.toStdString();
+    }
+
+}
+
+// A write cut short before its rename leaves a temporary beside the old file; the old
+// file is what the next start reads.
+TEST(SearchStore, AnUnfinishedWriteLeavesTheOldFile)
+{
+    TemporaryFolder folder;
+    {
+        SearchStore store({}, folder.path());
+        store.save(search(QStringLiteral("Open")));
+    }
+    QFile partial(folder.filePath(QStringLiteral("Open.json.Ab12Cd")));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write("{\"name\" : \"Open\", \"tab");
+    partial.close();
+
+    SearchStore restarted({}, folder.path());
+    ASSERT_TRUE(restarted.search(QStringLiteral("Open")));
+    EXPECT_EQ(*restarted.search(QStringLiteral("Open")), search(QStringLiteral("Open")));
+    EXPECT_EQ(restarted.entries().size(), 1);
+}

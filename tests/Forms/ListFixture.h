@@ -112,14 +112,16 @@ class FakeRecordWindows : public SearchWindows, public TransferWindows {
 public:
     QStringList calls;
     std::optional<QList<RecordPointer>> found;
+    std::optional<SavedSearch> starting;
     std::optional<QList<RecordPointer>> sortedRecords;
     std::optional<ImportResult> imported;
     QList<RecordPointer> handed;
 
     std::optional<QList<RecordPointer>> run(ApplicationRuntime &, const QString &table,
-                                            const std::optional<SavedSearch> &) override
+                                            const std::optional<SavedSearch> &start) override
     {
         calls.append(QStringLiteral("find ") + table);
+        starting = start;
         return found;
     }
     std::optional<QList<RecordPointer>> runSort(ApplicationRuntime &, const QString &table,
@@ -173,7 +175,7 @@ protected:
     {
         runtime = std::make_unique<ApplicationRuntime>(
             session, forms, scripts, QMap<QString, QByteArray>{}, QMap<QString, ReportDefinition>{},
-            QMap<QString, SavedSearch>{}, MenuBar{}, StyleSheet::empty(), folder.filePath(QStringLiteral("Reports")),
+            shippedSearches, MenuBar{}, StyleSheet::empty(), folder.filePath(QStringLiteral("Reports")),
             folder.filePath(QStringLiteral("Searches")), QStringLiteral("com.example.Stock"), QStringLiteral("1.0"),
             QList<VariableDeclaration>{});
         WindowSystem system = fakes.windowSystem();
@@ -280,6 +282,7 @@ protected:
     QMap<QString, FormDefinition> forms;
     QMap<QString, QString> scripts;
     FakeWindowSystem fakes;
+    QMap<QString, SavedSearch> shippedSearches;
     std::shared_ptr<FakeRecordWindows> recordWindows = std::make_shared<FakeRecordWindows>();
     std::unique_ptr<ApplicationRuntime> runtime;
     RecordingListContainer container;

@@ -6,6 +6,7 @@
 #include "Forms/Views/MultimediaSoundOutput.h"
 #include "Forms/Views/ProgressPanelWindow.h"
 #include "Forms/Views/ReportWindowController.h"
+#include "Forms/Views/SearchWindowController.h"
 #include "Forms/Views/TransferWindowController.h"
 #include "Forms/Views/WidgetApplicationDialogs.h"
 
@@ -22,6 +23,7 @@ WindowSystem WidgetWindowSystem::make(ApplicationRuntime &runtime, std::function
     system.sounds = std::make_shared<MultimediaSoundOutput>();
     system.progressPanel = std::make_shared<ProgressPanelWindow>();
     system.reportWindows = std::make_shared<ReportWindowController>();
+    system.searchWindows = std::make_shared<SearchWindowController>();
     system.transferWindows = std::make_shared<TransferWindowController>();
     return system;
 }
