@@ -126,7 +126,6 @@ void coldFind(benchmark::State &state)
         },
         [&](int i) {
             const QByteArray key = UUIDStorage::data(files->ids[size_t(i * 7919) % files->ids.size()]);
-            sqlite3_reset(statement);
             sqlite3_bind_blob(statement, 1, key.constData(), 16, SQLITE_STATIC);
             if (sqlite3_step(statement) == SQLITE_ROW) {
                 QHash<QString, QVariant> row;
@@ -139,15 +138,19 @@ void coldFind(benchmark::State &state)
                            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))));
                 benchmark::DoNotOptimize(row);
             }
+            sqlite3_reset(statement);
         });
     sqlite3_finalize(statement);
 }
 
+// Reset after the row is read: a statement left open holds its read lock and skews the
+// other side.
 double rawSingle(sqlite3_stmt *statement)
 {
-    sqlite3_reset(statement);
     sqlite3_step(statement);
-    return sqlite3_column_double(statement, 0);
+    const double value = sqlite3_column_double(statement, 0);
+    sqlite3_reset(statement);
+    return value;
 }
 
 void countAll(benchmark::State &state)
@@ -183,11 +186,11 @@ void groupedSum(benchmark::State &state)
                                                                       QStringLiteral("region"), Query(sale)));
         },
         [&](int) {
-            sqlite3_reset(statement);
             QList<QPair<QString, double>> groups;
             while (sqlite3_step(statement) == SQLITE_ROW)
                 groups.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))),
                                sqlite3_column_double(statement, 1) / 100});
+            sqlite3_reset(statement);
             benchmark::DoNotOptimize(groups);
         });
     sqlite3_finalize(statement);
