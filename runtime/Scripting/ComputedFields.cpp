@@ -147,9 +147,9 @@ bool ComputedFields::isBindable(const QString &name)
     return bindable;
 }
 
-ScriptValue ComputedFields::expressionFunction(const QString &expression, const Table &table, const Field &field)
+ScriptValue ComputedFields::expressionFunction(KnownOrder &order, const QString &expression, const Table &table,
+                                               const Field &field)
 {
-    KnownOrder &order = known(table);
     if (const auto made = order.functions.constFind(field.name);
         made != order.functions.constEnd() && made->first == expression)
         return made->second;
@@ -168,8 +168,7 @@ ScriptValue ComputedFields::expressionFunction(const QString &expression, const 
         + QStringLiteral("\n);\n})");
     const QString name = QStringLiteral("computed/") + table.name + QLatin1Char('.') + field.name + QStringLiteral(".js");
     const ScriptValue function = m_script->evaluate(source, name);
-    // The order may have been made again by isBindable's calls; look it up afresh.
-    known(table).functions.insert(field.name, {expression, function});
+    order.functions.insert(field.name, {expression, function});
     return function;
 }
 
@@ -177,9 +176,10 @@ QVariant ComputedFields::evaluate(const QString &expression, BrevastolRecord &re
                                   const Field &field)
 {
     try {
-        const ScriptValue function = expressionFunction(expression, table, field);
+        KnownOrder &order = known(table);
+        const ScriptValue function = expressionFunction(order, expression, table, field);
         QVariantMap columns;
-        for (const Field &column : std::as_const(known(table).columns)) {
+        for (const Field &column : std::as_const(order.columns)) {
             if (column.name == field.name)
                 continue;
             const QVariant value = FieldCodec::javaScriptValue(record.storedValue(column.name), column);

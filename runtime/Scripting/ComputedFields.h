@@ -101,7 +101,7 @@ private:
     };
     QHash<QString, KnownOrder> m_orders;
     KnownOrder &known(const Table &table);
-    ScriptValue expressionFunction(const QString &expression, const Table &table, const Field &field);
+    ScriptValue expressionFunction(KnownOrder &order, const QString &expression, const Table &table, const Field &field);
 };
 
 } // namespace brevastol
