@@ -24,6 +24,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 #include "BenchSupport.h"
 
@@ -153,77 +155,77 @@ double importOurs(const QString &path, const QString &csvPath, int rows, bool ke
     return seconds;
 }
 
+// Runs both sides once per iteration, alternating which goes first, so load on the shared
+// machine falls on both alike; each side answers its own seconds. Answers the seconds per
+// iteration of each, or nothing once a side failed (the benchmark then reports the error).
+template <typename First, typename Second>
+std::optional<std::pair<double, double>> alternatingRuns(benchmark::State &state, First &&first, Second &&second)
+{
+    double firstSeconds = 0, secondSeconds = 0;
+    bool secondFirst = false;
+    for (auto _ : state) {
+        try {
+            if (secondFirst) {
+                secondSeconds += second();
+                firstSeconds += first();
+            } else {
+                firstSeconds += first();
+                secondSeconds += second();
+            }
+            secondFirst = !secondFirst;
+        } catch (const std::exception &error) {
+            state.SkipWithError(error.what());
+            return std::nullopt;
+        }
+    }
+    const double n = double(state.iterations());
+    return std::pair{firstSeconds / n, secondSeconds / n};
+}
+
 void importCsv(benchmark::State &state, bool keyed)
 {
     const QString ours = setup->folder.filePath(QStringLiteral("ours.sqlite"));
     const QString theirs = setup->folder.filePath(QStringLiteral("shell.sqlite"));
-    double oursSeconds = 0, shellSeconds = 0;
-    bool oursFirst = false;
-    for (auto _ : state) {
-        try {
-            const auto runOurs = [&] {
-                freshDatabase(ours, keyed);
-                oursSeconds += importOurs(ours, setup->csvPath, rowCount, keyed);
-            };
-            const auto runShellSide = [&] {
-                freshShellDatabase(theirs, keyed);
-                QElapsedTimer timer;
-                timer.start();
-                importShell(theirs, keyed);
-                shellSeconds += timer.nsecsElapsed() / 1e9;
-            };
-            if (oursFirst) {
-                runOurs();
-                runShellSide();
-            } else {
-                runShellSide();
-                runOurs();
-            }
-            oursFirst = !oursFirst;
-        } catch (const std::exception &error) {
-            state.SkipWithError(error.what());
-            break;
-        }
-    }
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = oursSeconds * 1e3 / n;
-    state.counters["shell_ms"] = shellSeconds * 1e3 / n;
+    const auto seconds = alternatingRuns(
+        state,
+        [&] {
+            freshDatabase(ours, keyed);
+            return importOurs(ours, setup->csvPath, rowCount, keyed);
+        },
+        [&] {
+            freshShellDatabase(theirs, keyed);
+            QElapsedTimer timer;
+            timer.start();
+            importShell(theirs, keyed);
+            return timer.nsecsElapsed() / 1e9;
+        });
+    if (!seconds)
+        return;
+    const auto [oursSeconds, shellSeconds] = *seconds;
+    state.counters["ours_ms"] = oursSeconds * 1e3;
+    state.counters["shell_ms"] = shellSeconds * 1e3;
     state.counters["ours/shell"] = shellSeconds > 0 ? oursSeconds / shellSeconds : 0;
 }
 
-// The two sizes alternate inside one benchmark, so load on the shared machine falls on
-// both alike.
+// 100k and 400k rows imported side by side.
 void importScaling(benchmark::State &state)
 {
     const QString path = setup->folder.filePath(QStringLiteral("scaling.sqlite"));
-    double smallSeconds = 0, largeSeconds = 0;
-    bool largeFirst = false;
-    for (auto _ : state) {
-        try {
-            const auto small = [&] {
-                freshDatabase(path, false);
-                smallSeconds += importOurs(path, setup->csvPath, rowCount, false);
-            };
-            const auto large = [&] {
-                freshDatabase(path, false);
-                largeSeconds += importOurs(path, setup->largeCsvPath, largeRowCount, false);
-            };
-            if (largeFirst) {
-                large();
-                small();
-            } else {
-                small();
-                large();
-            }
-            largeFirst = !largeFirst;
-        } catch (const std::exception &error) {
-            state.SkipWithError(error.what());
-            break;
-        }
-    }
-    const double n = double(state.iterations());
-    state.counters["100k_ms"] = smallSeconds * 1e3 / n;
-    state.counters["400k_ms"] = largeSeconds * 1e3 / n;
+    const auto seconds = alternatingRuns(
+        state,
+        [&] {
+            freshDatabase(path, false);
+            return importOurs(path, setup->csvPath, rowCount, false);
+        },
+        [&] {
+            freshDatabase(path, false);
+            return importOurs(path, setup->largeCsvPath, largeRowCount, false);
+        });
+    if (!seconds)
+        return;
+    const auto [smallSeconds, largeSeconds] = *seconds;
+    state.counters["100k_ms"] = smallSeconds * 1e3;
+    state.counters["400k_ms"] = largeSeconds * 1e3;
     state.counters["400k/100k"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
 }
 
