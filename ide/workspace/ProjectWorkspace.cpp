@@ -59,6 +59,10 @@ ProjectWorkspace::ProjectWorkspace(BrevastolProject project, QObject *parent)
     restoreNavigatorSettings();
     restoreBreakpoints();
     takeSavedCopies();
+    // Names a hand-edited file gave that no file can carry: said at once, so they are
+    // renamed before a save refuses them.
+    for (const BrevastolError &problem : std::as_const(m_project.nameProblems))
+        appendConsole(ConsoleMessage::Kind::error, problem.message());
 }
 
 ProjectWorkspace::~ProjectWorkspace() = default;

@@ -9,6 +9,11 @@
 #include "Schema/Schema.h"
 #include "SQLite/UUIDStorage.h"
 
+#include "Support/BrevastolError.h"
+#include "Support/CancelToken.h"
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QSet>
 
 namespace brevastol::AttachmentStore {
@@ -17,9 +22,72 @@ namespace {
 
 const QString alias = QStringLiteral("brevastolFiles");
 
-QString blobsTable()
+QString blobsTable(const QString &schema = alias)
 {
-    return quoteIdentifier(alias) + QStringLiteral(".\"blobs\"");
+    return quoteIdentifier(schema) + QStringLiteral(".\"blobs\"");
+}
+
+QString heldTable(const QString &schema)
+{
+    return quoteIdentifier(schema) + QStringLiteral(".\"held\"");
+}
+
+// The moment a process started, in clock ticks since the machine booted: with the process
+// id it names one run of one program, even after the id is used again.
+std::optional<QByteArray> startOfProcess(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The program's name in parentheses may hold spaces; the fields after it do not.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    constexpr qsizetype startTimeField = 19;
+    if (fields.size() <= startTimeField)
+        return std::nullopt;
+    return fields.at(startTimeField);
+}
+
+QString holderOf(qint64 pid)
+{
+    return QString::number(pid) + QLatin1Char(':') + QString::fromLatin1(startOfProcess(pid).value_or(QByteArray()));
+}
+
+// Not kept: a child process that a fork made is a holder of its own.
+QString thisProcess()
+{
+    return holderOf(QCoreApplication::applicationPid());
+}
+
+bool isRunning(const QString &holder, const QString &self)
+{
+    if (holder == self)
+        return true;
+    bool ok = false;
+    const qint64 pid = holder.section(QLatin1Char(':'), 0, 0).toLongLong(&ok);
+    return ok && pid > 0 && holderOf(pid) == holder;
+}
+
+// Whether the owner cell of a file, read in the main database of `data`, refers to it. A
+// cell that cannot be read (a table or column gone) keeps the file: the sweep of fields that
+// are gone removes it when the data model no longer has the field.
+bool isReferenced(SQLiteConnection &data, const QUuid &id, const QString &ownerTable, const QUuid &ownerId,
+                  const QString &ownerColumn)
+{
+    SQLiteValue value;
+    try {
+        value = data.scalar(QStringLiteral("SELECT ") + quoteIdentifier(ownerColumn) + QStringLiteral(" FROM \"main\".")
+                                + quoteIdentifier(ownerTable) + QStringLiteral(" WHERE \"id\" = ?"),
+                            {UUIDStorage::value(ownerId)});
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const BrevastolError &) {
+        return true;
+    }
+    return value.kind() == SQLiteValue::Kind::blob && StoredFile::read(value.asBlob()).blobIdentifier == id;
 }
 
 bool holdsFiles(const Field &field)
@@ -40,9 +108,9 @@ QString keyPart(const SQLiteValue &value)
     return FieldCodec::plainText(value).value_or(QString());
 }
 
-void recordWrite(SQLiteConnection &connection)
+void recordWrite(SQLiteConnection &connection, const QString &schema = alias)
 {
-    connection.execute(QStringLiteral("UPDATE ") + quoteIdentifier(alias)
+    connection.execute(QStringLiteral("UPDATE ") + quoteIdentifier(schema)
                        + QStringLiteral(".\"state\" SET \"changeCount\" = \"changeCount\" + 1"));
 }
 
@@ -90,6 +158,9 @@ void attach(SQLiteConnection &connection, const QString &path, const std::option
     // or in an error built from it. No key attaches the file plain.
     connection.execute(QStringLiteral("ATTACH DATABASE ? AS brevastolFiles KEY ?"),
                        {SQLiteValue::text(path), SQLiteValue::text(key ? key->sqlcipherKeyText() : QString())});
+    // Logged ahead like the main file: its stored files are written through a connection of
+    // their own while this one reads, which a rollback journal's locks would not allow.
+    connection.query(QStringLiteral("PRAGMA brevastolFiles.journal_mode = WAL"));
     createTable(connection, alias);
 }
 
@@ -108,8 +179,20 @@ void createTable(SQLiteConnection &connection, const QString &schema)
                                                                                            "    \"ownerColumn\" TEXT NOT NULL,\n"
                                                                                            "    \"bytes\" BLOB NOT NULL\n"
                                                                                            ")"));
-    connection.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + name
+    // A cell holds two files for a moment while a new one replaces the old, so the index of
+    // owners allows that; files databases made before had it unique.
+    const SQLiteValue ownerIndex =
+        connection.scalar(QStringLiteral("SELECT \"sql\" FROM ") + name
+                          + QStringLiteral(".\"sqlite_master\" WHERE \"type\" = 'index' AND \"name\" = 'blobsByOwner'"));
+    if (ownerIndex.kind() == SQLiteValue::Kind::text && ownerIndex.asText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
+        connection.execute(QStringLiteral("DROP INDEX ") + name + QStringLiteral(".\"blobsByOwner\""));
+    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + name
                        + QStringLiteral(".\"blobsByOwner\" ON \"blobs\" (\"ownerTable\", \"ownerId\", \"ownerColumn\")"));
+    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + name
+                       + QStringLiteral(".\"held\" (\n"
+                                        "    \"id\" BLOB PRIMARY KEY NOT NULL,\n"
+                                        "    \"holder\" TEXT NOT NULL\n"
+                                        ")"));
     connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + name
                        + QStringLiteral(".\"state\" (\n"
                                         "    \"onlyRow\" INTEGER PRIMARY KEY CHECK (\"onlyRow\" = 1),\n"
@@ -119,30 +202,128 @@ void createTable(SQLiteConnection &connection, const QString &schema)
                        + QStringLiteral(".\"state\" (\"onlyRow\", \"changeCount\") VALUES (1, 0)"));
 }
 
+namespace {
+
+QList<SQLiteValue> fileValues(const StoredFile &file)
+{
+    return {SQLiteValue::text(file.name), SQLiteValue::text(file.type), timestampOrNull(file.created),
+            timestampOrNull(file.modified), SQLiteValue::integer(file.bytes.size()), SQLiteValue::blob(file.bytes)};
+}
+
+void insertFile(SQLiteConnection &connection, const QString &schema, const QUuid &id, const StoredFile &file,
+                const QString &ownerTable, const QUuid &ownerId, const QString &ownerColumn)
+{
+    connection.execute(QStringLiteral("INSERT INTO ") + blobsTable(schema)
+                           + QStringLiteral(" (\"name\", \"type\", \"created\", \"modified\", \"size\", \"bytes\", "
+                                            "\"id\", \"ownerTable\", \"ownerId\", \"ownerColumn\") "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       fileValues(file) + QList<SQLiteValue>{UUIDStorage::value(id), SQLiteValue::text(ownerTable),
+                                                             UUIDStorage::value(ownerId), SQLiteValue::text(ownerColumn)});
+}
+
+} // namespace
+
 QUuid store(const StoredFile &file, SQLiteConnection &connection, const QString &ownerTable, const QUuid &ownerId,
             const QString &ownerColumn)
 {
-    const QUuid id = identifier(connection, ownerTable, ownerId, ownerColumn).value_or(QUuid::createUuid());
-    connection.execute(
-        QStringLiteral("INSERT INTO ") + blobsTable()
-            + QStringLiteral(" (\"id\", \"name\", \"type\", \"created\", \"modified\", \"size\",  \"ownerTable\", "
-                             "\"ownerId\", \"ownerColumn\", \"bytes\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                             "ON CONFLICT(\"ownerTable\", \"ownerId\", \"ownerColumn\") DO UPDATE SET "
-                             "\"name\" = excluded.\"name\", \"type\" = excluded.\"type\", \"created\" = "
-                             "excluded.\"created\", \"modified\" = excluded.\"modified\", \"size\" = "
-                             "excluded.\"size\", \"bytes\" = excluded.\"bytes\""),
-        {UUIDStorage::value(id), SQLiteValue::text(file.name), SQLiteValue::text(file.type),
-         timestampOrNull(file.created), timestampOrNull(file.modified), SQLiteValue::integer(file.bytes.size()),
-         SQLiteValue::text(ownerTable), UUIDStorage::value(ownerId), SQLiteValue::text(ownerColumn),
-         SQLiteValue::blob(file.bytes)});
+    const std::optional<QUuid> earlier = identifier(connection, ownerTable, ownerId, ownerColumn);
+    const QUuid id = earlier.value_or(QUuid::createUuid());
+    if (earlier) {
+        connection.execute(QStringLiteral("UPDATE ") + blobsTable()
+                               + QStringLiteral(" SET \"name\" = ?, \"type\" = ?, \"created\" = ?, \"modified\" = ?, "
+                                                "\"size\" = ?, \"bytes\" = ? WHERE \"id\" = ?"),
+                           fileValues(file) << UUIDStorage::value(id));
+    } else {
+        insertFile(connection, alias, id, file, ownerTable, ownerId, ownerColumn);
+    }
     recordWrite(connection);
     return id;
 }
 
-std::optional<QByteArray> bytes(const QUuid &fileId, SQLiteConnection &connection)
+QList<QUuid> filesOf(SQLiteConnection &files, const QString &schema, const QString &ownerTable, const QUuid &ownerId,
+                     const std::optional<QString> &ownerColumn)
+{
+    QString sql = QStringLiteral("SELECT \"id\" FROM ") + blobsTable(schema)
+        + QStringLiteral(" WHERE \"ownerTable\" = ? AND \"ownerId\" = ?");
+    QList<SQLiteValue> values{SQLiteValue::text(ownerTable), UUIDStorage::value(ownerId)};
+    if (ownerColumn) {
+        sql += QStringLiteral(" AND \"ownerColumn\" = ?");
+        values.append(SQLiteValue::text(*ownerColumn));
+    }
+    QList<QUuid> ids;
+    for (const SQLiteRow &row : files.query(sql, values)) {
+        if (const auto id = UUIDStorage::uuid(row.value(0)))
+            ids.append(*id);
+    }
+    return ids;
+}
+
+QUuid add(const StoredFile &file, SQLiteConnection &files, const QString &schema, const QString &ownerTable,
+          const QUuid &ownerId, const QString &ownerColumn)
+{
+    const QUuid id = QUuid::createUuid();
+    insertFile(files, schema, id, file, ownerTable, ownerId, ownerColumn);
+    recordWrite(files, schema);
+    return id;
+}
+
+void hold(SQLiteConnection &files, const QString &schema, const QList<QUuid> &ids)
+{
+    const QString holder = thisProcess();
+    for (const QUuid &id : ids)
+        files.execute(QStringLiteral("INSERT OR REPLACE INTO ") + heldTable(schema)
+                          + QStringLiteral(" (\"id\", \"holder\") VALUES (?, ?)"),
+                      {UUIDStorage::value(id), SQLiteValue::text(holder)});
+}
+
+Sweep settle(SQLiteConnection &data, SQLiteConnection &files, const QString &schema, const QList<QUuid> &ids)
+{
+    Sweep sweep;
+    if (ids.isEmpty())
+        return sweep;
+    // Taking a file back must finish also when the work it belonged to is being cancelled.
+    const CancelToken::Pause pause;
+    files.transaction([&] {
+        for (const QUuid &id : ids) {
+            const QList<SQLiteRow> found =
+                files.query(QStringLiteral("SELECT \"ownerTable\", \"ownerId\", \"ownerColumn\", \"size\" FROM ")
+                                + blobsTable(schema) + QStringLiteral(" WHERE \"id\" = ?"),
+                            {UUIDStorage::value(id)});
+            if (!found.isEmpty() && found.first().size() >= 4) {
+                const SQLiteRow &owner = found.first();
+                const std::optional<QUuid> ownerId = UUIDStorage::uuid(owner.at(1));
+                if (!ownerId || !isReferenced(data, id, keyPart(owner.at(0)), *ownerId, keyPart(owner.at(2)))) {
+                    files.execute(QStringLiteral("DELETE FROM ") + blobsTable(schema) + QStringLiteral(" WHERE \"id\" = ?"),
+                                  {UUIDStorage::value(id)});
+                    ++sweep.count;
+                    sweep.bytes += owner.at(3).integerValue().value_or(0);
+                }
+            }
+            files.execute(QStringLiteral("DELETE FROM ") + heldTable(schema) + QStringLiteral(" WHERE \"id\" = ?"),
+                          {UUIDStorage::value(id)});
+        }
+        if (sweep.count > 0)
+            recordWrite(files, schema);
+    });
+    return sweep;
+}
+
+Sweep settleAbandoned(SQLiteConnection &connection)
+{
+    QList<QUuid> abandoned;
+    const QString self = thisProcess();
+    for (const SQLiteRow &row : connection.query(QStringLiteral("SELECT \"id\", \"holder\" FROM ") + heldTable(alias))) {
+        const std::optional<QUuid> id = UUIDStorage::uuid(row.value(0));
+        if (id && !isRunning(keyPart(row.value(1)), self))
+            abandoned.append(*id);
+    }
+    return settle(connection, connection, alias, abandoned);
+}
+
+std::optional<QByteArray> bytes(const QUuid &fileId, SQLiteConnection &connection, const QString &schema)
 {
     const auto statement =
-        connection.prepare(QStringLiteral("SELECT \"bytes\" FROM ") + blobsTable() + QStringLiteral(" WHERE \"id\" = ?"));
+        connection.prepare(QStringLiteral("SELECT \"bytes\" FROM ") + blobsTable(schema) + QStringLiteral(" WHERE \"id\" = ?"));
     statement->bind({UUIDStorage::value(fileId)});
     if (!statement->step())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "SQLite/DatabaseKey.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -15,9 +16,9 @@ struct StoredFile;
 
 // The files database beside a database file, attached to a connection as
 // brevastolFiles: the bytes of the files and pictures that image and file fields hold,
-// one file per owner cell (table, record id, column), and a counter of its writes that
-// backups read. Nothing here opens a transaction, so every operation joins the
-// caller's. Knows nothing of records or sessions.
+// one file per owner cell (table, record id, column; two for a moment while a new one
+// replaces the old), and a counter of its writes that backups read. Only settling opens a
+// transaction; every other operation joins the caller's. Knows nothing of records or sessions.
 namespace AttachmentStore {
 
 // The alias under which the files database is attached.
@@ -37,18 +38,42 @@ void attach(SQLiteConnection &connection, const QString &path, const std::option
 bool refersToStoredFiles(SQLiteConnection &connection, const Schema &schema);
 void createTable(SQLiteConnection &connection, const QString &schema);
 
-// The one file of an owner cell, replacing an earlier one, which keeps its id.
+// The one file of an owner cell, replacing an earlier one, which keeps its id. Safe only
+// where one commit covers the files and the data (a database in memory): elsewhere the
+// data commits first and a crash between the two commits tears them apart.
 QUuid store(const StoredFile &file, SQLiteConnection &connection, const QString &ownerTable, const QUuid &ownerId,
             const QString &ownerColumn);
-std::optional<QByteArray> bytes(const QUuid &fileId, SQLiteConnection &connection);
+std::optional<QByteArray> bytes(const QUuid &fileId, SQLiteConnection &connection, const QString &schema = schemaName());
 void remove(SQLiteConnection &connection, const QString &ownerTable, const QUuid &ownerId, const QString &ownerColumn);
 void removeAll(SQLiteConnection &connection, const QString &ownerTable, const QUuid &ownerId);
+
+// Writing that a crash can only leave repairable, through a connection of its own to the
+// files database (`schema` names it there, "main" on its own). Bytes are added under a new
+// id and committed before the row that refers to them; the files whose fate hangs on a
+// write of the data still to come are held, and settled once that write has committed or
+// failed: each is kept when its owner cell refers to it and removed otherwise.
+
+// The files of an owner cell, or of every cell of a record when no column is given.
+QList<QUuid> filesOf(SQLiteConnection &files, const QString &schema, const QString &ownerTable, const QUuid &ownerId,
+                     const std::optional<QString> &ownerColumn);
+// Writes the file under a new id; an earlier file of the cell stays until it is settled.
+QUuid add(const StoredFile &file, SQLiteConnection &files, const QString &schema, const QString &ownerTable,
+          const QUuid &ownerId, const QString &ownerColumn);
+// Notes the files as held by this process. Joins the caller's transaction.
+void hold(SQLiteConnection &files, const QString &schema, const QList<QUuid> &ids);
 
 struct Sweep {
     qint64 count = 0;
     qint64 bytes = 0;
     bool operator==(const Sweep &other) const = default;
 };
+// Keeps each held file whose owner cell in the data (the main database of `data`) refers
+// to it, removes the others, and drops their notes, in one transaction of `files`.
+Sweep settle(SQLiteConnection &data, SQLiteConnection &files, const QString &schema, const QList<QUuid> &ids);
+// Settles the files held by processes that are gone, killed in the middle of a save: what
+// an opening does before the data is used. Costs one look at an empty table otherwise.
+Sweep settleAbandoned(SQLiteConnection &connection);
+
 // Deletes the files whose table and column are no longer an image or file field.
 Sweep removeOrphans(SQLiteConnection &connection, const Schema &schema);
 

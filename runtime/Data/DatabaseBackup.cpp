@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QUuid>
@@ -44,7 +45,15 @@ const QString stagingSuffix = QStringLiteral(".writing");
 const QString incomingPrefix = QStringLiteral(".restoring-");
 const QStringList companionSuffixes = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
+const QString markerSuffix = QStringLiteral(".restore");
+
 std::function<void()> &betweenRestoreRenames()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()> &afterRestoreRenames()
 {
     static std::function<void()> hook;
     return hook;
@@ -92,6 +101,65 @@ void syncFolder(const QString &folder)
         return;
     ::fsync(descriptor);
     ::close(descriptor);
+}
+
+// ---- the marker of a restore under way ----------------------------------------------
+
+// The names, in the live database's folder, of a restore's incoming copies and of the place
+// the previous data is moved aside to.
+struct RestoreMarker {
+    QString incoming;
+    std::optional<QString> incomingFiles;
+    QString aside;
+};
+
+QString markerPath(const QString &liveDatabasePath)
+{
+    const QFileInfo info(liveDatabasePath);
+    return QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + markerSuffix);
+}
+
+bool isMarkerName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.')) && name.endsWith(markerSuffix);
+}
+
+void writeMarker(const QString &path, const RestoreMarker &marker)
+{
+    QJsonObject json{{QStringLiteral("incoming"), marker.incoming}, {QStringLiteral("aside"), marker.aside}};
+    if (marker.incomingFiles)
+        json.insert(QStringLiteral("incomingFiles"), *marker.incomingFiles);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(QJsonDocument(json).toJson(QJsonDocument::Compact)) < 0 || !file.flush()
+        || ::fsync(file.handle()) != 0)
+        throw BrevastolError(QStringLiteral("The file “%@” could not be written."), {path}, file.errorString());
+    file.close();
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+// A marker cut off while it was written was written before anything moved: it stands for nothing.
+std::optional<RestoreMarker> readMarker(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonObject json = document.object();
+    const QString incoming = json.value(QStringLiteral("incoming")).toString();
+    const QString aside = json.value(QStringLiteral("aside")).toString();
+    const QJsonValue files = json.value(QStringLiteral("incomingFiles"));
+    // Only plain names in the marker's own folder are followed.
+    const auto plainName = [](const QString &name) {
+        return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String("..")
+            && name != QLatin1String(".");
+    };
+    if (!plainName(incoming) || !plainName(aside) || (!files.isUndefined() && !plainName(files.toString())))
+        return std::nullopt;
+    RestoreMarker marker{incoming, std::nullopt, aside};
+    if (!files.isUndefined())
+        marker.incomingFiles = files.toString();
+    return marker;
 }
 
 QString standardizedPath(const QString &path)
@@ -538,6 +606,16 @@ void swapIntoPlace(const QString &restoredData, const std::optional<QString> &re
     const QString asideFiles = DatabaseEncryption::filesDatabasePath(asideData);
     const QString folder = QFileInfo(liveDatabasePath).absolutePath();
 
+    const QString marker = markerPath(liveDatabasePath);
+    writeMarker(marker, {QFileInfo(restoredData).fileName(),
+                         restoredFiles ? std::optional<QString>(QFileInfo(*restoredFiles).fileName()) : std::nullopt,
+                         QFileInfo(asideData).fileName()});
+    // Back as it was before: the marker stands for nothing any more.
+    const auto dropMarker = [&] {
+        QFile::remove(marker);
+        syncFolder(folder);
+    };
+
     QList<Move> aside;
     auto strandedError = [&](const std::exception &cause) {
         return BrevastolError(QStringLiteral("The backup could not be put in place, and the previous data could not be moved back either. Nothing was deleted: the previous database lies at “%@”."),
@@ -559,6 +637,7 @@ void swapIntoPlace(const QString &restoredData, const std::optional<QString> &re
     } catch (const std::exception &error) {
         if (!moveBack(aside))
             throw strandedError(error);
+        dropMarker();
         throw;
     }
 
@@ -587,11 +666,15 @@ void swapIntoPlace(const QString &restoredData, const std::optional<QString> &re
                                   logSubsystem);
         if (!allBack)
             throw strandedError(error);
+        dropMarker();
         throw;
     }
     syncFolder(folder);
+    if (const auto &hook = afterRestoreRenames())
+        hook();
     for (const Move &move : std::as_const(aside))
         QFile::remove(move.to);
+    dropMarker();
 }
 
 } // namespace
@@ -658,6 +741,69 @@ void detail::setBetweenRestoreRenames(std::function<void()> hook)
     betweenRestoreRenames() = std::move(hook);
 }
 
+void detail::setAfterRestoreRenames(std::function<void()> hook)
+{
+    afterRestoreRenames() = std::move(hook);
+}
+
+// ---- an interrupted restore -------------------------------------------------------------
+
+bool finishInterruptedRestore(const QString &liveDatabasePath)
+{
+    const QString marker = markerPath(liveDatabasePath);
+    if (!isPresent(marker))
+        return false;
+    const QString folder = QFileInfo(liveDatabasePath).absolutePath();
+    const QDir directory(folder);
+    const std::optional<RestoreMarker> names = readMarker(marker);
+    if (!names) {
+        QFile::remove(marker);
+        syncFolder(folder);
+        return false;
+    }
+    const QString incoming = directory.filePath(names->incoming);
+    const QString aside = directory.filePath(names->aside);
+    const QString liveFiles = DatabaseEncryption::filesDatabasePath(liveDatabasePath);
+    const QString asideFiles = DatabaseEncryption::filesDatabasePath(aside);
+
+    // The incoming copies were whole before the marker was written, so the restore goes
+    // forward; only when its data is nowhere does the previous data come back.
+    if (isPresent(incoming) || isPresent(liveDatabasePath)) {
+        if (isPresent(incoming)) {
+            // The previous data's log must not be read into the restored file.
+            removeCompanions(liveDatabasePath);
+            moveItem(incoming, liveDatabasePath);
+        }
+        if (names->incomingFiles) {
+            const QString incomingFiles = directory.filePath(*names->incomingFiles);
+            if (isPresent(incomingFiles)) {
+                removeCompanions(liveFiles);
+                moveItem(incomingFiles, liveFiles);
+            }
+        } else {
+            // The backup held no stored files, and the data it brings refers to none.
+            removeWithCompanions(liveFiles);
+        }
+        syncFolder(folder);
+        removeWithCompanions(aside);
+        removeWithCompanions(asideFiles);
+    } else {
+        for (const QString &suffix : companionSuffixes) {
+            if (isPresent(aside + suffix))
+                moveItem(aside + suffix, liveDatabasePath + suffix);
+            if (isPresent(asideFiles + suffix))
+                moveItem(asideFiles + suffix, liveFiles + suffix);
+        }
+    }
+    syncFolder(folder);
+    QFile::remove(marker);
+    syncFolder(folder);
+    Logbook::shared().info(QStringLiteral("An interrupted restore over ") + liveDatabasePath
+                               + QStringLiteral(" was completed before the data was opened."),
+                           logSubsystem);
+    return true;
+}
+
 // ---- leftovers ------------------------------------------------------------------
 
 void removeStaleLeftovers(const QString &folder)
@@ -669,8 +815,23 @@ void removeStaleLeftovers(const QString &folder)
         QDateTime::currentDateTimeUtc().addSecs(-std::chrono::duration_cast<std::chrono::seconds>(staleLeftoverAge).count());
     const QFileInfoList entries =
         directory.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // What an interrupted restore's marker names is for the next opening to put in place.
+    QSet<QString> awaited;
+    for (const QFileInfo &entry : entries) {
+        if (!isMarkerName(entry.fileName()))
+            continue;
+        if (const std::optional<RestoreMarker> marker = readMarker(entry.filePath())) {
+            for (const QString &suffix : companionSuffixes) {
+                awaited.insert(marker->incoming + suffix);
+                if (marker->incomingFiles)
+                    awaited.insert(*marker->incomingFiles + suffix);
+            }
+        }
+    }
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
+        if (awaited.contains(name))
+            continue;
         const bool staging = name.startsWith(QLatin1Char('.')) && name.endsWith(fileExtension + stagingSuffix);
         if (!staging && !name.startsWith(incomingPrefix))
             continue;
@@ -1023,6 +1184,9 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
     }
 
     const QString folder = QFileInfo(liveDatabasePath).absolutePath();
+    // An earlier restore that was killed is finished first, so that its leftovers go and
+    // its marker gives way to this one's.
+    finishInterruptedRestore(liveDatabasePath);
     removeStaleLeftovers(folder);
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString restoredData = QDir(folder).filePath(incomingPrefix + uuid + QStringLiteral(".sqlite"));

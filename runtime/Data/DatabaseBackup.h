@@ -77,6 +77,13 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
              const std::optional<DatabaseKey> &liveKey, const QString &expectedIdentifier,
              std::int64_t currentSchemaVersion, const std::shared_ptr<CancelToken> &cancelToken = {});
 
+// A restore writes a marker beside the live database, naming its incoming copies, before it
+// moves anything; a restore killed on the way leaves it. Opening the database completes that
+// restore first: the incoming copies are put in place (the previous data comes back only
+// when the incoming data is gone). True when there was one to complete; fails with the
+// file system's error, leaving the marker for the next try.
+bool finishInterruptedRestore(const QString &liveDatabasePath);
+
 // Removes what a backup or restore killed midway left hidden in the folder (a package's
 // staging folder, a restore's incoming copies) once nothing has touched it for
 // `staleLeftoverAge`: no backup or restore still running could be using it then.
@@ -92,6 +99,8 @@ namespace detail {
 // Runs between moving the restored database and its files database into place;
 // tests use it to interrupt a restore there. Nothing by default.
 void setBetweenRestoreRenames(std::function<void()> hook);
+// Runs once both are in place, before the previous files and the marker are removed.
+void setAfterRestoreRenames(std::function<void()> hook);
 } // namespace detail
 
 } // namespace DatabaseBackup

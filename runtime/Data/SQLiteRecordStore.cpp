@@ -11,6 +11,7 @@
 #include "SQLite/UUIDStorage.h"
 #include "Support/BrevastolError.h"
 #include "Support/CancelToken.h"
+#include "Support/Logbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,9 +117,19 @@ SQLiteRecordStore::SQLiteRecordStore(std::unique_ptr<SQLiteConnection> connectio
 {
     if (!m_connection)
         throw BrevastolError(QStringLiteral("The database is not open."));
+    for (const Table &table : m_schema.tables) {
+        for (const Field &field : Schema::allColumns(table)) {
+            if (field.type == FieldType::image || field.type == FieldType::file)
+                m_tablesWithFiles.insert(table.name);
+        }
+    }
+    filesConnection();
 }
 
-SQLiteRecordStore::~SQLiteRecordStore() = default;
+SQLiteRecordStore::~SQLiteRecordStore()
+{
+    settleFiles();
+}
 
 SQLiteConnection *SQLiteRecordStore::localConnection()
 {
@@ -252,6 +263,7 @@ void SQLiteRecordStore::insert(const QString &table, const QStringList &columns,
                                        + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                                        + marks.join(QStringLiteral(", ")) + QLatin1Char(')')});
     }
+    const auto settle = qScopeGuard([this] { settleFiles(); });
     runKept(insert->sql, values);
 }
 
@@ -276,12 +288,23 @@ bool SQLiteRecordStore::update(const QString &table, const QUuid &id, const QStr
     }
     QList<SQLiteValue> bound = values;
     bound.append(UUIDStorage::value(id));
+    const auto settle = qScopeGuard([this] { settleFiles(); });
     runKept(*sql, bound);
     return m_connection->changeCount() != 0;
 }
 
 void SQLiteRecordStore::remove(const QString &table, const QUuid &id)
 {
+    SQLiteConnection *files = m_tablesWithFiles.contains(table) ? filesConnection() : nullptr;
+    if (files) {
+        // The record's files go once its row is gone for good.
+        hold(AttachmentStore::filesOf(*files, QStringLiteral("main"), table, id, std::nullopt));
+        const auto settle = qScopeGuard([this] { settleFiles(); });
+        runKept(QStringLiteral("DELETE FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") + idColumn
+                    + QStringLiteral(" = ?"),
+                {UUIDStorage::value(id)});
+        return;
+    }
     runKept(QStringLiteral("DELETE FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") + idColumn
                 + QStringLiteral(" = ?"),
             {UUIDStorage::value(id)});
@@ -358,21 +381,92 @@ bool SQLiteRecordStore::hasAttachmentStore()
     return m_hasAttachmentStore;
 }
 
+SQLiteConnection *SQLiteRecordStore::filesConnection()
+{
+    // Looked for once, outside a transaction: one that began before the second connection
+    // existed holds the files database's write lock as well.
+    if (m_filesLookedFor || m_connection->isInsideTransaction())
+        return m_files.get();
+    if (!hasAttachmentStore())
+        return nullptr;
+    m_filesLookedFor = true;
+    const QString path =
+        m_connection
+            ->scalar(QStringLiteral("SELECT \"file\" FROM pragma_database_list WHERE \"name\" = ?"),
+                     {SQLiteValue::text(AttachmentStore::schemaName())})
+            .textValue()
+            .value_or(QString());
+    if (path.isEmpty() || m_schema.tables.isEmpty())
+        return nullptr;
+    m_files = std::make_unique<SQLiteConnection>(path, m_connection->key());
+    // Deleting nothing from a record table takes the data's write lock and leaves the files
+    // database's to the second connection.
+    m_connection->setMainWriteLock(QStringLiteral("DELETE FROM \"main\".") + quoteIdentifier(m_schema.tables.first().name)
+                                   + QStringLiteral(" WHERE 0"));
+    return m_files.get();
+}
+
+void SQLiteRecordStore::hold(const QList<QUuid> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    m_files->transaction([&] { AttachmentStore::hold(*m_files, QStringLiteral("main"), ids); });
+    m_held.append(ids);
+}
+
+void SQLiteRecordStore::settleFiles()
+{
+    if (m_held.isEmpty() || !m_files || m_connection->isInsideTransaction())
+        return;
+    try {
+        AttachmentStore::settle(*m_connection, *m_files, QStringLiteral("main"), m_held);
+        m_held.clear();
+    } catch (const BrevastolError &error) {
+        // The data's write has its outcome already; files left over cost only room.
+        Logbook::shared().warning(QStringLiteral("Stored files could not be tidied after a save: ")
+                                      + error.englishMessage(),
+                                  QStringLiteral("app"));
+    }
+}
+
 QUuid SQLiteRecordStore::storeAttachment(const StoredFile &file, const QString &table, const QUuid &id,
                                          const QString &column)
 {
-    return AttachmentStore::store(file, *m_connection, table, id, column);
+    SQLiteConnection *files = filesConnection();
+    if (!files)
+        return AttachmentStore::store(file, *m_connection, table, id, column);
+    // The new bytes are committed under a new id before the row that will refer to them is
+    // written; the cell's earlier file stays until the row has moved on.
+    const QString schema = QStringLiteral("main");
+    QList<QUuid> held = AttachmentStore::filesOf(*files, schema, table, id, column);
+    const QUuid added = files->transaction([&] {
+        const QUuid stored = AttachmentStore::add(file, *files, schema, table, id, column);
+        held.append(stored);
+        AttachmentStore::hold(*files, schema, held);
+        return stored;
+    });
+    m_held.append(held);
+    return added;
 }
 
 void SQLiteRecordStore::removeAttachment(const QString &table, const QUuid &id, const QString &column)
 {
-    AttachmentStore::remove(*m_connection, table, id, column);
+    SQLiteConnection *files = filesConnection();
+    if (!files) {
+        AttachmentStore::remove(*m_connection, table, id, column);
+        return;
+    }
+    hold(AttachmentStore::filesOf(*files, QStringLiteral("main"), table, id, column));
 }
 
 std::optional<QByteArray> SQLiteRecordStore::attachmentBytes(const QUuid &fileId)
 {
     if (!hasAttachmentStore())
         return std::nullopt;
+    // Files are written through the second connection; the data's own may still read an
+    // older state of the files database inside its transaction.
+    if (SQLiteConnection *files = filesConnection())
+        return AttachmentStore::bytes(fileId, *files, QStringLiteral("main"));
     return AttachmentStore::bytes(fileId, *m_connection);
 }
 
@@ -380,6 +474,7 @@ std::optional<QByteArray> SQLiteRecordStore::attachmentBytes(const QUuid &fileId
 
 void SQLiteRecordStore::transaction(const std::function<void()> &body)
 {
+    const auto settle = qScopeGuard([this] { settleFiles(); });
     m_connection->transaction(body);
 }
 

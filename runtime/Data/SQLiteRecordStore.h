@@ -4,6 +4,7 @@
 #include "Schema/Schema.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 namespace brevastol {
@@ -70,6 +71,21 @@ private:
     void runKept(const QString &sql, const QList<SQLiteValue> &values);
     // Steps a statement, handing each row to the visitor, and always resets it.
     void visitRows(const QString &sql, const QList<SQLiteValue> &values, bool kept, const RowVisitor &each);
+
+    // The connection of its own to the files database, through which stored files are written
+    // and committed ahead of the rows that refer to them; none for a files database in memory
+    // (one commit covers both there) or when there is no files database.
+    SQLiteConnection *filesConnection();
+    // Holds files whose keeping depends on the next write of the data, committed at once.
+    void hold(const QList<QUuid> &ids);
+    // Once the data is outside a transaction, settles what is held: a failure leaves the
+    // files held, for a later settling or the next opening.
+    void settleFiles();
+
+    std::unique_ptr<SQLiteConnection> m_files;
+    bool m_filesLookedFor = false;
+    QList<QUuid> m_held;
+    QSet<QString> m_tablesWithFiles;
 
     std::unique_ptr<SQLiteConnection> m_connection;
     Schema m_schema;

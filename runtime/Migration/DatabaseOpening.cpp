@@ -1,12 +1,14 @@
 #include "Migration/DatabaseOpening.h"
 
 #include "Data/AttachmentStore.h"
+#include "Data/DatabaseBackup.h"
 #include "Data/DatabaseEncryption.h"
 #include "Data/DatabaseSession.h"
 #include "Data/DatabaseMetadata.h"
 #include "Data/SQLiteRecordStore.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Support/CancelToken.h"
+#include "Support/Logbook.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,6 +26,9 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
     const CancelToken::Scope scope(cancelToken);
     DatabaseOpening opening;
     opening.m_schema = schema;
+    // A restore killed between its moves left the data and its files from different
+    // packages: it is finished before anything reads either.
+    DatabaseBackup::finishInterruptedRestore(path);
     const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     opening.m_connection = std::make_unique<SQLiteConnection>(path, key);
     SQLiteConnection &connection = *opening.m_connection;
@@ -37,6 +42,12 @@ DatabaseOpening DatabaseOpening::open(const QString &path, const Schema &schema,
             throw SQLiteConnection::damagedFile(
                 filesPath, QStringLiteral("The files database is missing, and records of the database beside it refer to files stored in it."));
         AttachmentStore::attach(connection, filesPath, key);
+        // A process killed in the middle of a save leaves files that no row may refer to.
+        const AttachmentStore::Sweep sweep = AttachmentStore::settleAbandoned(connection);
+        if (sweep.count > 0)
+            Logbook::shared().info(QStringLiteral("Removed ") + QString::number(sweep.count)
+                                       + QStringLiteral(" stored file(s) that an interrupted save left behind."),
+                                   QStringLiteral("app"));
     }
 
     // A file that remembers nothing readable is simply a file without history.

@@ -1,5 +1,6 @@
 #include "Player/ApplicationStartup.h"
 
+#include "Scripting/ScriptContext.h"
 #include "Data/DatabaseEncryption.h"
 #include "Forms/ApplicationRuntime.h"
 #include "Player/ApplicationPayload.h"
@@ -154,6 +155,7 @@ std::shared_ptr<ApplicationRuntime> makeRuntime(std::shared_ptr<DatabaseSession>
         shown.menuBar, payload.styles, userReportsFolder, std::nullopt, applicationIdentifier, settings.version,
         settings.variables());
     runtime->setScriptTexts(payload.translations.scriptTexts(language, settings.baseLanguage()));
+    runtime->script().setTimeLimit(settings.scriptTimeLimit());
     runtime->setApplicationName(settings.name);
     runtime->setApplicationVersion(settings.version);
     runtime->setApplicationBuild(settings.buildNumber);

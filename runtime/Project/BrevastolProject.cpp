@@ -102,27 +102,17 @@ bool isSafeComponent(const QString &name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
 }
 
+// A name as a person can read it: a NUL shows as the symbol for one.
+QString shownName(QString name)
+{
+    return name.replace(QChar(u'\0'), QChar(0x2400));
+}
+
 [[noreturn]] void refuseName(const QString &name)
 {
     throw BrevastolError(
-        QStringLiteral("“%@” cannot be the name of a file or folder in the project, so nothing was saved."), {name});
-}
-
-void requireSafe(const QString &name)
-{
-    if (!isSafeComponent(name))
-        refuseName(name);
-}
-
-void requireSafePath(const QString &relative, qsizetype components)
-{
-    const QStringList parts = relative.split(QLatin1Char('/'));
-    if (components > 0 && parts.size() != components)
-        requireSafe(relative);
-    for (const QString &part : parts) {
-        if (!isSafeComponent(part))
-            requireSafe(relative);
-    }
+        QStringLiteral("“%@” cannot be the name of a file or folder in the project, so nothing was saved."),
+        {shownName(name)});
 }
 
 BrevastolError unreadable(const QString &relative, const QString &reason)
@@ -465,6 +455,10 @@ BrevastolProject BrevastolProject::open(const QString &url)
     }
 
     project.translations = TranslationFiles::read(url);
+    for (const QString &name : project.unsafeNames())
+        project.nameProblems.append(BrevastolError(
+            QStringLiteral("“%@” cannot be the name of a file or folder in the project. Rename it, or the project cannot be saved."),
+            {shownName(name)}));
     return project;
 }
 
@@ -548,30 +542,47 @@ void BrevastolProject::removeCarried(const QString &area, const QSet<QString> &k
         QDir(m_url).rmdir(folder);
 }
 
+QStringList BrevastolProject::unsafeNames() const
+{
+    QStringList unsafe;
+    const auto check = [&unsafe](const QString &name) {
+        if (!isSafeComponent(name))
+            unsafe.append(name);
+    };
+    const auto checkPath = [&unsafe](const QString &relative, qsizetype components) {
+        const QStringList parts = relative.split(QLatin1Char('/'));
+        if ((components > 0 && parts.size() != components) || !std::all_of(parts.cbegin(), parts.cend(), isSafeComponent))
+            unsafe.append(relative);
+    };
+    for (auto it = forms.cbegin(); it != forms.cend(); ++it) {
+        check(it.key());
+        for (const QString &file : it->eventFileNames())
+            check(file);
+        // A name that names no script file would have its scripts left unwritten and its
+        // carried files removed; the designer renames it first.
+        unsafe.append(it->unusableScriptNames());
+    }
+    for (auto it = reports.cbegin(); it != reports.cend(); ++it)
+        check(it.key());
+    for (auto it = applicationScripts.cbegin(); it != applicationScripts.cend(); ++it)
+        check(it.key());
+    for (auto it = assets.cbegin(); it != assets.cend(); ++it)
+        checkPath(it.key(), 0);
+    for (auto it = formScripts.cbegin(); it != formScripts.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("tables/")))
+            checkPath(it.key(), 3);
+        else if (it.key().startsWith(QLatin1String("menus/")))
+            checkPath(it.key(), 2);
+    }
+    unsafe.removeDuplicates();
+    return unsafe;
+}
+
 void BrevastolProject::save()
 {
     // Every name that becomes part of a path is checked before anything is written.
-    for (auto it = forms.cbegin(); it != forms.cend(); ++it) {
-        requireSafe(it.key());
-        for (const QString &file : it->eventFileNames())
-            requireSafe(file);
-        // A name that names no script file would have its scripts left unwritten and its
-        // carried files removed; the designer renames it first.
-        if (const QStringList unusable = it->unusableScriptNames(); !unusable.isEmpty())
-            refuseName(unusable.first());
-    }
-    for (auto it = reports.cbegin(); it != reports.cend(); ++it)
-        requireSafe(it.key());
-    for (auto it = applicationScripts.cbegin(); it != applicationScripts.cend(); ++it)
-        requireSafe(it.key());
-    for (auto it = assets.cbegin(); it != assets.cend(); ++it)
-        requireSafePath(it.key(), 0);
-    for (auto it = formScripts.cbegin(); it != formScripts.cend(); ++it) {
-        if (it.key().startsWith(QLatin1String("tables/")))
-            requireSafePath(it.key(), 3);
-        else if (it.key().startsWith(QLatin1String("menus/")))
-            requireSafePath(it.key(), 2);
-    }
+    if (const QStringList unsafe = unsafeNames(); !unsafe.isEmpty())
+        refuseName(unsafe.first());
 
     makeFolders();
     write(settingsFile, settings.jsonData());

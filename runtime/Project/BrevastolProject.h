@@ -89,6 +89,13 @@ public:
     ProjectTranslations translations;
     // Filled by open. Take an entry out to let the next save replace or remove that file.
     QList<UnreadableFile> unreadableFiles;
+    // Filled by open: definitions it did read whose names cannot become a file or folder
+    // (a hand-edited file may hold a "/" or a NUL). They stay usable, but a save refuses
+    // them until they are renamed.
+    QList<BrevastolError> nameProblems;
+
+    // The names a save would refuse, in the order it looks at them.
+    QStringList unsafeNames() const;
 
     // The folder name without its extension.
     QString displayName() const;

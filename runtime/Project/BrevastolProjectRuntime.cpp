@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
+#include "Scripting/ScriptContext.h"
 #include "Support/BrevastolVersion.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ std::unique_ptr<ApplicationRuntime> BrevastolProject::makeRuntime() const
         development.filePath(QStringLiteral("UserReports")), development.filePath(QStringLiteral("UserSearches")),
         settings.bundleIdentifier, settings.version, settings.variables());
 
+    runtime->script().setTimeLimit(settings.scriptTimeLimit());
     runtime->setApplicationName(settings.name);
     runtime->setApplicationVersion(settings.version);
     runtime->setApplicationBuild(settings.buildNumber);

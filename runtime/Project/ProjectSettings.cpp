@@ -1,7 +1,10 @@
 #include "Project/ProjectSettings.h"
 
 #include "Schema/JsonReader.h"
+#include "Scripting/ScriptTimeLimit.h"
 #include "Support/JsonWriter.h"
+
+#include <cmath>
 
 #include <QChar>
 #include <QJsonArray>
@@ -184,6 +187,14 @@ bool ProjectSettings::isValidBundleIdentifier(const QString &identifier)
     return true;
 }
 
+std::optional<double> ProjectSettings::scriptTimeLimit() const
+{
+    const double seconds = scriptTimeLimitSeconds.value_or(defaultScriptTimeLimit);
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return std::nullopt;
+    return seconds;
+}
+
 QJsonObject ProjectSettings::toJson() const
 {
     QJsonObject json{{QStringLiteral("name"), name},
@@ -217,6 +228,7 @@ QJsonObject ProjectSettings::toJson() const
     put("clientIconFile", clientIconFile);
     put("serverIconFile", serverIconFile);
     put("logLevelName", logLevelName);
+    put("scriptTimeLimitSeconds", scriptTimeLimitSeconds);
     return json;
 }
 
@@ -252,6 +264,8 @@ ProjectSettings ProjectSettings::read(const JsonReader &reader)
     settings.clientIconFile = reader.optionalString(QStringLiteral("clientIconFile"));
     settings.serverIconFile = reader.optionalString(QStringLiteral("serverIconFile"));
     settings.logLevelName = reader.optionalString(QStringLiteral("logLevelName"));
+    if (const auto limit = reader.optionalMember(QStringLiteral("scriptTimeLimitSeconds")))
+        settings.scriptTimeLimitSeconds = limit->number();
     return settings;
 }
 

@@ -42,6 +42,8 @@ public:
     std::optional<QString> logLevelName;
     std::optional<QString> clientIconFile;
     std::optional<QString> serverIconFile;
+    // "scriptTimeLimitSeconds": absent means the default limit, 0 no limit at all.
+    std::optional<double> scriptTimeLimitSeconds;
 
     ProjectSettings() = default;
     // An empty about text is not stored.
@@ -74,6 +76,9 @@ public:
     QString effectiveClientBundleIdentifier() const { return bundleIdentifier + QStringLiteral(".client"); }
     QString effectiveServerBundleIdentifier() const { return bundleIdentifier + QStringLiteral(".server"); }
     LogLevel logLevel() const { return logLevelFromName(logLevelName); }
+    // The processor seconds a script of the application may run before it is stopped;
+    // none when the stored value switches the limit off (0, or anything not above 0).
+    std::optional<double> scriptTimeLimit() const;
     // In bytes: the stored megabytes (20 when absent), at least 1, times 1,048,576;
     // a count too large for 64 bits is capped at the largest one.
     qint64 largestAttachment() const;

@@ -289,7 +289,24 @@ void SQLiteConnection::beginTransaction()
 {
     if (m_transactionDepth != 0)
         throw BrevastolError(QStringLiteral("A transaction is already running. Transactions cannot be nested — finish the current one before starting another."));
-    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_mainWriteLock) {
+        execute(QStringLiteral("BEGIN DEFERRED"));
+        try {
+            execute(*m_mainWriteLock, {}, true);
+        } catch (const OperationCancelled &) {
+            rollbackTransaction();
+            throw;
+        } catch (const BrevastolError &) {
+            const bool busy = (sqlite3_extended_errcode(m_handle) & 0xff) == SQLITE_BUSY;
+            rollbackTransaction();
+            if (busy)
+                throw;
+            // The statement no longer fits the database (its table is gone): lock everything.
+            execute(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+    } else {
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     m_transactionDepth = 1;
 }
 

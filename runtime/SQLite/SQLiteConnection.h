@@ -51,6 +51,12 @@ public:
     SQLiteValue scalar(const QString &sql, const QList<SQLiteValue> &values = {});
     void executeScript(const QString &sql);
 
+    // BEGIN IMMEDIATE takes the write lock of every attached database as well. A connection
+    // whose attached database is written through another connection names a statement that
+    // writes nothing to its main database: its transactions then begin deferred and run that
+    // statement first, which takes the main database's write lock alone.
+    void setMainWriteLock(std::optional<QString> statement) { m_mainWriteLock = std::move(statement); }
+
     // Runs the callback inside BEGIN IMMEDIATE … COMMIT; any failure rolls back.
     // Transactions never nest: a second one while the first runs is refused.
     template <typename Callback>
@@ -119,6 +125,7 @@ private:
     QString m_lastCachedSql;
     std::shared_ptr<SQLiteStatement> m_lastCachedStatement;
     int m_transactionDepth = 0;
+    std::optional<QString> m_mainWriteLock;
     qint64 m_outsideChanges = 0;
     std::optional<qint64> m_lastDataVersion;
 };

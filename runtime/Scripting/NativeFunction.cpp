@@ -118,6 +118,10 @@ JSValueRef NativeFunction::callAsFunction(JSContextRef context, JSObjectRef obje
     NativeCall call(context, thisObject, count, arguments, exception);
     try {
         JSValueRef result = function->m_body(call);
+        // A body may have read a getter or called a function the script was stopped in,
+        // and forgiven what that threw: the stop goes on all the same.
+        if (ScriptContext::passOnStop(context, exception))
+            return JSValueMakeUndefined(context);
         return result ? result : JSValueMakeUndefined(context);
     } catch (const ScriptContext::ThrownValue &thrown) {
         *exception = thrown.value.value();
@@ -128,6 +132,7 @@ JSValueRef NativeFunction::callAsFunction(JSContextRef context, JSObjectRef obje
     } catch (...) {
         ScriptContext::throwToJavaScript(context, BrevastolError(QStringLiteral("Unknown error")), exception);
     }
+    ScriptContext::passOnStop(context, exception);
     return neutralValue(context, function->m_neutral);
 }
 

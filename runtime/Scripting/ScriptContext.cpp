@@ -157,6 +157,9 @@ struct ScriptContext::Machine {
 
 namespace {
 
+// The machine whose outermost call runs on this thread, if any.
+thread_local ScriptContext::Machine *runningMachine = nullptr;
+
 JSValueRef undefinedValue(JSContextRef context)
 {
     return JSValueMakeUndefined(context);
@@ -419,6 +422,9 @@ void ScriptContext::install()
         parts.reserve(static_cast<qsizetype>(call.count()));
         for (size_t index = 0; index < call.count(); ++index)
             parts.append(describe(call.context(), call.argument(index)));
+        // A script stopped while its value was described writes nothing more.
+        if (m_machine->stopped && m_machine->depth > 0)
+            throw m_machine->stop.value_or(m_machine->limitError());
         writeLog(parts.join(QLatin1Char(' ')));
         return call.undefined();
     });
@@ -509,19 +515,31 @@ JSValueRef ScriptContext::enter(Call &&call, JSValueRef &thrown, const QString &
     ++machine->depth;
     struct Leave {
         Machine &machine;
+        JSContextRef context;
         bool outermost;
+        Machine *outer;
         ~Leave()
         {
             --machine.depth;
             if (!outermost)
                 return;
+            runningMachine = outer;
             machine.runScope.reset();
             machine.runToken.reset();
+            if (!machine.stopped)
+                return;
             // The next script gets the engine's ordinary slices again.
-            if (machine.stopped)
-                machine.arm(Machine::slice);
+            machine.arm(Machine::slice);
+            // A stop that a native function caught on its way (in a getter it read, say)
+            // leaves the engine's termination pending, and it would end the next script
+            // before its first step: it is spent here, on nothing.
+            static const ScriptString nothing(QStringLiteral("undefined"));
+            JSValueRef ignored = nullptr;
+            JSEvaluateScript(context, nothing.get(), nullptr, nullptr, 1, &ignored);
         }
-    } leave{*machine, outermost};
+    } leave{*machine, m_context, outermost, runningMachine};
+    if (outermost)
+        runningMachine = machine.get();
     thrown = nullptr;
     return call(&thrown);
 }
@@ -535,8 +553,9 @@ ScriptValue ScriptContext::run(Call &&call, const QString &name, const std::opti
     JSValueRef thrown = nullptr;
     JSValueRef result = enter(std::forward<Call>(call), thrown, name);
     // A stopped script ends with the engine's termination marker, or with the failure of
-    // the native work the stop interrupted, not with an exception of its own.
-    if (m_machine->stopped && (thrown || !result)) {
+    // the native work the stop interrupted, not with an exception of its own; and a
+    // script that was stopped failed, whatever it managed to answer.
+    if (m_machine->stopped) {
         BrevastolError stop = m_machine->stop.value_or(m_machine->limitError());
         stop.setScriptFile(scriptFile);
         throw stop;
@@ -678,6 +697,19 @@ QString ScriptContext::describe(JSContextRef context, JSValueRef value)
                      ScriptConversion::maximumDepth);
     }
     return textOf(context, value).value_or(QStringLiteral("undefined"));
+}
+
+bool ScriptContext::passOnStop(JSContextRef context, JSValueRef *exception)
+{
+    Machine *machine = runningMachine;
+    if (!machine || !machine->stopped || machine->depth == 0)
+        return false;
+    // The engine stops the script at its next look at the watchdog, also where the script
+    // catches the exception set here.
+    machine->arm(Machine::shortestSlice);
+    if (exception && !*exception)
+        *exception = makeError(context, machine->stop.value_or(machine->limitError()).message());
+    return true;
 }
 
 std::shared_ptr<CancelToken> ScriptContext::runToken() const

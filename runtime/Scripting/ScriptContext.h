@@ -2,6 +2,7 @@
 
 #include "Scripting/NativeFunction.h"
 #include "Scripting/ScriptEngineTypes.h"
+#include "Scripting/ScriptTimeLimit.h"
 #include "Scripting/ScriptValue.h"
 
 #include <QString>
@@ -101,7 +102,7 @@ public:
     // that a script caught in an endless loop never holds its thread for good; time spent
     // waiting (for a person to answer a dialog, say) does not count. The limit covers the
     // database work a script starts as well: its statements are stopped at the limit.
-    static constexpr double defaultTimeLimit = 60;
+    static constexpr double defaultTimeLimit = defaultScriptTimeLimit;
     void setTimeLimit(std::optional<double> seconds);
     std::optional<double> timeLimit() const;
 
@@ -122,6 +123,12 @@ public:
     // error its body throws; this is the one place that builds those Errors.
     static void throwToJavaScript(JSContextRef context, const BrevastolError &error, JSValueRef *exception);
     static JSObjectRef makeError(JSContextRef context, const QString &message);
+    // Inside a native function that is returning: when the script running on this thread
+    // has been stopped meanwhile (in a getter, a `toJSON` or a description the function
+    // read and forgave), sets the call's exception and makes sure the engine stops the
+    // script again at once, so that a native function can never swallow a stop. Answers
+    // whether it did.
+    static bool passOnStop(JSContextRef context, JSValueRef *exception);
 
     // The engine's virtual machine with its watchdog; known by name only outside.
     struct Machine;

@@ -1,5 +1,6 @@
 #include "Server/ClientHost.h"
 
+#include "Scripting/ScriptContext.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/ApplicationRuntime.h"
 #include "Player/ApplicationStartup.h"
@@ -150,6 +151,7 @@ void ClientHost::becomeTheApplication(const std::shared_ptr<ReconnectingWireClie
     if (m_desk.windowSystem)
         runtime->setWindowSystem(m_desk.windowSystem(*runtime));
     runtime->setScriptTexts(payload.translations.scriptTexts(language, settings.baseLanguage()));
+    runtime->script().setTimeLimit(settings.scriptTimeLimit());
     runtime->setApplicationName(settings.name);
     runtime->setApplicationVersion(settings.version);
     runtime->setApplicationBuild(settings.buildNumber);

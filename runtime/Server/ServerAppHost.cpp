@@ -1,5 +1,6 @@
 #include "Server/ServerAppHost.h"
 
+#include "Scripting/ScriptContext.h"
 #include "Data/BackupService.h"
 #include "Data/DatabaseBackup.h"
 #include "Data/DatabaseSession.h"
@@ -206,6 +207,7 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
         windows.mainLoop = m_lane->mainLoop();
         runtime->setWindowSystem(windows);
         runtime->prepare();
+        runtime->script().setTimeLimit(settings.scriptTimeLimit());
         runtime->setApplicationName(applicationName());
         runtime->setApplicationVersion(settings.version);
         runtime->setApplicationBuild(settings.buildNumber);

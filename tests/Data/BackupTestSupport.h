@@ -2,6 +2,7 @@
 
 #include "Data/AttachmentStore.h"
 #include "Data/DatabaseEncryption.h"
+#include "Data/StoredFile.h"
 #include "SQLite/DatabaseKey.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
@@ -66,13 +67,11 @@ public:
     // that already holds one keeps its id and takes the new bytes.
     void storeFile(const QUuid &owner, const QString &name, const QByteArray &bytes)
     {
-        m_connection->execute(
-            QStringLiteral("INSERT INTO \"brevastolFiles\".\"blobs\" (\"id\", \"name\", \"type\", \"created\", \"modified\", \"size\", \"ownerTable\", \"ownerId\", \"ownerColumn\", \"bytes\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(\"ownerTable\", \"ownerId\", \"ownerColumn\") DO UPDATE SET \"name\" = excluded.\"name\", \"type\" = excluded.\"type\", \"created\" = excluded.\"created\", \"modified\" = excluded.\"modified\", \"size\" = excluded.\"size\", \"bytes\" = excluded.\"bytes\""),
-            {UUIDStorage::value(QUuid::createUuid()), SQLiteValue::text(name), SQLiteValue::text(QStringLiteral("pdf")),
-             SQLiteValue::null(), SQLiteValue::null(), SQLiteValue::integer(bytes.size()),
-             SQLiteValue::text(QStringLiteral("Customers")), UUIDStorage::value(owner),
-             SQLiteValue::text(QStringLiteral("contract")), SQLiteValue::blob(bytes)});
-        bumpChangeCount();
+        StoredFile file;
+        file.name = name;
+        file.type = QStringLiteral("pdf");
+        file.bytes = bytes;
+        AttachmentStore::store(file, *m_connection, QStringLiteral("Customers"), owner, QStringLiteral("contract"));
     }
 
     void removeFiles()

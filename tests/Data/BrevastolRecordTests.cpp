@@ -151,11 +151,33 @@ TEST(BrevastolRecord, RelationshipCache)
     record->resolvedRelationships.insert(QStringLiteral("tags"), RelationshipCacheEntry::toMany({}));
     record->relationshipsBuiltAt = 4;
     EXPECT_TRUE(record->resolvedRelationships.value(QStringLiteral("customer")).isToOne());
-    EXPECT_EQ(other.use_count(), 2) << "the cache holds its records";
+    EXPECT_EQ(other.use_count(), 1) << "the cache does not keep its records alive";
+    EXPECT_EQ(record->resolvedRelationships.value(QStringLiteral("customer")).toOneRecord(), other);
+    EXPECT_EQ(record->resolvedRelationships.value(QStringLiteral("tags")).toManyRecords(), QList<RecordPointer>());
     record->forgetRelationships();
     EXPECT_TRUE(record->resolvedRelationships.isEmpty());
     EXPECT_EQ(record->relationshipsBuiltAt, -1);
-    EXPECT_EQ(other.use_count(), 1);
+}
+
+// A cached record that is gone is a miss, not an answer of "none"; a lookup that found
+// nothing stays an answer.
+TEST(BrevastolRecord, RelationshipCacheEntriesOfRecordsThatAreGoneAnswerNothing)
+{
+    auto customer = saved(QStringLiteral("Customer"), {});
+    auto tag = saved(QStringLiteral("Tag"), {});
+    const RelationshipCacheEntry one = RelationshipCacheEntry::toOne(customer);
+    const RelationshipCacheEntry many = RelationshipCacheEntry::toMany({tag});
+    const RelationshipCacheEntry none = RelationshipCacheEntry::toOne(nullptr);
+    EXPECT_EQ(one, RelationshipCacheEntry::toOne(customer));
+    EXPECT_FALSE(one == none);
+    EXPECT_FALSE(one == many);
+    customer.reset();
+    tag.reset();
+    EXPECT_EQ(one.toOneRecord(), std::nullopt);
+    EXPECT_EQ(many.toManyRecords(), std::nullopt);
+    EXPECT_EQ(none.toOneRecord(), std::optional<RecordPointer>(RecordPointer()));
+    EXPECT_EQ(one.toManyRecords(), std::nullopt);
+    EXPECT_EQ(many.toOneRecord(), std::nullopt);
 }
 
 TEST(RecordIdentity, OnlyRecordsAndReferencesHaveIds)

@@ -346,6 +346,34 @@ TEST_F(SavingTest, ToOneAndToManyReadsAreCachedUntilTheNextWrite)
     EXPECT_EQ(log.kinds(), (QStringList{QStringLiteral("records"), QStringLiteral("records")}));
 }
 
+// An order that caches its customer and a customer that caches its orders do not keep
+// each other alive once nobody else holds them.
+TEST_F(SavingTest, RecordsThatCacheEachOtherAreReleased)
+{
+    const RelationshipStep toCustomer = *file.schema().relationshipStep(order, QStringLiteral("customer"));
+    const RelationshipStep toOrders = *file.schema().relationshipStep(customer, QStringLiteral("orders"));
+    std::weak_ptr<BrevastolRecord> annSeen;
+    std::weak_ptr<BrevastolRecord> orderSeen;
+    {
+        RecordPointer ann = savedCustomer(QStringLiteral("Ann"));
+        RecordPointer first = session->create(order);
+        session->setRelatedRecord(ann, *first, toCustomer);
+        session->save(first);
+        ASSERT_EQ(session->relatedRecords(*ann, toOrders).size(), 1);
+        EXPECT_EQ(session->relatedRecord(*session->relatedRecords(*ann, toOrders).first(), toCustomer), ann);
+        EXPECT_EQ(session->relatedRecord(*first, toCustomer), ann);
+        annSeen = ann;
+        orderSeen = first;
+    }
+    EXPECT_TRUE(annSeen.expired());
+    EXPECT_TRUE(orderSeen.expired());
+
+    // Followed again, the relationships are read afresh.
+    const RecordPointer ann = session->records(Query(customer)).first();
+    ASSERT_EQ(session->relatedRecords(*ann, toOrders).size(), 1);
+    EXPECT_EQ(session->relatedRecord(*session->relatedRecords(*ann, toOrders).first(), toCustomer), ann);
+}
+
 TEST_F(SavingTest, SettingAReference)
 {
     RecordPointer ann = savedCustomer(QStringLiteral("Ann"));

@@ -362,6 +362,41 @@ TEST(BrevastolProject, DuplicateNamesAreReportedAndLeftAlone)
         EXPECT_EQ(after.value(kept), before.value(kept)) << kept;
 }
 
+// A hand-edited file can give a form a name no folder can have: the project still opens,
+// says which names must change, and saves again once they are renamed.
+TEST(BrevastolProject, NamesNoFileCanHaveAreReportedWhenTheProjectOpens)
+{
+    TemporaryFolder temporary;
+    const QString url = temporary.filePath("Shop.brevastol");
+    temporary.writeFile("Shop.brevastol/project.json", settingsJson());
+    temporary.writeFile("Shop.brevastol/forms/One/form.json", formJson(QStringLiteral("Or") + QChar(u'\0') + "ders"));
+    temporary.writeFile("Shop.brevastol/forms/Two/form.json", formJson("Sales/Returns"));
+    temporary.writeFile("Shop.brevastol/forms/Three/form.json", formJson("Customers"));
+
+    BrevastolProject project = BrevastolProject::open(url);
+    EXPECT_EQ(project.forms.size(), 3);
+    ASSERT_EQ(project.nameProblems.size(), 2);
+    QStringList named;
+    for (const BrevastolError &problem : project.nameProblems) {
+        EXPECT_EQ(problem.englishFormat(),
+                  "“%@” cannot be the name of a file or folder in the project. Rename it, or the project cannot be saved.");
+        named.append(problem.arguments());
+    }
+    named.sort();
+    EXPECT_EQ(named, (QStringList{QStringLiteral("Or\u2400ders"), "Sales/Returns"}));
+    EXPECT_THROW(project.save(), BrevastolError);
+
+    for (const QString &name : project.unsafeNames()) {
+        FormDefinition form = project.forms.take(name);
+        form.name = QString(name).remove(QChar(u'\0')).remove(QLatin1Char('/'));
+        project.forms.insert(form.name, form);
+    }
+    EXPECT_NO_THROW(project.save());
+    const BrevastolProject reopened = BrevastolProject::open(url);
+    EXPECT_EQ(reopened.forms.keys(), (QStringList{"Customers", "Orders", "SalesReturns"}));
+    EXPECT_TRUE(reopened.nameProblems.isEmpty());
+}
+
 // --- Damaged projects
 
 TEST(BrevastolProject, OpeningFailsClearlyWithoutSettings)

@@ -4,6 +4,7 @@
 #include "ProjectFixtures.h"
 #include "Reports/ReportStore.h"
 #include "Scripting/DatabaseBridge.h"
+#include "Scripting/ScriptContext.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -97,4 +98,24 @@ TEST_F(ProjectRuntimeTest, TheIconIsThePictureAssetTheSettingsName)
         EXPECT_EQ(!project.makeRuntime()->iconImage.isNull(), each.hasIcon)
             << each.iconFile.value_or(QStringLiteral("(none)")).toStdString();
     }
+}
+
+// No script runs for ever by default: an endless loop in an event script is stopped with
+// a sentence saying why. The application's settings may give another limit, or none.
+TEST_F(ProjectRuntimeTest, AnEndlessScriptIsStoppedAtTheApplicationsTimeLimit)
+{
+    EXPECT_EQ(project.makeRuntime()->script().timeLimit(), std::optional<double>(60));
+    project.settings.scriptTimeLimitSeconds = 0;
+    EXPECT_EQ(project.makeRuntime()->script().timeLimit(), std::nullopt);
+
+    project.settings.scriptTimeLimitSeconds = 0.2;
+    const std::unique_ptr<ApplicationRuntime> runtime = project.makeRuntime();
+    try {
+        runtime->bridge().run(QStringLiteral("for (;;) {}"), QStringLiteral("forms/Main/button.onClick.js"));
+        ADD_FAILURE() << "the loop ran on";
+    } catch (const BrevastolError &error) {
+        EXPECT_EQ(error.englishMessage(), QStringLiteral("The script “forms/Main/button.onClick.js” was stopped because it "
+                                                         "ran longer than its time limit of 0.2 seconds."));
+    }
+    EXPECT_EQ(runtime->bridge().run(QStringLiteral("6 * 7"), QStringLiteral("app/next.js")).toText(), QStringLiteral("42"));
 }

@@ -135,6 +135,24 @@ TEST(ProjectSettings, LargestAttachment)
     }
 }
 
+// Scripts are stopped after a minute unless the application says otherwise; 0 is the way
+// to say that its scripts may run as long as they like.
+TEST(ProjectSettings, ScriptTimeLimit)
+{
+    const QList<QPair<std::optional<double>, std::optional<double>>> cases{
+        {std::nullopt, 60}, {2.5, 2.5}, {0, std::nullopt}, {-1, std::nullopt}, {600, 600}};
+    for (const auto &[stored, limit] : cases) {
+        ProjectSettings settings = plain();
+        settings.scriptTimeLimitSeconds = stored;
+        EXPECT_EQ(settings.scriptTimeLimit(), limit);
+    }
+    QJsonObject json = requiredKeys();
+    json.insert("scriptTimeLimitSeconds", 0);
+    EXPECT_EQ(decoded(json).scriptTimeLimit(), std::nullopt);
+    json.insert("scriptTimeLimitSeconds", "long");
+    EXPECT_THROW(decoded(json), JsonReader::Failure);
+}
+
 TEST(ProjectSettings, LogLevelNamesAreExact)
 {
     ProjectSettings settings = plain();
@@ -201,6 +219,7 @@ TEST(ProjectSettings, EveryStoredSettingSurvivesTheRoundTrip)
     settings.logLevelName = "info";
     settings.clientIconFile = "client.png";
     settings.serverIconFile = "server.png";
+    settings.scriptTimeLimitSeconds = 2.5;
     const QByteArray bytes = settings.jsonData();
     EXPECT_EQ(ProjectSettings::fromJSON(bytes), settings);
     EXPECT_EQ(ProjectSettings::fromJSON(bytes).jsonData(), bytes);

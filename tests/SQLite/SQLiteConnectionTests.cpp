@@ -473,3 +473,34 @@ TEST(QuoteIdentifierTest, DoublesInnerQuotes)
     EXPECT_EQ(quoteIdentifier(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
     EXPECT_EQ(quoteIdentifier(QString()), QStringLiteral("\"\""));
 }
+
+TEST_F(SQLiteConnectionTest, AMainWriteLockLeavesAttachedDatabasesToOtherConnections)
+{
+    SQLiteConnection data(path("data.sqlite"));
+    data.execute(QStringLiteral("CREATE TABLE \"t\" (\"v\" INTEGER)"));
+    SQLiteConnection(path("side.sqlite")).execute(QStringLiteral("CREATE TABLE \"s\" (\"v\" INTEGER)"));
+    data.execute(QStringLiteral("ATTACH DATABASE ? AS side"), {SQLiteValue::text(path("side.sqlite"))});
+    SQLiteConnection side(path("side.sqlite"));
+    sqlite3_busy_timeout(side.handle(), 0);
+
+    // BEGIN IMMEDIATE holds every attached database's write lock.
+    data.transaction([&] {
+        EXPECT_THROW(side.execute(QStringLiteral("INSERT INTO \"s\" VALUES (1)")), BrevastolError);
+    });
+
+    data.setMainWriteLock(QStringLiteral("DELETE FROM \"main\".\"t\" WHERE 0"));
+    data.transaction([&] {
+        side.execute(QStringLiteral("INSERT INTO \"s\" VALUES (2)"));
+        data.execute(QStringLiteral("INSERT INTO \"t\" VALUES (2)"));
+        // The main database is still locked for writers.
+        SQLiteConnection other(path("data.sqlite"));
+        sqlite3_busy_timeout(other.handle(), 0);
+        EXPECT_THROW(other.execute(QStringLiteral("INSERT INTO \"t\" VALUES (3)")), BrevastolError);
+    });
+    EXPECT_EQ(data.scalar(QStringLiteral("SELECT count(*) FROM \"side\".\"s\"")), SQLiteValue::integer(1));
+
+    // A statement that no longer fits falls back to locking everything.
+    data.setMainWriteLock(QStringLiteral("DELETE FROM \"main\".\"gone\" WHERE 0"));
+    data.transaction([&] { data.execute(QStringLiteral("INSERT INTO \"t\" VALUES (4)")); });
+    EXPECT_EQ(data.scalar(QStringLiteral("SELECT count(*) FROM \"t\"")), SQLiteValue::integer(2));
+}

@@ -471,10 +471,7 @@ TEST_F(DatabaseBridgeTest, HooksOutlivingTheBridgeAnswerTheirNeutralValue)
 // Database work a script starts is native work the engine cannot stop by itself: it ends
 // at the script's time limit all the same, and searches too large to be worth running are
 // refused before they start.
-// Switched off: since the latest tree was merged in, the count here answers in well under
-// the limit (the rows written through the second connection do not seem to be scanned), so
-// the test no longer reaches the native stop it is about. To be looked into.
-TEST_F(DatabaseBridgeTest, DISABLED_DatabaseWorkAScriptStartsEndsAtItsTimeLimit)
+TEST_F(DatabaseBridgeTest, DatabaseWorkAScriptStartsEndsAtItsTimeLimit)
 {
     {
         SQLiteConnection connection(file.path());
@@ -482,11 +479,12 @@ TEST_F(DatabaseBridgeTest, DISABLED_DatabaseWorkAScriptStartsEndsAtItsTimeLimit)
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
             "INSERT INTO \"Customer\" (\"id\", \"createdAt\", \"modifiedAt\", \"revision\", \"name\") "
             "SELECT randomblob(16), '2024-02-01T00:00:00.000Z', '2024-02-01T00:00:00.000Z', 1, "
-            "hex(randomblob(40)) FROM n;"));
+            "hex(randomblob(100)) FROM n;"));
     }
     script->setTimeLimit(0.01);
     reports.reports.clear();
-    // A scan of every name: work for the database, next to none for the script engine.
+    // A scan of every name, none of whose pages this session has read yet: a second or so of
+    // reading, decrypting and matching for the database, next to nothing for the script engine.
     const BrevastolError stopped = thrownError([&] {
         bridge->run(QStringLiteral("database.Customer.where('name', 'contains', 'zzzz').count()"),
                     QStringLiteral("app/slow.js"));

@@ -3,6 +3,7 @@
 #include "Scripting/NativeCall.h"
 #include "Scripting/NativeFunction.h"
 #include "Scripting/ScriptContext.h"
+#include "Scripting/ScriptConversion.h"
 #include "Support/CancelToken.h"
 #include "Support/RuntimeText.h"
 
@@ -537,4 +538,39 @@ TEST_F(ScriptContextTest, ARunningScriptCanBeStoppedThroughItsToken)
     EXPECT_EQ(error.englishMessage(), QStringLiteral("The script “app/stop.js” was stopped."));
     EXPECT_EQ(context.runToken(), nullptr);
     EXPECT_EQ(evaluate("'goes on'").toText(), QStringLiteral("goes on"));
+}
+
+// A native function that reads a getter, a `toJSON` or a description and forgives what
+// it throws must not forgive a stop: the script ends there, and the next one runs.
+TEST_F(ScriptContextTest, AStopInsideWhatANativeFunctionReadsStopsTheScript)
+{
+    context.setTimeLimit(0.2);
+    QStringList logged;
+    context.setLogHandler([&logged](const QString &line) { logged.append(line); });
+    context.defineFunction(QStringLiteral("peek"), [](NativeCall &call) {
+        try {
+            ScriptConversion::property(call.context(), call.argument(0), QStringLiteral("x"));
+        } catch (const ScriptContext::ThrownValue &) {
+        }
+        return call.undefined();
+    });
+    const char *scripts[] = {
+        "log({ toJSON() { for (;;) {} } }); 'ran on'",
+        "log({ brevastolDescription() { for (;;) {} } }); 'ran on'",
+        "log({ get brevastolDescription() { for (;;) {} } }); 'ran on'",
+        "peek({ get x() { for (;;) {} } }); 'ran on'",
+        "try { peek({ get x() { for (;;) {} } }); } catch (e) {} for (;;) {}",
+    };
+    for (const char *script : scripts) {
+        const BrevastolError error = thrownError([&] { evaluate(script, QStringLiteral("app/stop.js")); });
+        EXPECT_EQ(error.englishMessage(),
+                  QStringLiteral("The script “app/stop.js” was stopped because it ran longer than its time limit of 0.2 seconds."))
+            << script;
+        try {
+            EXPECT_EQ(evaluate("'innocent'").toText(), QStringLiteral("innocent")) << "after " << script;
+        } catch (const BrevastolError &failure) {
+            ADD_FAILURE() << "after " << script << ": " << failure.englishMessage().toStdString();
+        }
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
 }

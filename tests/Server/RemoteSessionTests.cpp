@@ -8,6 +8,7 @@
 #include "Server/Wire.h"
 #include "Support/BrevastolError.h"
 
+#include <algorithm>
 #include <atomic>
 
 using namespace brevastol;
@@ -255,6 +256,42 @@ TEST_F(RemoteSessionTest, TableChangesMoveTheWriteGenerationAndAreTold)
     bob.session->receive(WireMessage::Push::lockChanged, noIdentity);
     bob.session->receive(WireMessage::Push::lockChanged, QByteArray("\x08Cust", 5));
     EXPECT_EQ(calls, 0);
+}
+
+// What a client has cached of a relationship is read again once the server tells it that
+// another client changed the table; until then the cache answers without a request.
+TEST_F(RemoteSessionTest, RelationshipsCachedByAClientSeeAnotherClientsChange)
+{
+    const RecordPointer buyer = savedCustomer(*ann.session, QStringLiteral("Möller"));
+    const RelationshipStep toBuyer = *serverSchema().relationshipStep(invoice, QStringLiteral("customer"));
+    const RelationshipStep invoices = *serverSchema().relationshipStep(customer, QStringLiteral("invoices"));
+    const auto billFor = [&](const RecordPointer &to) {
+        const RecordPointer bill = ann.session->create(invoice);
+        ann.session->setRelatedRecord(to, *bill, toBuyer);
+        ann.session->save(bill);
+        return bill;
+    };
+    const RecordPointer first = billFor(buyer);
+
+    Client bob = client(QStringLiteral("Bob"));
+    const RecordPointer bobsBuyer = bob.session->find(customer, buyer->id());
+    const QList<RecordPointer> seen = bob.session->relatedRecords(*bobsBuyer, invoices);
+    ASSERT_EQ(seen.size(), 1);
+    const int requests = bob.wire->requests;
+    EXPECT_EQ(bob.session->relatedRecords(*bobsBuyer, invoices), seen);
+    EXPECT_EQ(bob.wire->requests, requests) << "a cached relationship needs no request";
+
+    const qint64 generation = bob.session->dataGeneration();
+    const RecordPointer second = billFor(buyer);
+    ASSERT_TRUE(processUntil([&] { return bob.session->dataGeneration() != generation; }));
+    QList<QUuid> ids;
+    for (const RecordPointer &each : bob.session->relatedRecords(*bobsBuyer, invoices))
+        ids.append(each->id());
+    std::sort(ids.begin(), ids.end());
+    QList<QUuid> expected{first->id(), second->id()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
+    EXPECT_GT(bob.wire->requests, requests);
 }
 
 TEST_F(RemoteSessionTest, DiscardingChangesReadsTheRecordFromTheServerAgain)

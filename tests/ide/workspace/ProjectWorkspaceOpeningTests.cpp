@@ -114,6 +114,29 @@ TEST(ProjectWorkspaceOpening, OpeningWritesNothingAndLeavesTheDevelopmentDatabas
     EXPECT_EQ(workspace->session(), nullptr);
 }
 
+// A form name a hand-edited file gave, that no folder can carry, is said in the console as
+// the project opens, before a save would refuse it; the form itself is there to rename.
+TEST(ProjectWorkspaceOpening, AFormNameNoFolderCanCarryIsReportedAsTheProjectOpens)
+{
+    TemporaryFolder folder;
+    const QString copy = copyFixture(shop, folder);
+    const QString formFile = QDir(copy).filePath(QStringLiteral("forms/Start/form.json"));
+    QFile file(formFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray json = file.readAll();
+    file.close();
+    json.replace(QByteArrayLiteral("\"name\" : \"Start\""), QByteArrayLiteral("\"name\" : \"St/art\""));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json);
+    file.close();
+
+    const std::unique_ptr<ProjectWorkspace> workspace = ProjectWorkspace::open(copy);
+    EXPECT_EQ(workspace->forms().keys(), QStringList{QStringLiteral("St/art")});
+    ASSERT_EQ(workspace->console().size(), 1);
+    EXPECT_EQ(workspace->console().first().kind, ConsoleMessage::Kind::error);
+    EXPECT_TRUE(workspace->console().first().text.contains(QStringLiteral("St/art"))) << workspace->console().first().text.toStdString();
+}
+
 TEST(ProjectWorkspaceOpening, AProjectWithoutADataModelFileOpensWithAnEmptyOneAndTheDefaultSettings)
 {
     const std::unique_ptr<ProjectWorkspace> workspace =
