@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace brevastol::bench {
 
@@ -38,12 +39,12 @@ inline Schema saleSchema(std::initializer_list<Field> fields)
 
 // Creates the file with every table of `schema` and writes `rowCount` rows into "Sale" in
 // one transaction. `row(i, id)` answers the values of `columns` for row i; `id` is the new
-// row's id, for benchmarks that look rows up by it later.
+// row's id, for benchmarks that look rows up by it later. With `key` the file is encrypted.
 inline std::unique_ptr<SQLiteConnection> createSaleFile(
     const QString &path, const Schema &schema, int rowCount, const QStringList &columns,
-    const std::function<QList<SQLiteValue>(int, const QUuid &)> &row)
+    const std::function<QList<SQLiteValue>(int, const QUuid &)> &row, std::optional<DatabaseKey> key = std::nullopt)
 {
-    auto connection = std::make_unique<SQLiteConnection>(path);
+    auto connection = std::make_unique<SQLiteConnection>(path, std::move(key));
     for (const QString &statement : SchemaSQL::createEverything(schema))
         connection->execute(statement);
     QString names = QStringLiteral("\"id\", \"createdAt\", \"modifiedAt\", \"revision\"");

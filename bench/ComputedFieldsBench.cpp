@@ -204,6 +204,7 @@ int main(int argc, char **argv)
     for (const auto &[name, times] : figures)
         std::printf("  %-32s system %10.3f ms  raw %10.3f ms  system/raw %.2f\n", name.c_str(), times.first,
                     times.second, times.second > 0 ? times.first / times.second : 0);
+    std::printf("Aim: recomputeAll at most 10 times the raw UPDATE of the same values.\n");
     const auto small = figures.find("recomputeAll 10000 rows");
     const auto large = figures.find("recomputeAll 100000 rows");
     if (small != figures.end() && large != figures.end() && small->second.first > 0)

@@ -83,7 +83,10 @@ void readOneField(benchmark::State &state)
         state, "read one field of 10k",
         [] {
             benchmark::DoNotOptimize(setting->bridge->run(
-                QStringLiteral("let t = 0; for (const s of database.Sale.all()) t += s.amount; t"), QStringLiteral("b.js")));
+                // In a function of its own: a top-level `let` would be declared again on the
+                // next run of the same context and fail.
+                QStringLiteral("(() => { let t = 0; for (const s of database.Sale.all()) t += s.amount; return t; })()"),
+                QStringLiteral("b.js")));
         },
         [] { nativeRecords(true); });
 }

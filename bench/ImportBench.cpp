@@ -3,9 +3,11 @@
 // transaction), against the sqlite3 shell's `.import --csv` of the same file in the same
 // run; once without a key field, once matching every row on an indexed key field (the
 // shell then imports into a table that has the same index). The shell's figures include
-// starting the program; ours include reading and decoding the file. Preparing the empty
-// database is outside the timing for both. Counters: ours_ms, shell_ms and ours/shell;
-// the aim is at most 10.
+// starting the program and opening the file; ours include opening the session and
+// reading and decoding the file. Both files use the session's durability (WAL,
+// synchronous NORMAL). Preparing the empty database is outside the timing for both.
+// Counters: ours_ms, shell_ms and ours/shell; the aim is at most 3. A second benchmark
+// imports 100,000 and 400,000 rows in the same run (the aim: at most 4.5 times as long).
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
@@ -22,6 +24,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 #include "BenchSupport.h"
 
@@ -30,10 +34,12 @@ using namespace brevastol;
 namespace {
 
 constexpr int rowCount = 100000;
+constexpr int largeRowCount = 400000;
 
 struct Setup {
     QTemporaryDir folder;
     QString csvPath;
+    QString largeCsvPath;
 };
 
 Setup *setup = nullptr;
@@ -76,10 +82,8 @@ void runShell(const QStringList &arguments)
         throw std::runtime_error("sqlite3 failed: " + process.readAllStandardError().toStdString());
 }
 
-void makeData()
+void writePeople(const QString &path, int rowCount)
 {
-    setup = new Setup;
-    setup->csvPath = setup->folder.filePath(QStringLiteral("people.csv"));
     QList<QStringList> rows;
     rows.append({QStringLiteral("number"), QStringLiteral("name"), QStringLiteral("city"), QStringLiteral("note"),
                  QStringLiteral("amount"), QStringLiteral("born"), QStringLiteral("active"), QStringLiteral("email")});
@@ -90,82 +94,139 @@ void makeData()
                      QString::number(i * 1.25, 'f', 2), QStringLiteral("1980-%1-15").arg(1 + i % 12, 2, 10, QLatin1Char('0')),
                      i % 2 ? QStringLiteral("yes") : QStringLiteral("no"), QStringLiteral("p%1@example.org").arg(i)});
     }
-    writeFile(setup->csvPath, DelimitedText::encode(DelimitedText::text(rows, TransferOptions()), TransferEncoding::utf8));
+    writeFile(path, DelimitedText::encode(DelimitedText::text(rows, TransferOptions()), TransferEncoding::utf8));
 }
 
-// A fresh database holding the empty table, and a session over it.
-std::shared_ptr<DatabaseSession> freshSession(const QString &path, bool indexedKey)
+void makeData()
 {
-    QFile::remove(path);
-    const Schema model = schema(indexedKey);
-    {
-        SQLiteConnection connection(path);
-        for (const QString &statement : SchemaSQL::createEverything(model))
-            connection.execute(statement);
-    }
-    return DatabaseSession::make(std::make_unique<SQLiteConnection>(path), model);
+    setup = new Setup;
+    setup->csvPath = setup->folder.filePath(QStringLiteral("people.csv"));
+    setup->largeCsvPath = setup->folder.filePath(QStringLiteral("people-large.csv"));
+    writePeople(setup->csvPath, rowCount);
+    writePeople(setup->largeCsvPath, largeRowCount);
+}
+
+void removeDatabase(const QString &path)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+// A fresh database holding the empty table.
+void freshDatabase(const QString &path, bool indexedKey)
+{
+    removeDatabase(path);
+    SQLiteConnection connection(path);
+    for (const QString &statement : SchemaSQL::createEverything(schema(indexedKey)))
+        connection.execute(statement);
 }
 
 void freshShellDatabase(const QString &path, bool indexedKey)
 {
-    QFile::remove(path);
-    if (indexedKey)
-        runShell({QStringLiteral("-batch"), path,
-                  QStringLiteral("CREATE TABLE t(number, name, city, note, amount, born, active, email);"
-                                 "CREATE INDEX t_email ON t(email);")});
+    removeDatabase(path);
+    runShell({QStringLiteral("-batch"), path,
+              QStringLiteral("PRAGMA journal_mode = WAL;") + (indexedKey ? QStringLiteral(
+                                                                  "CREATE TABLE t(number, name, city, note, amount, born, active, email);"
+                                                                  "CREATE INDEX t_email ON t(email);")
+                                                            : QString())});
 }
 
 void importShell(const QString &path, bool indexedKey)
 {
     const QString command = indexedKey ? QStringLiteral(".import --csv --skip 1 ") : QStringLiteral(".import --csv ");
-    runShell({QStringLiteral("-batch"), path, command + setup->csvPath + QStringLiteral(" t")});
+    runShell({QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral("PRAGMA synchronous = NORMAL"), path,
+              command + setup->csvPath + QStringLiteral(" t")});
+}
+
+// Opens a session over the fresh file and imports the CSV file; answers the seconds.
+double importOurs(const QString &path, const QString &csvPath, int rows, bool keyed)
+{
+    TransferOptions options;
+    if (keyed)
+        options.keyField = QStringLiteral("email");
+    QElapsedTimer timer;
+    timer.start();
+    auto session = DatabaseSession::make(std::make_unique<SQLiteConnection>(path), schema(keyed));
+    const ImportResult result = TransferEngine(*session).importRecords(QStringLiteral("people"), csvPath, options);
+    session.reset();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (result.importedCount != rows || result.hasProblems())
+        throw std::runtime_error("rows lost: " + result.summary().toStdString());
+    return seconds;
+}
+
+// Runs both sides once per iteration, alternating which goes first, so load on the shared
+// machine falls on both alike; each side answers its own seconds. Answers the seconds per
+// iteration of each, or nothing once a side failed (the benchmark then reports the error).
+template <typename First, typename Second>
+std::optional<std::pair<double, double>> alternatingRuns(benchmark::State &state, First &&first, Second &&second)
+{
+    double firstSeconds = 0, secondSeconds = 0;
+    bool secondFirst = false;
+    for (auto _ : state) {
+        try {
+            if (secondFirst) {
+                secondSeconds += second();
+                firstSeconds += first();
+            } else {
+                firstSeconds += first();
+                secondSeconds += second();
+            }
+            secondFirst = !secondFirst;
+        } catch (const std::exception &error) {
+            state.SkipWithError(error.what());
+            return std::nullopt;
+        }
+    }
+    const double n = double(state.iterations());
+    return std::pair{firstSeconds / n, secondSeconds / n};
 }
 
 void importCsv(benchmark::State &state, bool keyed)
 {
     const QString ours = setup->folder.filePath(QStringLiteral("ours.sqlite"));
     const QString theirs = setup->folder.filePath(QStringLiteral("shell.sqlite"));
-    TransferOptions options;
-    if (keyed)
-        options.keyField = QStringLiteral("email");
-    double oursSeconds = 0, shellSeconds = 0;
-    bool oursFirst = false;
-    for (auto _ : state) {
-        try {
-            const auto runOurs = [&] {
-                auto session = freshSession(ours, keyed);
-                QElapsedTimer timer;
-                timer.start();
-                const ImportResult result =
-                    TransferEngine(*session).importRecords(QStringLiteral("people"), setup->csvPath, options);
-                oursSeconds += timer.nsecsElapsed() / 1e9;
-                if (result.importedCount != rowCount || result.hasProblems())
-                    throw std::runtime_error("rows lost: " + result.summary().toStdString());
-            };
-            const auto runShellSide = [&] {
-                freshShellDatabase(theirs, keyed);
-                QElapsedTimer timer;
-                timer.start();
-                importShell(theirs, keyed);
-                shellSeconds += timer.nsecsElapsed() / 1e9;
-            };
-            if (oursFirst) {
-                runOurs();
-                runShellSide();
-            } else {
-                runShellSide();
-                runOurs();
-            }
-            oursFirst = !oursFirst;
-        } catch (const std::exception &error) {
-            state.SkipWithError(error.what());
-            break;
-        }
-    }
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = oursSeconds * 1e3 / n;
-    state.counters["shell_ms"] = shellSeconds * 1e3 / n;
+    const auto seconds = alternatingRuns(
+        state,
+        [&] {
+            freshDatabase(ours, keyed);
+            return importOurs(ours, setup->csvPath, rowCount, keyed);
+        },
+        [&] {
+            freshShellDatabase(theirs, keyed);
+            QElapsedTimer timer;
+            timer.start();
+            importShell(theirs, keyed);
+            return timer.nsecsElapsed() / 1e9;
+        });
+    if (!seconds)
+        return;
+    const auto [oursSeconds, shellSeconds] = *seconds;
+    state.counters["ours_ms"] = oursSeconds * 1e3;
+    state.counters["shell_ms"] = shellSeconds * 1e3;
     state.counters["ours/shell"] = shellSeconds > 0 ? oursSeconds / shellSeconds : 0;
+}
+
+// 100k and 400k rows imported side by side.
+void importScaling(benchmark::State &state)
+{
+    const QString path = setup->folder.filePath(QStringLiteral("scaling.sqlite"));
+    const auto seconds = alternatingRuns(
+        state,
+        [&] {
+            freshDatabase(path, false);
+            return importOurs(path, setup->csvPath, rowCount, false);
+        },
+        [&] {
+            freshDatabase(path, false);
+            return importOurs(path, setup->largeCsvPath, largeRowCount, false);
+        });
+    if (!seconds)
+        return;
+    const auto [smallSeconds, largeSeconds] = *seconds;
+    state.counters["100k_ms"] = smallSeconds * 1e3;
+    state.counters["400k_ms"] = largeSeconds * 1e3;
+    state.counters["400k/100k"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
 }
 
 } // namespace
@@ -187,13 +248,18 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("ImportCSV/100000x8/indexedKeyField", [](benchmark::State &state) { importCsv(state, true); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("ImportCSV/100000and400000x8/scaling", importScaling)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     for (const auto &[name, counters] : reporter.counters) {
-        const auto ratio = counters.find("ours/shell");
-        if (ratio != counters.end())
-            std::printf("%s: %.2fx the sqlite3 shell\n", name.c_str(), ratio->second);
+        if (const auto ratio = counters.find("ours/shell"); ratio != counters.end())
+            std::printf("%s: %.2fx the sqlite3 shell (aim: at most 3)\n", name.c_str(), ratio->second);
+        if (const auto ratio = counters.find("400k/100k"); ratio != counters.end())
+            std::printf("%s: 400k rows take %.2fx the 100k rows (aim: at most 4.5)\n", name.c_str(), ratio->second);
     }
     benchmark::Shutdown();
     delete setup;

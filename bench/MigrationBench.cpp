@@ -1,7 +1,8 @@
 // Rebuilding a table of 100 000 rows for a type change (text to integer, amount
-// to a finer scale) through MigrationEngine::rebuild, against the same INSERT …
-// SELECT statement run with raw sqlite3 calls into an empty table of the same
-// shape. Both start from an identical copy of the rows; only the work is timed.
+// to a finer scale) through MigrationEngine::rebuild, against the same statements
+// a rebuild consists of (create the new table, copy with conversion, drop the old
+// indexes and table, rename, create the indexes) run with raw sqlite3 calls. Both
+// start from an identical copy of the rows; only the work is timed.
 #include "Migration/MigrationEngine.h"
 #include "Migration/MigrationPlanner.h"
 #include "SQLite/SQLiteConnection.h"
@@ -71,7 +72,7 @@ void exec(sqlite3 *db, const QString &sql)
 QTemporaryDir *folder = nullptr;
 std::unique_ptr<SQLiteConnection> connection;
 QList<MigrationStep::ColumnMapping> mapping;
-QString copyStatement;
+QStringList rawStatements;
 
 void setUp()
 {
@@ -93,8 +94,20 @@ void setUp()
         targets.append(quoteIdentifier(column.target));
         values.append(MigrationEngine::mappedValue(column));
     }
-    copyStatement = QStringLiteral("INSERT INTO \"Copy\" (") + targets.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-        + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"Item\"");
+    const Schema target = after();
+    const Table &table = target.tables[0];
+    const QString copy = QStringLiteral("Copy");
+    const QList<SchemaSQL::IndexDefinition> indexes = SchemaSQL::indexes(table, target);
+    rawStatements = {QStringLiteral("DROP TABLE IF EXISTS \"Copy\""), SchemaSQL::createTable(table, target, copy),
+                     QStringLiteral("INSERT INTO \"Copy\" (") + targets.join(QStringLiteral(", "))
+                         + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", "))
+                         + QStringLiteral(" FROM \"Item\"")};
+    for (const SchemaSQL::IndexDefinition &index : indexes)
+        rawStatements.append(QStringLiteral("DROP INDEX IF EXISTS ") + quoteIdentifier(index.name));
+    rawStatements.append(QStringLiteral("DROP TABLE \"Item\""));
+    rawStatements.append(QStringLiteral("ALTER TABLE \"Copy\" RENAME TO \"Item\""));
+    for (const SchemaSQL::IndexDefinition &index : indexes)
+        rawStatements.append(index.createStatement());
 }
 
 // A fresh Item table at the old shape, filled from the seed rows.
@@ -104,8 +117,6 @@ void freshItems()
     exec(connection->handle(), QStringLiteral("DROP TABLE IF EXISTS \"Item\"; DROP TABLE IF EXISTS \"Copy\";"));
     exec(connection->handle(), SchemaSQL::createTable(old.tables[0], old));
     exec(connection->handle(), QStringLiteral("INSERT INTO \"Item\" SELECT * FROM \"Seed\""));
-    const Schema target = after();
-    exec(connection->handle(), SchemaSQL::createTable(target.tables[0], target, QStringLiteral("Copy")));
 }
 
 void rebuild(benchmark::State &state)
@@ -117,7 +128,8 @@ void rebuild(benchmark::State &state)
     for (auto _ : state) {
         freshItems();
         double started = threadSeconds();
-        exec(connection->handle(), copyStatement);
+        for (const QString &statement : rawStatements)
+            exec(connection->handle(), statement);
         rawSeconds += threadSeconds() - started;
 
         freshItems();

@@ -1,11 +1,15 @@
-// A 50-row page of orders over 100 000 rows: a join to the customer, a contains
-// condition on the customer's name and a case-insensitive order on the note. The system
-// compiles the query, runs it through SQLiteConnection and materialises records; the
-// baseline runs the same SQL written by hand with raw sqlite3 calls on the same file and
-// reads the columns into plain values. Prints system/raw ratios after the runs.
+// 50-row pages of orders over 100 000 rows, read through DatabaseSession::records()
+// (query compiled, rows materialised into records, the live-record map kept and a query
+// observer installed, as the running application has one), each against the same SQL
+// written by hand and run with raw sqlite3 calls on the same file, reading the columns
+// into plain values:
+// - a join to the customer, a contains condition on the customer's name and a
+//   case-insensitive order on the note;
+// - a range of an indexed number in its order (the keyed page a list scrolls through).
+// The aim is at most 1.25 times the raw statement. Prints system/raw ratios after the runs.
 #include "Data/BrevastolRecord.h"
+#include "Data/DatabaseSession.h"
 #include "Data/Query.h"
-#include "Data/QueryCompiler.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/Schema.h"
@@ -23,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <map>
 #include <variant>
 #include <vector>
 #include "BenchSupport.h"
@@ -44,6 +49,10 @@ QString word(unsigned number)
         + QLatin1String(syllables[(number / 100) % 10]);
 }
 
+const char *const keyedSql =
+    "SELECT \"id\", \"createdAt\", \"modifiedAt\", \"revision\", \"number\", \"note\", "
+    "\"customerId\" FROM \"Order\" WHERE \"number\" >= ? ORDER BY \"number\" ASC LIMIT 50";
+
 const char *const handWrittenSql =
     "SELECT \"Order\".\"id\", \"Order\".\"createdAt\", \"Order\".\"modifiedAt\", \"Order\".\"revision\", "
     "\"Order\".\"number\", \"Order\".\"note\", \"Order\".\"customerId\" FROM \"Order\" "
@@ -62,12 +71,15 @@ Field field(const char *name, FieldType type = FieldType::text)
 struct Files {
     QTemporaryDir folder;
     Schema schema;
-    std::unique_ptr<SQLiteConnection> system;
+    std::shared_ptr<DatabaseSession> session;
+    qint64 observed = 0;
     sqlite3 *raw = nullptr;
     sqlite3_stmt *rawPage = nullptr;
+    sqlite3_stmt *rawKeyed = nullptr;
     ~Files()
     {
         sqlite3_finalize(rawPage);
+        sqlite3_finalize(rawKeyed);
         sqlite3_close_v2(raw);
     }
 };
@@ -88,7 +100,9 @@ void setUp()
     order.name = QStringLiteral("Order");
     Field key = field("customerId", FieldType::uuid);
     key.managedByRelationship = QStringLiteral("Order.customer");
-    order.fields = {field("number", FieldType::integer), field("note"), field("scan", FieldType::file), key};
+    Field number = field("number", FieldType::integer);
+    number.indexed = true;
+    order.fields = {number, field("note"), field("scan", FieldType::file), key};
     schema.tables = {customer, order};
     Relationship relationship;
     relationship.id = QStringLiteral("r");
@@ -123,48 +137,50 @@ void setUp()
                                 true);
         }
     });
-    files->system = std::move(connection);
+    files->session = DatabaseSession::make(std::move(connection), schema);
+    files->session->queryObserver = [](const DatabaseSession::QueryReport &report) { files->observed += report.rows; };
 
     if (sqlite3_open_v2(path.toUtf8().constData(), &files->raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the benchmark file");
     sqlite3_exec(files->raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     if (sqlite3_prepare_v3(files->raw, handWrittenSql, -1, SQLITE_PREPARE_PERSISTENT, &files->rawPage, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(files->raw));
+    if (sqlite3_prepare_v3(files->raw, keyedSql, -1, SQLITE_PREPARE_PERSISTENT, &files->rawKeyed, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(files->raw));
 }
 
 const QString typedName = QStringLiteral("lo");
 
-std::vector<RecordPointer> systemPage()
+QList<RecordPointer> systemPage()
 {
-    const Query query = Query(QStringLiteral("Order"))
-                            .adding(QueryCondition::comparison(QStringLiteral("customer.name"), QueryOperator::contains,
-                                                               QVariant(typedName)))
-                            .ordered(QStringLiteral("note"))
-                            .limited(50)
-                            .skipping(100);
-    const auto compiled = QueryCompiler::compile(query, files->schema);
-    const auto statement = files->system->prepare(compiled.sql, true);
-    statement->bind(compiled.bindings);
-    const QStringList &columns = statement->columnNames();
-    std::vector<RecordPointer> records;
-    while (statement->step()) {
-        QHash<QString, SQLiteValue> values;
-        for (int i = 0; i < columns.size(); ++i)
-            values.insert(columns.at(i), statement->value(i));
-        const QUuid id = UUIDStorage::uuid(values.value(QStringLiteral("id"))).value_or(QUuid());
-        records.push_back(std::make_shared<BrevastolRecord>(query.table, id, std::move(values), false));
-    }
-    return records;
+    return files->session->records(Query(QStringLiteral("Order"))
+                                       .adding(QueryCondition::comparison(QStringLiteral("customer.name"),
+                                                                          QueryOperator::contains, QVariant(typedName)))
+                                       .ordered(QStringLiteral("note"))
+                                       .limited(50)
+                                       .skipping(100));
+}
+
+// Each page starts elsewhere, so the system cannot answer from records it still holds.
+qint64 nextKeyedStart(qint64 &start)
+{
+    start = (start + 7919) % (orderCount - 50);
+    return start;
+}
+
+QList<RecordPointer> systemKeyedPage(qint64 from)
+{
+    return files->session->records(
+        Query(QStringLiteral("Order"))
+            .adding(QueryCondition::comparison(QStringLiteral("number"), QueryOperator::greaterThanOrEqual, QVariant(from)))
+            .ordered(QStringLiteral("number"))
+            .limited(50));
 }
 
 using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 
-std::vector<std::vector<Cell>> rawPage()
+std::vector<std::vector<Cell>> rawRows(sqlite3_stmt *statement)
 {
-    sqlite3_stmt *statement = files->rawPage;
-    sqlite3_reset(statement);
-    const QByteArray pattern = "%" + typedName.toUtf8() + "%";
-    sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
     std::vector<std::vector<Cell>> rows;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -193,27 +209,60 @@ std::vector<std::vector<Cell>> rawPage()
     }
     if (rc != SQLITE_DONE)
         throw std::runtime_error(sqlite3_errmsg(files->raw));
+    // Reset at once: a statement left open holds its read lock.
+    sqlite3_reset(statement);
     return rows;
 }
 
+std::vector<std::vector<Cell>> rawPage()
+{
+    sqlite3_stmt *statement = files->rawPage;
+    const QByteArray pattern = "%" + typedName.toUtf8() + "%";
+    sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    return rawRows(statement);
+}
 
-double ratio = 0;
+std::vector<std::vector<Cell>> rawKeyedPage(qint64 from)
+{
+    sqlite3_stmt *statement = files->rawKeyed;
+    sqlite3_bind_int64(statement, 1, from);
+    return rawRows(statement);
+}
+
+
+std::map<std::string, double> ratios;
 
 // The two sides alternate inside one benchmark and are timed separately, so load on the
 // shared machine falls on both alike.
-void paired(benchmark::State &state)
+template <typename System, typename Raw>
+void paired(benchmark::State &state, const std::string &name, System &&system, Raw &&raw)
 {
-    if (systemPage().size() != 50 || rawPage().size() != 50) {
+    if (system().size() != 50 || raw().size() != 50) {
         state.SkipWithError("a page does not hold 50 rows");
         return;
     }
     const auto [systemSeconds, rawSeconds] = brevastol::bench::alternating(
-        state, [] { benchmark::DoNotOptimize(systemPage()); }, [] { benchmark::DoNotOptimize(rawPage()); });
+        state, [&] { benchmark::DoNotOptimize(system()); }, [&] { benchmark::DoNotOptimize(raw()); });
     const double pages = double(state.iterations());
-    ratio = rawSeconds > 0 ? systemSeconds / rawSeconds : 0;
+    const double ratio = rawSeconds > 0 ? systemSeconds / rawSeconds : 0;
+    ratios[name] = ratio;
     state.counters["raw_us"] = rawSeconds * 1e6 / pages;
     state.counters["system_us"] = systemSeconds * 1e6 / pages;
     state.counters["system/raw"] = ratio;
+}
+
+void joinedPage(benchmark::State &state)
+{
+    paired(state, "joined contains page", systemPage, rawPage);
+}
+
+void keyedPage(benchmark::State &state)
+{
+    // Both sides read the same pages in the same order.
+    qint64 systemFrom = 0, rawFrom = 0;
+    paired(
+        state, "keyed page", [&] { return systemKeyedPage(nextKeyedStart(systemFrom)); },
+        [&] { return rawKeyedPage(nextKeyedStart(rawFrom)); });
 }
 
 } // namespace
@@ -223,10 +272,12 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     setUp();
-    benchmark::RegisterBenchmark("JoinedContainsPage", paired);
+    benchmark::RegisterBenchmark("JoinedContainsPage", joinedPage);
+    benchmark::RegisterBenchmark("KeyedPage", keyedPage);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n50-row page over %d orders, CPU time of the thread: system/raw %.3f (the aim is at most 2)\n",
-                orderCount, ratio);
+    std::printf("\n50-row pages over %d orders through records(), CPU time of the thread:\n", orderCount);
+    for (const auto &[name, ratio] : ratios)
+        std::printf("  %-22s system/raw %.3f (the aim is at most 1.25)\n", name.c_str(), ratio);
     benchmark::Shutdown();
     delete files;
     return 0;

@@ -2,7 +2,7 @@
 // of the same table, in the same run, and prints how much longer the larger run takes.
 // The records are grouped by region and ordered within a region by city and then by
 // amount, descending; every detail row shows four resolved texts, every group footer and
-// the report footer three totals. The aim: 100 000 records take at most 12 times as
+// the report footer three totals. The aim: 100 000 records take at most 11 times as
 // long as 10 000 (the layout grows linearly, apart from the n log n of its ordering).
 #include "Data/DatabaseSession.h"
 #include "Data/Query.h"
@@ -174,7 +174,7 @@ int main(int argc, char **argv)
     std::printf("  %6d records %9.1f ms  %5lld pages  %.2f us per record\n", largeCount, largeSeconds * 1e3,
                 static_cast<long long>(largePages), largeSeconds * 1e6 / largeCount);
     const double ratio = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
-    std::printf("  100k/10k %.2f (aim: at most 12)%s\n", ratio, ratio <= 12 ? "" : "  ABOVE THE AIM");
+    std::printf("  100k/10k %.2f (aim: at most 11)%s\n", ratio, ratio <= 11 ? "" : "  ABOVE THE AIM");
     benchmark::Shutdown();
     delete fixture;
     return 0;

@@ -4,6 +4,8 @@
 // - cold find of a record nothing holds, against SELECT … WHERE "id" = ? by hand;
 // - count, sum of an amount and a grouped sum, against the same SQL by hand (the aim is
 //   at most 1.2 times the raw time).
+// Each runs on a plain file and on an encrypted one, the raw side opening the same file
+// with the same key.
 // Prints the figures after the runs.
 #include "Data/DatabaseSession.h"
 #include "Data/Query.h"
@@ -19,6 +21,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 #include "BenchSupport.h"
@@ -43,11 +48,21 @@ struct Files {
     ~Files() { sqlite3_close_v2(raw); }
 };
 
+// The file the running benchmark reads: the plain one or the encrypted one.
 Files *files = nullptr;
+Files *allFiles[2] = {nullptr, nullptr};
 
-void setUp()
+std::optional<DatabaseKey> keyFor(int keyed)
+{
+    if (!keyed)
+        return std::nullopt;
+    return DatabaseKey::derivedKey(QByteArray::fromHex("6a1f0c92b37d4e58a0c1d2e3f4051627384950617283940a1b2c3d4e5f607182"));
+}
+
+void setUp(int keyed)
 {
     files = new Files;
+    allFiles[keyed] = files;
     const QString path = files->folder.filePath(QStringLiteral("sales.sqlite"));
     const Schema schema = bench::saleSchema(
         {field("region"), field("amount", FieldType::amount), field("note"), field("receipt", FieldType::file)});
@@ -60,11 +75,17 @@ void setUp()
             return QList<SQLiteValue>{SQLiteValue::text(QStringLiteral("region ") + QString::number(seed % 40)),
                                       SQLiteValue::integer(qint64(seed % 100000)),
                                       SQLiteValue::text(QStringLiteral("n"))};
-        });
+        },
+        keyFor(keyed));
     files->session = DatabaseSession::make(std::move(connection), schema);
     if (sqlite3_open_v2(path.toUtf8().constData(), &files->raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
         != SQLITE_OK)
         throw std::runtime_error("cannot open the benchmark file");
+    if (const auto key = keyFor(keyed)) {
+        const QByteArray text = key->sqlcipherKeyText().toUtf8();
+        if (sqlite3_key(files->raw, text.constData(), int(text.size())) != SQLITE_OK)
+            throw std::runtime_error("the benchmark file refused its key");
+    }
     sqlite3_exec(files->raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
 }
 
@@ -77,6 +98,8 @@ sqlite3_stmt *rawStatement(const char *sql)
 }
 
 std::map<std::string, std::pair<double, double>> figures;
+// Added to each figure's name, so the plain and the encrypted run are told apart.
+std::string keyedSuffix;
 
 // The two sides alternate inside one benchmark and are timed separately, so load on the
 // shared machine falls on both alike. Each side does `batch` operations per iteration.
@@ -93,7 +116,7 @@ void paired(benchmark::State &state, const std::string &name, int batch, const s
     };
     const auto [systemSeconds, rawSeconds] = brevastol::bench::alternating(state, batched(system), batched(raw));
     const double operations = double(state.iterations()) * batch;
-    figures[name] = {systemSeconds * 1e6 / operations, rawSeconds * 1e6 / operations};
+    figures[name + keyedSuffix] = {systemSeconds * 1e6 / operations, rawSeconds * 1e6 / operations};
     state.counters["system_us"] = systemSeconds * 1e6 / operations;
     state.counters["raw_us"] = rawSeconds * 1e6 / operations;
     state.counters["system/raw"] = rawSeconds > 0 ? systemSeconds / rawSeconds : 0;
@@ -126,7 +149,6 @@ void coldFind(benchmark::State &state)
         },
         [&](int i) {
             const QByteArray key = UUIDStorage::data(files->ids[size_t(i * 7919) % files->ids.size()]);
-            sqlite3_reset(statement);
             sqlite3_bind_blob(statement, 1, key.constData(), 16, SQLITE_STATIC);
             if (sqlite3_step(statement) == SQLITE_ROW) {
                 QHash<QString, QVariant> row;
@@ -139,15 +161,19 @@ void coldFind(benchmark::State &state)
                            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))));
                 benchmark::DoNotOptimize(row);
             }
+            sqlite3_reset(statement);
         });
     sqlite3_finalize(statement);
 }
 
+// Reset after the row is read: a statement left open holds its read lock and skews the
+// other side.
 double rawSingle(sqlite3_stmt *statement)
 {
-    sqlite3_reset(statement);
     sqlite3_step(statement);
-    return sqlite3_column_double(statement, 0);
+    const double value = sqlite3_column_double(statement, 0);
+    sqlite3_reset(statement);
+    return value;
 }
 
 void countAll(benchmark::State &state)
@@ -183,11 +209,11 @@ void groupedSum(benchmark::State &state)
                                                                       QStringLiteral("region"), Query(sale)));
         },
         [&](int) {
-            sqlite3_reset(statement);
             QList<QPair<QString, double>> groups;
             while (sqlite3_step(statement) == SQLITE_ROW)
                 groups.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))),
                                sqlite3_column_double(statement, 1) / 100});
+            sqlite3_reset(statement);
             benchmark::DoNotOptimize(groups);
         });
     sqlite3_finalize(statement);
@@ -200,19 +226,29 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     brevastol::ComputedFields::installAsDefault();
     benchmark::Initialize(&argc, argv);
-    setUp();
-    benchmark::RegisterBenchmark("FindLive", liveFind);
-    benchmark::RegisterBenchmark("FindCold", coldFind);
-    benchmark::RegisterBenchmark("Count100k", countAll);
-    benchmark::RegisterBenchmark("Sum100k", sumAll);
-    benchmark::RegisterBenchmark("GroupedSum100k", groupedSum);
+    setUp(0);
+    setUp(1);
+    const std::pair<const char *, void (*)(benchmark::State &)> runs[] = {
+        {"FindLive", liveFind}, {"FindCold", coldFind}, {"Count100k", countAll},
+        {"Sum100k", sumAll}, {"GroupedSum100k", groupedSum}};
+    for (int keyed = 0; keyed < 2; ++keyed) {
+        for (const auto &[name, run] : runs) {
+            benchmark::RegisterBenchmark((std::string(name) + (keyed ? "/keyed" : "/plain")).c_str(),
+                                         [keyed, run = run](benchmark::State &state) {
+                                             files = allFiles[keyed];
+                                             keyedSuffix = keyed ? ", keyed" : "";
+                                             run(state);
+                                         });
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nCPU time of the thread per operation, %d rows:\n", rowCount);
     for (const auto &[name, times] : figures)
-        std::printf("  %-18s system %9.3f us  raw %9.3f us  system/raw %.2f\n", name.c_str(), times.first,
+        std::printf("  %-24s system %9.3f us  raw %9.3f us  system/raw %.2f\n", name.c_str(), times.first,
                     times.second, times.second > 0 ? times.first / times.second : 0);
     std::printf("Aims: a live find under 1 us; count, sum and grouped sum at most 1.2 times raw.\n");
     benchmark::Shutdown();
-    delete files;
+    delete allFiles[0];
+    delete allFiles[1];
     return 0;
 }

@@ -2,6 +2,9 @@
 // sqlite3 calls in the same run:
 // - 10 000 saves of new records inside one transaction (the aim is at most 3 times the
 //   raw prepared INSERTs in one transaction) and in autocommit (one INSERT each);
+// - 10 000 updates of stored records inside one transaction against the same updates in
+//   autocommit (the aim: not slower per record inside the transaction), with the heap a
+//   transaction keeps per changed record until it ends (the aim: under 500 bytes);
 // - saving and loading a 1 MB and a 20 MB picture, against one raw INSERT and one raw
 //   SELECT of the same blob.
 // Prints the figures after the runs.
@@ -15,6 +18,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -35,10 +39,12 @@ using brevastol::bench::threadSeconds;
 
 using bench::field;
 
+// The region is indexed, as the key field of a lookup would be; both sides have the index.
 Schema makeSchema()
 {
-    return bench::saleSchema(
-        {field("region"), field("amount", FieldType::amount), field("note"), field("receipt", FieldType::image)});
+    Field region = field("region");
+    region.indexed = true;
+    return bench::saleSchema({region, field("amount", FieldType::amount), field("note"), field("receipt", FieldType::image)});
 }
 
 struct Files {
@@ -62,16 +68,17 @@ void setUp()
     AttachmentStore::attach(*connection, AttachmentStore::path(path), std::nullopt);
     files->session = DatabaseSession::make(std::move(connection), schema);
 
-    // The baseline writes into a table of the same shape in its own file, as the session's
-    // connection does: WAL, synchronous NORMAL.
+    // The baseline writes into a table made by the same statements in its own file, with
+    // the durability of the session's connection: WAL, synchronous NORMAL.
     const QString rawPath = files->folder.filePath(QStringLiteral("raw.sqlite"));
-    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &files->raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK)
+    {
+        SQLiteConnection made(rawPath);
+        for (const QString &statement : SchemaSQL::createEverything(schema))
+            made.execute(statement);
+    }
+    if (sqlite3_open_v2(rawPath.toUtf8().constData(), &files->raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the baseline file");
-    sqlite3_exec(files->raw,
-                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536;"
-                 "CREATE TABLE \"Sale\" (\"id\" BLOB PRIMARY KEY NOT NULL, \"createdAt\" TEXT, \"modifiedAt\" TEXT,"
-                 " \"revision\" INTEGER, \"region\" TEXT, \"amount\" INTEGER, \"note\" TEXT, \"receipt\" BLOB);",
+    sqlite3_exec(files->raw, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536;",
                  nullptr, nullptr, nullptr);
 }
 
@@ -162,6 +169,68 @@ void savesInAutocommit(benchmark::State &state)
     sqlite3_finalize(statement);
 }
 
+// Stored records the update benchmark changes, each held as a form or a list would.
+QList<RecordPointer> storedRecords(int count)
+{
+    QList<RecordPointer> records;
+    files->session->transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            RecordPointer record = files->session->create(sale);
+            record->setStoredValue(SQLiteValue::text(QStringLiteral("region ") + QString::number(i % 40)),
+                                   QStringLiteral("region"));
+            record->setStoredValue(SQLiteValue::integer(i), QStringLiteral("amount"));
+            files->session->save(record);
+            records.append(record);
+        }
+    });
+    return records;
+}
+
+void change(const QList<RecordPointer> &records, int round)
+{
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        records.at(i)->setStoredValue(SQLiteValue::integer(round * 100000 + i), QStringLiteral("amount"));
+        records.at(i)->setStoredValue(SQLiteValue::text(QStringLiteral("note ") + QString::number(round)),
+                                      QStringLiteral("note"));
+        files->session->save(records.at(i));
+    }
+}
+
+qsizetype heapInUse()
+{
+    return qsizetype(mallinfo2().uordblks);
+}
+
+double journalBytes = 0;
+std::pair<double, double> updateTimes;
+
+void updatesInATransaction(benchmark::State &state)
+{
+    constexpr int count = 10000;
+    const QList<RecordPointer> records = storedRecords(count);
+    int round = 0;
+    qsizetype keptBytes = 0;
+    int measured = 0;
+    const auto [transactionSeconds, autocommitSeconds] = brevastol::bench::alternating(
+        state,
+        [&] {
+            files->session->transaction([&] {
+                const qsizetype before = heapInUse();
+                change(records, ++round);
+                keptBytes += heapInUse() - before;
+                ++measured;
+            });
+        },
+        [&] { change(records, ++round); });
+    const double rounds = double(state.iterations());
+    journalBytes = measured ? double(keptBytes) / measured / count : 0;
+    updateTimes = {transactionSeconds * 1e3 / rounds, autocommitSeconds * 1e3 / rounds};
+    state.counters["transaction_ms"] = transactionSeconds * 1e3 / rounds;
+    state.counters["autocommit_ms"] = autocommitSeconds * 1e3 / rounds;
+    state.counters["transaction/autocommit"] = autocommitSeconds > 0 ? transactionSeconds / autocommitSeconds : 0;
+    state.counters["kept_bytes_per_record"] = journalBytes;
+}
+
 void attachment(benchmark::State &state, qsizetype size, const std::string &name)
 {
     StoredFile file;
@@ -214,6 +283,8 @@ int main(int argc, char **argv)
     setUp();
     benchmark::RegisterBenchmark("Save10kInTransaction", savesInATransaction)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Save10kAutocommit", savesInAutocommit)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Update10kTransactionAgainstAutocommit", updatesInATransaction)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Attachment1MB", [](benchmark::State &state) {
         attachment(state, 1'000'000, "1 MB picture, save and load");
     })->Unit(benchmark::kMillisecond);
@@ -225,7 +296,12 @@ int main(int argc, char **argv)
     for (const auto &[name, times] : figures)
         std::printf("  %-30s system %10.3f ms  raw %10.3f ms  system/raw %.2f\n", name.c_str(), times.first,
                     times.second, times.second > 0 ? times.first / times.second : 0);
-    std::printf("Aim: 10k saves in one transaction at most 3 times the raw INSERTs.\n");
+    std::printf("10k updates: in one transaction %.3f ms, in autocommit %.3f ms, transaction/autocommit %.2f\n",
+                updateTimes.first, updateTimes.second, updateTimes.second > 0 ? updateTimes.first / updateTimes.second : 0);
+    std::printf("Heap kept by a transaction per changed record until it ends: %.0f bytes (aim: under 500)\n",
+                journalBytes);
+    std::printf("Aims: 10k saves in one transaction at most 3 times the raw INSERTs; updates inside a transaction "
+                "not slower per record than in autocommit.\n");
     benchmark::Shutdown();
     delete files;
     return 0;

@@ -263,15 +263,20 @@ private:
     friend size_t qHash(const LiveKey &key, size_t seed) noexcept;
     using JoinDescription = RecordStore::Join;
     // What a save or delete inside a transaction changed in a record, to be given back
-    // when the transaction is undone.
+    // when the transaction is undone. A transaction that saves many records keeps one of
+    // these for each until it ends, so it holds only what a save replaces: the names of
+    // the columns to mark changed again (shared with the record's own strings), the
+    // system values of a stored record, and the inline file values (rare).
     struct JournalEntry {
         // Not kept alive: a record nobody holds any more has no state worth giving back.
         std::weak_ptr<BrevastolRecord> record;
         bool wasNew = false;
         bool wasDeleted = false;
-        QSet<QString> changedColumns;
-        QSet<QString> writtenColumns;
-        QHash<QString, SQLiteValue> values;
+        // Changed before the first save of the transaction, or written by one of its saves.
+        QStringList columns;
+        SQLiteValue modifiedAt;
+        SQLiteValue revision;
+        QList<std::pair<QString, SQLiteValue>> files;
     };
 
     static double clockReading();

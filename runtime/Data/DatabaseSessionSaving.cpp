@@ -122,8 +122,12 @@ void DatabaseSession::save(const RecordPointer &pointer)
                 {singularName(table.name)});
     }
     if (m_journaling) {
-        if (const auto entry = m_journal.find(pointer.get()); entry != m_journal.end())
-            entry->writtenColumns.unite(QSet<QString>(written.cbegin(), written.cend()));
+        if (const auto entry = m_journal.find(pointer.get()); entry != m_journal.end()) {
+            for (const QString &column : std::as_const(written)) {
+                if (!entry->columns.contains(column))
+                    entry->columns.append(column);
+            }
+        }
     }
 
     record.isNew = false;
@@ -287,20 +291,22 @@ void DatabaseSession::journalEntry(const RecordPointer &record)
         entry.wasDeleted = record->isDeleted;
         // A new record writes every column and its system columns are empty until its
         // first save, so only a stored record's need keeping (a bulk of new records then
-        // costs little here).
+        // costs little here). Its creation time never changes.
         if (!entry.wasNew) {
-            entry.changedColumns = record->changedColumns;
-            for (const QString &column : {createdAtColumn, modifiedAtColumn, revisionColumn})
-                entry.values.insert(column, record->values.value(column));
+            entry.columns = QStringList(record->changedColumns.cbegin(), record->changedColumns.cend());
+            entry.modifiedAt = record->values.value(modifiedAtColumn);
+            entry.revision = record->values.value(revisionColumn);
         }
-        found = m_journal.insert(record.get(), entry);
+        found = m_journal.insert(record.get(), std::move(entry));
     }
     // The inline file values before they become references to rows that the undo removes.
     if (const auto table = m_tables.constFind(record->tableName()); table != m_tables.constEnd()) {
         for (const Field &field : takingPartFiles(*record, table->table)) {
             const SQLiteValue value = record->values.value(field.name);
-            if (value.kind() == SQLiteValue::Kind::blob && !found->values.contains(field.name))
-                found->values.insert(field.name, value);
+            const bool kept = std::any_of(found->files.cbegin(), found->files.cend(),
+                                          [&](const auto &file) { return file.first == field.name; });
+            if (value.kind() == SQLiteValue::Kind::blob && !kept)
+                found->files.append({field.name, value});
         }
     }
 }
@@ -316,17 +322,21 @@ void DatabaseSession::undoJournal()
         if (entry.wasNew) {
             for (const QString &column : {createdAtColumn, modifiedAtColumn, revisionColumn})
                 record.values.insert(column, SQLiteValue::null());
+        } else {
+            record.values.insert(modifiedAtColumn, entry.modifiedAt);
+            record.values.insert(revisionColumn, entry.revision);
         }
         if (record.isDeleted && !entry.wasDeleted) {
             record.isDeleted = false;
             remember(held);
         }
-        for (auto it = entry.values.cbegin(); it != entry.values.cend(); ++it) {
+        for (const auto &[column, value] : std::as_const(entry.files)) {
             // An edit made after the save stays; only what the save itself put there goes.
-            if (!record.changedColumns.contains(it.key()))
-                record.values.insert(it.key(), it.value());
+            if (!record.changedColumns.contains(column))
+                record.values.insert(column, value);
         }
-        record.changedColumns.unite(entry.changedColumns).unite(entry.writtenColumns);
+        for (const QString &column : std::as_const(entry.columns))
+            record.changedColumns.insert(column);
         record.changedColumns.subtract(Schema::systemFieldNames());
         record.forgetLoadedAttachments();
         record.forgetRelationships();

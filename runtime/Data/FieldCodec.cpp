@@ -8,6 +8,7 @@
 #include "Support/DateParsing.h"
 #include "Support/TextPieces.h"
 
+#include <QDate>
 #include <QDir>
 #include <QLocale>
 #include <charconv>
@@ -86,6 +87,25 @@ std::optional<QDateTime> coerceDate(const QVariant &value)
     default:
         return std::nullopt;
     }
+}
+
+// yyyy-MM-dd of a real day.
+bool isStoredDateText(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return false;
+    const auto number = [&text](qsizetype from, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    return year >= 1 && month >= 1 && day >= 1 && QDate(year, month, day).isValid();
 }
 
 bool isValidTime(const QString &text)
@@ -393,6 +413,10 @@ SQLiteValue FieldCodec::storageValue(const QVariant &value, const Field &field, 
         return SQLiteValue::integer(*units);
     }
     case FieldType::date: {
+        // A valid date already in the stored form (most imported dates) is kept as it is;
+        // parsing it and writing it again would give the same text.
+        if (kind == Kind::text && isStoredDateText(value.toString()))
+            return SQLiteValue::text(value.toString());
         const auto moment = coerceDate(value);
         if (!moment)
             throw refuse(QStringLiteral("a date"));

@@ -270,15 +270,26 @@ void SQLiteRecordStore::insert(const QString &table, const QStringList &columns,
 bool SQLiteRecordStore::update(const QString &table, const QUuid &id, const QStringList &columns,
                                const QList<SQLiteValue> &values)
 {
-    QStringList assignments;
+    // Saves of one table mostly change the same columns (a bulk update, a recomputation):
+    // their statement text is made once.
+    QString key = table;
     for (const QString &column : columns)
-        assignments.append(quoteIdentifier(column) + QStringLiteral(" = ?"));
+        key += QChar(0) + column;
+    auto sql = m_updateStatements.constFind(key);
+    if (sql == m_updateStatements.constEnd()) {
+        QStringList assignments;
+        for (const QString &column : columns)
+            assignments.append(quoteIdentifier(column) + QStringLiteral(" = ?"));
+        if (m_updateStatements.size() >= SQLiteConnection::cachedStatementLimit)
+            m_updateStatements.clear();
+        sql = m_updateStatements.insert(key, QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ")
+                                                 + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                                                 + idColumn + QStringLiteral(" = ?"));
+    }
     QList<SQLiteValue> bound = values;
     bound.append(UUIDStorage::value(id));
     const auto settle = qScopeGuard([this] { settleFiles(); });
-    runKept(QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ")
-                + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + idColumn + QStringLiteral(" = ?"),
-            bound);
+    runKept(*sql, bound);
     return m_connection->changeCount() != 0;
 }
 

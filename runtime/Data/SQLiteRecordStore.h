@@ -97,6 +97,8 @@ private:
         QString sql;
     };
     QHash<QString, Insert> m_insertStatements;
+    // Update statements by table and changed columns, joined by NUL.
+    QHash<QString, QString> m_updateStatements;
 };
 
 } // namespace brevastol

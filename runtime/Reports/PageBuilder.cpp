@@ -15,7 +15,7 @@ bool isShown(const std::optional<ReportBand> &band)
 ReportLayoutEngine::PlacedItem asDesigned(const ReportObject &object, double top, const ReportBand &band)
 {
     ReportLayoutEngine::PlacedItem item;
-    item.object = object;
+    item.object = std::make_shared<const ReportObject>(object);
     item.frame = QRectF(object.x, top + object.y, object.width, object.height);
     item.text = object.text.value_or(QString());
     item.imageAsset = object.assetName;
@@ -65,9 +65,10 @@ void PageBuilder::place(const ReportBand &band, const RecordPointer &record, con
         closePage();
         startPage();
     }
-    for (const ReportObject &object : band.objects) {
+    for (qsizetype index = 0; index < band.objects.size(); ++index) {
+        const ReportObject &object = band.objects.at(index);
         ReportLayoutEngine::PlacedItem item;
-        item.object = object;
+        item.object = engine.sharedObject(band, index);
         item.frame = QRectF(object.x, m_y + object.y, object.width, object.height);
         item.text = engine.text(object, record, totals);
         item.imageAsset = object.assetName;

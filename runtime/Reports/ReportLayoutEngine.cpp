@@ -46,13 +46,40 @@ private:
 
 bool ReportLayoutEngine::PlacedItem::operator==(const PlacedItem &other) const
 {
-    return object.id == other.object.id && frame == other.frame && text == other.text;
+    const bool sameObject = object && other.object ? object->id == other.object->id : object == other.object;
+    return sameObject && frame == other.frame && text == other.text;
 }
 
 ReportLayoutEngine::ReportLayoutEngine(ReportDefinition definition, std::shared_ptr<DatabaseSession> session,
                                        QHash<QString, QByteArray> assets)
     : m_definition(std::move(definition)), m_session(std::move(session)), m_assets(std::move(assets))
 {
+    for (const ReportBand &band : std::as_const(m_definition.bands)) {
+        if (m_sharedObjects.contains(band.id))
+            continue;
+        QList<std::shared_ptr<const ReportObject>> objects;
+        objects.reserve(band.objects.size());
+        for (const ReportObject &object : band.objects) {
+            objects.append(std::make_shared<const ReportObject>(object));
+            m_objectOrigins.insert(objects.last().get(), &object);
+        }
+        m_sharedObjects.insert(band.id, objects);
+    }
+}
+
+std::shared_ptr<const ReportObject> ReportLayoutEngine::sharedObject(const ReportBand &band, qsizetype index) const
+{
+    // A band that is not the definition's own (two bands of one id, say) gets copies.
+    const auto found = m_sharedObjects.constFind(band.id);
+    if (found != m_sharedObjects.constEnd() && index < found->size()) {
+        // The bands handed round share their objects' storage with the definition, so the
+        // same address is the same object; anything else is compared.
+        const std::shared_ptr<const ReportObject> &shared = found->at(index);
+        const ReportObject &object = band.objects.at(index);
+        if (m_objectOrigins.value(shared.get()) == &object || *shared == object)
+            return shared;
+    }
+    return std::make_shared<const ReportObject>(band.objects.at(index));
 }
 
 QList<ReportLayoutEngine::Page> ReportLayoutEngine::layout(const QList<RecordPointer> &records) const
@@ -82,8 +109,8 @@ void ReportLayoutEngine::numberPages(QList<Page> &pages)
     const qint64 count = pages.size();
     for (Page &page : pages) {
         for (PlacedItem &item : page.items) {
-            if (item.object.kind == ReportObjectKind::pageNumber)
-                item.text = pageNumberText(item.object, page.number, count);
+            if (item.object->kind == ReportObjectKind::pageNumber)
+                item.text = pageNumberText(*item.object, page.number, count);
         }
     }
 }
@@ -193,9 +220,10 @@ QList<ReportLayoutEngine::PlacedItem> ReportLayoutEngine::place(const ReportBand
 {
     QList<PlacedItem> items;
     items.reserve(band.objects.size());
-    for (const ReportObject &object : band.objects) {
+    for (qsizetype index = 0; index < band.objects.size(); ++index) {
+        const ReportObject &object = band.objects.at(index);
         PlacedItem item;
-        item.object = object;
+        item.object = sharedObject(band, index);
         item.frame = QRectF(object.x, offset + object.y, object.width, object.height);
         item.text = text(object, record);
         item.imageAsset = object.assetName;
@@ -233,7 +261,7 @@ QList<ReportLayoutEngine::Page> ReportLayoutEngine::labelPages(const QList<Recor
         const double cellX = (grid.cellWidth + grid.horizontalGap) * double(column);
         const double cellY = (grid.cellHeight + grid.verticalGap) * double(row);
         for (PlacedItem &item : place(*detail, ordered.at(index), cellY)) {
-            item.frame.moveLeft(cellX + item.object.x);
+            item.frame.moveLeft(cellX + item.object->x);
             current.items.append(std::move(item));
         }
     }

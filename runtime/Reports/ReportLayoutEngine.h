@@ -31,7 +31,9 @@ public:
     // One object placed on a page. The frame's origin is the top-left corner of the
     // area inside the margins, y growing downwards; its size is the object's own.
     struct PlacedItem {
-        ReportObject object;
+        // Shared with every other placing of the same object: a report of many records
+        // places each detail object once per record.
+        std::shared_ptr<const ReportObject> object;
         QRectF frame;
         QString text;
         std::optional<QString> imageAsset;
@@ -112,6 +114,8 @@ public:
     QList<Page> letterPages(const QList<RecordPointer> &ordered) const;
     // The band's objects for the record (none: null), moved down by the offset.
     QList<PlacedItem> place(const ReportBand &band, const RecordPointer &record, double offset) const;
+    // The object at that index of the band, shared by all its placings.
+    std::shared_ptr<const ReportObject> sharedObject(const ReportBand &band, qsizetype index) const;
 
     // The text an object shows for a record (none: null) with the totals of a footer.
     QString text(const ReportObject &object, const RecordPointer &record, const Totals *totals = nullptr) const;
@@ -128,6 +132,10 @@ private:
     ReportDefinition m_definition;
     std::shared_ptr<DatabaseSession> m_session;
     QHash<QString, QByteArray> m_assets;
+    // The objects of each band of the definition, by band id, made once.
+    QHash<QString, QList<std::shared_ptr<const ReportObject>>> m_sharedObjects;
+    // Where in the definition each shared object was copied from.
+    QHash<const ReportObject *, const ReportObject *> m_objectOrigins;
 };
 
 } // namespace brevastol

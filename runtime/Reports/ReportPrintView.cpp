@@ -90,11 +90,11 @@ void ReportPrintView::drawPage(QPainter &painter, qint64 number) const
 
 void ReportPrintView::drawItem(QPainter &painter, const ReportLayoutEngine::PlacedItem &item, const QRectF &rect) const
 {
-    switch (item.object.kind) {
+    switch (item.object->kind) {
     case ReportObjectKind::image: drawImage(painter, item, rect); return;
     case ReportObjectKind::box:
         painter.save();
-        if (item.object.hasBorder.value_or(true)) {
+        if (item.object->hasBorder.value_or(true)) {
             painter.setPen(QPen(Qt::black, 0.5));
             painter.setBrush(Qt::NoBrush);
         } else {
@@ -108,7 +108,7 @@ void ReportPrintView::drawItem(QPainter &painter, const ReportLayoutEngine::Plac
     case ReportObjectKind::barcode: drawBarcode(painter, item, rect); return;
     case ReportObjectKind::chart:
         if (item.chart)
-            ChartRenderer::draw(painter, *item.chart, rect, std::max(0.8 * item.object.fontSize, 6.0));
+            ChartRenderer::draw(painter, *item.chart, rect, std::max(0.8 * item.object->fontSize, 6.0));
         return;
     case ReportObjectKind::label:
     case ReportObjectKind::field:
@@ -122,16 +122,16 @@ void ReportPrintView::drawText(QPainter &painter, const ReportLayoutEngine::Plac
 {
     if (item.text.isEmpty())
         return;
-    const ObjectStyle style = m_styles.effectiveStyle(item.object, item.bandStyleID);
-    const double size = style.fontSize.value_or(item.object.fontSize);
+    const ObjectStyle style = m_styles.effectiveStyle(*item.object, item.bandStyleID);
+    const double size = style.fontSize.value_or(item.object->fontSize);
     const FontWeight weight = style.fontWeight.value_or(FontWeight::regular);
     const bool bold = weight == FontWeight::semibold || weight == FontWeight::bold;
     const QFont font = ReportPainting::font(painter, size, bold, style.isItalic.value_or(false),
                                             style.fontName.value_or(QString()));
     const QColor color = style.textColor && !style.textColor->isEmpty() ? FormBackground::color(*style.textColor)
                                                                         : QColor(Qt::black);
-    const Qt::Alignment alignment = ReportPainting::horizontal(item.object.alignment) | Qt::AlignTop;
-    if (item.object.kind == ReportObjectKind::mergeText)
+    const Qt::Alignment alignment = ReportPainting::horizontal(item.object->alignment) | Qt::AlignTop;
+    if (item.object->kind == ReportObjectKind::mergeText)
         ReportPainting::drawWrapped(painter, item.text, rect, alignment, font, color);
     else
         ReportPainting::drawLine(painter, item.text, rect, alignment, font, color);
@@ -150,16 +150,16 @@ void ReportPrintView::drawImage(QPainter &painter, const ReportLayoutEngine::Pla
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(placement(QSizeF(image.size()), rect, item.object.scaling), image);
+    painter.drawImage(placement(QSizeF(image.size()), rect, item.object->scaling), image);
     painter.restore();
 }
 
 void ReportPrintView::drawBarcode(QPainter &painter, const ReportLayoutEngine::PlacedItem &item,
                                   const QRectF &rect) const
 {
-    if (!item.object.barcodeKind || item.text.isEmpty())
+    if (!item.object->barcodeKind || item.text.isEmpty())
         return;
-    const std::optional<BarcodeImage> barcode = Barcode::image(item.text, *item.object.barcodeKind, rect.size());
+    const std::optional<BarcodeImage> barcode = Barcode::image(item.text, *item.object->barcodeKind, rect.size());
     if (!barcode)
         return;
     painter.save();

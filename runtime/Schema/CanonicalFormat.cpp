@@ -13,8 +13,36 @@ constexpr qint64 unixEpochJulianDay = 2440588;
 
 QString pad(qint64 number, int width) { return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')); }
 
+// Every save writes one of these, so the usual four-digit years are written digit by digit.
 QString compose(const QDate &day, int hour, int minute, int second, qint64 milliseconds)
 {
+    if (day.year() >= 0 && day.year() <= 9999) {
+        QString text(24, Qt::Uninitialized);
+        QChar *out = text.data();
+        const auto put = [&out](qint64 number, int width) {
+            for (int i = width - 1; i >= 0; --i) {
+                out[i] = QChar(u'0' + int(number % 10));
+                number /= 10;
+            }
+            out += width;
+        };
+        const auto mark = [&out](char16_t c) { *out++ = QChar(c); };
+        put(day.year(), 4);
+        mark(u'-');
+        put(day.month(), 2);
+        mark(u'-');
+        put(day.day(), 2);
+        mark(u'T');
+        put(hour, 2);
+        mark(u':');
+        put(minute, 2);
+        mark(u':');
+        put(second, 2);
+        mark(u'.');
+        put(milliseconds, 3);
+        mark(u'Z');
+        return text;
+    }
     return pad(day.year(), 4) + QLatin1Char('-') + pad(day.month(), 2) + QLatin1Char('-') + pad(day.day(), 2)
         + QLatin1Char('T') + pad(hour, 2) + QLatin1Char(':') + pad(minute, 2) + QLatin1Char(':') + pad(second, 2)
         + QLatin1Char('.') + pad(milliseconds, 3) + QLatin1Char('Z');

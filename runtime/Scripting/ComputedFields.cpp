@@ -102,7 +102,7 @@ void ComputedFields::compute(BrevastolRecord &record, const Table &table)
     }
 }
 
-const ComputedFields::KnownOrder &ComputedFields::known(const Table &table)
+ComputedFields::KnownOrder &ComputedFields::known(const Table &table)
 {
     auto found = m_orders.find(table.name);
     if (found == m_orders.end() || !(found->table == table))
@@ -147,32 +147,45 @@ bool ComputedFields::isBindable(const QString &name)
     return bindable;
 }
 
-QVariant ComputedFields::evaluate(const QString &expression, BrevastolRecord &record, const Table &table,
-                                  const Field &field)
+ScriptValue ComputedFields::expressionFunction(KnownOrder &order, const QString &expression, const Table &table,
+                                               const Field &field)
 {
-    // Every other column reaches the expression through the object __computed, and as a
+    if (const auto made = order.functions.constFind(field.name);
+        made != order.functions.constEnd() && made->first == expression)
+        return made->second;
+    // Every other column reaches the expression through the argument __computed, and as a
     // constant of its own name wherever that name can be one; a column such as
     // "unit price" or "class" is read as __computed["unit price"].
-    QVariantMap columns;
     QString prelude;
-    const QList<Field> columnsOfTable = known(table).columns;
-    for (const Field &column : columnsOfTable) {
-        if (column.name == field.name)
-            continue;
-        const QVariant value = FieldCodec::javaScriptValue(record.storedValue(column.name), column);
-        columns.insert(column.name, value.isValid() ? value : FieldCodec::nullObject());
-        if (isBindable(column.name))
+    for (const Field &column : std::as_const(order.columns)) {
+        if (column.name != field.name && isBindable(column.name))
             prelude += QStringLiteral("const ") + column.name + QStringLiteral(" = __computed.") + column.name
                 + QStringLiteral(";\n");
     }
-    m_script->setGlobal(QVariant(columns), computedGlobal);
     // The closing parenthesis goes on a line of its own, so that an expression ending in
     // a // comment still closes.
-    const QString source = QStringLiteral("(function() {\n") + prelude + QStringLiteral("return (") + expression
-        + QStringLiteral("\n);\n})()");
+    const QString source = QStringLiteral("(function(__computed) {\n") + prelude + QStringLiteral("return (") + expression
+        + QStringLiteral("\n);\n})");
     const QString name = QStringLiteral("computed/") + table.name + QLatin1Char('.') + field.name + QStringLiteral(".js");
+    const ScriptValue function = m_script->evaluate(source, name);
+    order.functions.insert(field.name, {expression, function});
+    return function;
+}
+
+QVariant ComputedFields::evaluate(const QString &expression, BrevastolRecord &record, const Table &table,
+                                  const Field &field)
+{
     try {
-        return m_script->evaluate(source, name).toVariant();
+        KnownOrder &order = known(table);
+        const ScriptValue function = expressionFunction(order, expression, table, field);
+        QVariantMap columns;
+        for (const Field &column : std::as_const(order.columns)) {
+            if (column.name == field.name)
+                continue;
+            const QVariant value = FieldCodec::javaScriptValue(record.storedValue(column.name), column);
+            columns.insert(column.name, value.isValid() ? value : FieldCodec::nullObject());
+        }
+        return m_script->call(function, {QVariant(columns)}).toVariant();
     } catch (const BrevastolError &error) {
         throw BrevastolError(QStringLiteral("“%@” could not be worked out: %@"), {field.name, error.message()}, expression);
     } catch (const ScriptContext::ThrownValue &thrown) {

@@ -3,6 +3,7 @@
 #include "Data/ComputedFieldEngine.h"
 #include "Schema/FieldComputation.h"
 #include "Schema/Table.h"
+#include "Scripting/ScriptValue.h"
 #include "Support/BrevastolError.h"
 
 #include <QHash>
@@ -94,9 +95,13 @@ private:
         Table table;
         std::optional<QList<Field>> order;
         QList<Field> columns;
+        // Each expression made into a function once, by field name with its text: parsing
+        // it again for every record would cost more than the rest of a save.
+        QHash<QString, std::pair<QString, ScriptValue>> functions;
     };
     QHash<QString, KnownOrder> m_orders;
-    const KnownOrder &known(const Table &table);
+    KnownOrder &known(const Table &table);
+    ScriptValue expressionFunction(KnownOrder &order, const QString &expression, const Table &table, const Field &field);
 };
 
 } // namespace brevastol

@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#include <utility>
+
 namespace brevastol {
 
 namespace {
@@ -29,41 +31,60 @@ bool matchesAt(QStringView text, qsizetype at, const QString &character)
 
 } // namespace
 
-QList<DelimitedText::Row> DelimitedText::rows(const QString &text, const TransferOptions &options)
+DelimitedText::Reader::Reader(QStringView text, const TransferOptions &options)
+    : m_text(text),
+      m_delimiter(firstCharacter(options.delimiter, QStringLiteral(","))),
+      m_qualifier(firstCharacter(options.textQualifier))
 {
-    const QStringView view(text);
-    const QString delimiter = firstCharacter(options.delimiter, QStringLiteral(","));
-    const QString qualifier = firstCharacter(options.textQualifier);
-    const qsizetype delimiterLength = delimiter.size();
-    const qsizetype qualifierLength = qualifier.size();
+    m_end = m_text.size();
+    while (m_end > 0 && isLineBreak(m_text.at(m_end - 1)))
+        --m_end;
+}
+
+bool DelimitedText::Reader::next(Row *row)
+{
+    if (m_done)
+        return false;
+    const QStringView view = m_text;
+    const qsizetype end = m_end;
+    const qsizetype delimiterLength = m_delimiter.size();
+    const qsizetype qualifierLength = m_qualifier.size();
     // With single-unit characters, which is nearly always, one comparison per unit does.
     const bool simple = delimiterLength == 1 && qualifierLength <= 1;
-    const QChar delimiterUnit = delimiter.at(0);
-    const QChar qualifierUnit = qualifierLength > 0 ? qualifier.at(0) : QChar();
-
-    qsizetype end = view.size();
-    while (end > 0 && isLineBreak(view.at(end - 1)))
-        --end;
+    const QChar delimiterUnit = m_delimiter.at(0);
+    const QChar qualifierUnit = qualifierLength > 0 ? m_qualifier.at(0) : QChar();
 
     const auto isDelimiterAt = [&](qsizetype i) {
-        return simple ? view.at(i) == delimiterUnit : matchesAt(view, i, delimiter);
+        return simple ? view.at(i) == delimiterUnit : matchesAt(view, i, m_delimiter);
     };
     const auto isQualifierAt = [&](qsizetype i) {
         if (qualifierLength == 0)
             return false;
-        return simple ? view.at(i) == qualifierUnit : matchesAt(view.first(end), i, qualifier);
+        return simple ? view.at(i) == qualifierUnit : matchesAt(view.first(end), i, m_qualifier);
+    };
+    // A counted row only needs to know where its cells start and end.
+    const auto append = [row](QString &cell, QStringView part) {
+        if (row)
+            cell += part;
+    };
+    const auto finishCell = [row](QString &cell) {
+        if (row)
+            row->append(std::exchange(cell, QString()));
     };
 
-    QList<Row> result;
-    Row row;
+    if (row)
+        row->clear();
     QString cell;
+    // Whether the cell at hand holds anything yet; a counted row builds no text to ask.
+    bool cellStarted = false;
     bool inQuotes = false;
-    qsizetype i = 0;
+    qsizetype i = m_at;
     while (i < end) {
         if (inQuotes) {
             if (isQualifierAt(i)) {
                 if (i + qualifierLength < end && isQualifierAt(i + qualifierLength)) {
-                    cell += qualifier;
+                    append(cell, m_qualifier);
+                    cellStarted = true;
                     i += 2 * qualifierLength;
                 } else {
                     inQuotes = false;
@@ -76,40 +97,61 @@ QList<DelimitedText::Row> DelimitedText::rows(const QString &text, const Transfe
             qsizetype run = i + 1;
             while (run < end && !isQualifierAt(run))
                 ++run;
-            cell += view.sliced(i, run - i);
+            append(cell, view.sliced(i, run - i));
+            cellStarted = true;
             i = run;
             continue;
         }
 
-        if (cell.isEmpty() && isQualifierAt(i)) {
+        if (!cellStarted && isQualifierAt(i)) {
             inQuotes = true;
             i += qualifierLength;
             continue;
         }
         if (isDelimiterAt(i)) {
-            row.append(cell);
-            cell.clear();
+            finishCell(cell);
+            cellStarted = false;
             i += delimiterLength;
             continue;
         }
         const QChar c = view.at(i);
         if (isLineBreak(c)) {
-            row.append(cell);
-            cell.clear();
-            result.append(row);
-            row.clear();
-            i += (c == u'\r' && i + 1 < end && view.at(i + 1) == u'\n') ? 2 : 1;
-            continue;
+            finishCell(cell);
+            m_at = i + ((c == u'\r' && i + 1 < end && view.at(i + 1) == u'\n') ? 2 : 1);
+            return true;
         }
         // A qualifier inside a cell that already holds text is an ordinary character.
         qsizetype run = i + 1;
         while (run < end && !isLineBreak(view.at(run)) && !isDelimiterAt(run))
             ++run;
-        cell += view.sliced(i, run - i);
+        append(cell, view.sliced(i, run - i));
+        cellStarted = true;
         i = run;
     }
-    row.append(cell);
-    result.append(row);
+    finishCell(cell);
+    m_at = end;
+    m_done = true;
+    return true;
+}
+
+qsizetype DelimitedText::Reader::count() const
+{
+    Reader counting = *this;
+    counting.m_at = 0;
+    counting.m_done = false;
+    qsizetype rows = 0;
+    while (counting.next(nullptr))
+        ++rows;
+    return rows;
+}
+
+QList<DelimitedText::Row> DelimitedText::rows(const QString &text, const TransferOptions &options)
+{
+    Reader reader(text, options);
+    QList<Row> result;
+    Row row;
+    while (reader.next(&row))
+        result.append(row);
     return result;
 }
 

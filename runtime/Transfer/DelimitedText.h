@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 namespace brevastol {
@@ -22,6 +23,26 @@ using Row = QStringList;
 // Never fails: unbalanced quotes, ragged rows and stray qualifiers give cells, not errors.
 // A quoted cell keeps its characters as written, carriage returns included.
 QList<Row> rows(const QString &text, const TransferOptions &options);
+
+// The same rows one at a time, so that a large file's text is never held again as a list
+// of cells. The text must outlive the reader.
+class Reader {
+public:
+    Reader(QStringView text, const TransferOptions &options);
+    // The next row into `row` (left alone when null, which only counts it); false once
+    // every row has been read.
+    bool next(Row *row);
+    // How many rows there are from the start, whatever has been read so far.
+    qsizetype count() const;
+
+private:
+    QStringView m_text;
+    qsizetype m_end = 0;
+    qsizetype m_at = 0;
+    bool m_done = false;
+    QString m_delimiter;
+    QString m_qualifier;
+};
 QString text(const QList<Row> &rows, const TransferOptions &options);
 // One of ";", ",", a tab and "|", or none.
 std::optional<QString> likelyDelimiter(const QString &text);

@@ -150,6 +150,22 @@ QStringList madeUpColumnNames(qsizetype count)
     return names;
 }
 
+// The column names of delimited text: its header row, which the reader has then read, or
+// names made up for as many cells as the first row has. Answers how many rows of records
+// follow.
+qint64 readColumnNames(DelimitedText::Reader &reader, const QString &text, const TransferOptions &options,
+                       QStringList &names)
+{
+    qint64 rowCount = reader.count();
+    if (options.hasHeaderRow) {
+        if (reader.next(&names))
+            --rowCount;
+    } else if (DelimitedText::Row first; DelimitedText::Reader(text, options).next(&first)) {
+        names = madeUpColumnNames(first.size());
+    }
+    return rowCount;
+}
+
 QString previewText(const SQLiteValue &value)
 {
     if (value.kind() == SQLiteValue::Kind::blob)
@@ -215,11 +231,11 @@ ImportResult TransferEngine::importRecords(const QString &tableName, const QStri
             return !givenProgress || givenProgress(position, count);
         };
     m_session.requireTable(tableName);
-    const QByteArray bytes = TransferFiles::read(path);
+    QByteArray bytes = TransferFiles::read(path);
     switch (options.format) {
     case TransferFormat::text:
     case TransferFormat::csv:
-        return importDelimited(bytes, tableName, options, mapping, onProgress);
+        return importDelimited(std::move(bytes), tableName, options, mapping, onProgress);
     case TransferFormat::json:
         return importJSON(bytes, tableName, options, mapping, onProgress);
     case TransferFormat::xml:
@@ -230,21 +246,19 @@ ImportResult TransferEngine::importRecords(const QString &tableName, const QStri
     return {};
 }
 
-ImportResult TransferEngine::importDelimited(const QByteArray &bytes, const QString &tableName,
+ImportResult TransferEngine::importDelimited(QByteArray bytes, const QString &tableName,
                                              const TransferOptions &options,
                                              const std::optional<QList<ColumnMapping>> &givenMapping,
                                              const Progress &onProgress)
 {
-    QList<DelimitedText::Row> rows = DelimitedText::rows(DelimitedText::decode(bytes, options.encoding), options);
+    // The rows are read one at a time as they are imported: a large file is held once as
+    // text, never again as a list of cells, and its bytes go as soon as they are decoded.
+    const QString text = DelimitedText::decode(bytes, options.encoding);
+    bytes = QByteArray();
+    DelimitedText::Reader reader(text, options);
     QStringList columnNames;
-    qint64 headerLines = 0;
-    if (options.hasHeaderRow) {
-        headerLines = 1;
-        if (!rows.isEmpty())
-            columnNames = rows.takeFirst();
-    } else if (!rows.isEmpty()) {
-        columnNames = madeUpColumnNames(rows.first().size());
-    }
+    const qint64 rowCount = readColumnNames(reader, text, options, columnNames);
+    const qint64 headerLines = options.hasHeaderRow ? 1 : 0;
     const QList<ColumnMapping> mapping = givenMapping ? *givenMapping : suggestMapping(columnNames, tableName);
 
     // The data model does not change during an import: each entry's field is found once.
@@ -264,9 +278,10 @@ ImportResult TransferEngine::importDelimited(const QByteArray &bytes, const QStr
 
     ImportResult result;
     m_session.transaction([&] {
-        runRows(m_session, rows.size(), options, onProgress, result,
+        DelimitedText::Row row;
+        runRows(m_session, rowCount, options, onProgress, result,
                 [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
-                    const QStringList &row = rows.at(position - 1);
+                    reader.next(&row);
                     outcome.line = position + headerLines;
                     outcome.values = row;
                     if (isBlankRow(row))
@@ -489,15 +504,12 @@ TransferEngine::Preview TransferEngine::preview(const QString &path, const Trans
         return preview;
     }
     preview.encoding = options.encoding;
-    QList<DelimitedText::Row> rows = DelimitedText::rows(DelimitedText::decode(bytes, options.encoding), options);
-    if (options.hasHeaderRow) {
-        if (!rows.isEmpty())
-            preview.columnNames = rows.takeFirst();
-    } else if (!rows.isEmpty()) {
-        preview.columnNames = madeUpColumnNames(rows.first().size());
-    }
-    preview.sampleRows = rows.mid(0, qsizetype(std::min<qint64>(samples, rows.size())));
-    preview.totalRows = rows.size();
+    const QString text = DelimitedText::decode(bytes, options.encoding);
+    DelimitedText::Reader reader(text, options);
+    preview.totalRows = readColumnNames(reader, text, options, preview.columnNames);
+    DelimitedText::Row row;
+    while (preview.sampleRows.size() < samples && reader.next(&row))
+        preview.sampleRows.append(row);
     return preview;
 }
 

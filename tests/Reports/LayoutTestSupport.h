@@ -54,7 +54,7 @@ inline QStringList pageSummary(const QList<ReportLayoutEngine::Page> &pages)
     for (const ReportLayoutEngine::Page &page : pages) {
         QStringList items;
         for (const ReportLayoutEngine::PlacedItem &item : page.items)
-            items.append(item.object.id + QLatin1Char('@') + QString::number(item.frame.y()));
+            items.append(item.object->id + QLatin1Char('@') + QString::number(item.frame.y()));
         lines.append(QString::number(page.number) + QStringLiteral(": ") + items.join(QLatin1Char(' ')));
     }
     return lines;
@@ -65,7 +65,7 @@ inline QStringList textsOf(const ReportLayoutEngine::Page &page, const QString &
 {
     QStringList texts;
     for (const ReportLayoutEngine::PlacedItem &item : page.items) {
-        if (item.object.id == id)
+        if (item.object->id == id)
             texts.append(item.text);
     }
     return texts;

@@ -131,7 +131,7 @@ TEST_F(ReportPagesTest, PageFooterSitsAtTheBottomOfEveryPageWithItsNumbers)
     EXPECT_EQ(textsOf(pages.at(2), QStringLiteral("note")), QStringList({"{page} stays"}));
     const ReportLayoutEngine::PlacedItem &footer = pages.at(4).items.at(pages.at(4).items.size() - 2);
     EXPECT_EQ(footer.frame, QRectF(5, 842 - 40 - 60 - 30 + 2, 100, 10));
-    EXPECT_EQ(pages.at(4).items.last().object.id, QStringLiteral("note"));
+    EXPECT_EQ(pages.at(4).items.last().object->id, QStringLiteral("note"));
     for (qsizetype i = 0; i < pages.size(); ++i)
         EXPECT_EQ(pages.at(i).number, i + 1);
 }
@@ -169,7 +169,7 @@ TEST_F(ReportPagesTest, GroupBandsSurroundEachGroupAndTheReportFooterEndsTheRepo
     ASSERT_EQ(pages.size(), 1);
     QStringList texts;
     for (const auto &item : pages.front().items)
-        texts.append(item.object.id + QLatin1Char('=') + item.text);
+        texts.append(item.object->id + QLatin1Char('=') + item.text);
     // The number field has a scale of 2 in the shop data model.
     EXPECT_EQ(texts, QStringList({"gh=a", "row=2", "sum=2.00", "gh=b", "row=1", "row=4", "sum=5.00", "gh=",
                                   "row=8", "sum=8.00", "all=15.00"}));
@@ -179,7 +179,7 @@ TEST_F(ReportPagesTest, GroupBandsSurroundEachGroupAndTheReportFooterEndsTheRepo
     texts.clear();
     const auto plainPages = layout(definition, records);
     for (const auto &item : plainPages.front().items)
-        texts.append(item.object.id + QLatin1Char('=') + item.text);
+        texts.append(item.object->id + QLatin1Char('=') + item.text);
     EXPECT_EQ(texts, QStringList({"gh=b", "row=1", "row=2", "row=4", "row=8", "sum=15.00", "all=15.00"}));
 }
 
@@ -222,7 +222,7 @@ TEST_F(ReportPagesTest, TotalsPerGroupAndReport)
         QStringList texts;
         for (qsizetype i = 0; i < 8; ++i) {
             const auto &item = pages.front().items.at(starts[footerIndex] + i);
-            texts.append(item.object.id + QLatin1Char('=') + item.text);
+            texts.append(item.object->id + QLatin1Char('=') + item.text);
         }
         return texts;
     };
@@ -257,7 +257,7 @@ TEST_F(ReportPagesTest, FootersWithoutDetailRows)
         QStringList result;
         const auto pages = layout(reportOver(orderTable, bands), over);
         for (const auto &item : pages.front().items)
-            result.append(item.object.id + QLatin1Char('=') + item.text);
+            result.append(item.object->id + QLatin1Char('=') + item.text);
         return result;
     };
     // A detail band without objects prints no rows but still adds up.
@@ -286,7 +286,7 @@ TEST_F(ReportPagesTest, ChartsInFootersSummariseTheirRecords)
     ASSERT_EQ(pages.size(), 1);
     QStringList charts;
     for (const auto &item : pages.front().items) {
-        if (item.object.kind != ReportObjectKind::chart)
+        if (item.object->kind != ReportObjectKind::chart)
             continue;
         EXPECT_EQ(item.text, QString());
         ASSERT_TRUE(item.chart.has_value());

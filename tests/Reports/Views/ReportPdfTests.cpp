@@ -154,7 +154,7 @@ TEST_F(ReportPdfTest, AListReportBecomesPagesWithTheirTextsNumbersAndChart)
     const QImage two = rendered(*document, 1);
     const ReportLayoutEngine::PlacedItem *chartItem = nullptr;
     for (const auto &item : pages.at(1).items) {
-        if (item.object.id == QStringLiteral("chart"))
+        if (item.object->id == QStringLiteral("chart"))
             chartItem = &item;
     }
     ASSERT_NE(chartItem, nullptr);
@@ -222,8 +222,8 @@ TEST_F(ReportPdfTest, PicturesAreClippedToTheirRectangleAndMissingOnesLeaveItBla
     ReportObject picture = object(QStringLiteral("picture"), ReportObjectKind::image, QRectF(10, 10, 50, 40));
     picture.scaling = ImageScaling::originalSize;
     ReportObject missing = object(QStringLiteral("missing"), ReportObjectKind::image, QRectF(100, 10, 50, 40));
-    ReportLayoutEngine::PlacedItem item{picture, picture.frame(), QString(), QStringLiteral("red.png"), {}, {}};
-    ReportLayoutEngine::PlacedItem gone{missing, missing.frame(), QString(), QStringLiteral("gone.png"), {}, {}};
+    ReportLayoutEngine::PlacedItem item{std::make_shared<const ReportObject>(picture), picture.frame(), QString(), QStringLiteral("red.png"), {}, {}};
+    ReportLayoutEngine::PlacedItem gone{std::make_shared<const ReportObject>(missing), missing.frame(), QString(), QStringLiteral("gone.png"), {}, {}};
     ReportDefinition definition = orderList();
     const QByteArray pdf = ReportPrinter::pdfData({ReportLayoutEngine::Page{1, {item, gone}}}, definition,
                                                   {{QStringLiteral("red.png"), png}}, StyleSheet::empty());
@@ -250,8 +250,8 @@ TEST_F(ReportPdfTest, BarcodesAreDrawnOnlyWithAKindAndText)
     };
     const QString textValue = QStringLiteral("BREVASTOL-12345");
     const auto document =
-        open(ReportPrinter::pdfData({ReportLayoutEngine::Page{1, {{code, code.frame(), textValue, {}, {}, {}},
-                                                                  {kindless, kindless.frame(), textValue, {}, {}, {}}}}},
+        open(ReportPrinter::pdfData({ReportLayoutEngine::Page{1, {{std::make_shared<const ReportObject>(code), code.frame(), textValue, {}, {}, {}},
+                                                                  {std::make_shared<const ReportObject>(kindless), kindless.frame(), textValue, {}, {}, {}}}}},
                                     orderList(), {}, StyleSheet::empty()));
     const QImage page = rendered(*document, 0);
     EXPECT_GT(dark(page, QRect(36, 36, 120, 60)), 500) << "bars";
