@@ -38,7 +38,7 @@ SavedSearch SearchEditorModel::defaultSearch() const
     SavedSearch::Block block;
     if (const std::optional<Table> found = m_runtime.session().schema().table(m_table)) {
         for (const Field &field : found->fields) {
-            if (field.type == FieldType::image || field.type == FieldType::file)
+            if (!field.type.isTypeable())
                 continue;
             block.rules.append(SavedSearch::Rule(field.name, QueryOperator::contains, SavedSearch::Value::text(QString())));
             break;

@@ -29,6 +29,8 @@ public:
     QString storageClass() const;
 
     bool conversionLosesData(FieldType target) const;
+    // Whether a value of the type can be typed into a cell: pictures and files cannot.
+    constexpr bool isTypeable() const { return m_case != image && m_case != file; }
     // The next type after `current` (wrapping, the current one last) whose display
     // name begins with the typed character, compared lower-cased.
     static std::optional<FieldType> next(FieldType current, const QString &startingWith);

@@ -3,6 +3,7 @@
 #include "Forms/Model/FormMetrics.h"
 #include "Schema/Field.h"
 #include "Schema/Schema.h"
+#include "Schema/Table.h"
 #include "Support/RuntimeText.h"
 
 #include <QSet>
@@ -207,6 +208,71 @@ TEST(FormModel, ListColumnTitlesAndAlignment)
                                              : type == FieldType::boolean ? ObjectAlignment::center : ObjectAlignment::leading;
         EXPECT_EQ(ListColumn::automaticAlignment(field), expected) << type.rawValue().toStdString();
     }
+}
+
+TEST(FormModel, ColumnsForEveryFieldOfATable)
+{
+    const auto field = [](const char *name, FieldType type) {
+        Field made;
+        made.name = QString::fromUtf8(name);
+        made.type = type;
+        return made;
+    };
+    Table table;
+    table.name = QStringLiteral("Task");
+    // A user field named like a system column is listed once, as the system column.
+    table.fields = {field("title", FieldType::text), field("revision", FieldType::text), field("active", FieldType::boolean),
+                    field("photo", FieldType::image), field("due", FieldType::date), field("price", FieldType::amount)};
+    const Schema schema;
+
+    struct Expected {
+        const char *path;
+        double width;
+        ObjectAlignment alignment;
+        bool editable;
+    };
+    const Expected expected[] = {
+        {"id", 130, ObjectAlignment::leading, false},        {"createdAt", 150, ObjectAlignment::leading, false},
+        {"modifiedAt", 150, ObjectAlignment::leading, false}, {"revision", 110, ObjectAlignment::trailing, false},
+        {"title", 180, ObjectAlignment::leading, true},       {"active", 70, ObjectAlignment::center, true},
+        {"photo", 190, ObjectAlignment::leading, true},       {"due", 100, ObjectAlignment::leading, true},
+        {"price", 110, ObjectAlignment::trailing, true},
+    };
+    const QList<ListColumn> editable = ListColumn::everyField(table, schema, true);
+    const QList<ListColumn> readOnly = ListColumn::everyField(table, schema, false);
+    ASSERT_EQ(editable.size(), std::size(expected));
+    ASSERT_EQ(readOnly.size(), std::size(expected));
+    QSet<QString> ids;
+    for (qsizetype index = 0; index < editable.size(); ++index) {
+        const ListColumn &column = editable.at(index);
+        const Expected &want = expected[index];
+        EXPECT_EQ(column.path, QString::fromUtf8(want.path));
+        EXPECT_EQ(column.title, ListColumn::defaultTitle(column.path));
+        EXPECT_EQ(column.width, want.width) << want.path;
+        EXPECT_EQ(column.alignment, want.alignment) << want.path;
+        EXPECT_EQ(column.isEditable, want.editable) << want.path;
+        EXPECT_FALSE(column.summary);
+        EXPECT_FALSE(column.backgroundColor);
+        EXPECT_EQ(column.id, column.id.toLower());
+        EXPECT_EQ(readOnly.at(index).isEditable, false) << want.path;
+        ids.insert(column.id);
+        ids.insert(readOnly.at(index).id);
+    }
+    EXPECT_EQ(ids.size(), 2 * editable.size()) << "every column has a fresh id";
+
+    // A link table lists only its own fields.
+    Table link;
+    link.name = QStringLiteral("Task_Tag");
+    link.managedByRelationship = QStringLiteral("tags");
+    link.fields = {field("taskId", FieldType::uuid), field("tagId", FieldType::uuid)};
+    const QList<ListColumn> linkColumns = ListColumn::everyField(link, schema, true);
+    ASSERT_EQ(linkColumns.size(), 2);
+    EXPECT_EQ(linkColumns.at(0).path, QStringLiteral("taskId"));
+    EXPECT_EQ(linkColumns.at(1).width, 130);
+    EXPECT_TRUE(ListColumn::everyField(Table{}, schema, true).size() == 4) << "an ordinary table always has its system columns";
+
+    for (const FieldType type : FieldType::allCases())
+        EXPECT_EQ(type.isTypeable(), type != FieldType::image && type != FieldType::file) << type.rawValue().toStdString();
 }
 
 TEST(FormModel, RowActionScriptFiles)

@@ -3,6 +3,9 @@
 #include "Forms/Model/FormReading.h"
 #include "Schema/Field.h"
 #include "Schema/OptionalText.h"
+#include "Schema/Schema.h"
+
+#include <QUuid>
 
 namespace brevastol {
 
@@ -37,6 +40,41 @@ QString ListColumn::defaultTitle(const QString &path)
     const char32_t first = all.first();
     const QString firstText = QString::fromUcs4(&first, 1);
     return firstText.toUpper() + words.mid(firstText.size());
+}
+
+QList<ListColumn> ListColumn::everyField(const Table &table, const Schema &, bool editable)
+{
+    const auto layout = [](FieldType type) -> std::pair<double, ObjectAlignment> {
+        switch (type) {
+        case FieldType::text:
+            return {180, ObjectAlignment::leading};
+        case FieldType::integer:
+        case FieldType::decimal:
+        case FieldType::amount:
+            return {110, ObjectAlignment::trailing};
+        case FieldType::date:
+        case FieldType::time:
+            return {100, ObjectAlignment::leading};
+        case FieldType::timestamp:
+            return {150, ObjectAlignment::leading};
+        case FieldType::boolean:
+            return {70, ObjectAlignment::center};
+        case FieldType::image:
+        case FieldType::file:
+            return {190, ObjectAlignment::leading};
+        case FieldType::uuid:
+            return {130, ObjectAlignment::leading};
+        }
+        return {180, ObjectAlignment::leading};
+    };
+    QList<ListColumn> columns;
+    for (const Field &field : Schema::allColumns(table)) {
+        const auto [width, alignment] = layout(field.type);
+        columns.append(ListColumn(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), field.name,
+                                  std::nullopt, width, std::nullopt, alignment,
+                                  editable && !Schema::systemFieldNames().contains(field.name)));
+    }
+    return columns;
 }
 
 ObjectAlignment ListColumn::automaticAlignment(const std::optional<Field> &field)

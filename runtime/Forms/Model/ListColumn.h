@@ -4,6 +4,7 @@
 #include "Forms/Model/ObjectAlignment.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,8 @@ namespace brevastol {
 
 class JsonReader;
 struct Field;
+class Schema;
+struct Table;
 
 // One column of a list object, of a record field's search results and list sheet,
 // and of the record table view.
@@ -39,6 +42,10 @@ struct ListColumn {
     static QString defaultTitle(const QString &path);
     // trailing for numbers, centre for yes/no, leading for everything else and for no field.
     static ObjectAlignment automaticAlignment(const std::optional<Field> &field);
+    // One column for every stored column of a table, the system columns first, each with a
+    // fresh id, its width and alignment by the field's type; system columns are never
+    // editable. The columns come from the table alone.
+    static QList<ListColumn> everyField(const Table &table, const Schema &schema, bool editable);
 
     bool operator==(const ListColumn &) const = default;
     QJsonObject toJson() const;
