@@ -483,6 +483,32 @@ TEST_F(TransferEngineTest, ACancelledTokenTakesBackTheWholeImportAndIsNoRowsProb
     EXPECT_FALSE(session->connection().isInsideTransaction());
 }
 
+TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
+{
+    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    QByteArray rows = "name\n";
+    for (int index = 0; index < 12000; ++index)
+        rows += "Person " + QByteArray::number(index) + " of a file longer than the chunks it is read in\n";
+    const QString path = database.filePath(QStringLiteral("people.csv"));
+    // The rows are counted before the first one is imported; the file is rewritten after.
+    for (const QByteArray &changed : {rows.left(rows.size() / 2), rows + "Someone else\n"}) {
+        database.writeFile(QStringLiteral("people.csv"), rows);
+        try {
+            engine.importRecords(people, path, TransferOptions(), std::nullopt, [&](qint64 position, qint64 count) {
+                EXPECT_EQ(count, 12000);
+                if (position == 1)
+                    database.writeFile(QStringLiteral("people.csv"), changed);
+                return true;
+            });
+            ADD_FAILURE() << "a changed file was imported";
+        } catch (const BrevastolError &error) {
+            EXPECT_EQ(error.englishMessage(), QStringLiteral("“") + path + QStringLiteral("” changed while it was being imported, so nothing was imported. Import it again once nothing else is writing to it."));
+        }
+        EXPECT_EQ(countOf(*session, people), 1) << "the table is as it was";
+        EXPECT_FALSE(session->connection().isInsideTransaction());
+    }
+}
+
 TEST_F(TransferEngineTest, UnreadableSourcesFailBeforeTheDatabaseIsTouched)
 {
     const QString missing = database.filePath(QStringLiteral("missing.csv"));
