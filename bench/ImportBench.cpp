@@ -163,15 +163,20 @@ public:
     {
         malloc_trim(0);
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-            throw std::runtime_error("cannot reset the peak of resident memory");
+        m_measured = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
         clear.close();
         m_start = statusKilobytes("VmRSS");
     }
-    double peakGrowthMegabytes() const { return double(statusKilobytes("VmHWM") - m_start) / 1024; }
+    // Negative where the kernel does not let the peak be reset: it would then show the
+    // making of the test files instead.
+    double peakGrowthMegabytes() const
+    {
+        return m_measured ? double(statusKilobytes("VmHWM") - m_start) / 1024 : -1;
+    }
 
 private:
     qint64 m_start = 0;
+    bool m_measured = false;
 };
 
 // Opens a session over the fresh file and imports the CSV file; answers the seconds.
@@ -250,7 +255,7 @@ void importCsv(benchmark::State &state, bool keyed)
 void importScaling(benchmark::State &state)
 {
     const QString path = setup->folder.filePath(QStringLiteral("scaling.sqlite"));
-    double smallPeak = 0, largePeak = 0;
+    double smallPeak = -1, largePeak = -1;
     const auto seconds = alternatingRuns(
         state,
         [&] {
@@ -303,7 +308,7 @@ int main(int argc, char **argv)
         if (const auto ratio = counters.find("400k/100k"); ratio != counters.end())
             std::printf("%s: 400k rows take %.2fx the 100k rows (aim: at most 4.5)\n", name.c_str(), ratio->second);
         if (const auto small = counters.find("100k_peak_MB"), large = counters.find("400k_peak_MB");
-            small != counters.end() && large != counters.end())
+            small != counters.end() && large != counters.end() && small->second >= 0 && large->second >= 0)
             std::printf("%s: resident memory rose by %.1f MB for 100k rows and %.1f MB for 400k rows\n", name.c_str(),
                         small->second, large->second);
     }

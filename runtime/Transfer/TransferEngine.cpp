@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
+#include "Data/RecordInserter.h"
 #include "Data/Query.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
@@ -33,10 +34,8 @@ struct RowOutcome {
 // The row procedure shared by every format. `fetch` brings the row at a position from
 // its source; it fails the whole import, as the file changing underneath it would. The
 // body answers nothing for a skipped row, true for a record found by its key and false
-// for a new one; it throws for a failed row. Each row runs inside a savepoint of the
-// import's transaction, so that a row that fails after part of it reached the database
-// (a hook refusing after the insert) leaves nothing of itself behind while the other
-// rows stay. A cancellation is no row's problem: it takes back the whole import.
+// for a new one; it throws for a failed row, and leaves nothing of it behind (see
+// inSavepoint). A cancellation is no row's problem: it takes back the whole import.
 template <typename Fetch, typename Body>
 void runRows(DatabaseSession &session, qint64 count, const TransferOptions &options,
              const TransferEngine::Progress &onProgress, ImportResult &result, Fetch &&fetch, Body &&body)
@@ -49,7 +48,7 @@ void runRows(DatabaseSession &session, qint64 count, const TransferOptions &opti
         RowOutcome outcome;
         std::optional<bool> updated;
         try {
-            session.savepoint([&] { updated = body(position, outcome); });
+            updated = body(position, outcome);
         } catch (const OperationCancelled &) {
             throw;
         } catch (const BrevastolError &error) {
@@ -67,6 +66,17 @@ void runRows(DatabaseSession &session, qint64 count, const TransferOptions &opti
         else
             ++result.importedCount;
     }
+}
+
+// Runs a row's body inside a savepoint of the import's transaction, so that a row that
+// fails after part of it reached the database (a hook refusing after the insert) leaves
+// nothing of itself behind while the other rows stay.
+template <typename Body>
+std::optional<bool> inSavepoint(DatabaseSession &session, Body &&body)
+{
+    std::optional<bool> answer;
+    session.savepoint([&] { answer = body(); });
+    return answer;
 }
 
 // For the formats whose rows are all at hand already.
@@ -288,14 +298,30 @@ ImportResult TransferEngine::importDelimited(const QString &path, const QString 
         QString fieldName;
         Field field;
         std::optional<QString> dateFormat;
+        // Where the value goes in a row written straight by the inserter.
+        std::optional<qsizetype> position;
     };
+    // New records go straight in as rows when their saves would do nothing but write them;
+    // a value for a system field leaves it to the save what to keep of it.
+    std::unique_ptr<RecordInserter> inserter = RecordInserter::make(m_session, tableName);
     QList<Target> targets;
     for (const ColumnMapping &entry : mapping) {
         if (!entry.fieldName)
             continue;
-        if (const auto field = m_session.schema().storedField(tableName, *entry.fieldName))
-            targets.append({entry.columnIndex, *entry.fieldName, *field, entry.sourceDateFormat});
+        const auto field = m_session.schema().storedField(tableName, *entry.fieldName);
+        if (!field)
+            continue;
+        if (Schema::systemFieldNames().contains(field->name))
+            inserter.reset();
+        targets.append({entry.columnIndex, *entry.fieldName, *field, entry.sourceDateFormat,
+                        inserter ? inserter->position(*entry.fieldName) : std::nullopt});
     }
+    const auto cellValue = [&](const Target &target, const QString &cell) {
+        return cell.isEmpty() ? SQLiteValue::null() : CellParsing::parse(cell, target.field, tableName, target.dateFormat);
+    };
+    const auto inRow = [](const Target &target, const DelimitedText::Row &row) {
+        return target.columnIndex >= 0 && target.columnIndex < row.size();
+    };
 
     ImportResult result;
     m_session.transaction([&] {
@@ -311,22 +337,32 @@ ImportResult TransferEngine::importDelimited(const QString &path, const QString 
                     if (isBlankRow(row))
                         return std::nullopt;
                     RecordPointer record = matchingRecord(tableName, row, mapping, options.keyField);
+                    // One statement writes the row or fails whole: it needs no savepoint.
+                    if (!record && inserter) {
+                        QList<SQLiteValue> values = inserter->emptyRow();
+                        for (const Target &target : std::as_const(targets)) {
+                            if (!inRow(target, row))
+                                continue;
+                            SQLiteValue value = cellValue(target, row.at(target.columnIndex));
+                            if (target.position)
+                                values[*target.position] = std::move(value);
+                        }
+                        inserter->insert(values);
+                        return false;
+                    }
                     const bool found = record != nullptr;
                     if (found)
                         outcome.matched = record;
-                    else
-                        record = m_session.create(tableName);
-                    for (const Target &target : std::as_const(targets)) {
-                        if (target.columnIndex < 0 || target.columnIndex >= row.size())
-                            continue;
-                        const QString &cell = row.at(target.columnIndex);
-                        record->setStoredValue(cell.isEmpty() ? SQLiteValue::null()
-                                                              : CellParsing::parse(cell, target.field, tableName,
-                                                                                   target.dateFormat),
-                                               target.fieldName);
-                    }
-                    m_session.save(record);
-                    return found;
+                    return inSavepoint(m_session, [&]() -> std::optional<bool> {
+                        if (!record)
+                            record = m_session.create(tableName);
+                        for (const Target &target : std::as_const(targets)) {
+                            if (inRow(target, row))
+                                record->setStoredValue(cellValue(target, row.at(target.columnIndex)), target.fieldName);
+                        }
+                        m_session.save(record);
+                        return found;
+                    });
                 });
         if (reader.next(nullptr))
             changedWhileImporting(path);
@@ -351,41 +387,43 @@ ImportResult TransferEngine::importJSON(const QByteArray &bytes, const QString &
     ImportResult result;
     m_session.transaction([&] {
         runRows(m_session, records.size(), options, onProgress, result, rowAtHand,
-                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
-                    outcome.line = position;
-                    const QJsonObject object = records.at(position - 1).toObject();
-                    RecordPointer record = m_session.create(tableName);
-                    for (auto it = object.begin(); it != object.end(); ++it) {
-                        QString target = it.key();
-                        std::optional<QString> dateFormat;
-                        if (mapping) {
-                            const auto entry = byColumn.constFind(it.key());
-                            if (entry == byColumn.constEnd() || !entry->fieldName)
+                [&](qint64 position, RowOutcome &outcome) {
+                    return inSavepoint(m_session, [&]() -> std::optional<bool> {
+                        outcome.line = position;
+                        const QJsonObject object = records.at(position - 1).toObject();
+                        RecordPointer record = m_session.create(tableName);
+                        for (auto it = object.begin(); it != object.end(); ++it) {
+                            QString target = it.key();
+                            std::optional<QString> dateFormat;
+                            if (mapping) {
+                                const auto entry = byColumn.constFind(it.key());
+                                if (entry == byColumn.constEnd() || !entry->fieldName)
+                                    continue;
+                                target = *entry->fieldName;
+                                dateFormat = entry->sourceDateFormat;
+                            }
+                            if (Schema::systemFieldNames().contains(target))
                                 continue;
-                            target = *entry->fieldName;
-                            dateFormat = entry->sourceDateFormat;
+                            const auto field = schema.storedField(tableName, target);
+                            if (!field)
+                                continue;
+                            SQLiteValue value;
+                            if (dateFormat && it.value().isString()) {
+                                const QString text = it.value().toString();
+                                value = text.isEmpty() ? SQLiteValue::null()
+                                                       : CellParsing::parse(text, *field, tableName, dateFormat);
+                            } else if (it.value().isString() && readsLeniently(field->type)) {
+                                const QString text = it.value().toString();
+                                value = text.isEmpty() ? SQLiteValue::null() : CellParsing::parse(text, *field, tableName);
+                            } else {
+                                value = FieldCodec::storageValue(scriptValue(it.value()), *field, tableName,
+                                                                 FieldCodec::ValueSource::elsewhere);
+                            }
+                            record->setStoredValue(value, target);
                         }
-                        if (Schema::systemFieldNames().contains(target))
-                            continue;
-                        const auto field = schema.storedField(tableName, target);
-                        if (!field)
-                            continue;
-                        SQLiteValue value;
-                        if (dateFormat && it.value().isString()) {
-                            const QString text = it.value().toString();
-                            value = text.isEmpty() ? SQLiteValue::null()
-                                                   : CellParsing::parse(text, *field, tableName, dateFormat);
-                        } else if (it.value().isString() && readsLeniently(field->type)) {
-                            const QString text = it.value().toString();
-                            value = text.isEmpty() ? SQLiteValue::null() : CellParsing::parse(text, *field, tableName);
-                        } else {
-                            value = FieldCodec::storageValue(scriptValue(it.value()), *field, tableName,
-                                                             FieldCodec::ValueSource::elsewhere);
-                        }
-                        record->setStoredValue(value, target);
-                    }
-                    m_session.save(record);
-                    return false;
+                        m_session.save(record);
+                        return false;
+                    });
                 });
     });
     return result;
@@ -399,23 +437,25 @@ ImportResult TransferEngine::importXML(const QByteArray &bytes, const QString &t
     ImportResult result;
     m_session.transaction([&] {
         runRows(m_session, root.children.size(), options, onProgress, result, rowAtHand,
-                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
-                    outcome.line = position;
-                    const XMLToolkit::Element &row = root.children.at(position - 1);
-                    RecordPointer record = m_session.create(tableName);
-                    for (const XMLToolkit::Element &cell : row.children) {
-                        if (Schema::systemFieldNames().contains(cell.name))
-                            continue;
-                        const auto field = schema.storedField(tableName, cell.name);
-                        if (!field)
-                            continue;
-                        record->setStoredValue(cell.text.isEmpty()
-                                                   ? SQLiteValue::null()
-                                                   : CellParsing::parse(cell.text, *field, tableName),
-                                               cell.name);
-                    }
-                    m_session.save(record);
-                    return false;
+                [&](qint64 position, RowOutcome &outcome) {
+                    return inSavepoint(m_session, [&]() -> std::optional<bool> {
+                        outcome.line = position;
+                        const XMLToolkit::Element &row = root.children.at(position - 1);
+                        RecordPointer record = m_session.create(tableName);
+                        for (const XMLToolkit::Element &cell : row.children) {
+                            if (Schema::systemFieldNames().contains(cell.name))
+                                continue;
+                            const auto field = schema.storedField(tableName, cell.name);
+                            if (!field)
+                                continue;
+                            record->setStoredValue(cell.text.isEmpty()
+                                                       ? SQLiteValue::null()
+                                                       : CellParsing::parse(cell.text, *field, tableName),
+                                                   cell.name);
+                        }
+                        m_session.save(record);
+                        return false;
+                    });
                 });
     });
     return result;
@@ -441,23 +481,25 @@ ImportResult TransferEngine::importSQL(const QByteArray &bytes, const QString &t
     const Schema &schema = m_session.schema();
     m_session.transaction([&] {
         runRows(m_session, statements.size(), options, onProgress, result, rowAtHand,
-                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
-                    const SQLDump::Statement &statement = statements.at(position - 1);
-                    outcome.line = statement.line;
-                    RecordPointer record = matchingRecord(statement, tableName, options.keyField);
-                    const bool found = record != nullptr;
-                    if (found)
-                        outcome.matched = record;
-                    else
-                        record = m_session.create(tableName);
-                    for (qsizetype i = 0; i < statement.columns.size() && i < statement.values.size(); ++i) {
-                        const QString &column = statement.columns.at(i);
-                        if (Schema::systemFieldNames().contains(column) || !schema.storedField(tableName, column))
-                            continue;
-                        record->setStoredValue(statement.values.at(i), column);
-                    }
-                    m_session.save(record);
-                    return found;
+                [&](qint64 position, RowOutcome &outcome) {
+                    return inSavepoint(m_session, [&]() -> std::optional<bool> {
+                        const SQLDump::Statement &statement = statements.at(position - 1);
+                        outcome.line = statement.line;
+                        RecordPointer record = matchingRecord(statement, tableName, options.keyField);
+                        const bool found = record != nullptr;
+                        if (found)
+                            outcome.matched = record;
+                        else
+                            record = m_session.create(tableName);
+                        for (qsizetype i = 0; i < statement.columns.size() && i < statement.values.size(); ++i) {
+                            const QString &column = statement.columns.at(i);
+                            if (Schema::systemFieldNames().contains(column) || !schema.storedField(tableName, column))
+                                continue;
+                            record->setStoredValue(statement.values.at(i), column);
+                        }
+                        m_session.save(record);
+                        return found;
+                    });
                 });
     });
     return result;
