@@ -7,7 +7,9 @@
 // reading and decoding the file. Both files use the session's durability (WAL,
 // synchronous NORMAL). Preparing the empty database is outside the timing for both.
 // Counters: ours_ms, shell_ms and ours/shell; the aim is at most 3. A second benchmark
-// imports 100,000 and 400,000 rows in the same run (the aim: at most 4.5 times as long).
+// imports 100,000 and 400,000 rows in the same run (the aim: at most 4.5 times as long)
+// and reports how far each import raised the program's resident memory above what it
+// held before (the aim: the same for both, whatever the row count).
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
@@ -22,7 +24,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -138,9 +142,47 @@ void importShell(const QString &path, bool indexedKey)
               command + setup->csvPath + QStringLiteral(" t")});
 }
 
-// Opens a session over the fresh file and imports the CSV file; answers the seconds.
-double importOurs(const QString &path, const QString &csvPath, int rows, bool keyed)
+qint64 statusKilobytes(const QByteArray &key)
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// How far the resident memory rose above where it stood when the watch was made. Memory
+// freed earlier is handed back first, so that it cannot hide the growth by being reused,
+// and the kernel's peak is reset.
+class MemoryWatch {
+public:
+    MemoryWatch()
+    {
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        m_measured = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        m_start = statusKilobytes("VmRSS");
+    }
+    // Negative where the kernel does not let the peak be reset: it would then show the
+    // making of the test files instead.
+    double peakGrowthMegabytes() const
+    {
+        return m_measured ? double(statusKilobytes("VmHWM") - m_start) / 1024 : -1;
+    }
+
+private:
+    qint64 m_start = 0;
+    bool m_measured = false;
+};
+
+// Opens a session over the fresh file and imports the CSV file; answers the seconds.
+double importOurs(const QString &path, const QString &csvPath, int rows, bool keyed, double *peakMegabytes = nullptr)
+{
+    const MemoryWatch memory;
     TransferOptions options;
     if (keyed)
         options.keyField = QStringLiteral("email");
@@ -150,6 +192,8 @@ double importOurs(const QString &path, const QString &csvPath, int rows, bool ke
     const ImportResult result = TransferEngine(*session).importRecords(QStringLiteral("people"), csvPath, options);
     session.reset();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    if (peakMegabytes)
+        *peakMegabytes = std::max(*peakMegabytes, memory.peakGrowthMegabytes());
     if (result.importedCount != rows || result.hasProblems())
         throw std::runtime_error("rows lost: " + result.summary().toStdString());
     return seconds;
@@ -211,15 +255,16 @@ void importCsv(benchmark::State &state, bool keyed)
 void importScaling(benchmark::State &state)
 {
     const QString path = setup->folder.filePath(QStringLiteral("scaling.sqlite"));
+    double smallPeak = -1, largePeak = -1;
     const auto seconds = alternatingRuns(
         state,
         [&] {
             freshDatabase(path, false);
-            return importOurs(path, setup->csvPath, rowCount, false);
+            return importOurs(path, setup->csvPath, rowCount, false, &smallPeak);
         },
         [&] {
             freshDatabase(path, false);
-            return importOurs(path, setup->largeCsvPath, largeRowCount, false);
+            return importOurs(path, setup->largeCsvPath, largeRowCount, false, &largePeak);
         });
     if (!seconds)
         return;
@@ -227,6 +272,8 @@ void importScaling(benchmark::State &state)
     state.counters["100k_ms"] = smallSeconds * 1e3;
     state.counters["400k_ms"] = largeSeconds * 1e3;
     state.counters["400k/100k"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+    state.counters["100k_peak_MB"] = smallPeak;
+    state.counters["400k_peak_MB"] = largePeak;
 }
 
 } // namespace
@@ -260,6 +307,10 @@ int main(int argc, char **argv)
             std::printf("%s: %.2fx the sqlite3 shell (aim: at most 3)\n", name.c_str(), ratio->second);
         if (const auto ratio = counters.find("400k/100k"); ratio != counters.end())
             std::printf("%s: 400k rows take %.2fx the 100k rows (aim: at most 4.5)\n", name.c_str(), ratio->second);
+        if (const auto small = counters.find("100k_peak_MB"), large = counters.find("400k_peak_MB");
+            small != counters.end() && large != counters.end() && small->second >= 0 && large->second >= 0)
+            std::printf("%s: resident memory rose by %.1f MB for 100k rows and %.1f MB for 400k rows\n", name.c_str(),
+                        small->second, large->second);
     }
     benchmark::Shutdown();
     delete setup;

@@ -254,6 +254,7 @@ protected:
 
 private:
     friend class DatabaseOpening;
+    friend class RecordInserter;
 
     struct LiveKey {
         QString tableName;
@@ -286,6 +287,9 @@ private:
     std::weak_ptr<RecordSession> weakSelf();
 
     void validate(BrevastolRecord &record, const Table &table);
+    // The refusals of validate, shared with the rows a RecordInserter writes.
+    [[noreturn]] static void refuseMissingRequired(const Field &field, const Table &table);
+    void refuseUnsavedParent(const SQLiteValue &reference, const Relationship &relationship, const Table &table);
     bool storedColumnIsFilled(const BrevastolRecord &record, const QString &column);
     void requireSaved(const BrevastolRecord &first, const BrevastolRecord &second, const QString &action) const;
     QList<Field> takingPartFiles(const BrevastolRecord &record, const Table &table) const;

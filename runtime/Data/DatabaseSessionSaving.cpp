@@ -155,25 +155,36 @@ void DatabaseSession::validate(BrevastolRecord &record, const Table &table)
         if (held == record.values.constEnd() && holdsFiles(field) && !record.isNew
             && storedColumnIsFilled(record, field.name))
             continue;
-        const QString sentence = QStringLiteral("“") + field.name + QStringLiteral("” is required, so this ")
-            + singularName(table.name) + QStringLiteral(" cannot be saved without it.");
-        throw BrevastolError(sentence);
+        refuseMissingRequired(field, table);
     }
     for (const Relationship &relationship : m_schema.relationships) {
         if (relationship.kind != Relationship::Kind::oneToMany || relationship.tableB != table.name
             || !relationship.foreignKeyField)
             continue;
-        const auto id = referencedId(record.values.value(*relationship.foreignKeyField));
-        if (!id)
-            continue;
-        const RecordPointer parent = liveRecord(relationship.tableA, *id);
-        if (parent && parent->isNew) {
-            const QString parentName = singularName(relationship.tableA);
-            const QString sentence = QStringLiteral("This ") + singularName(table.name) + QStringLiteral(" refers to a ")
-                + parentName + QStringLiteral(" that has not been saved yet. Save the ") + parentName
-                + QStringLiteral(" first, then this one.");
-            throw BrevastolError(sentence);
-        }
+        refuseUnsavedParent(record.values.value(*relationship.foreignKeyField), relationship, table);
+    }
+}
+
+void DatabaseSession::refuseMissingRequired(const Field &field, const Table &table)
+{
+    const QString sentence = QStringLiteral("“") + field.name + QStringLiteral("” is required, so this ")
+        + singularName(table.name) + QStringLiteral(" cannot be saved without it.");
+    throw BrevastolError(sentence);
+}
+
+void DatabaseSession::refuseUnsavedParent(const SQLiteValue &reference, const Relationship &relationship,
+                                          const Table &table)
+{
+    const auto id = referencedId(reference);
+    if (!id)
+        return;
+    const RecordPointer parent = liveRecord(relationship.tableA, *id);
+    if (parent && parent->isNew) {
+        const QString parentName = singularName(relationship.tableA);
+        const QString sentence = QStringLiteral("This ") + singularName(table.name) + QStringLiteral(" refers to a ")
+            + parentName + QStringLiteral(" that has not been saved yet. Save the ") + parentName
+            + QStringLiteral(" first, then this one.");
+        throw BrevastolError(sentence);
     }
 }
 
@@ -297,6 +308,12 @@ void DatabaseSession::journalEntry(const RecordPointer &record)
             entry.modifiedAt = record->values.value(modifiedAtColumn);
             entry.revision = record->values.value(revisionColumn);
         }
+        // A bulk of saves (an import's) mostly journals records that nobody holds any more;
+        // their entries have nothing to give back, and each would keep its record's memory.
+        // Looking for them whenever the journal reaches twice the size costs little per save.
+        const qsizetype size = m_journal.size();
+        if (size >= 4096 && (size & (size - 1)) == 0)
+            m_journal.removeIf([](const auto &held) { return held.value().record.expired(); });
         found = m_journal.insert(record.get(), std::move(entry));
     }
     // The inline file values before they become references to rows that the undo removes.

@@ -43,9 +43,9 @@ Converter strictConverter(const char *name)
     return converter;
 }
 
-bool isValidUtf8(const QByteArray &bytes)
+bool isValidUtf8(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p < end) {
         const unsigned char lead = *p;
@@ -82,7 +82,68 @@ bool isValidUtf8(const QByteArray &bytes)
     return true;
 }
 
+// How many bytes at the end of the piece begin a character that the piece does not finish.
+qsizetype unfinishedUtf8(QByteArrayView bytes)
+{
+    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes.at(bytes.size() - back));
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 } // namespace
+
+struct TransferEncodings::Decoder::Converter {
+    brevastol::Converter converter;
+};
+
+TransferEncodings::Decoder::Decoder(TransferEncoding encoding) : m_encoding(encoding)
+{
+    if (encoding != TransferEncoding::utf8 && encoding != TransferEncoding::utf8WithBOM)
+        m_converter = std::make_unique<Converter>(Converter{strictConverter(encoding.stringEncoding())});
+}
+
+TransferEncodings::Decoder::~Decoder() = default;
+
+std::optional<QString> TransferEncodings::Decoder::decode(QByteArrayView bytes, bool last)
+{
+    if (!m_converter) {
+        // Checked before Qt's decoder, as toText does, so that nothing is ever replaced.
+        QByteArray joined;
+        if (!m_pending.isEmpty()) {
+            joined = m_pending;
+            joined.append(bytes);
+            bytes = joined;
+        }
+        const qsizetype whole = last ? bytes.size() : bytes.size() - unfinishedUtf8(bytes);
+        const QByteArrayView complete = bytes.first(whole);
+        if (!isValidUtf8(complete))
+            return std::nullopt;
+        QString text = QString::fromUtf8(complete);
+        m_pending = bytes.sliced(whole).toByteArray();
+        return text;
+    }
+    UConverter *converter = m_converter->converter.get();
+    if (!converter)
+        return std::nullopt;
+    // One byte never gives more than two UTF-16 units in any of these encodings, and a
+    // character held back from the last piece gives at most two more.
+    QString text(bytes.size() * 2 + 4, Qt::Uninitialized);
+    auto *target = reinterpret_cast<UChar *>(text.data());
+    const char *source = bytes.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &target, target + text.size(), &source, source + bytes.size(), nullptr, last, &status);
+    if (U_FAILURE(status)) {
+        m_converter->converter.reset();
+        return std::nullopt;
+    }
+    text.truncate(target - reinterpret_cast<UChar *>(text.data()));
+    return text;
+}
 
 std::optional<TransferEncoding> TransferEncoding::fromRawValue(const QString &rawValue)
 {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace brevastol {
@@ -44,6 +46,27 @@ namespace TransferEncodings {
 // name is unknown or the bytes are not text in it.
 std::optional<QString> toText(const QByteArray &bytes, const char *converterName);
 bool isKnownName(const QByteArray &converterName);
+
+// The strict conversion of toText for bytes that arrive piece by piece (a file read in
+// chunks), so that a large file is never held whole: a character split between two
+// pieces comes out with the second. Answers none once the bytes are not text in the
+// encoding; the last piece also answers none when it ends inside a character.
+class Decoder {
+public:
+    explicit Decoder(TransferEncoding encoding);
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+
+    std::optional<QString> decode(QByteArrayView bytes, bool last);
+
+private:
+    struct Converter;
+    TransferEncoding m_encoding;
+    std::unique_ptr<Converter> m_converter;
+    // The start of a UTF-8 character whose other bytes are still to come.
+    QByteArray m_pending;
+};
 } // namespace TransferEncodings
 
 } // namespace brevastol

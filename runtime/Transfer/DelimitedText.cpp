@@ -3,8 +3,10 @@
 #include "Support/BrevastolError.h"
 #include "Data/TransferOptions.h"
 
+#include <QFile>
 #include <QStringView>
 
+#include <algorithm>
 #include <utility>
 
 namespace brevastol {
@@ -31,36 +33,64 @@ bool matchesAt(QStringView text, qsizetype at, const QString &character)
 
 } // namespace
 
-DelimitedText::Reader::Reader(QStringView text, const TransferOptions &options)
-    : m_text(text),
-      m_delimiter(firstCharacter(options.delimiter, QStringLiteral(","))),
-      m_qualifier(firstCharacter(options.textQualifier))
+namespace DelimitedText {
+
+// The delimiter and the text qualifier of the options, and reading one row with them.
+struct Syntax {
+    QString delimiter;
+    QString qualifier;
+
+    explicit Syntax(const TransferOptions &options)
+        : delimiter(firstCharacter(options.delimiter, QStringLiteral(","))),
+          qualifier(firstCharacter(options.textQualifier))
+    {
+    }
+
+    // Reads the row that starts at `at`, up to `end`, where the text's trailing line breaks
+    // begin. Answers where the next row starts, or none when the row runs up to `end` and
+    // the text may go on beyond it (`textEnds` false): the row is then read again once more
+    // text has come.
+    std::optional<qsizetype> readRow(QStringView view, qsizetype at, qsizetype end, bool textEnds, Row *row) const;
+};
+
+} // namespace DelimitedText
+
+namespace {
+
+// Where the trailing line breaks of a text begin: they end the last row, never start one.
+qsizetype endBeforeLineBreaks(QStringView text)
 {
-    m_end = m_text.size();
-    while (m_end > 0 && isLineBreak(m_text.at(m_end - 1)))
-        --m_end;
+    qsizetype end = text.size();
+    while (end > 0 && isLineBreak(text.at(end - 1)))
+        --end;
+    return end;
 }
 
-bool DelimitedText::Reader::next(Row *row)
+[[noreturn]] void notInEncoding(TransferEncoding encoding)
 {
-    if (m_done)
-        return false;
-    const QStringView view = m_text;
-    const qsizetype end = m_end;
-    const qsizetype delimiterLength = m_delimiter.size();
-    const qsizetype qualifierLength = m_qualifier.size();
+    throw BrevastolError(QStringLiteral("This file is not %@. Choose the encoding it was written in — Windows-1252 is the usual answer for files from older programs."),
+                         {encoding.displayName()});
+}
+
+} // namespace
+
+std::optional<qsizetype> DelimitedText::Syntax::readRow(QStringView view, qsizetype at, qsizetype end, bool textEnds,
+                                                        Row *row) const
+{
+    const qsizetype delimiterLength = delimiter.size();
+    const qsizetype qualifierLength = qualifier.size();
     // With single-unit characters, which is nearly always, one comparison per unit does.
     const bool simple = delimiterLength == 1 && qualifierLength <= 1;
-    const QChar delimiterUnit = m_delimiter.at(0);
-    const QChar qualifierUnit = qualifierLength > 0 ? m_qualifier.at(0) : QChar();
+    const QChar delimiterUnit = delimiter.at(0);
+    const QChar qualifierUnit = qualifierLength > 0 ? qualifier.at(0) : QChar();
 
     const auto isDelimiterAt = [&](qsizetype i) {
-        return simple ? view.at(i) == delimiterUnit : matchesAt(view, i, m_delimiter);
+        return simple ? view.at(i) == delimiterUnit : matchesAt(view.first(end), i, delimiter);
     };
     const auto isQualifierAt = [&](qsizetype i) {
         if (qualifierLength == 0)
             return false;
-        return simple ? view.at(i) == qualifierUnit : matchesAt(view.first(end), i, m_qualifier);
+        return simple ? view.at(i) == qualifierUnit : matchesAt(view.first(end), i, qualifier);
     };
     // A counted row only needs to know where its cells start and end.
     const auto append = [row](QString &cell, QStringView part) {
@@ -78,12 +108,12 @@ bool DelimitedText::Reader::next(Row *row)
     // Whether the cell at hand holds anything yet; a counted row builds no text to ask.
     bool cellStarted = false;
     bool inQuotes = false;
-    qsizetype i = m_at;
+    qsizetype i = at;
     while (i < end) {
         if (inQuotes) {
             if (isQualifierAt(i)) {
                 if (i + qualifierLength < end && isQualifierAt(i + qualifierLength)) {
-                    append(cell, m_qualifier);
+                    append(cell, qualifier);
                     cellStarted = true;
                     i += 2 * qualifierLength;
                 } else {
@@ -117,8 +147,7 @@ bool DelimitedText::Reader::next(Row *row)
         const QChar c = view.at(i);
         if (isLineBreak(c)) {
             finishCell(cell);
-            m_at = i + ((c == u'\r' && i + 1 < end && view.at(i + 1) == u'\n') ? 2 : 1);
-            return true;
+            return i + ((c == u'\r' && i + 1 < end && view.at(i + 1) == u'\n') ? 2 : 1);
         }
         // A qualifier inside a cell that already holds text is an ordinary character.
         qsizetype run = i + 1;
@@ -128,9 +157,23 @@ bool DelimitedText::Reader::next(Row *row)
         cellStarted = true;
         i = run;
     }
+    if (!textEnds)
+        return std::nullopt;
     finishCell(cell);
-    m_at = end;
-    m_done = true;
+    return end;
+}
+
+DelimitedText::Reader::Reader(QStringView text, const TransferOptions &options)
+    : m_text(text), m_end(endBeforeLineBreaks(text)), m_syntax(std::make_shared<Syntax>(options))
+{
+}
+
+bool DelimitedText::Reader::next(Row *row)
+{
+    if (m_done)
+        return false;
+    m_at = *m_syntax->readRow(m_text, m_at, m_end, true, row);
+    m_done = m_at >= m_end;
     return true;
 }
 
@@ -143,6 +186,65 @@ qsizetype DelimitedText::Reader::count() const
     while (counting.next(nullptr))
         ++rows;
     return rows;
+}
+
+DelimitedText::FileReader::FileReader(const QString &path, const TransferOptions &options, qsizetype chunkSize)
+    : m_file(std::make_unique<QFile>(path)),
+      m_decoder(std::make_unique<TransferEncodings::Decoder>(options.encoding)),
+      m_encoding(options.encoding),
+      m_syntax(std::make_shared<Syntax>(options)),
+      m_chunkSize(std::max<qsizetype>(chunkSize, 4))
+{
+    if (!m_file->open(QIODevice::ReadOnly))
+        throw BrevastolError(QStringLiteral("“%@” could not be opened."), {path}, m_file->errorString());
+}
+
+DelimitedText::FileReader::~FileReader() = default;
+
+bool DelimitedText::FileReader::next(Row *row)
+{
+    while (!m_done) {
+        const qsizetype end = endBeforeLineBreaks(m_text);
+        if (m_textEnds || m_at < end) {
+            if (const auto after = m_syntax->readRow(m_text, m_at, end, m_textEnds, row)) {
+                m_at = *after;
+                m_done = m_textEnds && m_at >= end;
+                return true;
+            }
+        }
+        readMore();
+    }
+    return false;
+}
+
+qsizetype DelimitedText::FileReader::count()
+{
+    qsizetype rows = 0;
+    while (next(nullptr))
+        ++rows;
+    return rows;
+}
+
+void DelimitedText::FileReader::readMore()
+{
+    // What has been read goes, so the text held stays about one chunk long. A row longer
+    // than a chunk is read again as its text grows; asking for as much again as is held
+    // keeps that from costing more than reading it a few times over.
+    m_text.remove(0, m_at);
+    m_at = 0;
+    QByteArray bytes = m_file->read(std::max(m_chunkSize, m_text.size()));
+    if (m_file->error() != QFileDevice::NoError)
+        throw BrevastolError(QStringLiteral("“%@” could not be opened."), {m_file->fileName()}, m_file->errorString());
+    if (!m_started) {
+        m_started = true;
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+    }
+    m_textEnds = bytes.isEmpty() || m_file->atEnd();
+    const std::optional<QString> text = m_decoder->decode(bytes, m_textEnds);
+    if (!text)
+        notInEncoding(m_encoding);
+    m_text += *text;
 }
 
 QList<DelimitedText::Row> DelimitedText::rows(const QString &text, const TransferOptions &options)
@@ -242,8 +344,7 @@ QString DelimitedText::decode(const QByteArray &bytes, TransferEncoding encoding
     const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
     if (auto text = encoding.toText(body))
         return *std::move(text);
-    throw BrevastolError(QStringLiteral("This file is not %@. Choose the encoding it was written in — Windows-1252 is the usual answer for files from older programs."),
-                         {encoding.displayName()});
+    notInEncoding(encoding);
 }
 
 QByteArray DelimitedText::encode(const QString &text, TransferEncoding encoding)

@@ -7,11 +7,18 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 namespace brevastol {
 
 struct TransferOptions;
+
+namespace TransferEncodings {
+class Decoder;
+}
 
 // Comma-, tab- and otherwise separated text: rows of cells to text and back, the guess
 // of an unknown delimiter, and bytes to text in the transfer encodings. Of the options
@@ -19,6 +26,7 @@ struct TransferOptions;
 namespace DelimitedText {
 
 using Row = QStringList;
+struct Syntax;
 
 // Never fails: unbalanced quotes, ragged rows and stray qualifiers give cells, not errors.
 // A quoted cell keeps its characters as written, carriage returns included.
@@ -40,8 +48,42 @@ private:
     qsizetype m_end = 0;
     qsizetype m_at = 0;
     bool m_done = false;
-    QString m_delimiter;
-    QString m_qualifier;
+    std::shared_ptr<const Syntax> m_syntax;
+};
+
+// The same rows read from a file in chunks of bytes, decoded in the options' encoding as
+// they come (a leading UTF-8 byte-order mark dropped, as decode drops it), so that only
+// about one chunk of a large file is held at a time. The file is opened at once; an
+// unreadable file, and bytes that are not text in the encoding, throw decode's and the
+// transfer files' BrevastolError sentences.
+class FileReader {
+public:
+    static constexpr qsizetype defaultChunkSize = 256 * 1024;
+
+    FileReader(const QString &path, const TransferOptions &options, qsizetype chunkSize = defaultChunkSize);
+    ~FileReader();
+    FileReader(const FileReader &) = delete;
+    FileReader &operator=(const FileReader &) = delete;
+
+    // As Reader::next.
+    bool next(Row *row);
+    // How many rows are left to read; reads them all.
+    qsizetype count();
+
+private:
+    void readMore();
+
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<TransferEncodings::Decoder> m_decoder;
+    TransferEncoding m_encoding;
+    std::shared_ptr<const Syntax> m_syntax;
+    qsizetype m_chunkSize;
+    QString m_text;
+    qsizetype m_at = 0;
+    bool m_started = false;
+    // Whether the text holds the file's last character.
+    bool m_textEnds = false;
+    bool m_done = false;
 };
 QString text(const QList<Row> &rows, const TransferOptions &options);
 // One of ";", ",", a tab and "|", or none.

@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
+#include "Data/RecordInserter.h"
 #include "Data/Query.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
@@ -30,24 +31,24 @@ struct RowOutcome {
     RecordPointer matched;
 };
 
-// The row procedure shared by every format. The body answers nothing for a skipped row,
-// true for a record found by its key and false for a new one; it throws for a failed row.
-// Each row runs inside a savepoint of the import's transaction, so that a row that fails
-// after part of it reached the database (a hook refusing after the insert) leaves nothing
-// of itself behind while the other rows stay. A cancellation is no row's problem: it
-// takes back the whole import.
-template <typename Body>
+// The row procedure shared by every format. `fetch` brings the row at a position from
+// its source; it fails the whole import, as the file changing underneath it would. The
+// body answers nothing for a skipped row, true for a record found by its key and false
+// for a new one; it throws for a failed row, and leaves nothing of it behind (see
+// inSavepoint). A cancellation is no row's problem: it takes back the whole import.
+template <typename Fetch, typename Body>
 void runRows(DatabaseSession &session, qint64 count, const TransferOptions &options,
-             const TransferEngine::Progress &onProgress, ImportResult &result, Body &&body)
+             const TransferEngine::Progress &onProgress, ImportResult &result, Fetch &&fetch, Body &&body)
 {
     for (qint64 position = 1; position <= count; ++position) {
         if (onProgress && !onProgress(position, count))
             throw TransferCancelled();
         CancelToken::checkHere();
+        fetch(position);
         RowOutcome outcome;
         std::optional<bool> updated;
         try {
-            session.savepoint([&] { updated = body(position, outcome); });
+            updated = body(position, outcome);
         } catch (const OperationCancelled &) {
             throw;
         } catch (const BrevastolError &error) {
@@ -66,6 +67,20 @@ void runRows(DatabaseSession &session, qint64 count, const TransferOptions &opti
             ++result.importedCount;
     }
 }
+
+// Runs a row's body inside a savepoint of the import's transaction, so that a row that
+// fails after part of it reached the database (a hook refusing after the insert) leaves
+// nothing of itself behind while the other rows stay.
+template <typename Body>
+std::optional<bool> inSavepoint(DatabaseSession &session, Body &&body)
+{
+    std::optional<bool> answer;
+    session.savepoint([&] { answer = body(); });
+    return answer;
+}
+
+// For the formats whose rows are all at hand already.
+const auto rowAtHand = [](qint64) {};
 
 QVariant scriptValue(const QJsonValue &value)
 {
@@ -150,20 +165,29 @@ QStringList madeUpColumnNames(qsizetype count)
     return names;
 }
 
-// The column names of delimited text: its header row, which the reader has then read, or
-// names made up for as many cells as the first row has. Answers how many rows of records
-// follow.
-qint64 readColumnNames(DelimitedText::Reader &reader, const QString &text, const TransferOptions &options,
-                       QStringList &names)
+// The column names of delimited text: its header row, or names made up for as many cells
+// as the first row has. Reads the whole file through the reader, so that a file that is
+// not text in its encoding fails before anything is imported; answers how many rows of
+// records there are.
+qint64 readColumnNames(DelimitedText::FileReader &reader, const TransferOptions &options, QStringList &names)
 {
-    qint64 rowCount = reader.count();
+    DelimitedText::Row first;
+    names.clear();
+    if (!reader.next(&first))
+        return 0;
     if (options.hasHeaderRow) {
-        if (reader.next(&names))
-            --rowCount;
-    } else if (DelimitedText::Row first; DelimitedText::Reader(text, options).next(&first)) {
-        names = madeUpColumnNames(first.size());
+        names = first;
+        return reader.count();
     }
-    return rowCount;
+    names = madeUpColumnNames(first.size());
+    return 1 + reader.count();
+}
+
+// A file whose rows are read twice, counted and then imported, must not change between.
+[[noreturn]] void changedWhileImporting(const QString &path)
+{
+    throw BrevastolError(QStringLiteral("“%@” changed while it was being imported, so nothing was imported. Import it again once nothing else is writing to it."),
+                         {path});
 }
 
 QString previewText(const SQLiteValue &value)
@@ -231,11 +255,13 @@ ImportResult TransferEngine::importRecords(const QString &tableName, const QStri
             return !givenProgress || givenProgress(position, count);
         };
     m_session.requireTable(tableName);
-    QByteArray bytes = TransferFiles::read(path);
+    if (options.format == TransferFormat::text || options.format == TransferFormat::csv)
+        return importDelimited(path, tableName, options, mapping, onProgress);
+    const QByteArray bytes = TransferFiles::read(path);
     switch (options.format) {
     case TransferFormat::text:
     case TransferFormat::csv:
-        return importDelimited(std::move(bytes), tableName, options, mapping, onProgress);
+        break;
     case TransferFormat::json:
         return importJSON(bytes, tableName, options, mapping, onProgress);
     case TransferFormat::xml:
@@ -246,19 +272,24 @@ ImportResult TransferEngine::importRecords(const QString &tableName, const QStri
     return {};
 }
 
-ImportResult TransferEngine::importDelimited(QByteArray bytes, const QString &tableName,
+ImportResult TransferEngine::importDelimited(const QString &path, const QString &tableName,
                                              const TransferOptions &options,
                                              const std::optional<QList<ColumnMapping>> &givenMapping,
                                              const Progress &onProgress)
 {
-    // The rows are read one at a time as they are imported: a large file is held once as
-    // text, never again as a list of cells, and its bytes go as soon as they are decoded.
-    const QString text = DelimitedText::decode(bytes, options.encoding);
-    bytes = QByteArray();
-    DelimitedText::Reader reader(text, options);
+    // The file is read twice, a chunk at a time, and never held whole: once to count its
+    // rows and check its text before the database is touched, then row by row as the rows
+    // are imported.
     QStringList columnNames;
-    const qint64 rowCount = readColumnNames(reader, text, options, columnNames);
+    qint64 rowCount = 0;
+    {
+        DelimitedText::FileReader counting(path, options);
+        rowCount = readColumnNames(counting, options, columnNames);
+    }
+    DelimitedText::FileReader reader(path, options);
     const qint64 headerLines = options.hasHeaderRow ? 1 : 0;
+    if (options.hasHeaderRow && !reader.next(nullptr))
+        changedWhileImporting(path);
     const QList<ColumnMapping> mapping = givenMapping ? *givenMapping : suggestMapping(columnNames, tableName);
 
     // The data model does not change during an import: each entry's field is found once.
@@ -267,43 +298,74 @@ ImportResult TransferEngine::importDelimited(QByteArray bytes, const QString &ta
         QString fieldName;
         Field field;
         std::optional<QString> dateFormat;
+        // Where the value goes in a row written straight by the inserter.
+        std::optional<qsizetype> position;
     };
+    // New records go straight in as rows when their saves would do nothing but write them;
+    // a value for a system field leaves it to the save what to keep of it.
+    std::unique_ptr<RecordInserter> inserter = RecordInserter::make(m_session, tableName);
     QList<Target> targets;
     for (const ColumnMapping &entry : mapping) {
         if (!entry.fieldName)
             continue;
-        if (const auto field = m_session.schema().storedField(tableName, *entry.fieldName))
-            targets.append({entry.columnIndex, *entry.fieldName, *field, entry.sourceDateFormat});
+        const auto field = m_session.schema().storedField(tableName, *entry.fieldName);
+        if (!field)
+            continue;
+        if (Schema::systemFieldNames().contains(field->name))
+            inserter.reset();
+        targets.append({entry.columnIndex, *entry.fieldName, *field, entry.sourceDateFormat,
+                        inserter ? inserter->position(*entry.fieldName) : std::nullopt});
     }
+    const auto cellValue = [&](const Target &target, const QString &cell) {
+        return cell.isEmpty() ? SQLiteValue::null() : CellParsing::parse(cell, target.field, tableName, target.dateFormat);
+    };
+    const auto inRow = [](const Target &target, const DelimitedText::Row &row) {
+        return target.columnIndex >= 0 && target.columnIndex < row.size();
+    };
 
     ImportResult result;
     m_session.transaction([&] {
         DelimitedText::Row row;
-        runRows(m_session, rowCount, options, onProgress, result,
+        const auto fetch = [&](qint64) {
+            if (!reader.next(&row))
+                changedWhileImporting(path);
+        };
+        runRows(m_session, rowCount, options, onProgress, result, fetch,
                 [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
-                    reader.next(&row);
                     outcome.line = position + headerLines;
                     outcome.values = row;
                     if (isBlankRow(row))
                         return std::nullopt;
                     RecordPointer record = matchingRecord(tableName, row, mapping, options.keyField);
+                    // One statement writes the row or fails whole: it needs no savepoint.
+                    if (!record && inserter) {
+                        QList<SQLiteValue> values = inserter->emptyRow();
+                        for (const Target &target : std::as_const(targets)) {
+                            if (!inRow(target, row))
+                                continue;
+                            SQLiteValue value = cellValue(target, row.at(target.columnIndex));
+                            if (target.position)
+                                values[*target.position] = std::move(value);
+                        }
+                        inserter->insert(values);
+                        return false;
+                    }
                     const bool found = record != nullptr;
                     if (found)
                         outcome.matched = record;
-                    else
-                        record = m_session.create(tableName);
-                    for (const Target &target : std::as_const(targets)) {
-                        if (target.columnIndex < 0 || target.columnIndex >= row.size())
-                            continue;
-                        const QString &cell = row.at(target.columnIndex);
-                        record->setStoredValue(cell.isEmpty() ? SQLiteValue::null()
-                                                              : CellParsing::parse(cell, target.field, tableName,
-                                                                                   target.dateFormat),
-                                               target.fieldName);
-                    }
-                    m_session.save(record);
-                    return found;
+                    return inSavepoint(m_session, [&]() -> std::optional<bool> {
+                        if (!record)
+                            record = m_session.create(tableName);
+                        for (const Target &target : std::as_const(targets)) {
+                            if (inRow(target, row))
+                                record->setStoredValue(cellValue(target, row.at(target.columnIndex)), target.fieldName);
+                        }
+                        m_session.save(record);
+                        return found;
+                    });
                 });
+        if (reader.next(nullptr))
+            changedWhileImporting(path);
     });
     return result;
 }
@@ -324,42 +386,44 @@ ImportResult TransferEngine::importJSON(const QByteArray &bytes, const QString &
     const Schema &schema = m_session.schema();
     ImportResult result;
     m_session.transaction([&] {
-        runRows(m_session, records.size(), options, onProgress, result,
-                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
-                    outcome.line = position;
-                    const QJsonObject object = records.at(position - 1).toObject();
-                    RecordPointer record = m_session.create(tableName);
-                    for (auto it = object.begin(); it != object.end(); ++it) {
-                        QString target = it.key();
-                        std::optional<QString> dateFormat;
-                        if (mapping) {
-                            const auto entry = byColumn.constFind(it.key());
-                            if (entry == byColumn.constEnd() || !entry->fieldName)
+        runRows(m_session, records.size(), options, onProgress, result, rowAtHand,
+                [&](qint64 position, RowOutcome &outcome) {
+                    return inSavepoint(m_session, [&]() -> std::optional<bool> {
+                        outcome.line = position;
+                        const QJsonObject object = records.at(position - 1).toObject();
+                        RecordPointer record = m_session.create(tableName);
+                        for (auto it = object.begin(); it != object.end(); ++it) {
+                            QString target = it.key();
+                            std::optional<QString> dateFormat;
+                            if (mapping) {
+                                const auto entry = byColumn.constFind(it.key());
+                                if (entry == byColumn.constEnd() || !entry->fieldName)
+                                    continue;
+                                target = *entry->fieldName;
+                                dateFormat = entry->sourceDateFormat;
+                            }
+                            if (Schema::systemFieldNames().contains(target))
                                 continue;
-                            target = *entry->fieldName;
-                            dateFormat = entry->sourceDateFormat;
+                            const auto field = schema.storedField(tableName, target);
+                            if (!field)
+                                continue;
+                            SQLiteValue value;
+                            if (dateFormat && it.value().isString()) {
+                                const QString text = it.value().toString();
+                                value = text.isEmpty() ? SQLiteValue::null()
+                                                       : CellParsing::parse(text, *field, tableName, dateFormat);
+                            } else if (it.value().isString() && readsLeniently(field->type)) {
+                                const QString text = it.value().toString();
+                                value = text.isEmpty() ? SQLiteValue::null() : CellParsing::parse(text, *field, tableName);
+                            } else {
+                                value = FieldCodec::storageValue(scriptValue(it.value()), *field, tableName,
+                                                                 FieldCodec::ValueSource::elsewhere);
+                            }
+                            record->setStoredValue(value, target);
                         }
-                        if (Schema::systemFieldNames().contains(target))
-                            continue;
-                        const auto field = schema.storedField(tableName, target);
-                        if (!field)
-                            continue;
-                        SQLiteValue value;
-                        if (dateFormat && it.value().isString()) {
-                            const QString text = it.value().toString();
-                            value = text.isEmpty() ? SQLiteValue::null()
-                                                   : CellParsing::parse(text, *field, tableName, dateFormat);
-                        } else if (it.value().isString() && readsLeniently(field->type)) {
-                            const QString text = it.value().toString();
-                            value = text.isEmpty() ? SQLiteValue::null() : CellParsing::parse(text, *field, tableName);
-                        } else {
-                            value = FieldCodec::storageValue(scriptValue(it.value()), *field, tableName,
-                                                             FieldCodec::ValueSource::elsewhere);
-                        }
-                        record->setStoredValue(value, target);
-                    }
-                    m_session.save(record);
-                    return false;
+                        m_session.save(record);
+                        return false;
+                    });
                 });
     });
     return result;
@@ -372,24 +436,26 @@ ImportResult TransferEngine::importXML(const QByteArray &bytes, const QString &t
     const Schema &schema = m_session.schema();
     ImportResult result;
     m_session.transaction([&] {
-        runRows(m_session, root.children.size(), options, onProgress, result,
-                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
-                    outcome.line = position;
-                    const XMLToolkit::Element &row = root.children.at(position - 1);
-                    RecordPointer record = m_session.create(tableName);
-                    for (const XMLToolkit::Element &cell : row.children) {
-                        if (Schema::systemFieldNames().contains(cell.name))
-                            continue;
-                        const auto field = schema.storedField(tableName, cell.name);
-                        if (!field)
-                            continue;
-                        record->setStoredValue(cell.text.isEmpty()
-                                                   ? SQLiteValue::null()
-                                                   : CellParsing::parse(cell.text, *field, tableName),
-                                               cell.name);
-                    }
-                    m_session.save(record);
-                    return false;
+        runRows(m_session, root.children.size(), options, onProgress, result, rowAtHand,
+                [&](qint64 position, RowOutcome &outcome) {
+                    return inSavepoint(m_session, [&]() -> std::optional<bool> {
+                        outcome.line = position;
+                        const XMLToolkit::Element &row = root.children.at(position - 1);
+                        RecordPointer record = m_session.create(tableName);
+                        for (const XMLToolkit::Element &cell : row.children) {
+                            if (Schema::systemFieldNames().contains(cell.name))
+                                continue;
+                            const auto field = schema.storedField(tableName, cell.name);
+                            if (!field)
+                                continue;
+                            record->setStoredValue(cell.text.isEmpty()
+                                                       ? SQLiteValue::null()
+                                                       : CellParsing::parse(cell.text, *field, tableName),
+                                                   cell.name);
+                        }
+                        m_session.save(record);
+                        return false;
+                    });
                 });
     });
     return result;
@@ -414,24 +480,26 @@ ImportResult TransferEngine::importSQL(const QByteArray &bytes, const QString &t
     }
     const Schema &schema = m_session.schema();
     m_session.transaction([&] {
-        runRows(m_session, statements.size(), options, onProgress, result,
-                [&](qint64 position, RowOutcome &outcome) -> std::optional<bool> {
-                    const SQLDump::Statement &statement = statements.at(position - 1);
-                    outcome.line = statement.line;
-                    RecordPointer record = matchingRecord(statement, tableName, options.keyField);
-                    const bool found = record != nullptr;
-                    if (found)
-                        outcome.matched = record;
-                    else
-                        record = m_session.create(tableName);
-                    for (qsizetype i = 0; i < statement.columns.size() && i < statement.values.size(); ++i) {
-                        const QString &column = statement.columns.at(i);
-                        if (Schema::systemFieldNames().contains(column) || !schema.storedField(tableName, column))
-                            continue;
-                        record->setStoredValue(statement.values.at(i), column);
-                    }
-                    m_session.save(record);
-                    return found;
+        runRows(m_session, statements.size(), options, onProgress, result, rowAtHand,
+                [&](qint64 position, RowOutcome &outcome) {
+                    return inSavepoint(m_session, [&]() -> std::optional<bool> {
+                        const SQLDump::Statement &statement = statements.at(position - 1);
+                        outcome.line = statement.line;
+                        RecordPointer record = matchingRecord(statement, tableName, options.keyField);
+                        const bool found = record != nullptr;
+                        if (found)
+                            outcome.matched = record;
+                        else
+                            record = m_session.create(tableName);
+                        for (qsizetype i = 0; i < statement.columns.size() && i < statement.values.size(); ++i) {
+                            const QString &column = statement.columns.at(i);
+                            if (Schema::systemFieldNames().contains(column) || !schema.storedField(tableName, column))
+                                continue;
+                            record->setStoredValue(statement.values.at(i), column);
+                        }
+                        m_session.save(record);
+                        return found;
+                    });
                 });
     });
     return result;
@@ -486,10 +554,10 @@ RecordPointer TransferEngine::matchingRecord(const SQLDump::Statement &statement
 TransferEngine::Preview TransferEngine::preview(const QString &path, const TransferOptions &options,
                                                 qint64 sampleSize) const
 {
-    const QByteArray bytes = TransferFiles::read(path);
     const qint64 samples = std::max<qint64>(0, sampleSize);
     Preview preview;
     if (options.format == TransferFormat::sql) {
+        const QByteArray bytes = TransferFiles::read(path);
         preview.encoding = TransferEncoding::utf8;
         const SQLDump::Reading reading = SQLDump::read(DelimitedText::decode(bytes, TransferEncoding::utf8));
         if (!reading.statements.isEmpty())
@@ -504,9 +572,11 @@ TransferEngine::Preview TransferEngine::preview(const QString &path, const Trans
         return preview;
     }
     preview.encoding = options.encoding;
-    const QString text = DelimitedText::decode(bytes, options.encoding);
-    DelimitedText::Reader reader(text, options);
-    preview.totalRows = readColumnNames(reader, text, options, preview.columnNames);
+    DelimitedText::FileReader counting(path, options);
+    preview.totalRows = readColumnNames(counting, options, preview.columnNames);
+    DelimitedText::FileReader reader(path, options);
+    if (options.hasHeaderRow)
+        reader.next(nullptr);
     DelimitedText::Row row;
     while (preview.sampleRows.size() < samples && reader.next(&row))
         preview.sampleRows.append(row);

@@ -81,7 +81,7 @@ public:
     static QJsonValue exportJSONValue(const SQLiteValue &value, const Field &field);
 
 private:
-    ImportResult importDelimited(QByteArray bytes, const QString &tableName, const TransferOptions &options,
+    ImportResult importDelimited(const QString &path, const QString &tableName, const TransferOptions &options,
                                  const std::optional<QList<ColumnMapping>> &mapping, const Progress &onProgress);
     ImportResult importJSON(const QByteArray &bytes, const QString &tableName, const TransferOptions &options,
                             const std::optional<QList<ColumnMapping>> &mapping, const Progress &onProgress);

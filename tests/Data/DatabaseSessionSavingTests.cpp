@@ -274,6 +274,13 @@ TEST_F(SavingTest, RecordsSavedInAnUndoneTransactionGetTheirStateBack)
                       bob = session->create(customer);
                       bob->setStoredValue(text(QStringLiteral("Bob")), QStringLiteral("name"));
                       session->save(bob);
+                      // Many more that nobody holds, past the sizes at which the journal
+                      // lets go of such records, among the ones that must come back.
+                      for (int index = 0; index < 9000; ++index) {
+                          RecordPointer passing = session->create(customer);
+                          passing->setStoredValue(text(QStringLiteral("Passing")), QStringLiteral("name"));
+                          session->save(passing);
+                      }
                       session->deleteRecord(gone);
                       throw BrevastolError(QStringLiteral("The database is not open."));
                   });

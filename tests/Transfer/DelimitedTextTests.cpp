@@ -2,9 +2,12 @@
 #include "Transfer/DelimitedText.h"
 #include "Data/TransferOptions.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace brevastol;
+using brevastol::test::TemporaryFolder;
 
 namespace {
 
@@ -75,6 +78,60 @@ TEST(DelimitedTextTest, ReadsByTheQuotingRules)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DelimitedText::rows(QString::fromUtf8(c.text), c.options), c.rows) << c.text;
+
+    // Read from a file in small chunks, so that chunks end inside characters, cells,
+    // quotes and line-break pairs, the rows are the same in every encoding that holds them.
+    const TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("rows.txt"));
+    for (const auto &c : cases) {
+        for (const TransferEncoding encoding : {TransferEncoding::utf8, TransferEncoding::utf8WithBOM,
+                                                TransferEncoding::utf16, TransferEncoding::windows1252}) {
+            const auto bytes = encoding.toBytes(QString::fromUtf8(c.text));
+            if (!bytes)
+                continue;
+            folder.writeFile(QStringLiteral("rows.txt"),
+                             encoding == TransferEncoding::utf8WithBOM ? QByteArray("\xEF\xBB\xBF") + *bytes : *bytes);
+            TransferOptions options = c.options;
+            options.encoding = encoding;
+            for (const qsizetype chunkSize : {4, 5, 7, 4096}) {
+                DelimitedText::FileReader reader(path, options, chunkSize);
+                QList<QStringList> rows;
+                DelimitedText::Row row;
+                while (reader.next(&row))
+                    rows.append(row);
+                EXPECT_EQ(rows, c.rows) << c.text << " in " << encoding.rawValue().toStdString() << " by " << chunkSize;
+                EXPECT_EQ(DelimitedText::FileReader(path, options, chunkSize).count(), c.rows.size()) << c.text;
+            }
+        }
+    }
+}
+
+TEST(DelimitedTextTest, AFileReaderRefusesWhatIsNotTextInItsEncoding)
+{
+    const TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("rows.txt"));
+    const auto readAll = [&](const QByteArray &bytes, TransferEncoding encoding) {
+        folder.writeFile(QStringLiteral("rows.txt"), bytes);
+        TransferOptions options;
+        options.encoding = encoding;
+        return failureOf([&] {
+            DelimitedText::FileReader reader(path, options, 4);
+            while (reader.next(nullptr)) {
+            }
+        });
+    };
+    const QString notUtf8 = QStringLiteral("This file is not UTF-8. Choose the encoding it was written in — Windows-1252 is the usual answer for files from older programs.");
+    // A character cut by the file's end, an overlong form, an encoded surrogate, and a stray
+    // byte far past the first chunk.
+    EXPECT_EQ(readAll("abc,d\xC3", TransferEncoding::utf8), notUtf8);
+    EXPECT_EQ(readAll("abc\xC0\xAF", TransferEncoding::utf8), notUtf8);
+    EXPECT_EQ(readAll("ab\xED\xA0\x80", TransferEncoding::utf8), notUtf8);
+    EXPECT_EQ(readAll(QByteArray(40, 'a') + "\xE9\n", TransferEncoding::utf8), notUtf8);
+    EXPECT_EQ(readAll("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", TransferEncoding::utf8), QStringLiteral("(no failure)"));
+    // Half a UTF-16 unit at the end.
+    EXPECT_NE(readAll("\xFF\xFE" "a\0b", TransferEncoding::utf16), QStringLiteral("(no failure)"));
+    EXPECT_EQ(failureOf([&] { DelimitedText::FileReader(folder.filePath(QStringLiteral("missing.txt")), TransferOptions()); }),
+              QStringLiteral("“") + folder.filePath(QStringLiteral("missing.txt")) + QStringLiteral("” could not be opened."));
 }
 
 TEST(DelimitedTextTest, WritesByTheQuotingRules)

@@ -483,6 +483,92 @@ TEST_F(TransferEngineTest, ACancelledTokenTakesBackTheWholeImportAndIsNoRowsProb
     EXPECT_FALSE(session->connection().isInsideTransaction());
 }
 
+// A table whose saves do nothing but write gets its new rows written straight; one with a
+// record hook has every row saved as a record. Both must store the same and report the
+// same, row problems, keys and unique values included.
+TEST(TransferEngineRows, RowsWrittenStraightAreTheRowsOfSavedRecords)
+{
+    const QByteArray csv = "Name,E-Mail,Age,Extra\n"
+                           "Ann,ann@example.org,30\n"
+                           ",,,\n"
+                           "Bob,bob@example.org,many\n"
+                           ",nobody@example.org,20\n"
+                           "Cy,ann@example.org,5\n"
+                           "Dee\n"
+                           "Eve,eve@example.org,,x\n"
+                           "Ann again,ann@example.org,31\n"
+                           "Fay,fay@example.org,-7\n";
+    const auto import = [&](bool hooked, const std::optional<QString> &keyField) {
+        TransferDatabase database;
+        const std::shared_ptr<DatabaseSession> session = database.open();
+        if (hooked)
+            session->recordWillSave = [](const RecordPointer &) {};
+        const RecordPointer kept = session->create(people);
+        kept->setStoredValue(text(QStringLiteral("Kept")), QStringLiteral("name"));
+        kept->setStoredValue(text(QStringLiteral("fay@example.org")), QStringLiteral("email"));
+        session->save(kept);
+        database.writeFile(QStringLiteral("people.csv"), csv);
+        TransferOptions options;
+        options.keyField = keyField;
+        const qint64 generation = session->writeGeneration();
+        const ImportResult result = TransferEngine(*session).importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+        EXPECT_GT(session->writeGeneration(), generation);
+        QStringList rows;
+        for (const SQLiteRow &row : session->connection().query(QStringLiteral(
+                 "SELECT name, email, age, revision, createdAt <= modifiedAt, length(id), typeof(age) FROM \"People\" "
+                 "ORDER BY name, email"))) {
+            QStringList cells;
+            for (const SQLiteValue &value : row)
+                cells.append(value.isNull() ? QStringLiteral("null") : value.textValue().value_or(QString::number(*value.integerValue())));
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+        EXPECT_EQ(session->liveRecordCount(), 1) << "only the kept record is held";
+        return std::pair{result, rows};
+    };
+    // Without a key the repeated addresses break the unique field; with one they update.
+    const struct {
+        std::optional<QString> keyField;
+        qsizetype problems;
+        qint64 imported;
+        qint64 updated;
+    } cases[] = {{std::nullopt, 5, 3, 0}, {QStringLiteral("email"), 2, 3, 3}};
+    for (const auto &c : cases) {
+        const auto [straight, straightRows] = import(false, c.keyField);
+        const auto [saved, savedRows] = import(true, c.keyField);
+        EXPECT_EQ(straight, saved);
+        EXPECT_EQ(straightRows, savedRows);
+        EXPECT_EQ(straight.problems.size(), c.problems) << straight.summary().toStdString();
+        EXPECT_EQ(straight.importedCount, c.imported);
+        EXPECT_EQ(straight.updatedCount, c.updated);
+    }
+}
+
+TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
+{
+    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    QByteArray rows = "name\n";
+    for (int index = 0; index < 12000; ++index)
+        rows += "Person " + QByteArray::number(index) + " of a file longer than the chunks it is read in\n";
+    const QString path = database.filePath(QStringLiteral("people.csv"));
+    // The rows are counted before the first one is imported; the file is rewritten after.
+    for (const QByteArray &changed : {rows.left(rows.size() / 2), rows + "Someone else\n"}) {
+        database.writeFile(QStringLiteral("people.csv"), rows);
+        try {
+            engine.importRecords(people, path, TransferOptions(), std::nullopt, [&](qint64 position, qint64 count) {
+                EXPECT_EQ(count, 12000);
+                if (position == 1)
+                    database.writeFile(QStringLiteral("people.csv"), changed);
+                return true;
+            });
+            ADD_FAILURE() << "a changed file was imported";
+        } catch (const BrevastolError &error) {
+            EXPECT_EQ(error.englishMessage(), QStringLiteral("“") + path + QStringLiteral("” changed while it was being imported, so nothing was imported. Import it again once nothing else is writing to it."));
+        }
+        EXPECT_EQ(countOf(*session, people), 1) << "the table is as it was";
+        EXPECT_FALSE(session->connection().isInsideTransaction());
+    }
+}
+
 TEST_F(TransferEngineTest, UnreadableSourcesFailBeforeTheDatabaseIsTouched)
 {
     const QString missing = database.filePath(QStringLiteral("missing.csv"));
