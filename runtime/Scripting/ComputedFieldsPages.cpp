@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <JavaScriptCore/JavaScript.h>
 #include <algorithm>
+#include <array>
 
 namespace brevastol {
 
@@ -204,20 +205,20 @@ qsizetype ComputedFields::evaluateField(KnownOrder &order, const Table &table, c
     JSContextRef context = m_script->context();
     const qsizetype count = end - first;
 
-    // One array of values per column, reachable from a protected value as soon as it is made.
+    // One array of values per column. The values wait on this stack, where the collector
+    // sees them, until their array is made, and each array is held as soon as it is.
+    std::array<JSValueRef, pageSize> values{};
     const ScriptValue inputs(context, JSObjectMakeArray(context, 0, nullptr, nullptr));
     for (qsizetype column = 0; column < made.columns.size(); ++column) {
         const Field &source = made.columns.at(column);
         const qsizetype index = page.columns.indexOf(source.name);
-        JSObjectRef values = JSObjectMakeArray(context, 0, nullptr, nullptr);
-        JSObjectSetPropertyAtIndex(context, inputs.object(), unsigned(column), values, nullptr);
         for (qsizetype row = 0; row < count; ++row) {
             const QVariant value =
                 index < 0 ? QVariant() : FieldCodec::javaScriptValue(page.rows.at(first + row).at(index), source);
-            JSObjectSetPropertyAtIndex(context, values, unsigned(row),
-                                       ScriptConversion::fromVariant(context, value.isValid() ? value : FieldCodec::nullObject()),
-                                       nullptr);
+            values[size_t(row)] = ScriptConversion::fromVariant(context, value.isValid() ? value : FieldCodec::nullObject());
         }
+        JSObjectSetPropertyAtIndex(context, inputs.object(), unsigned(column),
+                                   JSObjectMakeArray(context, size_t(count), values.data(), nullptr), nullptr);
     }
     const ScriptValue results(context, JSObjectMakeArray(context, 0, nullptr, nullptr));
 
@@ -238,7 +239,10 @@ qsizetype ComputedFields::evaluateField(KnownOrder &order, const Table &table, c
     for (qsizetype row = 0; row < done; ++row) {
         QVariant value;
         try {
-            value = ScriptConversion::toVariant(context, JSObjectGetPropertyAtIndex(context, results.object(), unsigned(row), nullptr));
+            JSValueRef result = JSObjectGetPropertyAtIndex(context, results.object(), unsigned(row), nullptr);
+            // A number, the most common result, as the conversion gives it, without its walk.
+            value = JSValueIsNumber(context, result) ? QVariant(JSValueToNumber(context, result, nullptr))
+                                                     : ScriptConversion::toVariant(context, result);
         } catch (const BrevastolError &error) {
             failure = notWorkedOut(field, expression, error);
             return first + row;
