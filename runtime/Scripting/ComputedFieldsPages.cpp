@@ -203,7 +203,8 @@ qsizetype ComputedFields::evaluateField(KnownOrder &order, const Table &table, c
     }
     const KnownOrder::PageFunction &made = pageFunction(order, expression, table, field);
     JSContextRef context = m_script->context();
-    const qsizetype count = end - first;
+    // At most a page per call: a longer run comes back for the rest like a call that used up its slice.
+    const qsizetype count = std::min<qsizetype>(end - first, pageSize);
 
     // One array of values per column. The values wait on this stack, where the collector
     // sees them, until their array is made, and each array is held as soon as it is.
