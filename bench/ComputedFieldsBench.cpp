@@ -3,8 +3,9 @@
 // - 10 000 line saves inside one transaction, each line summed up by its invoice (100
 //   invoices), against raw INSERTs and one UPDATE of each invoice's sum;
 // - working every record of a 10 000-row and of a 100 000-row table out again
-//   (total = price * quantity, stale before each round), against one raw UPDATE. The aim
-//   is that the 100 000-row table takes at most 12 times the 10 000-row one.
+//   (total = price * quantity, stale before each round), against one raw UPDATE of the
+//   same columns in one transaction. The aim is that the 100 000-row table takes at most
+//   12 times the 10 000-row one.
 // Prints the figures after the runs.
 #include "Scripting/ComputedFields.h"
 #include "Data/DatabaseSession.h"
@@ -166,10 +167,12 @@ void recomputeAll(benchmark::State &state, int rows)
         seconds += threadSeconds() - start;
     };
     const auto system = [&] { engine.recomputeAll(QStringLiteral("Sale"), {}); };
+    // The same columns a save writes: the value, the modification time and the revision.
     const auto raw = [&] {
         connection.transaction([&] {
             connection.execute(QStringLiteral("UPDATE \"Sale\" SET \"total\" = \"price\" * \"quantity\", "
-                                              "\"revision\" = \"revision\" + 1"));
+                                              "\"modifiedAt\" = ?, \"revision\" = \"revision\" + 1"),
+                               {SQLiteValue::text(QStringLiteral("2026-01-01T00:00:00.000Z"))});
         });
     };
     for (auto _ : state) {

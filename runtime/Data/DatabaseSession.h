@@ -185,6 +185,22 @@ public:
     // Saving, validation and deletion. A save writes a new record's row or a stored
     // record's changed columns; it never reports success for a row it did not write.
     virtual void save(const RecordPointer &record);
+    // Bulk work over every stored row of a table (working its computed values out again)
+    // reads and saves rows as stored values, without making a record of each. A row that a
+    // live record stands for has to go through that record and save() instead, and so has
+    // every row while a record hook is installed (the hooks are given records) or when the
+    // rows are kept elsewhere (a subclass saves in its own way).
+    bool savesRowsThroughRecords() const;
+    bool isLive(const QString &tableName, const QUuid &id);
+    // The rows of the query as stored, reported to the observer as a read of records.
+    void storedRows(const Query &query, const RecordStore::RowVisitor &each);
+    // Saves a stored row that no live record stands for, as save() saves such a record
+    // whose changed columns are `changed` (indexes into `columns`, the row's column names):
+    // checks for cancellation, validates the row, and, when something changed, writes the
+    // changed columns with the modification time and the next revision into the row and
+    // the store. Answers whether it wrote.
+    bool saveStoredRow(const Table &table, const QStringList &columns, SQLiteRow &row,
+                       const QList<qsizetype> &changed);
     // Deleting a deleted record again does nothing.
     virtual void deleteRecord(const RecordPointer &record);
 
@@ -287,10 +303,13 @@ private:
     std::weak_ptr<RecordSession> weakSelf();
 
     void validate(BrevastolRecord &record, const Table &table);
-    // The refusals of validate, shared with the rows a RecordInserter writes.
+    // The checks of validate over any holder of a row's values; `valueOf` gives a column's
+    // value, or null when the row holds none. Its refusals are shared with the rows a
+    // RecordInserter writes.
+    void validateValues(const Table &table, bool isNew, const QUuid &id,
+                        const std::function<const SQLiteValue *(const QString &)> &valueOf);
     [[noreturn]] static void refuseMissingRequired(const Field &field, const Table &table);
     void refuseUnsavedParent(const SQLiteValue &reference, const Relationship &relationship, const Table &table);
-    bool storedColumnIsFilled(const BrevastolRecord &record, const QString &column);
     void requireSaved(const BrevastolRecord &first, const BrevastolRecord &second, const QString &action) const;
     QList<Field> takingPartFiles(const BrevastolRecord &record, const Table &table) const;
     void refuseOversizedAttachments(const BrevastolRecord &record, const Table &table);

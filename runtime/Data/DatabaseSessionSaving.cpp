@@ -3,6 +3,7 @@
 #include "Data/DatabaseSession.h"
 
 #include "Data/ComputedFieldEngine.h"
+#include "Data/Query.h"
 #include "Data/RecordReference.h"
 #include "Data/StoredFile.h"
 #include "Schema/CanonicalFormat.h"
@@ -38,6 +39,13 @@ std::optional<QUuid> referencedId(const SQLiteValue &value)
     if (value.kind() == SQLiteValue::Kind::text)
         return UUIDStorage::uuidFromText(value.asText());
     return std::nullopt;
+}
+
+BrevastolError noLongerStored(const QString &tableName)
+{
+    return BrevastolError(
+        QStringLiteral("This %@ is no longer in the database — it was deleted, or the transaction that saved it was undone — so its changes were not saved."),
+        {DatabaseSession::singularName(tableName)});
 }
 
 } // namespace
@@ -117,9 +125,7 @@ void DatabaseSession::save(const RecordPointer &pointer)
         // An update that changed no row wrote nothing: the row was deleted elsewhere,
         // removed by a cascade, or its insert was undone with its transaction.
         if (!m_store->update(table.name, record.id(), columns, values))
-            throw BrevastolError(
-                QStringLiteral("This %@ is no longer in the database — it was deleted, or the transaction that saved it was undone — so its changes were not saved."),
-                {singularName(table.name)});
+            throw noLongerStored(table.name);
     }
     if (m_journaling) {
         if (const auto entry = m_journal.find(pointer.get()); entry != m_journal.end()) {
@@ -143,17 +149,25 @@ void DatabaseSession::save(const RecordPointer &pointer)
 
 void DatabaseSession::validate(BrevastolRecord &record, const Table &table)
 {
+    validateValues(table, record.isNew, record.id(), [&](const QString &name) -> const SQLiteValue * {
+        const auto held = record.values.constFind(name);
+        return held == record.values.constEnd() ? nullptr : &*held;
+    });
+}
+
+void DatabaseSession::validateValues(const Table &table, bool isNew, const QUuid &id,
+                                     const std::function<const SQLiteValue *(const QString &)> &valueOf)
+{
     for (const Field &field : columnsOf(table)) {
         if (!field.required)
             continue;
-        const auto held = record.values.constFind(field.name);
-        if (held != record.values.constEnd() && satisfiesRequired(*held))
+        const SQLiteValue *held = valueOf(field.name);
+        if (held && satisfiesRequired(*held))
             continue;
         if (Schema::systemFieldNames().contains(field.name))
             continue;
         // A stored record does not carry its file contents: its stored column answers.
-        if (held == record.values.constEnd() && holdsFiles(field) && !record.isNew
-            && storedColumnIsFilled(record, field.name))
+        if (!held && holdsFiles(field) && !isNew && m_store->hasValue(table.name, id, field.name))
             continue;
         refuseMissingRequired(field, table);
     }
@@ -161,7 +175,9 @@ void DatabaseSession::validate(BrevastolRecord &record, const Table &table)
         if (relationship.kind != Relationship::Kind::oneToMany || relationship.tableB != table.name
             || !relationship.foreignKeyField)
             continue;
-        refuseUnsavedParent(record.values.value(*relationship.foreignKeyField), relationship, table);
+        const SQLiteValue *reference = valueOf(*relationship.foreignKeyField);
+        if (reference)
+            refuseUnsavedParent(*reference, relationship, table);
     }
 }
 
@@ -188,9 +204,84 @@ void DatabaseSession::refuseUnsavedParent(const SQLiteValue &reference, const Re
     }
 }
 
-bool DatabaseSession::storedColumnIsFilled(const BrevastolRecord &record, const QString &column)
+// MARK: Rows without records
+
+bool DatabaseSession::savesRowsThroughRecords() const
 {
-    return m_store->hasValue(record.tableName(), record.id(), column);
+    return recordWillSave || recordDidSave || !m_store->localConnection();
+}
+
+bool DatabaseSession::isLive(const QString &tableName, const QUuid &id)
+{
+    const RecordPointer live = liveRecord(tableName, id);
+    return live && !live->isDeleted;
+}
+
+void DatabaseSession::storedRows(const Query &query, const RecordStore::RowVisitor &each)
+{
+    reported(
+        query.table, QStringLiteral("records"),
+        [&] {
+            CancelToken::checkHere();
+            qint64 rows = 0;
+            m_store->records(query, [&](const QStringList &columns, const SQLiteRow &row) {
+                ++rows;
+                each(columns, row);
+            });
+            return rows;
+        },
+        [](qint64 rows) { return rows; });
+}
+
+bool DatabaseSession::saveStoredRow(const Table &table, const QStringList &columns, SQLiteRow &row,
+                                    const QList<qsizetype> &changed)
+{
+    CancelToken::checkHere();
+    const qsizetype idIndex = columns.indexOf(QStringLiteral("id"));
+    const std::optional<QUuid> id = idIndex < 0 ? std::nullopt : UUIDStorage::uuid(row.at(idIndex));
+    if (!id)
+        throw noLongerStored(table.name);
+    validateValues(table, false, *id, [&](const QString &name) -> const SQLiteValue * {
+        const qsizetype index = columns.indexOf(name);
+        return index < 0 ? nullptr : &row.at(index);
+    });
+    if (changed.isEmpty())
+        return false;
+
+    // Many rows are saved within one millisecond: its text is made once.
+    static thread_local std::pair<qint64, QString> lastNow{-1, QString()};
+    const qint64 milliseconds = QDateTime::currentMSecsSinceEpoch();
+    if (lastNow.first != milliseconds)
+        lastNow = {milliseconds, CanonicalFormat::timestampText(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC))};
+
+    // In the order save() writes them: the changed columns by name, then the system ones.
+    QList<std::pair<QString, qsizetype>> written;
+    written.reserve(changed.size());
+    for (const qsizetype index : changed)
+        written.append({columns.at(index), index});
+    std::sort(written.begin(), written.end());
+    QStringList names;
+    QList<SQLiteValue> values;
+    names.reserve(written.size() + 2);
+    values.reserve(written.size() + 2);
+    for (const auto &[name, index] : std::as_const(written)) {
+        names.append(name);
+        values.append(row.at(index));
+    }
+    const SQLiteValue modifiedAt = SQLiteValue::text(lastNow.second);
+    const qsizetype revisionIndex = columns.indexOf(revisionColumn);
+    const SQLiteValue revision =
+        SQLiteValue::integer((revisionIndex < 0 ? 0 : row.at(revisionIndex).integerValue().value_or(0)) + 1);
+    names << modifiedAtColumn << revisionColumn;
+    values << modifiedAt << revision;
+    if (!m_store->update(table.name, *id, names, values))
+        throw noLongerStored(table.name);
+    if (const qsizetype index = columns.indexOf(modifiedAtColumn); index >= 0)
+        row[index] = modifiedAt;
+    if (revisionIndex >= 0)
+        row[revisionIndex] = revision;
+    advanceWriteGeneration();
+    return true;
 }
 
 void DatabaseSession::requireSaved(const BrevastolRecord &first, const BrevastolRecord &second, const QString &action) const

@@ -272,24 +272,30 @@ bool SQLiteRecordStore::update(const QString &table, const QUuid &id, const QStr
 {
     // Saves of one table mostly change the same columns (a bulk update, a recomputation):
     // their statement text is made once.
-    QString key = table;
-    for (const QString &column : columns)
-        key += QChar(0) + column;
-    auto sql = m_updateStatements.constFind(key);
-    if (sql == m_updateStatements.constEnd()) {
-        QStringList assignments;
+    // One row after another with the same columns (a recomputation) finds its text at once.
+    if (m_lastUpdate.table != table || m_lastUpdate.columns != columns) {
+        QString key = table;
         for (const QString &column : columns)
-            assignments.append(quoteIdentifier(column) + QStringLiteral(" = ?"));
-        if (m_updateStatements.size() >= SQLiteConnection::cachedStatementLimit)
-            m_updateStatements.clear();
-        sql = m_updateStatements.insert(key, QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ")
-                                                 + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                                                 + idColumn + QStringLiteral(" = ?"));
+            key += QChar(0) + column;
+        auto sql = m_updateStatements.constFind(key);
+        if (sql == m_updateStatements.constEnd()) {
+            QStringList assignments;
+            for (const QString &column : columns)
+                assignments.append(quoteIdentifier(column) + QStringLiteral(" = ?"));
+            if (m_updateStatements.size() >= SQLiteConnection::cachedStatementLimit)
+                m_updateStatements.clear();
+            sql = m_updateStatements.insert(key, QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ")
+                                                     + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                                                     + idColumn + QStringLiteral(" = ?"));
+        }
+        m_lastUpdate = {table, columns, *sql};
     }
-    QList<SQLiteValue> bound = values;
+    QList<SQLiteValue> bound;
+    bound.reserve(values.size() + 1);
+    bound.append(values);
     bound.append(UUIDStorage::value(id));
     const auto settle = qScopeGuard([this] { settleFiles(); });
-    runKept(*sql, bound);
+    runKept(m_lastUpdate.sql, bound);
     return m_connection->changeCount() != 0;
 }
 

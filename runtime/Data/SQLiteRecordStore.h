@@ -99,6 +99,12 @@ private:
     QHash<QString, Insert> m_insertStatements;
     // Update statements by table and changed columns, joined by NUL.
     QHash<QString, QString> m_updateStatements;
+    struct LastUpdate {
+        QString table;
+        QStringList columns;
+        QString sql;
+    };
+    LastUpdate m_lastUpdate;
 };
 
 } // namespace brevastol

@@ -88,18 +88,34 @@ void ComputedFields::compute(BrevastolRecord &record, const Table &table)
         if (!field.computation)
             continue;
         const QVariant value = work(*field.computation, record, table, field);
-        if (!value.isValid() || FieldCodec::isNullObject(value)) {
-            record.setStoredValue(SQLiteValue::null(), field.name);
-            continue;
-        }
-        if (isNonFinite(value)) {
-            record.setStoredValue(SQLiteValue::null(), field.name);
-            throw BrevastolError(
-                QStringLiteral("“%@” worked out to something that is not a number (a division by zero?), so it was left empty."),
-                {field.name});
-        }
-        record.setStoredValue(FieldCodec::storageValue(value, field, table.name), field.name);
+        record.setStoredValue(storedForm(value, field, table), field.name);
+        if (isNotANumber(value))
+            throw notANumber(field);
     }
+}
+
+SQLiteValue ComputedFields::storedForm(const QVariant &value, const Field &field, const Table &table)
+{
+    if (!value.isValid() || FieldCodec::isNullObject(value) || isNonFinite(value))
+        return SQLiteValue::null();
+    return FieldCodec::storageValue(value, field, table.name);
+}
+
+bool ComputedFields::isNotANumber(const QVariant &value)
+{
+    return isNonFinite(value);
+}
+
+BrevastolError ComputedFields::notANumber(const Field &field)
+{
+    return BrevastolError(
+        QStringLiteral("“%@” worked out to something that is not a number (a division by zero?), so it was left empty."),
+        {field.name});
+}
+
+BrevastolError ComputedFields::notWorkedOut(const Field &field, const QString &expression, const BrevastolError &error)
+{
+    return BrevastolError(QStringLiteral("“%@” could not be worked out: %@"), {field.name, error.message()}, expression);
 }
 
 ComputedFields::KnownOrder &ComputedFields::known(const Table &table)
@@ -187,11 +203,10 @@ QVariant ComputedFields::evaluate(const QString &expression, BrevastolRecord &re
         }
         return m_script->call(function, {QVariant(columns)}).toVariant();
     } catch (const BrevastolError &error) {
-        throw BrevastolError(QStringLiteral("“%@” could not be worked out: %@"), {field.name, error.message()}, expression);
+        throw notWorkedOut(field, expression, error);
     } catch (const ScriptContext::ThrownValue &thrown) {
         // Reading the result ran script that threw (a getter of the object it gave).
-        const BrevastolError error = ScriptContext::errorFromThrownValue(m_script->context(), thrown.value.value());
-        throw BrevastolError(QStringLiteral("“%@” could not be worked out: %@"), {field.name, error.message()}, expression);
+        throw notWorkedOut(field, expression, ScriptContext::errorFromThrownValue(m_script->context(), thrown.value.value()));
     }
 }
 
@@ -256,18 +271,32 @@ QVariant ComputedFields::measure(const FieldComputation::Aggregate &aggregate, B
 
 void ComputedFields::parentsBecameStale(BrevastolRecord &record, const QList<RecordReference> &formerParents)
 {
+    staleParents(
+        record.tableName(),
+        [&](const QString &name) -> const SQLiteValue * {
+            const auto held = record.values.constFind(name);
+            return held == record.values.constEnd() ? nullptr : &*held;
+        },
+        formerParents);
+}
+
+void ComputedFields::staleParents(const QString &tableName,
+                                  const std::function<const SQLiteValue *(const QString &)> &valueOf,
+                                  const QList<RecordReference> &formerParents)
+{
     const Schema &schema = m_session.schema();
-    const QStringList affected = ComputationOrder::tablesAffected(record.tableName(), schema);
+    const QStringList affected = ComputationOrder::tablesAffected(tableName, schema);
     if (affected.isEmpty())
         return;
     QList<RecordReference> parents;
     for (const QString &parentTable : affected) {
         for (const Relationship &relationship : schema.relationships) {
-            if (relationship.kind != Relationship::Kind::oneToMany || !sameText(relationship.tableB, record.tableName())
+            if (relationship.kind != Relationship::Kind::oneToMany || !sameText(relationship.tableB, tableName)
                 || !sameText(relationship.tableA, parentTable))
                 continue;
             if (relationship.foreignKeyField) {
-                if (const auto id = referencedId(record.storedValue(*relationship.foreignKeyField)))
+                const SQLiteValue *reference = valueOf(*relationship.foreignKeyField);
+                if (const auto id = reference ? referencedId(*reference) : std::nullopt)
                     parents.append(RecordReference(parentTable, *id));
             }
             break;
@@ -351,29 +380,41 @@ void ComputedFields::recomputeAll(const QString &tableName, const std::function<
     if (total < 1)
         return;
     m_session.transaction([&] {
-        qint64 done = 0;
-        std::optional<QUuid> last;
-        while (true) {
-            // By key, not by offset: each page starts where the last one ended.
-            Query page(tableName);
-            if (last)
-                page.conditions.append(QueryCondition::comparison(
-                    QStringLiteral("id"), QueryOperator::greaterThan,
-                    SendableBox(QVariant::fromValue(RecordReference(tableName, *last)))));
-            page = page.ordered(QStringLiteral("id")).limited(pageSize);
-            const QList<RecordPointer> records = m_session.records(page);
-            if (records.isEmpty())
-                break;
-            for (const RecordPointer &record : records)
-                m_session.save(record);
-            done += records.size();
-            last = records.last()->id();
-            if (progress)
-                progress(done, total);
-            if (done >= total)
-                break;
-        }
+        if (worksInPages(*table, known(*table)))
+            recomputeRows(*table, total, progress);
+        else
+            recomputeRecords(tableName, total, progress);
     });
+}
+
+void ComputedFields::recomputeRecords(const QString &tableName, qint64 total,
+                                      const std::function<void(qint64, qint64)> &progress)
+{
+    qint64 done = 0;
+    std::optional<QUuid> last;
+    while (true) {
+        const QList<RecordPointer> records = m_session.records(pageAfter(tableName, last));
+        if (records.isEmpty())
+            break;
+        for (const RecordPointer &record : records)
+            m_session.save(record);
+        done += records.size();
+        last = records.last()->id();
+        if (progress)
+            progress(done, total);
+        if (done >= total)
+            break;
+    }
+}
+
+Query ComputedFields::pageAfter(const QString &tableName, const std::optional<QUuid> &last)
+{
+    // By key, not by offset: each page starts where the last one ended.
+    Query page(tableName);
+    if (last)
+        page.conditions.append(QueryCondition::comparison(QStringLiteral("id"), QueryOperator::greaterThan,
+                                                          SendableBox(QVariant::fromValue(RecordReference(tableName, *last)))));
+    return page.ordered(QStringLiteral("id")).limited(pageSize);
 }
 
 } // namespace brevastol

@@ -415,3 +415,245 @@ TEST(ComputedFieldsTables, WithoutComputedFieldsNothingIsMade)
     EXPECT_EQ(session->computedFields(), nullptr);
     session->recomputeStaleFields();
 }
+
+// MARK: Whole tables a page at a time
+
+namespace {
+
+// Every kind of stored field, read by expressions of every kind of result.
+Schema kindsSchema()
+{
+    Schema schema;
+    schema.tables = {makeTable(
+        QStringLiteral("Kinds"),
+        {makeField(QStringLiteral("words")), makeField(QStringLiteral("whole"), FieldType::integer),
+         makeField(QStringLiteral("fraction"), FieldType::decimal), makeField(QStringLiteral("money"), FieldType::amount),
+         makeField(QStringLiteral("day"), FieldType::date), makeField(QStringLiteral("hour"), FieldType::time),
+         makeField(QStringLiteral("moment"), FieldType::timestamp), makeField(QStringLiteral("yes"), FieldType::boolean),
+         makeField(QStringLiteral("code"), FieldType::uuid), makeField(QStringLiteral("class")),
+         computed(QStringLiteral("described"),
+                  QStringLiteral("JSON.stringify([words, whole, fraction, money, day, hour, moment, yes, code, typeof whole, "
+                                 "typeof yes, moment instanceof Date])"),
+                  FieldType::text),
+         computed(QStringLiteral("added"), QStringLiteral("whole + fraction + money")),
+         computed(QStringLiteral("doubled"), QStringLiteral("added * 2")),
+         computed(QStringLiteral("rounded"), QStringLiteral("fraction * 3"), FieldType::integer),
+         computed(QStringLiteral("cost"), QStringLiteral("money * 3"), FieldType::amount),
+         computed(QStringLiteral("flag"), QStringLiteral("yes && whole > 2"), FieldType::boolean),
+         computed(QStringLiteral("later"), QStringLiteral("moment"), FieldType::timestamp),
+         computed(QStringLiteral("sameDay"), QStringLiteral("day"), FieldType::date),
+         computed(QStringLiteral("empty"), QStringLiteral("words === null ? null : undefined"), FieldType::text),
+         computed(QStringLiteral("columns"), QStringLiteral("Object.keys(__computed).join(\",\") + __computed[\"class\"]"),
+                  FieldType::text),
+         computed(QStringLiteral("identity"), QStringLiteral("id.length * 10000 + createdAt.getUTCFullYear()"), FieldType::integer)})};
+    return schema;
+}
+
+// A row as readable text, for the messages of failed comparisons.
+std::string describeRow(const SQLiteRow &row)
+{
+    QStringList values;
+    for (const SQLiteValue &value : row) {
+        switch (value.kind()) {
+        case SQLiteValue::Kind::null:
+            values.append(QStringLiteral("null"));
+            break;
+        case SQLiteValue::Kind::integer:
+            values.append(QStringLiteral("int ") + QString::number(*value.integerValue()));
+            break;
+        case SQLiteValue::Kind::real:
+            values.append(QStringLiteral("real ") + QString::number(*value.doubleValue(), 'g', 17));
+            break;
+        case SQLiteValue::Kind::text:
+            values.append(QStringLiteral("text ") + value.asText());
+            break;
+        case SQLiteValue::Kind::blob:
+            values.append(QStringLiteral("blob ") + QString::fromLatin1(value.asBlob().toHex()));
+            break;
+        }
+    }
+    return values.join(QStringLiteral(" | ")).toStdString();
+}
+
+class ComputedFieldsPagesTest : public ComputedFieldsTest {
+protected:
+    ComputedFieldsPagesTest() : ComputedFieldsTest(kindsSchema()) {}
+
+    // The computed columns and the revision of every row, in id order.
+    QList<SQLiteRow> computedColumns()
+    {
+        QList<SQLiteRow> rows;
+        const auto statement = session->connection().prepare(
+            QStringLiteral("SELECT \"described\", \"added\", \"doubled\", \"rounded\", \"cost\", \"flag\", \"later\", "
+                           "\"sameDay\", \"empty\", \"columns\", \"identity\", \"revision\" FROM \"Kinds\" ORDER BY \"id\""));
+        while (statement->step())
+            rows.append(statement->row());
+        statement->reset();
+        return rows;
+    }
+
+    void makeStale()
+    {
+        session->connection().execute(QStringLiteral(
+            "UPDATE \"Kinds\" SET \"described\" = 'stale', \"added\" = -1, \"doubled\" = -1, \"rounded\" = -1, \"cost\" = -1, "
+            "\"flag\" = -1, \"later\" = 'stale', \"sameDay\" = 'stale', \"empty\" = 'stale', \"columns\" = 'stale', "
+            "\"identity\" = -1"));
+    }
+};
+
+} // namespace
+
+// Rows saved without records get what saving each record gives, for values of every
+// kind, empty ones included, across a page boundary.
+TEST_F(ComputedFieldsPagesTest, PagesGiveWhatSavingEachRecordGives)
+{
+    session->connection().transaction([&] {
+        for (int i = 0; i < 520; ++i) {
+            QHash<QString, SQLiteValue> values;
+            if (i % 5 != 0) {
+                values = {{QStringLiteral("words"), text(QStringLiteral("row \"%1\" ünïcode").arg(i))},
+                          {QStringLiteral("whole"), SQLiteValue::integer(i)},
+                          {QStringLiteral("fraction"), SQLiteValue::real(i / 3.0)},
+                          {QStringLiteral("money"), SQLiteValue::integer(i * 101)},
+                          {QStringLiteral("day"), text(QStringLiteral("2024-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')))},
+                          {QStringLiteral("hour"), text(QStringLiteral("10:%1").arg(i % 60, 2, 10, QLatin1Char('0')))},
+                          {QStringLiteral("moment"), text(QStringLiteral("2024-05-01T10:00:%1.250Z").arg(i % 60, 2, 10, QLatin1Char('0')))},
+                          {QStringLiteral("yes"), SQLiteValue::integer(i % 2)},
+                          {QStringLiteral("code"), idValue(QUuid::createUuid())},
+                          {QStringLiteral("class"), text(QStringLiteral("first"))}};
+            }
+            insertRow(session->connection(), QStringLiteral("Kinds"), values);
+        }
+    });
+    makeStale();
+    // A hook makes every save go through a record, as it always did.
+    session->recordDidSave = [](const RecordPointer &) {};
+    engine().recomputeAll(QStringLiteral("Kinds"), {});
+    const QList<SQLiteRow> throughRecords = computedColumns();
+    ASSERT_EQ(throughRecords.size(), 520);
+    EXPECT_NE(throughRecords.first().first(), text(QStringLiteral("stale")));
+
+    makeStale();
+    session->recordDidSave = {};
+    QList<std::pair<qint64, qint64>> reports;
+    engine().recomputeAll(QStringLiteral("Kinds"), [&](qint64 done, qint64 total) { reports.append({done, total}); });
+    EXPECT_EQ(reports, (QList<std::pair<qint64, qint64>>{{500, 520}, {520, 520}}));
+    const QList<SQLiteRow> inPages = computedColumns();
+    ASSERT_EQ(inPages.size(), throughRecords.size());
+    for (qsizetype row = 0; row < inPages.size(); ++row) {
+        const SQLiteRow expected = throughRecords.at(row);
+        SQLiteRow got = inPages.at(row);
+        // One save more: the revision went one further.
+        ASSERT_EQ(got.last(), SQLiteValue::integer(expected.last().integerValue().value_or(0) + 1)) << "row " << row;
+        got.last() = expected.last();
+        EXPECT_EQ(got, expected) << "row " << row << "\n got:      " << describeRow(got) << "\n expected: " << describeRow(expected);
+    }
+    // Unchanged rows are not written again.
+    engine().recomputeAll(QStringLiteral("Kinds"), {});
+    EXPECT_EQ(computedColumns(), inPages);
+}
+
+// A record that fails in the middle of a page, or at the start of the next one, fails
+// the whole work with the sentence its own save gives; nothing stays written.
+TEST_F(ComputedFieldsTest, AFailingRecordInAPageFailsAsItsSaveDoes)
+{
+    struct Case {
+        const char *name;
+        qsizetype position;
+        SQLiteValue price;
+        int reported;
+    };
+    // Price 13 throws, 17 gives no number, text does not fit.
+    Schema schema = invoiceSchema();
+    for (Table &table : schema.tables) {
+        for (Field &field : table.fields) {
+            if (field.name == QStringLiteral("subtotal"))
+                field.computation = FieldComputation::makeExpression(
+                    QStringLiteral("price === 13 ? missing.name : price === 17 ? 1 / 0 : price === 19 ? \"abc\" : price * quantity"));
+        }
+    }
+    for (const Case &c : {Case{"throws mid-page", 250, SQLiteValue::real(13), 0},
+                          Case{"throws first of page two", 500, SQLiteValue::real(13), 1},
+                          Case{"last of page one", 499, SQLiteValue::real(17), 0},
+                          Case{"does not fit", 700, SQLiteValue::real(19), 1}}) {
+        SCOPED_TRACE(c.name);
+        SessionFile file(schema);
+        const auto session = file.open();
+        session->connection().transaction([&] {
+            for (int i = 0; i < 800; ++i)
+                insertRow(session->connection(), QStringLiteral("Line"),
+                          {{QStringLiteral("price"), SQLiteValue::real(i % 10)}, {QStringLiteral("quantity"), SQLiteValue::integer(2)},
+                           {QStringLiteral("status"), text(QStringLiteral("open"))}});
+        });
+        const QUuid bad = *UUIDStorage::uuid(session->connection().scalar(
+            QStringLiteral("SELECT \"id\" FROM \"Line\" ORDER BY \"id\" LIMIT 1 OFFSET ?"), {SQLiteValue::integer(c.position)}));
+        session->connection().execute(QStringLiteral("UPDATE \"Line\" SET \"price\" = ? WHERE \"id\" = ?"), {c.price, idValue(bad)});
+
+        QString expected;
+        {
+            const RecordPointer record = session->find(QStringLiteral("Line"), bad);
+            expected = errorOf([&] { session->save(record); });
+        }
+        ASSERT_NE(expected, QStringLiteral("(no error)"));
+        int reported = 0;
+        auto &engine = dynamic_cast<ComputedFields &>(*session->computedFields());
+        EXPECT_EQ(errorOf([&] { engine.recomputeAll(QStringLiteral("Line"), [&](qint64, qint64) { ++reported; }); }), expected);
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(session->connection().scalar(QStringLiteral("SELECT count(*) FROM \"Line\" WHERE \"subtotal\" IS NOT NULL")).integerValue(), 0);
+    }
+}
+
+// A record someone holds is worked out from what it holds, unsaved edits included, and
+// saved with them; a parent that sums the rows up is worked out again at the end.
+TEST_F(ComputedFieldsTest, PagesSaveHeldRecordsAndTheirParents)
+{
+    const QUuid parent = insertRow(session->connection(), QStringLiteral("Invoice"), {});
+    QList<QUuid> lines;
+    session->connection().transaction([&] {
+        for (int i = 0; i < 30; ++i)
+            lines.append(insertRow(session->connection(), QStringLiteral("Line"),
+                                   {{QStringLiteral("price"), SQLiteValue::real(i)}, {QStringLiteral("quantity"), SQLiteValue::integer(1)},
+                                    {QStringLiteral("amount"), SQLiteValue::integer(100)}, {QStringLiteral("invoiceId"), idValue(parent)}}));
+    });
+    const RecordPointer held = session->find(QStringLiteral("Line"), lines.at(7));
+    held->setStoredValue(SQLiteValue::real(1000), QStringLiteral("price"));
+
+    engine().recomputeAll(QStringLiteral("Line"), {});
+    EXPECT_EQ(columnOf(session->connection(), QStringLiteral("Line"), lines.at(7), QStringLiteral("price")), SQLiteValue::real(1000));
+    EXPECT_EQ(columnOf(session->connection(), QStringLiteral("Line"), lines.at(7), QStringLiteral("subtotal")), SQLiteValue::real(1000));
+    EXPECT_EQ(held->values.value(QStringLiteral("subtotal")), SQLiteValue::real(1000));
+    EXPECT_TRUE(held->changedColumns.isEmpty());
+    EXPECT_EQ(columnOf(session->connection(), QStringLiteral("Line"), lines.at(8), QStringLiteral("subtotal")), SQLiteValue::real(8));
+    EXPECT_EQ(columnOf(session->connection(), QStringLiteral("Line"), lines.at(8), QStringLiteral("revision")), SQLiteValue::integer(2));
+    EXPECT_EQ(columnOf(session->connection(), QStringLiteral("Invoice"), parent, QStringLiteral("total")), SQLiteValue::integer(3000));
+    EXPECT_EQ(columnOf(session->connection(), QStringLiteral("Invoice"), parent, QStringLiteral("lineCount")), SQLiteValue::integer(30));
+}
+
+// The time limit stops one record that runs for ever, as it did when each record had a
+// call of its own, and does not add up the time of many records that each end in time.
+TEST_F(ComputedFieldsTest, TheTimeLimitAppliesToARecordInAPage)
+{
+    Schema schema = invoiceSchema();
+    for (Table &table : schema.tables) {
+        for (Field &field : table.fields) {
+            if (field.name == QStringLiteral("subtotal"))
+                field.computation = FieldComputation::makeExpression(QStringLiteral(
+                    "price === 13 ? (() => { for (;;) {} })() : (() => { const s = Date.now(); while (Date.now() - s < 4) {} return price; })()"));
+        }
+    }
+    SessionFile slowFile(schema);
+    const auto slow = slowFile.open();
+    auto &slowEngine = dynamic_cast<ComputedFields &>(*slow->computedFields());
+    slowEngine.script().setTimeLimit(0.2);
+    slow->connection().transaction([&] {
+        for (int i = 0; i < 100; ++i)
+            insertRow(slow->connection(), QStringLiteral("Line"), {{QStringLiteral("price"), SQLiteValue::real(i % 10)}});
+    });
+    // Each record takes about 4 ms, all of them far more than the limit.
+    slowEngine.recomputeAll(QStringLiteral("Line"), {});
+    EXPECT_EQ(slow->connection().scalar(QStringLiteral("SELECT count(*) FROM \"Line\" WHERE \"subtotal\" = \"price\"")).integerValue(), 100);
+
+    slow->connection().execute(QStringLiteral("UPDATE \"Line\" SET \"price\" = 13 WHERE \"id\" = (SELECT max(\"id\") FROM \"Line\")"));
+    EXPECT_EQ(errorOf([&] { slowEngine.recomputeAll(QStringLiteral("Line"), {}); }),
+              QStringLiteral("“subtotal” could not be worked out: The script “” was stopped because it ran longer than its time limit of 0.2 seconds."));
+}
