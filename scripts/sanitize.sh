@@ -58,12 +58,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/scri
 export QT_QPA_PLATFORM=offscreen
 test_home=$(mktemp -d)
 trap 'rm -rf "$test_home"' EXIT
+# The session bus wants its runtime folder before it starts.
+mkdir -p "$test_home/run" && chmod 700 "$test_home/run"
 HOME="$test_home" XDG_DATA_HOME="$test_home/data" XDG_STATE_HOME="$test_home/state" \
 XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/run" \
   dbus-run-session -- bash -c '
-    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
     eval "$(echo -n brevastol-tests | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+    # The first argument is $0, so only the job count is shifted off: the rest go to ctest.
     build=$0 jobs=$1
-    shift 2
+    shift 1
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 1800 "$@"
   ' "$build" "$jobs" "${ctest_args[@]}"

@@ -246,25 +246,19 @@ double FieldCodec::factor(const Field &field)
     return factors[clampedScale(field.scale)];
 }
 
-std::optional<qint64> FieldCodec::minorUnits(double value, qint64 scale)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    // The shortest decimal text that reads back as the same double is the amount the
-    // user meant: 12.345, not 12.3449999….
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (written.ec != std::errc())
-        return std::nullopt;
-    const std::string_view text(buffer, size_t(written.ptr - buffer));
+namespace {
 
+// A decimal text (a sign, digits with at most one point, an exponent) in minor units, worked
+// digit by digit, halves away from zero. None for any other text, or outside 64 bits.
+std::optional<qint64> decimalMinorUnits(std::string_view text, qint64 scale)
+{
     bool negative = false;
     std::string digits;
     int exponent = 0;
     bool afterPoint = false;
     size_t i = 0;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
         ++i;
     }
     for (; i < text.size(); ++i) {
@@ -273,15 +267,27 @@ std::optional<qint64> FieldCodec::minorUnits(double value, qint64 scale)
             digits.push_back(c);
             if (afterPoint)
                 --exponent;
-        } else if (c == '.') {
+        } else if (c == '.' && !afterPoint) {
             afterPoint = true;
-        } else if (c == 'e' || c == 'E') {
-            exponent += std::atoi(std::string(text.substr(i + 1)).c_str());
+        } else if ((c == 'e' || c == 'E') && !digits.empty()) {
+            int shift = 0;
+            const char *first = text.data() + i + 1;
+            const char *last = text.data() + text.size();
+            if (first < last && *first == '+')
+                ++first;
+            const auto read = std::from_chars(first, last, shift);
+            if (read.ec != std::errc() || read.ptr != last || first == last)
+                return std::nullopt;
+            exponent += shift;
             break;
+        } else {
+            return std::nullopt;
         }
     }
+    if (digits.empty())
+        return std::nullopt;
     // value = digits × 10^exponent; shifting by the scale keeps it exact.
-    exponent += clampedScale(scale);
+    exponent += FieldCodec::clampedScale(scale);
     const size_t firstNonZero = digits.find_first_not_of('0');
     if (firstNonZero == std::string::npos)
         return 0;
@@ -294,7 +300,7 @@ std::optional<qint64> FieldCodec::minorUnits(double value, qint64 scale)
             return std::nullopt;
         whole.append(size_t(exponent), '0');
     } else {
-        const size_t fractionDigits = size_t(-exponent);
+        const size_t fractionDigits = size_t(-qint64(exponent));
         if (fractionDigits >= digits.size()) {
             // Everything is fraction: only a leading digit of 5 or more counts, and only
             // when it stands right after the point.
@@ -319,6 +325,38 @@ std::optional<qint64> FieldCodec::minorUnits(double value, qint64 scale)
     if (negative)
         return qint64(-(__int128)magnitude);
     return qint64(magnitude);
+}
+
+} // namespace
+
+std::optional<qint64> FieldCodec::minorUnits(double value, qint64 scale)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // The shortest decimal text that reads back as the same double is the amount the
+    // user meant: 12.345, not 12.3449999….
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    return decimalMinorUnits(std::string_view(buffer, size_t(written.ptr - buffer)), scale);
+}
+
+std::optional<qint64> FieldCodec::exactMinorUnits(const QString &text, qint64 scale)
+{
+    const QByteArray latin = text.trimmed().toLatin1();
+    return decimalMinorUnits(std::string_view(latin.constData(), size_t(latin.size())), scale);
+}
+
+QString FieldCodec::amountText(qint64 units, qint64 scale)
+{
+    const int places = clampedScale(scale);
+    // The magnitude is worked unsigned, so that the most negative amount has one too.
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    QString digits = QString::number(magnitude).rightJustified(places + 1, QLatin1Char('0'));
+    if (places > 0)
+        digits.insert(digits.size() - places, QLatin1Char('.'));
+    return units < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 std::optional<QString> FieldCodec::plainText(const SQLiteValue &value)
@@ -405,9 +443,15 @@ SQLiteValue FieldCodec::storageValue(const QVariant &value, const Field &field, 
     }
     case FieldType::amount: {
         const auto whole = exactWholeNumber(value);
-        const auto number = whole ? std::nullopt : numeric(value);
+        // A decimal text is read digit by digit: amounts beyond what a double holds exactly
+        // keep every digit.
+        const auto decimal = whole || kindOf(value) != Kind::text ? std::nullopt
+                                                                   : exactMinorUnits(value.toString(), field.scale);
+        const auto number = whole || decimal ? std::nullopt : numeric(value);
         const auto units = whole ? wholeMinorUnits(*whole, field)
-                                 : number ? minorUnits(*number, field.scale) : std::nullopt;
+            : decimal            ? decimal
+            : number             ? minorUnits(*number, field.scale)
+                                 : std::nullopt;
         if (!units)
             throw refuse(QStringLiteral("an amount"));
         return SQLiteValue::integer(*units);

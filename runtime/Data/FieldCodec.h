@@ -42,6 +42,11 @@ double factor(const Field &field);
 // (12.345 at scale 2 gives 1235). None for a number that is not finite or whose minor
 // units lie outside the signed 64-bit range.
 std::optional<qint64> minorUnits(double value, qint64 scale);
+// The same for a decimal text ("-12.345", "1.5e3"), exactly, whatever its number of digits.
+// None for any other text.
+std::optional<qint64> exactMinorUnits(const QString &text, qint64 scale);
+// Minor units as a decimal text with the scale's places ("-0.05"), exact at any size.
+QString amountText(qint64 units, qint64 scale);
 
 QVariant nullObject();
 bool isNullObject(const QVariant &value);

@@ -28,6 +28,14 @@ namespace {
 
 const QString idColumn = QStringLiteral("\"id\"");
 
+// A delete of a row of table A removes its rows of table B with it, through the data's own
+// foreign key.
+bool cascadesDeletes(const Relationship &relationship)
+{
+    return relationship.kind == Relationship::Kind::oneToMany && relationship.deleteRule == Relationship::DeleteRule::cascade
+        && relationship.foreignKeyField.has_value();
+}
+
 // A hidden name beside the final one, in the same folder, so that the finished file can
 // take its place in one rename.
 QString writingName(const QString &finalPath)
@@ -121,6 +129,17 @@ SQLiteRecordStore::SQLiteRecordStore(std::unique_ptr<SQLiteConnection> connectio
         for (const Field &field : Schema::allColumns(table)) {
             if (field.type == FieldType::image || field.type == FieldType::file)
                 m_tablesWithFiles.insert(table.name);
+        }
+    }
+    m_deletesRemoveFiles = m_tablesWithFiles;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Relationship &relationship : std::as_const(m_schema.relationships)) {
+            if (cascadesDeletes(relationship) && m_deletesRemoveFiles.contains(relationship.tableB)
+                && !m_deletesRemoveFiles.contains(relationship.tableA)) {
+                m_deletesRemoveFiles.insert(relationship.tableA);
+                grew = true;
+            }
         }
     }
     filesConnection();
@@ -301,21 +320,60 @@ bool SQLiteRecordStore::update(const QString &table, const QUuid &id, const QStr
 
 void SQLiteRecordStore::remove(const QString &table, const QUuid &id)
 {
-    SQLiteConnection *files = m_tablesWithFiles.contains(table) ? filesConnection() : nullptr;
-    if (files) {
-        // The record's files go once its row is gone for good.
-        hold(AttachmentStore::filesOf(*files, QStringLiteral("main"), table, id, std::nullopt));
-        const auto settle = qScopeGuard([this] { settleFiles(); });
-        runKept(QStringLiteral("DELETE FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") + idColumn
-                    + QStringLiteral(" = ?"),
-                {UUIDStorage::value(id)});
+    const QString sql = QStringLiteral("DELETE FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") + idColumn
+        + QStringLiteral(" = ?");
+    if (!m_deletesRemoveFiles.contains(table)) {
+        runKept(sql, {UUIDStorage::value(id)});
         return;
     }
-    runKept(QStringLiteral("DELETE FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") + idColumn
-                + QStringLiteral(" = ?"),
-            {UUIDStorage::value(id)});
-    if (hasAttachmentStore())
-        AttachmentStore::removeAll(*m_connection, table, id);
+    const QList<RecordReference> owners = ownersOfFilesDeletedWith(table, id);
+    if (SQLiteConnection *files = filesConnection()) {
+        // The files go once their rows are gone for good, the record's own and those of the
+        // records a cascade removes with it: a crash before then leaves them held, and the
+        // next opening settles them.
+        QList<QUuid> held;
+        for (const RecordReference &owner : owners)
+            held.append(AttachmentStore::filesOf(*files, QStringLiteral("main"), owner.tableName, owner.id, std::nullopt));
+        hold(held);
+        const auto settle = qScopeGuard([this] { settleFiles(); });
+        runKept(sql, {UUIDStorage::value(id)});
+        return;
+    }
+    runKept(sql, {UUIDStorage::value(id)});
+    if (hasAttachmentStore()) {
+        for (const RecordReference &owner : owners)
+            AttachmentStore::removeAll(*m_connection, owner.tableName, owner.id);
+    }
+}
+
+QList<RecordReference> SQLiteRecordStore::ownersOfFilesDeletedWith(const QString &table, const QUuid &id)
+{
+    QList<RecordReference> owners;
+    QList<RecordReference> deleted{RecordReference(table, id)};
+    QSet<QString> seen{table + QChar(0) + id.toString()};
+    // Breadth first, so that a relationship of a table with itself ends where its rows do.
+    for (qsizetype next = 0; next < deleted.size(); ++next) {
+        const RecordReference record = deleted.at(next);
+        if (m_tablesWithFiles.contains(record.tableName))
+            owners.append(record);
+        for (const Relationship &relationship : std::as_const(m_schema.relationships)) {
+            if (!cascadesDeletes(relationship) || relationship.tableA != record.tableName
+                || !m_deletesRemoveFiles.contains(relationship.tableB))
+                continue;
+            const QList<SQLiteRow> children = m_connection->query(
+                QStringLiteral("SELECT ") + idColumn + QStringLiteral(" FROM ") + quoteIdentifier(relationship.tableB)
+                    + QStringLiteral(" WHERE ") + quoteIdentifier(*relationship.foreignKeyField) + QStringLiteral(" = ?"),
+                {UUIDStorage::value(record.id)});
+            for (const SQLiteRow &row : children) {
+                const std::optional<QUuid> child = UUIDStorage::uuid(row.value(0));
+                if (child && !seen.contains(relationship.tableB + QChar(0) + child->toString())) {
+                    seen.insert(relationship.tableB + QChar(0) + child->toString());
+                    deleted.append(RecordReference(relationship.tableB, *child));
+                }
+            }
+        }
+    }
+    return owners;
 }
 
 qint64 SQLiteRecordStore::fillReference(const QString &table, const QString &column, const QString &matchColumn,

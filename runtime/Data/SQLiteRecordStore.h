@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Data/RecordReference.h"
 #include "Data/RecordStore.h"
 #include "Schema/Schema.h"
 
@@ -81,11 +82,16 @@ private:
     // Once the data is outside a transaction, settles what is held: a failure leaves the
     // files held, for a later settling or the next opening.
     void settleFiles();
+    // The record and those its delete takes along through relationships that cascade, in
+    // the tables that hold files: read before the delete, while the rows are still there.
+    QList<RecordReference> ownersOfFilesDeletedWith(const QString &table, const QUuid &id);
 
     std::unique_ptr<SQLiteConnection> m_files;
     bool m_filesLookedFor = false;
     QList<QUuid> m_held;
     QSet<QString> m_tablesWithFiles;
+    // Tables whose deletes remove files: they hold files, or cascade to a table that does.
+    QSet<QString> m_deletesRemoveFiles;
 
     std::unique_ptr<SQLiteConnection> m_connection;
     Schema m_schema;

@@ -307,9 +307,9 @@ void ServerAppHost::terminate()
 {
     if (m_host)
         m_host->stop();
-    if (m_lane && m_runtime) {
+    if (m_lane && m_host) {
         try {
-            m_lane->run([this] { m_runtime->backups().backUpAutomaticallyIfDue(QDateTime::currentDateTimeUtc()); });
+            m_lane->run([this] { m_host->backups().backUpAutomaticallyIfDue(QDateTime::currentDateTimeUtc()); });
         } catch (const std::exception &error) {
             Logbook::shared().error(QStringLiteral("The automatic backup at quit failed: ") + messageOf(error),
                                     QStringLiteral("server"));
@@ -352,8 +352,10 @@ void ServerAppHost::performRestore(const QString &package, const std::optional<Q
 {
     if (!m_payload || !m_runtime || !m_host)
         return;
+    // Through the server's own backups, so that the copy lands among those its window lists
+    // and rotates, under the server's identifier rather than the application's.
     try {
-        m_lane->run([this] { m_runtime->backups().backUp(); });
+        m_lane->run([this] { m_host->backups().backUp(); });
     } catch (const std::exception &error) {
         const QString sentence = QStringLiteral("The data as it is now could not be copied, so nothing was restored.");
         m_host->report(sentence + QLatin1Char(' ') + messageOf(error));

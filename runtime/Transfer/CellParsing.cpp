@@ -16,10 +16,13 @@ SQLiteValue CellParsing::parse(const QString &text, const Field &field, const QS
     case FieldType::integer:
     case FieldType::decimal:
     case FieldType::amount: {
-        // A whole number goes in exactly; only a fraction, an exponent or a local way of
-        // writing numbers is read through a double.
-        if (const auto whole = SQLiteValue::text(DateParsing::trimmedOfBlanks(text)).integerValue())
+        // A whole number goes in exactly, and so does a plain decimal amount; only other
+        // fractions, exponents or a local way of writing numbers are read through a double.
+        const QString trimmed = DateParsing::trimmedOfBlanks(text);
+        if (const auto whole = SQLiteValue::text(trimmed).integerValue())
             return FieldCodec::storageValue(QVariant::fromValue<qint64>(*whole), field, tableName);
+        if (field.type == FieldType::amount && FieldCodec::exactMinorUnits(trimmed, field.scale))
+            return FieldCodec::storageValue(trimmed, field, tableName);
         const auto number = NumberParsing::parse(text);
         if (!number)
             throw BrevastolError(QStringLiteral("“%@” is not a number."), {text});

@@ -18,7 +18,7 @@ ExportDialogModel::ExportDialogModel(DatabaseSession &session, QString table, QL
                                      PresetStore<SavedExport> *presets,
                                      std::optional<TransferProgressHooks> progress,
                                      std::function<void(bool)> finished, QObject *parent)
-    : QObject(parent)
+    : TransferDialogModel(parent)
     , m_session(session)
     , m_table(std::move(table))
     , m_selection(std::move(selection))
@@ -384,26 +384,6 @@ void ExportDialogModel::duplicateChosen()
         m_chosenSaved.reset();
         emit changed();
     }
-}
-
-void ExportDialogModel::beginNaming()
-{
-    m_naming.open();
-    emit changed();
-}
-
-void ExportDialogModel::setNewName(const QString &name)
-{
-    if (m_naming.name == name)
-        return;
-    m_naming.name = name;
-    emit changed();
-}
-
-void ExportDialogModel::cancelNaming()
-{
-    m_naming.close();
-    emit changed();
 }
 
 bool ExportDialogModel::saveNamed()

@@ -6,7 +6,7 @@
 #include "Data/SavedPresets.h"
 #include "Data/TransferOptions.h"
 #include "Schema/Field.h"
-#include "Transfer/SavedSetups.h"
+#include "Transfer/TransferDialogModel.h"
 #include "Transfer/TransferProgressHooks.h"
 
 #include <QList>
@@ -24,7 +24,7 @@ class DatabaseSession;
 // file's format, the saved set-ups, and the run. Every change is announced with
 // `changed`; a written file asks the view to close with `dismissRequested`. Main thread
 // only; the export runs synchronously inside `runExport`.
-class ExportDialogModel : public QObject {
+class ExportDialogModel : public TransferDialogModel {
     Q_OBJECT
 public:
     enum class Scope { selection, everything };
@@ -46,10 +46,6 @@ public:
     const QList<RecordPointer> &selection() const { return m_selection; }
     const TransferOptions &options() const { return m_options; }
     const std::optional<QString> &chosenSaved() const { return m_chosenSaved; }
-    bool isNaming() const { return m_naming.isOpen; }
-    const QString &newName() const { return m_naming.name; }
-    // Why the last save from the naming sheet was refused; the sheet stays open with it.
-    const std::optional<QString> &namingProblem() const { return m_naming.problem; }
     const QSet<QString> &chosenFields() const { return m_chosenFields; }
     const QStringList &fieldOrder() const { return m_fieldOrder; }
     Scope scope() const { return m_scope; }
@@ -125,9 +121,6 @@ public:
     void chooseSaved(const std::optional<QString> &name);
     void removeChosen();
     void duplicateChosen();
-    void beginNaming();
-    void setNewName(const QString &name);
-    void cancelNaming();
     // Saves the current fields and options under the typed name. False when the store
     // refused: the sheet stays open with the reason, and the dialog's choices stay.
     bool saveNamed();
@@ -137,7 +130,6 @@ public:
     bool runExport(const QString &path);
 
 signals:
-    void changed();
     void dismissRequested();
 
 private:
@@ -153,7 +145,6 @@ private:
 
     TransferOptions m_options;
     std::optional<QString> m_chosenSaved;
-    SavedSetups::Naming m_naming;
     QSet<QString> m_chosenFields;
     QStringList m_fieldOrder;
     Scope m_scope = Scope::everything;

@@ -29,7 +29,7 @@ ImportDialogModel::ImportDialogModel(DatabaseSession &session, QString table, Im
                                      PresetStore<ImportProfile> *presets,
                                      std::optional<TransferProgressHooks> progress,
                                      std::function<void(const ImportResult &)> finished, QObject *parent)
-    : QObject(parent)
+    : TransferDialogModel(parent)
     , m_session(session)
     , m_shelf(std::move(shelf))
     , m_presets(presets)
@@ -391,26 +391,6 @@ void ImportDialogModel::setMappingField(qsizetype position, const std::optional<
 }
 
 // Saving the settings under a name.
-
-void ImportDialogModel::beginNaming()
-{
-    m_naming.open();
-    emit changed();
-}
-
-void ImportDialogModel::setProfileName(const QString &name)
-{
-    if (m_naming.name == name)
-        return;
-    m_naming.name = name;
-    emit changed();
-}
-
-void ImportDialogModel::cancelNaming()
-{
-    m_naming.close();
-    emit changed();
-}
 
 bool ImportDialogModel::saveProfile()
 {

@@ -5,7 +5,7 @@
 #include "Transfer/ImportProfile.h"
 #include "Transfer/ImportProfileShelf.h"
 #include "Transfer/ImportResult.h"
-#include "Transfer/SavedSetups.h"
+#include "Transfer/TransferDialogModel.h"
 #include "Transfer/TransferEngine.h"
 #include "Transfer/TransferProgressHooks.h"
 
@@ -23,7 +23,7 @@ class DatabaseSession;
 // the column mapping, the saved set-ups, and the run with its outcome. Every change is
 // announced with `changed`, after which the view draws itself from the model again.
 // Main thread only; the import runs synchronously inside `runImport`.
-class ImportDialogModel : public QObject {
+class ImportDialogModel : public TransferDialogModel {
     Q_OBJECT
 public:
     // What the content area shows.
@@ -50,10 +50,6 @@ public:
     const QString &keyField() const { return m_keyField; }
     const std::optional<QUuid> &chosenProfile() const { return m_chosenProfile; }
     const std::optional<QString> &chosenSaved() const { return m_chosenSaved; }
-    bool isNaming() const { return m_naming.isOpen; }
-    const QString &profileName() const { return m_naming.name; }
-    // Why the last save from the naming prompt was refused; the prompt stays open with it.
-    const std::optional<QString> &namingProblem() const { return m_naming.problem; }
 
     // The frame.
     QString title() const;
@@ -115,9 +111,6 @@ public:
     void applyProfile(const std::optional<QUuid> &id);
     void setMappingField(qsizetype position, const std::optional<QString> &fieldName);
 
-    void beginNaming();
-    void setProfileName(const QString &name);
-    void cancelNaming();
     // Saves the current settings under the typed name through the shelf. False when the
     // shelf refused: the prompt stays open with the reason, and nothing else changes.
     bool saveProfile();
@@ -129,9 +122,6 @@ public:
 
     // Imports the chosen file into the table and keeps the outcome or the failure.
     void runImport();
-
-signals:
-    void changed();
 
 private:
     bool isDelimited() const { return m_options.format.isDelimited(); }
@@ -154,7 +144,6 @@ private:
     QString m_keyField;
     std::optional<QUuid> m_chosenProfile;
     std::optional<QString> m_chosenSaved;
-    SavedSetups::Naming m_naming;
 };
 
 } // namespace brevastol

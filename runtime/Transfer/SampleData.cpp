@@ -54,8 +54,7 @@ QString displayText(const SQLiteValue &value, const Field &field)
     const qint64 number = value.asInteger();
     if (field.type == FieldType::amount) {
         // In the field's own minor units: an amount of scale 0 is whole units.
-        const int scale = FieldCodec::clampedScale(field.scale);
-        return QString::asprintf("%.*f", scale, double(number) / FieldCodec::factor(field));
+        return FieldCodec::amountText(number, field.scale);
     }
     if (field.type == FieldType::boolean)
         return number == 1 ? QStringLiteral("Yes") : QStringLiteral("No");

@@ -24,9 +24,21 @@ namespace brevastol {
 
 namespace {
 
-double amountOf(const SQLiteValue &value, const Field &field)
+qint64 unitsOf(const SQLiteValue &value)
 {
-    return double(value.integerValue().value_or(0)) / std::pow(10.0, FieldCodec::clampedScale(field.scale));
+    return value.integerValue().value_or(0);
+}
+
+// An amount as a JSON number where a double reads back as the same amount, and as its exact
+// decimal text where it would lose digits (minor units beyond 2^53, or sixteen digits and
+// more): the import reads that text back exactly.
+QJsonValue amountJSON(const SQLiteValue &value, const Field &field)
+{
+    const qint64 units = unitsOf(value);
+    const double number = double(units) / FieldCodec::factor(field);
+    if (FieldCodec::minorUnits(number, field.scale) == units)
+        return number;
+    return FieldCodec::amountText(units, field.scale);
 }
 
 QString fileText(const QByteArray &stored)
@@ -48,10 +60,8 @@ QString TransferEngine::exportText(const SQLiteValue &value, const Field &field)
         return QString();
     const SQLiteValue::Kind kind = value.kind();
     switch (field.type) {
-    case FieldType::amount: {
-        const int scale = FieldCodec::clampedScale(field.scale);
-        return QString::asprintf("%.*f", scale, amountOf(value, field));
-    }
+    case FieldType::amount:
+        return FieldCodec::amountText(unitsOf(value), field.scale);
     case FieldType::boolean:
         return value.integerValue().value_or(0) != 0 ? QStringLiteral("true") : QStringLiteral("false");
     case FieldType::image:
@@ -102,7 +112,7 @@ QJsonValue TransferEngine::exportJSONValue(const SQLiteValue &value, const Field
         }
         return 0.0;
     case FieldType::amount:
-        return amountOf(value, field);
+        return amountJSON(value, field);
     case FieldType::boolean:
         return value.integerValue().value_or(0) != 0;
     default:

@@ -486,7 +486,7 @@ SQLiteValue picture(const QString &name, qsizetype size)
 struct FilesSession {
     SessionFile file;
     std::shared_ptr<DatabaseSession> session;
-    FilesSession()
+    explicit FilesSession(Schema schema = shopSchema()) : file(std::move(schema))
     {
         auto connection = std::make_unique<SQLiteConnection>(file.path());
         AttachmentStore::attach(*connection, AttachmentStore::path(file.path()), std::nullopt);
@@ -628,6 +628,57 @@ TEST(SavingAttachments, FilesStoredInAnUndoneTransactionComeBackInline)
     session.save(ann);
     EXPECT_EQ(files.contents(), 1);
     EXPECT_EQ(session.loadAttachment(QStringLiteral("photo"), *ann), photo);
+}
+
+TEST(SavingAttachments, ACascadeRemovesTheFilesOfEveryRecordItDeletes)
+{
+    // Region → Customer (a photo) → Order (a receipt), each deleting the next with it: the
+    // region holds no files itself, and the orders are two steps away.
+    Schema schema = shopSchema();
+    for (Relationship &relationship : schema.relationships)
+        relationship.deleteRule = Relationship::DeleteRule::cascade;
+    for (const bool undone : {false, true}) {
+        FilesSession files(schema);
+        DatabaseSession &session = *files.session;
+        RecordPointer north = session.create(region);
+        session.save(north);
+        RecordPointer kept = session.create(customer);
+        kept->setStoredValue(picture(QStringLiteral("kept.png"), 10), QStringLiteral("photo"));
+        session.save(kept);
+        for (int i = 0; i < 2; ++i) {
+            RecordPointer ann = session.create(customer);
+            ann->setStoredValue(idValue(north->id()), QStringLiteral("regionId"));
+            ann->setStoredValue(picture(QStringLiteral("ann.png"), 10), QStringLiteral("photo"));
+            session.save(ann);
+            RecordPointer first = session.create(order);
+            first->setStoredValue(idValue(ann->id()), QStringLiteral("customerId"));
+            first->setStoredValue(picture(QStringLiteral("receipt.pdf"), 10), QStringLiteral("receipt"));
+            session.save(first);
+        }
+        ASSERT_EQ(files.contents(), 5);
+        const auto held = [&] {
+            return session.connection()
+                .scalar(QStringLiteral("SELECT count(*) FROM \"brevastolFiles\".\"held\""))
+                .integerValue()
+                .value_or(-1);
+        };
+
+        errorOf([&] {
+            session.transaction([&] {
+                session.deleteRecord(north);
+                // Until the delete commits, the files stay, noted as held so that a crash
+                // before the commit leaves them for the next opening to settle.
+                EXPECT_EQ(files.contents(), 5);
+                EXPECT_EQ(held(), 4);
+                if (undone)
+                    throw BrevastolError(QStringLiteral("The database is not open."));
+            });
+        });
+        EXPECT_EQ(held(), 0);
+        EXPECT_EQ(rowCount(session.connection(), customer), undone ? 3 : 1);
+        EXPECT_EQ(files.contents(), undone ? 5 : 1) << undone;
+        EXPECT_EQ(StoredFile::read(session.loadAttachment(QStringLiteral("photo"), *kept).asBlob()).bytes.size(), 10);
+    }
 }
 
 // MARK: Parents of computed fields

@@ -196,6 +196,10 @@ TEST(FieldCodecTest, AmountsInMinorUnitsAreDecimalExact)
             << example.value << " at scale " << example.scale;
 
     EXPECT_EQ(store(12.345, FieldType::amount), SQLiteValue::integer(1235));
+    // A decimal text is read digit by digit, so amounts past 2^53 keep every digit.
+    EXPECT_EQ(store(text("90071992547409.93"), FieldType::amount), SQLiteValue::integer(9007199254740993LL));
+    EXPECT_EQ(store(text("-92233720368547758.08"), FieldType::amount),
+              SQLiteValue::integer(std::numeric_limits<qint64>::min()));
     EXPECT_EQ(store(text("12.345"), FieldType::amount), SQLiteValue::integer(1235));
     EXPECT_EQ(FieldCodec::factor(makeField(FieldType::amount, QStringLiteral("a"), 9)), 1'000'000.0);
     EXPECT_EQ(FieldCodec::factor(makeField(FieldType::amount, QStringLiteral("a"), -1)), 1.0);
@@ -204,6 +208,57 @@ TEST(FieldCodecTest, AmountsInMinorUnitsAreDecimalExact)
               QVariant(12.5));
     EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::text(QStringLiteral("abc")), makeField(FieldType::amount)),
               FieldCodec::nullObject());
+}
+
+TEST(FieldCodecTest, AmountTextsBothWaysAreExact)
+{
+    const struct {
+        const char *text;
+        qint64 scale;
+        std::optional<qint64> units;
+    } readings[] = {
+        {"12.345", 2, 1235},
+        {"-0.005", 2, -1},
+        {"+7.5", 0, 8},
+        {"1.5e3", 2, 150000},
+        {"1E-2", 2, 1},
+        {".5", 0, 1},
+        {"90071992547409.93", 2, 9007199254740993LL},
+        {"92233720368547758.07", 2, std::numeric_limits<qint64>::max()},
+        {"92233720368547758.08", 2, {}},
+        {"-92233720368547758.08", 2, std::numeric_limits<qint64>::min()},
+        {"", 2, {}},
+        {"-", 2, {}},
+        {"1,5", 2, {}},
+        {"1.2.3", 2, {}},
+        {"12abc", 2, {}},
+        {"1e", 2, {}},
+        {"1e5x", 2, {}},
+        {"e5", 2, {}},
+    };
+    for (const auto &example : readings)
+        EXPECT_EQ(FieldCodec::exactMinorUnits(QString::fromLatin1(example.text), example.scale), example.units)
+            << example.text;
+
+    const struct {
+        qint64 units;
+        qint64 scale;
+        const char *text;
+    } writings[] = {
+        {1999, 2, "19.99"},
+        {-5, 2, "-0.05"},
+        {0, 2, "0.00"},
+        {5, 0, "5"},
+        {7, 9, "0.000007"},
+        {9007199254740993LL, 2, "90071992547409.93"},
+        {std::numeric_limits<qint64>::max(), 2, "92233720368547758.07"},
+        {std::numeric_limits<qint64>::min(), 2, "-92233720368547758.08"},
+        {std::numeric_limits<qint64>::min(), 0, "-9223372036854775808"},
+    };
+    for (const auto &example : writings) {
+        EXPECT_EQ(FieldCodec::amountText(example.units, example.scale), QString::fromLatin1(example.text));
+        EXPECT_EQ(FieldCodec::exactMinorUnits(QString::fromLatin1(example.text), example.scale), example.units);
+    }
 }
 
 TEST(FieldCodecTest, ReadsStoredValuesBackPerFieldType)

@@ -238,6 +238,11 @@ TEST_F(ServerAppHostTest, ARestoreAnnouncesItselfAndComesBackOnTheRestoredData)
     // It reconnects, still paired, to the restored data.
     auto reconnected = greeted(*server, device);
     EXPECT_EQ(reconnected->count(QStringLiteral("Customer")), 1);
+    // The copy taken first is among the server's own backups, where its window lists them.
+    const QList<DatabaseBackup::Info> backups = server->host()->backups().list();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(backups.first().applicationIdentifier, shopServerIdentifier);
+    EXPECT_EQ(backups.first().recordCount, 2);
 }
 
 // Fifty clients save as fast as they are answered while the operator restores a backup:

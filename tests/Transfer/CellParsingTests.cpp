@@ -89,6 +89,11 @@ TEST(CellParsingTest, WholeNumbersAreReadExactly)
         {"9007199254740993", units, SQLiteValue::integer(9007199254740993LL)},
         {"92233720368547758", cents, SQLiteValue::integer(9223372036854775800LL)},
         {"-92233720368547758", cents, SQLiteValue::integer(-9223372036854775800LL)},
+        // So is a plain decimal amount, whatever its number of digits.
+        {"92233720368547758.07", cents, SQLiteValue::integer(std::numeric_limits<qint64>::max())},
+        {"-92233720368547758.08", cents, SQLiteValue::integer(std::numeric_limits<qint64>::min())},
+        {" 90071992547409.93 ", cents, SQLiteValue::integer(9007199254740993LL)},
+        {"0.125", cents, SQLiteValue::integer(13)},
         // A fraction or an exponent still reads as a number, through a double.
         {"1e3", makeField(FieldType::integer), SQLiteValue::integer(1000)},
         {"2.5", makeField(FieldType::integer), SQLiteValue::integer(3)},

@@ -280,7 +280,7 @@ TEST_F(ImportDialogModelTest, SavingTheSettingsKeepsTheMappingButNotTheFile)
     model->setKeyField(QStringLiteral("email"));
     model->beginNaming();
     EXPECT_TRUE(model->isNaming());
-    model->setProfileName(QStringLiteral(" \tMonthly\t "));
+    model->setNewName(QStringLiteral(" \tMonthly\t "));
     EXPECT_TRUE(model->saveProfile());
     EXPECT_FALSE(model->isNaming());
     const QList<ImportProfile> saved = shelf.load();
@@ -292,14 +292,14 @@ TEST_F(ImportDialogModelTest, SavingTheSettingsKeepsTheMappingButNotTheFile)
 
     // A blank name saves nothing and says nothing.
     model->beginNaming();
-    model->setProfileName(QStringLiteral(" \t "));
+    model->setNewName(QStringLiteral(" \t "));
     EXPECT_TRUE(model->saveProfile());
     EXPECT_EQ(shelf.load().size(), 1);
 
     // JSON carries its own field names: no mapping is kept.
     model->load(file(QStringLiteral("people.json"), "[]"));
     model->beginNaming();
-    model->setProfileName(QStringLiteral("From JSON"));
+    model->setNewName(QStringLiteral("From JSON"));
     model->saveProfile();
     EXPECT_TRUE(shelf.load().first().mapping.isEmpty());
 }
@@ -315,10 +315,10 @@ TEST_F(ImportDialogModelTest, ARefusedSaveIsShownAndKeepsEveryChoice)
     const QList<ColumnMapping> mapping = model->mapping();
 
     model->beginNaming();
-    model->setProfileName(QStringLiteral("Monthly"));
+    model->setNewName(QStringLiteral("Monthly"));
     EXPECT_FALSE(model->saveProfile());
     EXPECT_TRUE(model->isNaming());
-    EXPECT_EQ(model->profileName(), QStringLiteral("Monthly"));
+    EXPECT_EQ(model->newName(), QStringLiteral("Monthly"));
     ASSERT_TRUE(model->namingProblem());
     EXPECT_TRUE(model->namingProblem()->contains(QStringLiteral("could not be created")));
     EXPECT_FALSE(model->chosenProfile());
@@ -336,7 +336,7 @@ TEST_F(ImportDialogModelTest, TheNoneShelfKeepsNothing)
     const auto model = make();
     model->load(file(QStringLiteral("people.csv"), rows(1)));
     model->beginNaming();
-    model->setProfileName(QStringLiteral("Monthly"));
+    model->setNewName(QStringLiteral("Monthly"));
     EXPECT_TRUE(model->saveProfile());
     EXPECT_FALSE(model->showsProfilePicker());
     EXPECT_TRUE(model->shelfProfiles().isEmpty());

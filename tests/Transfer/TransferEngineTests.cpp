@@ -130,25 +130,27 @@ TEST_F(TransferEngineTest, EveryFormatBringsBackEveryValue)
 }
 
 // Values that other programs' files carry and that must arrive unchanged: whole numbers
-// past 2^53 and at the 64-bit extremes, every kind of line break inside a text, and codes
-// with leading zeros.
+// and amounts past 2^53 and at the 64-bit extremes, every kind of line break inside a text,
+// and codes with leading zeros.
 TEST_F(TransferEngineTest, EdgeValuesComeBackUnchangedThroughEveryFormat)
 {
     const struct {
         const char *name;
         qint64 count;
+        qint64 price;
     } values[] = {
-        {"a carriage\rreturn", std::numeric_limits<qint64>::max()},
-        {"b windows\r\nline", std::numeric_limits<qint64>::min()},
-        {"c unix\nline", -9007199254740993LL},
-        {"d all\r\n\r\n\n\rof them", 9007199254740993LL},
-        {"e 01067", 0},
+        {"a carriage\rreturn", std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()},
+        {"b windows\r\nline", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
+        {"c unix\nline", -9007199254740993LL, -9007199254740993LL},
+        {"d all\r\n\r\n\n\rof them", 9007199254740993LL, 1234567890123456789LL},
+        {"e 01067", 0, -5},
     };
     for (const auto &value : values)
         saved(items, {{QStringLiteral("name"), text(QString::fromUtf8(value.name))},
-                      {QStringLiteral("count"), SQLiteValue::integer(value.count)}});
+                      {QStringLiteral("count"), SQLiteValue::integer(value.count)},
+                      {QStringLiteral("price"), SQLiteValue::integer(value.price)}});
     const QList<RecordPointer> originals = allRecords(*session, items);
-    const QStringList columns{QStringLiteral("name"), QStringLiteral("count")};
+    const QStringList columns{QStringLiteral("name"), QStringLiteral("count"), QStringLiteral("price")};
     for (const TransferFormat format : TransferFormat::allCases()) {
         for (const auto lineEnding : TransferOptions::LineEnding::allCases()) {
             SCOPED_TRACE(format.rawValue().toStdString() + " " + lineEnding.rawValue().toStdString());
@@ -166,6 +168,7 @@ TEST_F(TransferEngineTest, EdgeValuesComeBackUnchangedThroughEveryFormat)
             for (qsizetype i = 0; i < copies.size(); ++i) {
                 EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), text(QString::fromUtf8(values[i].name)));
                 EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("count")), SQLiteValue::integer(values[i].count));
+                EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("price")), SQLiteValue::integer(values[i].price));
             }
         }
     }
@@ -273,6 +276,13 @@ TEST_F(TransferEngineTest, ExportTextFollowsTheFieldType)
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(1999), amount), QStringLiteral("19.99"));
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(5), whole), QStringLiteral("5"));
     EXPECT_EQ(TransferEngine::exportJSONValue(SQLiteValue::integer(1999), amount).toDouble(), 19.99);
+    // Past what a double holds, an amount keeps every digit: JSON gets it as its exact text.
+    EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(9007199254740993LL), amount),
+              QStringLiteral("90071992547409.93"));
+    EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(-5), amount), QStringLiteral("-0.05"));
+    EXPECT_EQ(TransferEngine::exportJSONValue(SQLiteValue::integer(9007199254740993LL), amount),
+              QJsonValue(QStringLiteral("90071992547409.93")));
+    EXPECT_EQ(TransferEngine::exportJSONValue(SQLiteValue::integer(-5), amount), QJsonValue(-0.05));
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(2), flag), QStringLiteral("true"));
     EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral("yes")), flag), QStringLiteral("false"));
     EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral("not an id")), id), QString());

@@ -12,6 +12,19 @@ namespace EditorProblemAlert {
 
 void run(QWidget *parent, const QString &problem);
 
+// Shows an editor model's problem once however often its refreshes ask, with `isShowing`
+// guarding against the alert's own event loop asking again, then lets the model forget it.
+template <typename Model>
+void showOnce(QWidget *parent, Model &model, bool &isShowing)
+{
+    if (!model.problem() || isShowing)
+        return;
+    isShowing = true;
+    run(parent, *model.problem());
+    isShowing = false;
+    model.dismissProblem();
+}
+
 } // namespace EditorProblemAlert
 
 } // namespace brevastol

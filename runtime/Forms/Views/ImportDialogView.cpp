@@ -110,7 +110,7 @@ ImportDialogView::ImportDialogView(ImportDialogModel &model, std::function<void(
          QStringLiteral("The mapping, the format, the encoding and the key field are kept. The file itself is not — next month it is a different file."),
          T(QStringLiteral("Name")), false},
         this);
-    connect(m_prompt, &TransferNamingPrompt::nameEdited, this, [this](const QString &name) { m_model.setProfileName(name); });
+    connect(m_prompt, &TransferNamingPrompt::nameEdited, this, [this](const QString &name) { m_model.setNewName(name); });
     connect(m_prompt, &TransferNamingPrompt::saveTriggered, this, [this] { m_model.saveProfile(); });
     connect(m_prompt, &TransferNamingPrompt::cancelTriggered, this, [this] { m_model.cancelNaming(); });
 
@@ -599,7 +599,7 @@ void ImportDialogView::refreshNaming()
             m_prompt->hide();
         return;
     }
-    m_prompt->display(m_model.profileName(), m_model.namingProblem(), true);
+    m_prompt->display(m_model.newName(), m_model.namingProblem(), true);
     if (!m_prompt->isVisible()) {
         m_prompt->open();
         m_prompt->nameField()->setFocus();

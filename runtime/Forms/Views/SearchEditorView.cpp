@@ -229,12 +229,7 @@ void SearchEditorView::refreshNaming()
 
 void SearchEditorView::showProblem()
 {
-    if (!m_model.problem() || m_isShowingProblem)
-        return;
-    m_isShowingProblem = true;
-    EditorProblemAlert::run(window(), *m_model.problem());
-    m_isShowingProblem = false;
-    m_model.dismissProblem();
+    EditorProblemAlert::showOnce(window(), m_model, m_isShowingProblem);
 }
 
 } // namespace brevastol

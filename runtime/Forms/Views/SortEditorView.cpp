@@ -124,12 +124,7 @@ void SortEditorView::refreshSaved()
 
 void SortEditorView::showProblem()
 {
-    if (!m_model.problem() || m_isShowingProblem)
-        return;
-    m_isShowingProblem = true;
-    EditorProblemAlert::run(window(), *m_model.problem());
-    m_isShowingProblem = false;
-    m_model.dismissProblem();
+    EditorProblemAlert::showOnce(window(), m_model, m_isShowingProblem);
 }
 
 } // namespace brevastol
