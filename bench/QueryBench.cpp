@@ -36,6 +36,7 @@
 #include <variant>
 #include <vector>
 #include "BenchSupport.h"
+#include "BenchTables.h"
 
 using namespace brevastol;
 
@@ -64,14 +65,7 @@ const char *const handWrittenSql =
     "LEFT JOIN \"Customer\" AS \"join1\" ON \"join1\".\"id\" = \"Order\".\"customerId\" "
     "WHERE \"join1\".\"name\" LIKE ? ESCAPE '\\' ORDER BY \"Order\".\"note\" COLLATE NOCASE ASC LIMIT 50 OFFSET 100";
 
-Field field(const char *name, FieldType type = FieldType::text)
-{
-    Field f;
-    f.id = QStringLiteral("f.") + QLatin1String(name);
-    f.name = QLatin1String(name);
-    f.type = type;
-    return f;
-}
+using bench::field;
 
 struct Files {
     QTemporaryDir folder;
@@ -93,12 +87,7 @@ struct Files {
 Files *files = nullptr;
 Files *allFiles[2] = {nullptr, nullptr};
 
-std::optional<DatabaseKey> keyFor(int keyed)
-{
-    if (!keyed)
-        return std::nullopt;
-    return DatabaseKey::derivedKey(QByteArray::fromHex("3c5e7a9b1d2f4051627384950a1b2c3d4e5f60718293a4b5c6d7e8f901234567"));
-}
+using bench::keyFor;
 
 void setUp(int keyed)
 {
@@ -306,7 +295,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n50-row pages over %d orders through records(), CPU time of the thread, median of the repetitions:\n",
                 orderCount);
-    for (const auto &[name, counters] : reporter.counters) {
+    for (const auto &[run, counters] : reporter.counters) {
+        // The repetitions are the same benchmark: their suffix says nothing here.
+        const std::string name = run.substr(0, run.find("/repeats:"));
         const auto value = [&](const char *key) {
             const auto found = counters.find(key);
             return found == counters.end() ? 0.0 : found->second;
