@@ -3,6 +3,7 @@
 // Shared by the benchmarks that time the system and its baseline side by side.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
@@ -43,6 +44,22 @@ std::pair<double, double> alternating(benchmark::State &state, System &&system, 
         systemFirst = !systemFirst;
     }
     return {systemSeconds, baselineSeconds};
+}
+
+// The command line with a longer least time per benchmark added unless one was given: for
+// runs so long that the library's half second would time a single, cold iteration. The
+// strings live as long as the program.
+inline std::vector<char *> withLeastTime(int argc, char **argv, const char *seconds)
+{
+    std::vector<char *> arguments(argv, argv + argc);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0)
+            return arguments;
+    }
+    static std::string added;
+    added = std::string("--benchmark_min_time=") + seconds;
+    arguments.push_back(added.data());
+    return arguments;
 }
 
 // Keeps each run's counters so a summary can be printed after all runs.

@@ -26,6 +26,14 @@ inline Field field(const char *name, FieldType type = FieldType::text)
     return f;
 }
 
+// The key of a benchmark's encrypted file, or none for the plain one.
+inline std::optional<DatabaseKey> keyFor(int keyed)
+{
+    if (!keyed)
+        return std::nullopt;
+    return DatabaseKey::derivedKey(QByteArray::fromHex("6a1f0c92b37d4e58a0c1d2e3f4051627384950617283940a1b2c3d4e5f607182"));
+}
+
 inline Schema saleSchema(std::initializer_list<Field> fields)
 {
     Table sale;

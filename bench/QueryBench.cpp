@@ -6,7 +6,10 @@
 // - a join to the customer, a contains condition on the customer's name and a
 //   case-insensitive order on the note;
 // - a range of an indexed number in its order (the keyed page a list scrolls through).
-// The aim is at most 1.25 times the raw statement. Prints system/raw ratios after the runs.
+// Each runs on a plain file and on an encrypted one, the raw side opening the same file
+// with the same key. The two sides alternate page by page; each benchmark is repeated and
+// its median counts. The aim is at most 1.25 times the raw statement. Prints system/raw
+// ratios after the runs.
 #include "Data/BrevastolRecord.h"
 #include "Data/DatabaseSession.h"
 #include "Data/Query.h"
@@ -28,9 +31,12 @@
 #include <stdexcept>
 #include <string>
 #include <map>
+#include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 #include "BenchSupport.h"
+#include "BenchTables.h"
 
 using namespace brevastol;
 
@@ -59,14 +65,7 @@ const char *const handWrittenSql =
     "LEFT JOIN \"Customer\" AS \"join1\" ON \"join1\".\"id\" = \"Order\".\"customerId\" "
     "WHERE \"join1\".\"name\" LIKE ? ESCAPE '\\' ORDER BY \"Order\".\"note\" COLLATE NOCASE ASC LIMIT 50 OFFSET 100";
 
-Field field(const char *name, FieldType type = FieldType::text)
-{
-    Field f;
-    f.id = QStringLiteral("f.") + QLatin1String(name);
-    f.name = QLatin1String(name);
-    f.type = type;
-    return f;
-}
+using bench::field;
 
 struct Files {
     QTemporaryDir folder;
@@ -84,11 +83,16 @@ struct Files {
     }
 };
 
+// The file the running benchmark reads: the plain one or the encrypted one.
 Files *files = nullptr;
+Files *allFiles[2] = {nullptr, nullptr};
 
-void setUp()
+using bench::keyFor;
+
+void setUp(int keyed)
 {
     files = new Files;
+    allFiles[keyed] = files;
     const QString path = files->folder.filePath(QStringLiteral("orders.sqlite"));
     Schema &schema = files->schema;
     Table customer;
@@ -115,7 +119,7 @@ void setUp()
     relationship.deleteRule = Relationship::DeleteRule::nullify;
     schema.relationships = {relationship};
 
-    auto connection = std::make_unique<SQLiteConnection>(path);
+    auto connection = std::make_unique<SQLiteConnection>(path, keyFor(keyed));
     for (const QString &statement : SchemaSQL::createEverything(schema))
         connection->execute(statement);
     const SQLiteValue now = SQLiteValue::text(QStringLiteral("2026-01-01T00:00:00.000Z"));
@@ -142,6 +146,11 @@ void setUp()
 
     if (sqlite3_open_v2(path.toUtf8().constData(), &files->raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the benchmark file");
+    if (const auto key = keyFor(keyed)) {
+        const QByteArray text = key->sqlcipherKeyText().toUtf8();
+        if (sqlite3_key(files->raw, text.constData(), int(text.size())) != SQLITE_OK)
+            throw std::runtime_error("the benchmark file refused its key");
+    }
     sqlite3_exec(files->raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     if (sqlite3_prepare_v3(files->raw, handWrittenSql, -1, SQLITE_PREPARE_PERSISTENT, &files->rawPage, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(files->raw));
@@ -230,12 +239,10 @@ std::vector<std::vector<Cell>> rawKeyedPage(qint64 from)
 }
 
 
-std::map<std::string, double> ratios;
-
 // The two sides alternate inside one benchmark and are timed separately, so load on the
 // shared machine falls on both alike.
 template <typename System, typename Raw>
-void paired(benchmark::State &state, const std::string &name, System &&system, Raw &&raw)
+void paired(benchmark::State &state, System &&system, Raw &&raw)
 {
     if (system().size() != 50 || raw().size() != 50) {
         state.SkipWithError("a page does not hold 50 rows");
@@ -245,7 +252,6 @@ void paired(benchmark::State &state, const std::string &name, System &&system, R
         state, [&] { benchmark::DoNotOptimize(system()); }, [&] { benchmark::DoNotOptimize(raw()); });
     const double pages = double(state.iterations());
     const double ratio = rawSeconds > 0 ? systemSeconds / rawSeconds : 0;
-    ratios[name] = ratio;
     state.counters["raw_us"] = rawSeconds * 1e6 / pages;
     state.counters["system_us"] = systemSeconds * 1e6 / pages;
     state.counters["system/raw"] = ratio;
@@ -253,7 +259,7 @@ void paired(benchmark::State &state, const std::string &name, System &&system, R
 
 void joinedPage(benchmark::State &state)
 {
-    paired(state, "joined contains page", systemPage, rawPage);
+    paired(state, systemPage, rawPage);
 }
 
 void keyedPage(benchmark::State &state)
@@ -261,7 +267,7 @@ void keyedPage(benchmark::State &state)
     // Both sides read the same pages in the same order.
     qint64 systemFrom = 0, rawFrom = 0;
     paired(
-        state, "keyed page", [&] { return systemKeyedPage(nextKeyedStart(systemFrom)); },
+        state, [&] { return systemKeyedPage(nextKeyedStart(systemFrom)); },
         [&] { return rawKeyedPage(nextKeyedStart(rawFrom)); });
 }
 
@@ -271,14 +277,36 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    setUp();
-    benchmark::RegisterBenchmark("JoinedContainsPage", joinedPage);
-    benchmark::RegisterBenchmark("KeyedPage", keyedPage);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n50-row pages over %d orders through records(), CPU time of the thread:\n", orderCount);
-    for (const auto &[name, ratio] : ratios)
-        std::printf("  %-22s system/raw %.3f (the aim is at most 1.25)\n", name.c_str(), ratio);
+    setUp(0);
+    setUp(1);
+    const std::pair<const char *, void (*)(benchmark::State &)> runs[] = {{"JoinedContainsPage", joinedPage},
+                                                                          {"KeyedPage", keyedPage}};
+    for (int keyed = 0; keyed < 2; ++keyed) {
+        for (const auto &[name, run] : runs) {
+            benchmark::RegisterBenchmark((std::string(name) + (keyed ? "/encrypted" : "/plain")).c_str(),
+                                         [keyed, run = run](benchmark::State &state) {
+                                             files = allFiles[keyed];
+                                             run(state);
+                                         })
+                ->Repetitions(5);
+        }
+    }
+    brevastol::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n50-row pages over %d orders through records(), CPU time of the thread, median of the repetitions:\n",
+                orderCount);
+    for (const auto &[run, counters] : reporter.counters) {
+        // The repetitions are the same benchmark: their suffix says nothing here.
+        const std::string name = run.substr(0, run.find("/repeats:"));
+        const auto value = [&](const char *key) {
+            const auto found = counters.find(key);
+            return found == counters.end() ? 0.0 : found->second;
+        };
+        std::printf("  %-30s raw %9.1f us  system %9.1f us  system/raw %.3f (the aim is at most 1.25)\n", name.c_str(),
+                    value("raw_us"), value("system_us"), value("system/raw"));
+    }
     benchmark::Shutdown();
-    delete files;
+    delete allFiles[0];
+    delete allFiles[1];
     return 0;
 }

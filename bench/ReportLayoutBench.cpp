@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 #include "BenchSupport.h"
 #include "BenchTables.h"
 #include "Scripting/ComputedFields.h"
@@ -164,7 +165,11 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     brevastol::ComputedFields::installAsDefault();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    benchmark::Initialize(&argc, argv);
+    // One layout of both sizes takes seconds: without a longer least time the figure would
+    // come from one iteration, the smaller size always run cold first.
+    std::vector<char *> arguments = bench::withLeastTime(argc, argv, "12");
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     setUp();
     benchmark::RegisterBenchmark("ReportLayout10kAnd100k", layoutBothSizes)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -52,12 +52,7 @@ struct Files {
 Files *files = nullptr;
 Files *allFiles[2] = {nullptr, nullptr};
 
-std::optional<DatabaseKey> keyFor(int keyed)
-{
-    if (!keyed)
-        return std::nullopt;
-    return DatabaseKey::derivedKey(QByteArray::fromHex("6a1f0c92b37d4e58a0c1d2e3f4051627384950617283940a1b2c3d4e5f607182"));
-}
+using bench::keyFor;
 
 void setUp(int keyed)
 {

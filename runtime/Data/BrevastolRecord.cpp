@@ -7,7 +7,7 @@
 
 namespace brevastol {
 
-BrevastolRecord::BrevastolRecord(QString tableName, QUuid id, QHash<QString, SQLiteValue> values, bool isNew,
+BrevastolRecord::BrevastolRecord(QString tableName, QUuid id, RecordValues values, bool isNew,
                                  std::weak_ptr<RecordSession> session)
     : values(std::move(values)), isNew(isNew), session(std::move(session)), m_tableName(std::move(tableName)),
       m_id(id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Data/RecordValues.h"
 #include "Data/RelationshipCacheEntry.h"
 #include "SQLite/SQLiteValue.h"
 
@@ -21,7 +22,7 @@ class RecordSession;
 // discards changes and follows relationships.
 class BrevastolRecord {
 public:
-    BrevastolRecord(QString tableName, QUuid id, QHash<QString, SQLiteValue> values, bool isNew,
+    BrevastolRecord(QString tableName, QUuid id, RecordValues values, bool isNew,
                     std::weak_ptr<RecordSession> session = {});
     BrevastolRecord(const BrevastolRecord &) = delete;
     BrevastolRecord &operator=(const BrevastolRecord &) = delete;
@@ -30,7 +31,7 @@ public:
     const QUuid &id() const { return m_id; }
 
     // Stored values of the columns read or set so far; a missing column reads as null.
-    QHash<QString, SQLiteValue> values;
+    RecordValues values;
     // Columns set to a different value since the record was loaded or last saved.
     QSet<QString> changedColumns;
     bool isNew;

@@ -335,7 +335,7 @@ RecordPointer DatabaseSession::create(const QString &tableName)
 {
     const Table &table = requireTable(tableName);
     const QUuid id = QUuid::createUuid();
-    QHash<QString, SQLiteValue> values;
+    RecordValues values;
     for (const Field &field : columnsOf(table))
         values.insert(field.name, SQLiteValue::null());
     values.insert(QStringLiteral("id"), UUIDStorage::value(id));
@@ -396,19 +396,16 @@ RecordPointer DatabaseSession::find(const QString &tableName, const QString &ide
     return find(tableName, *id);
 }
 
-QHash<QString, SQLiteValue> DatabaseSession::rowValues(const QStringList &columns, const SQLiteRow &row)
+RecordValues DatabaseSession::rowValues(const QStringList &columns, const SQLiteRow &row)
 {
-    QHash<QString, SQLiteValue> values;
-    const qsizetype shared = std::min(columns.size(), row.size());
-    values.reserve(shared);
-    for (qsizetype i = 0; i < shared; ++i)
-        values.insert(columns.at(i), row.at(i));
-    return values;
+    // Both lists are shared, not copied: the statement fills a fresh row buffer for its
+    // next row once a record holds this one.
+    return RecordValues(columns, row);
 }
 
 RecordPointer DatabaseSession::materialise(const QString &tableName, const QStringList &columns, const SQLiteRow &row)
 {
-    QHash<QString, SQLiteValue> values = rowValues(columns, row);
+    RecordValues values = rowValues(columns, row);
 
     const auto idValue = values.constFind(QStringLiteral("id"));
     const std::optional<QUuid> id =

@@ -266,7 +266,7 @@ protected:
     void forget(const BrevastolRecord &record);
     void advanceWriteGeneration() { ++m_writeGeneration; }
     // Fills the record's values from a row the store handed over.
-    static QHash<QString, SQLiteValue> rowValues(const QStringList &columns, const SQLiteRow &row);
+    static RecordValues rowValues(const QStringList &columns, const SQLiteRow &row);
 
 private:
     friend class DatabaseOpening;

@@ -7,6 +7,7 @@
 #include "Data/SearchIndex.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/Schema.h"
+#include "Schema/TableLookup.h"
 #include "Support/BrevastolError.h"
 #include "SQLite/UUIDStorage.h"
 
@@ -86,7 +87,7 @@ QueryCompiler::QueryCompiler(const Schema &schema, QString rootTable)
 QueryCompiler::Compiled QueryCompiler::compile(const Query &query, const Schema &schema, const Selection &selection)
 {
     QueryCompiler compiler(schema, query.table);
-    if (!schema.table(query.table))
+    if (!TableLookup::named(schema, query.table))
         throw BrevastolError(QStringLiteral("There is no table called “%@”."), {query.table});
 
     const std::optional<SearchJoin> search = compiler.searchJoin(query);
@@ -134,16 +135,20 @@ QueryCompiler::Compiled QueryCompiler::compile(const Query &query, const Schema 
 QString QueryCompiler::recordColumns(const QString &tableName, const Schema &schema)
 {
     const QString table = quoteIdentifier(tableName);
-    QStringList columns;
-    if (const auto found = schema.table(tableName)) {
-        for (const Field &field : Schema::allColumns(*found)) {
-            if (!holdsFileContent(field))
-                columns.append(table + QLatin1Char('.') + quoteIdentifier(field.name));
-        }
+    QString columns;
+    // Read in place, not copied: every query of records names them.
+    if (const Table *found = TableLookup::named(schema, tableName)) {
+        TableLookup::forEachColumn(*found, [&](const Field &field) {
+            if (holdsFileContent(field))
+                return;
+            if (!columns.isEmpty())
+                columns += QStringLiteral(", ");
+            columns += table + QLatin1Char('.') + quoteIdentifier(field.name);
+        });
     }
     if (columns.isEmpty())
         return table + QStringLiteral(".*");
-    return columns.join(QStringLiteral(", "));
+    return columns;
 }
 
 Field QueryCompiler::fieldForPath(const QString &path) const

@@ -2,6 +2,7 @@
 
 #include "Schema/OptionalText.h"
 #include "Schema/Schema.h"
+#include "Schema/TableLookup.h"
 
 namespace brevastol {
 
@@ -43,7 +44,7 @@ std::optional<Field> Schema::storedField(const QString &ofTable, const QString &
         if (sameText(system.name, name))
             return system;
     }
-    if (const auto found = table(ofTable))
+    if (const Table *found = TableLookup::named(*this, ofTable))
         return found->field(name);
     return std::nullopt;
 }

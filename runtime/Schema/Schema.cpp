@@ -2,6 +2,7 @@
 
 #include "Schema/DataModelReading.h"
 #include "Schema/JsonReader.h"
+#include "Schema/TableLookup.h"
 #include "Schema/TextComparison.h"
 #include "Support/JsonWriter.h"
 
@@ -14,11 +15,18 @@ QString Schema::Encoder::text(const QJsonValue &value) const { return JsonWriter
 
 std::optional<Table> Schema::table(const QString &name) const
 {
-    for (const Table &candidate : tables) {
-        if (sameText(candidate.name, name))
-            return candidate;
-    }
+    if (const Table *found = TableLookup::named(*this, name))
+        return *found;
     return std::nullopt;
+}
+
+const Table *TableLookup::named(const Schema &schema, const QString &name)
+{
+    for (const Table &candidate : schema.tables) {
+        if (sameText(candidate.name, name))
+            return &candidate;
+    }
+    return nullptr;
 }
 
 std::optional<Table> Schema::tableWithId(const QString &id) const
@@ -88,12 +96,8 @@ QList<Field> Schema::allColumns(const Table &table)
 {
     if (table.managedByRelationship)
         return table.fields;
-    QList<Field> columns = systemFields();
-    for (const Field &field : table.fields) {
-        // A table that lists a field called, say, "revision" still has one revision column.
-        if (!systemFieldNames().contains(field.name))
-            columns.append(field);
-    }
+    QList<Field> columns;
+    TableLookup::forEachColumn(table, [&columns](const Field &field) { columns.append(field); });
     return columns;
 }
 

@@ -1,11 +1,13 @@
 #include "Data/FieldCodec.h"
 #include "Data/StoredFile.h"
 #include "Forms/Model/ListSortKey.h"
+#include "Support/StableMergeSort.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <random>
 
 using namespace brevastol;
@@ -215,6 +217,39 @@ TEST_F(ListSortKeyTest, AMixedColumnSortsCompletelyAndPutsEmptiesLast)
                 EXPECT_LT(lastFilled, firstEmpty) << count;
             // The same input always gives the same order.
             EXPECT_EQ(sortedColumn(column, descending), sorted);
+        }
+    }
+}
+
+TEST_F(ListSortKeyTest, SortingSeveralFieldsAnswersAsComparingTheKeysThemselves)
+{
+    // Texts that collate alike but are spelt differently, numbers equal to texts' ranks,
+    // dates, not-a-number and gaps, over three fields: the order must be the one the keys'
+    // own comparisons give, row by row.
+    const QDateTime early(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QVariantList palette{QVariant(), 0, 1, 2.5, std::nan(""), QStringLiteral("abc"), QStringLiteral("ABC"),
+                               QStringLiteral("b"), QStringLiteral("a 10"), QStringLiteral("a 9"), early,
+                               early.addDays(1), QString(), true};
+    std::mt19937 generator(43);
+    for (const int rows : {2, 3, 17, 500, 3001}) {
+        std::vector<ListSortKey> keys;
+        for (int i = 0; i < rows * 3; ++i)
+            keys.emplace_back(palette.at(qsizetype(generator() % palette.size())));
+        for (const QList<bool> &descending : {QList<bool>{false, false, false}, QList<bool>{true, false, true}}) {
+            std::vector<qsizetype> expected(static_cast<size_t>(rows));
+            for (size_t i = 0; i < expected.size(); ++i)
+                expected[i] = qsizetype(i);
+            stableMergeSort(expected, [&](qsizetype a, qsizetype b) {
+                for (qsizetype field = 0; field < 3; ++field) {
+                    const ListSortKey &keyA = keys[size_t(a * 3 + field)];
+                    const ListSortKey &keyB = keys[size_t(b * 3 + field)];
+                    if (keyA == keyB)
+                        continue;
+                    return descending.at(field) ? keyB < keyA : keyA < keyB;
+                }
+                return false;
+            });
+            EXPECT_EQ(ListSortKey::sortedPositions(rows, keys, descending), expected) << rows;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "Support/TextPieces.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
@@ -115,6 +116,13 @@ bool ListSortKey::operator==(const ListSortKey &other) const
     return false;
 }
 
+bool ListSortKey::collationLess(const ListSortKey &a, const ListSortKey &b)
+{
+    const qsizetype shorter = std::min(a.m_collation.size(), b.m_collation.size());
+    const int order = std::memcmp(a.m_collation.constData(), b.m_collation.constData(), size_t(shorter));
+    return order < 0 || (order == 0 && a.m_collation.size() < b.m_collation.size());
+}
+
 bool ListSortKey::operator<(const ListSortKey &other) const
 {
     if (m_kind == empty)
@@ -123,11 +131,8 @@ bool ListSortKey::operator<(const ListSortKey &other) const
         return true;
     if (m_kind != other.m_kind)
         return false;
-    if (m_kind == text) {
-        const qsizetype shorter = std::min(m_collation.size(), other.m_collation.size());
-        const int order = std::memcmp(m_collation.constData(), other.m_collation.constData(), size_t(shorter));
-        return order < 0 || (order == 0 && m_collation.size() < other.m_collation.size());
-    }
+    if (m_kind == text)
+        return collationLess(*this, other);
     return m_number < other.m_number;
 }
 
@@ -140,20 +145,69 @@ std::vector<qsizetype> ListSortKey::sortedPositions(qsizetype rowCount, const st
     const size_t fieldCount = size_t(descending.size());
     if (fieldCount == 0 || positions.size() < 2)
         return positions;
+
+    // A sort compares each row about log n times. The keys are first reduced to small
+    // fixed-size values side by side, so a comparison reads one short stretch of memory
+    // instead of following each text's collation and characters elsewhere on the heap;
+    // with many rows those scattered reads, not the comparisons, were what grew.
+    std::vector<CompactKey> compact(positions.size() * fieldCount);
     static const ListSortKey missing;
-    auto keyAt = [&](qsizetype row, size_t field) -> const ListSortKey & {
-        const size_t index = size_t(row) * fieldCount + field;
-        return index < keys.size() ? keys[index] : missing;
-    };
+    for (size_t field = 0; field < fieldCount; ++field) {
+        // Texts become their rank in collation order (equal collations share a rank) and
+        // the number of their exact spelling, which equality needs.
+        QHash<QString, quint32> spellings;
+        std::vector<const ListSortKey *> distinct;
+        for (size_t row = 0; row < positions.size(); ++row) {
+            const size_t index = row * fieldCount + field;
+            const ListSortKey &key = index < keys.size() ? keys[index] : missing;
+            CompactKey &made = compact[index];
+            made.kind = key.m_kind;
+            if (key.m_kind != text) {
+                made.value = key.m_number;
+                continue;
+            }
+            const auto found = spellings.constFind(key.m_text);
+            if (found != spellings.constEnd()) {
+                made.spelling = *found;
+                continue;
+            }
+            made.spelling = quint32(distinct.size());
+            spellings.insert(key.m_text, made.spelling);
+            distinct.push_back(&key);
+        }
+        if (distinct.empty())
+            continue;
+        std::vector<quint32> byCollation(distinct.size());
+        for (size_t i = 0; i < byCollation.size(); ++i)
+            byCollation[i] = quint32(i);
+        const auto collatesBefore = [&](quint32 a, quint32 b) { return collationLess(*distinct[a], *distinct[b]); };
+        std::sort(byCollation.begin(), byCollation.end(), collatesBefore);
+        std::vector<double> rank(distinct.size());
+        double current = 0;
+        for (size_t i = 0; i < byCollation.size(); ++i) {
+            if (i > 0 && collatesBefore(byCollation[i - 1], byCollation[i]))
+                current += 1;
+            rank[byCollation[i]] = current;
+        }
+        for (size_t row = 0; row < positions.size(); ++row) {
+            CompactKey &made = compact[row * fieldCount + field];
+            if (made.kind == text)
+                made.value = rank[made.spelling];
+        }
+    }
+    std::vector<unsigned char> reversed(fieldCount);
+    for (size_t field = 0; field < fieldCount; ++field)
+        reversed[field] = descending.at(qsizetype(field));
+
     // No strict weak ordering (a number and a text come neither before nor after each
     // other), so std::sort and std::stable_sort would be undefined here.
     stableMergeSort(positions, [&](qsizetype a, qsizetype b) {
+        const CompactKey *keyA = &compact[size_t(a) * fieldCount];
+        const CompactKey *keyB = &compact[size_t(b) * fieldCount];
         for (size_t field = 0; field < fieldCount; ++field) {
-            const ListSortKey &keyA = keyAt(a, field);
-            const ListSortKey &keyB = keyAt(b, field);
-            if (keyA == keyB)
+            if (keyA[field] == keyB[field])
                 continue;
-            return descending.at(qsizetype(field)) ? keyB < keyA : keyA < keyB;
+            return reversed[field] ? keyB[field] < keyA[field] : keyA[field] < keyB[field];
         }
         return false;
     });

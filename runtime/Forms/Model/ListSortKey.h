@@ -62,6 +62,36 @@ public:
     }
 
 private:
+    // What sortedPositions() compares: a number, a date, or for a text its rank in
+    // collation order, with the text's exact spelling numbered for equality. The same
+    // answers as the keys it stands for.
+    struct CompactKey {
+        double value = 0;
+        quint32 spelling = 0;
+        Kind kind = empty;
+
+        bool operator==(const CompactKey &other) const
+        {
+            if (kind != other.kind)
+                return false;
+            switch (kind) {
+            case text: return spelling == other.spelling;
+            case empty: return true;
+            default: return value == other.value;
+            }
+        }
+        bool operator<(const CompactKey &other) const
+        {
+            if (kind == empty)
+                return false;
+            if (other.kind == empty)
+                return true;
+            return kind == other.kind && value < other.value;
+        }
+    };
+
+    static bool collationLess(const ListSortKey &a, const ListSortKey &b);
+
     Kind m_kind = empty;
     double m_number = 0;
     QString m_text;
