@@ -73,6 +73,7 @@ public:
     };
 
     using RecordHook = std::function<void(const RecordPointer &)>;
+    using TableHook = std::function<void(const QString &tableName)>;
     using QueryObserver = std::function<void(const QueryReport &)>;
     using ScriptLocation = std::function<std::optional<QString>()>;
     using ComputedFieldsMaker = std::function<std::shared_ptr<ComputedFieldEngine>(DatabaseSession &)>;
@@ -139,6 +140,13 @@ public:
     RecordHook recordWillSave;
     RecordHook recordDidSave;
     RecordHook recordWillDelete;
+    // Set along with the hooks above by whoever installs them: whether, for new records of
+    // a table, those hooks would do nothing that rowsWrittenStraight does not do once for
+    // many. Only then may rows of that table be written without a record (an import); without
+    // it the hooks see every record.
+    std::function<bool(const QString &tableName)> recordHooksIdleFor;
+    // Told once for a run of rows of a table written without records.
+    TableHook rowsWrittenStraight;
     QueryObserver queryObserver;
     ScriptLocation currentScriptLocation;
     qint64 largestAttachment = defaultLargestAttachment;

@@ -15,7 +15,8 @@ std::unique_ptr<RecordInserter> RecordInserter::make(DatabaseSession &session, c
     // A subclass may send its saves elsewhere (a server) instead of to its store.
     if (typeid(session) != typeid(DatabaseSession))
         return nullptr;
-    if (session.recordCreated || session.recordWillSave || session.recordDidSave)
+    const bool hooked = session.recordCreated || session.recordWillSave || session.recordDidSave;
+    if (hooked && !(session.recordHooksIdleFor && session.recordHooksIdleFor(tableName)))
         return nullptr;
     if (session.m_installedComputedFields || session.m_hasComputedFields)
         return nullptr;
@@ -79,6 +80,11 @@ void RecordInserter::insert(QList<SQLiteValue> &row)
     row[m_revisionAt] = SQLiteValue::integer(1);
     m_session.m_store->insert(m_table.name, m_columns, row);
     m_session.advanceWriteGeneration();
+    if (!m_hasWritten) {
+        m_hasWritten = true;
+        if (m_session.rowsWrittenStraight)
+            m_session.rowsWrittenStraight(m_table.name);
+    }
 }
 
 } // namespace brevastol

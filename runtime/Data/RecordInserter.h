@@ -20,10 +20,10 @@ struct Table;
 // and saving it would write it, with the same checks and the same sentences; a row that
 // fails leaves nothing of itself behind, since it is one statement.
 //
-// Only a session whose saves have nothing else to do gets one: no record hooks, no
-// computed fields, no image or file fields in the table, and no subclass that sends its
-// saves elsewhere. The session must outlive the inserter, and its hooks must not be
-// installed while the inserter is in use.
+// Only a session whose saves have nothing else to do gets one: no record hooks, or hooks
+// that say they are idle for the table, no computed fields, no image or file fields in
+// the table, and no subclass that sends its saves elsewhere. The session must outlive the
+// inserter, and its hooks must not be installed while the inserter is in use.
 class RecordInserter {
 public:
     // None when a row of this table must be saved as a record.
@@ -35,7 +35,8 @@ public:
     // A row of a new record before any value is set: every column empty.
     QList<SQLiteValue> emptyRow() const;
     // Fills in the identity and the system columns and writes the row. Throws the
-    // BrevastolError a save of the same record throws.
+    // BrevastolError a save of the same record throws. The first row written tells the
+    // session's rowsWrittenStraight.
     void insert(QList<SQLiteValue> &row);
 
     ~RecordInserter();
@@ -55,6 +56,7 @@ private:
     QList<qsizetype> m_required;
     // The references to parent records, by position, each with its relationship.
     QList<std::pair<qsizetype, const Relationship *>> m_references;
+    bool m_hasWritten = false;
 };
 
 } // namespace brevastol

@@ -422,6 +422,10 @@ private:
     void installFormsPrelude();
     void installApplicationVariables();
     void installTableEvents();
+    // Whether saving a new record of the table runs none of its scripts.
+    bool savesRunNoTableScript(const QString &tableName) const;
+    // The script at the path, none when it is missing or blank (a blank script counts as none).
+    const QString *scriptSource(const QString &path) const;
     void installSearchDialog();
     // The records of the table that the identifier texts name, in their order; texts
     // that are no identifiers, or name nothing, are skipped.

@@ -57,9 +57,8 @@ bool ApplicationRuntime::run(const QString &fileName, FormInstance &instance, co
     const std::optional<QString> path = scriptPath(formName, fileName, objectName);
     if (!path)
         return true;
-    const auto found = m_scripts.constFind(*path);
-    // A blank script counts as none.
-    if (found == m_scripts.constEnd() || found->trimmed().isEmpty())
+    const QString *found = scriptSource(*path);
+    if (!found)
         return true;
     const QString source = *found;
 
@@ -119,8 +118,13 @@ bool ApplicationRuntime::hasScript(FormEvent event, const QString &formName,
     const std::optional<QString> path = scriptPath(formName, eventFileName(event, objectName), objectName);
     if (!path)
         return false;
-    const auto found = m_scripts.constFind(*path);
-    return found != m_scripts.constEnd() && !found->trimmed().isEmpty();
+    return scriptSource(*path) != nullptr;
+}
+
+const QString *ApplicationRuntime::scriptSource(const QString &path) const
+{
+    const auto found = m_scripts.constFind(path);
+    return found == m_scripts.constEnd() || found->trimmed().isEmpty() ? nullptr : &*found;
 }
 
 // MARK: Values between windows and scripts

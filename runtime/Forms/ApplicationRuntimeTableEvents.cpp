@@ -34,6 +34,9 @@ void ApplicationRuntime::installTableEvents()
     const DatabaseSession::RecordHook willSave = m_session->recordWillSave;
     const DatabaseSession::RecordHook didSave = m_session->recordDidSave;
     const DatabaseSession::RecordHook willDelete = m_session->recordWillDelete;
+    const bool hookedBefore = created || willSave || didSave;
+    const auto idleBefore = m_session->recordHooksIdleFor;
+    const DatabaseSession::TableHook writtenBefore = m_session->rowsWrittenStraight;
 
     m_session->recordCreated = [alive, this, created](const RecordPointer &record) {
         if (created)
@@ -71,6 +74,29 @@ void ApplicationRuntime::installTableEvents()
             dispatch(TableEvent::onDeleting, record);
         noteChange();
     };
+    // Rows written without records skip the hooks above. That is sound only where those
+    // hooks would run no script, and refreshing computed values has nothing to do because
+    // such rows are written only for data models without computed fields; the backup
+    // notice is then the one thing owed, and once is as good as once a row.
+    m_session->recordHooksIdleFor = [alive, this, hookedBefore, idleBefore](const QString &tableName) {
+        if (hookedBefore && !(idleBefore && idleBefore(tableName)))
+            return false;
+        return !alive.lock() || savesRunNoTableScript(tableName);
+    };
+    m_session->rowsWrittenStraight = [writtenBefore, noteChange](const QString &tableName) {
+        if (writtenBefore)
+            writtenBefore(tableName);
+        noteChange();
+    };
+}
+
+bool ApplicationRuntime::savesRunNoTableScript(const QString &tableName) const
+{
+    for (const TableEvent event : {TableEvent::onNewRecord, TableEvent::onValidate, TableEvent::onSaving, TableEvent::onSaved}) {
+        if (scriptSource(event.fileName(tableName)))
+            return false;
+    }
+    return true;
 }
 
 void ApplicationRuntime::dispatch(TableEvent event, const RecordPointer &record)
@@ -78,8 +104,8 @@ void ApplicationRuntime::dispatch(TableEvent event, const RecordPointer &record)
     if (!record)
         return;
     const QString path = event.fileName(record->tableName());
-    const auto found = m_scripts.constFind(path);
-    if (found == m_scripts.constEnd() || found->trimmed().isEmpty())
+    const QString *found = scriptSource(path);
+    if (!found)
         return;
     // A script that causes its own event on its own record does not run itself again.
     const TableEventKey key{event, record.get()};

@@ -4,6 +4,8 @@
 
 #include "ApplicationRuntimeFixture.h"
 #include "Data/BackupService.h"
+#include "Data/RecordInserter.h"
+#include "Transfer/TransferEngine.h"
 #include "Scripting/ScriptContext.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,60 @@ TEST_F(TableEventTest, HooksSetBeforeStillHearOfSavesAndDeletions)
     runtime->session().save(item);
     runtime->session().deleteRecord(item);
     EXPECT_EQ(heard, (QStringList{QStringLiteral("saved"), QStringLiteral("deleting")}));
+}
+
+// An import writes rows without records only into a table none of whose scripts a save
+// would run; the backup still falls due, and a table with a script hears of every row.
+TEST_F(TableEventTest, AnImportRunsTheScriptsOfItsTableForEveryRow)
+{
+    const QString noteTrace = QStringLiteral(
+        "application.variable.trace = (application.variable.trace || []).concat([event.name + ' ' + record.text]);");
+    scripts.insert(QStringLiteral("tables/Note/onNewRecord.js"), QStringLiteral("application.variable.made = (application.variable.made || 0) + 1;"));
+    scripts.insert(QStringLiteral("tables/Note/onSaving.js"), noteTrace);
+    scripts.insert(QStringLiteral("tables/Item/onDeleting.js"), trace);
+    const auto runtime = preparedRuntime();
+    DatabaseSession &session = runtime->session();
+    EXPECT_NE(RecordInserter::make(session, QStringLiteral("Item")), nullptr);
+    EXPECT_EQ(RecordInserter::make(session, QStringLiteral("Note")), nullptr);
+    ASSERT_FALSE(runtime->backups().hasChangesSinceLastBackup());
+
+    folder.writeFile(QStringLiteral("items.csv"), "name,price\nChair,3\nLamp,4.5\n");
+    folder.writeFile(QStringLiteral("notes.csv"), "text\nfirst\nsecond\n");
+    const ImportResult items = TransferEngine(session).importRecords(QStringLiteral("Item"), folder.filePath(QStringLiteral("items.csv")), {});
+    EXPECT_EQ(items.importedCount, 2);
+    EXPECT_EQ(itemCount(), 2);
+    EXPECT_TRUE(runtime->backups().hasChangesSinceLastBackup());
+    EXPECT_EQ(traced(*runtime), QString());
+
+    const ImportResult notes = TransferEngine(session).importRecords(QStringLiteral("Note"), folder.filePath(QStringLiteral("notes.csv")), {});
+    EXPECT_EQ(notes.importedCount, 2);
+    EXPECT_EQ(traced(*runtime), QStringLiteral("onSaving first / onSaving second"));
+    EXPECT_EQ(evaluated(*runtime, QStringLiteral("application.variable.made")), QStringLiteral("2"));
+    EXPECT_TRUE(handedOn.isEmpty());
+}
+
+// Hooks set before the application's own are asked too: one that cannot say it is idle
+// sees every record, one that can is told once of rows written without records.
+TEST_F(TableEventTest, HooksSetBeforeDecideWhetherRowsGoInWithoutRecords)
+{
+    for (const bool idle : {false, true}) {
+        const auto session = openSession();
+        QStringList heard;
+        session->recordDidSave = [&heard](const RecordPointer &) { heard.append(QStringLiteral("saved")); };
+        if (idle) {
+            session->recordHooksIdleFor = [](const QString &) { return true; };
+            session->rowsWrittenStraight = [&heard](const QString &table) { heard.append(QStringLiteral("rows of ") + table); };
+        }
+        const auto runtime = makeRuntime(session);
+        runtime->prepare();
+        EXPECT_EQ(RecordInserter::make(*session, QStringLiteral("Item")) != nullptr, idle);
+        folder.writeFile(QStringLiteral("items.csv"), "name\nChair\nLamp\n");
+        TransferEngine(*session).importRecords(QStringLiteral("Item"), folder.filePath(QStringLiteral("items.csv")), {});
+        const QStringList expected = idle ? QStringList{QStringLiteral("rows of Item")}
+                                          : QStringList{QStringLiteral("saved"), QStringLiteral("saved")};
+        EXPECT_EQ(heard, expected);
+        EXPECT_TRUE(runtime->backups().hasChangesSinceLastBackup());
+    }
 }
 
 } // namespace
