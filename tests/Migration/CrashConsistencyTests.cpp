@@ -465,10 +465,11 @@ protected:
             ::pause();
         });
         EXPECT_TRUE(child.awaitLine());
-        if (parentDelayMicroseconds >= 0)
+        if (parentDelayMicroseconds >= 0) {
             QThread::usleep(parentDelayMicroseconds);
-        else if (parentDelayMicroseconds == waitForTheEnd)
+        } else if (parentDelayMicroseconds == waitForTheEnd) {
             EXPECT_TRUE(child.awaitLine("restored"));
+        }
         int status = 0;
         const QStringList lines = child.end(parentDelayMicroseconds != killedByHook, &status);
         EXPECT_TRUE(WIFSIGNALED(status)) << qPrintable(errorLines(lines));
