@@ -140,10 +140,11 @@ public:
     RecordHook recordWillSave;
     RecordHook recordDidSave;
     RecordHook recordWillDelete;
-    // Set along with the hooks above by whoever installs them: whether, for new records of
-    // a table, those hooks would do nothing that rowsWrittenStraight does not do once for
-    // many. Only then may rows of that table be written without a record (an import); without
-    // it the hooks see every record.
+    // Set along with the hooks above by whoever installs them: whether, for records of a
+    // table that no one holds, new or stored, those hooks would do nothing that
+    // rowsWrittenStraight does not do once for many. Only then may rows of that table be
+    // written without a record (an import, computed values worked out again); without it
+    // the hooks see every record.
     std::function<bool(const QString &tableName)> recordHooksIdleFor;
     // Told once for a run of rows of a table written without records.
     TableHook rowsWrittenStraight;
@@ -196,9 +197,10 @@ public:
     // Bulk work over every stored row of a table (working its computed values out again)
     // reads and saves rows as stored values, without making a record of each. A row that a
     // live record stands for has to go through that record and save() instead, and so has
-    // every row while a record hook is installed (the hooks are given records) or when the
-    // rows are kept elsewhere (a subclass saves in its own way).
-    bool savesRowsThroughRecords() const;
+    // every row of the table while a record hook is installed that is not idle for it (the
+    // hooks are given records) or when the rows are kept elsewhere (a subclass saves in its
+    // own way). Whoever saves rows without records tells rowsWrittenStraight.
+    bool savesRowsThroughRecords(const QString &tableName) const;
     bool isLive(const QString &tableName, const QUuid &id);
     // The rows of the query as stored, reported to the observer as a read of records.
     void storedRows(const Query &query, const RecordStore::RowVisitor &each);
@@ -277,6 +279,11 @@ protected:
     static RecordValues rowValues(const QStringList &columns, const SQLiteRow &row);
 
 private:
+    // Whether the record hooks leave rows of the table that no record stands for to be
+    // written without records: none is installed that would see them, or the installer
+    // says they are idle for the table. New rows are seen by recordCreated as well.
+    bool hooksIdleFor(const QString &tableName, bool newRows) const;
+
     friend class DatabaseOpening;
     friend class RecordInserter;
 

@@ -206,9 +206,15 @@ void DatabaseSession::refuseUnsavedParent(const SQLiteValue &reference, const Re
 
 // MARK: Rows without records
 
-bool DatabaseSession::savesRowsThroughRecords() const
+bool DatabaseSession::savesRowsThroughRecords(const QString &tableName) const
 {
-    return recordWillSave || recordDidSave || !m_store->localConnection();
+    return !m_store->localConnection() || !hooksIdleFor(tableName, false);
+}
+
+bool DatabaseSession::hooksIdleFor(const QString &tableName, bool newRows) const
+{
+    const bool hooked = recordWillSave || recordDidSave || (newRows && recordCreated);
+    return !hooked || (recordHooksIdleFor && recordHooksIdleFor(tableName));
 }
 
 bool DatabaseSession::isLive(const QString &tableName, const QUuid &id)

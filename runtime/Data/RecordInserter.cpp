@@ -15,8 +15,7 @@ std::unique_ptr<RecordInserter> RecordInserter::make(DatabaseSession &session, c
     // A subclass may send its saves elsewhere (a server) instead of to its store.
     if (typeid(session) != typeid(DatabaseSession))
         return nullptr;
-    const bool hooked = session.recordCreated || session.recordWillSave || session.recordDidSave;
-    if (hooked && !(session.recordHooksIdleFor && session.recordHooksIdleFor(tableName)))
+    if (!session.hooksIdleFor(tableName, true))
         return nullptr;
     if (session.m_installedComputedFields || session.m_hasComputedFields)
         return nullptr;

@@ -75,9 +75,10 @@ void ApplicationRuntime::installTableEvents()
         noteChange();
     };
     // Rows written without records skip the hooks above. That is sound only where those
-    // hooks would run no script, and refreshing computed values has nothing to do because
-    // such rows are written only for data models without computed fields; the backup
-    // notice is then the one thing owed, and once is as good as once a row.
+    // hooks would run no script; refreshing the computed values a window shows has nothing
+    // to do, since only rows that no record stands for are written so and a window holds
+    // the record it shows. The backup notice is then the one thing owed, and once is as
+    // good as once a row.
     m_session->recordHooksIdleFor = [alive, this, hookedBefore, idleBefore](const QString &tableName) {
         if (hookedBefore && !(idleBefore && idleBefore(tableName)))
             return false;

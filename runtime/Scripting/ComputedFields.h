@@ -137,7 +137,8 @@ private:
     QList<Field> pageColumns(const KnownOrder &order, const QString &expression, const Field &field);
     void recomputeRecords(const QString &tableName, qint64 total, const std::function<void(qint64, qint64)> &progress);
     void recomputeRows(const Table &table, qint64 total, const std::function<void(qint64, qint64)> &progress);
-    void workPage(const Table &table, Page &page);
+    // Answers whether it wrote a row without its record.
+    bool workPage(const Table &table, Page &page);
     qsizetype evaluatePage(const Table &table, Page &page, qsizetype first, std::optional<BrevastolError> &failure);
     qsizetype evaluateField(KnownOrder &order, const Table &table, const Field &field, Page &page, qsizetype first,
                             qsizetype end, std::optional<BrevastolError> &failure);

@@ -73,7 +73,7 @@ QList<Field> ComputedFields::pageColumns(const KnownOrder &order, const QString 
 
 bool ComputedFields::worksInPages(const Table &table, const KnownOrder &order)
 {
-    if (!order.order || m_session.savesRowsThroughRecords())
+    if (!order.order || m_session.savesRowsThroughRecords(table.name))
         return false;
     for (const Field &field : *order.order) {
         if (!field.computation)
@@ -100,6 +100,7 @@ void ComputedFields::recomputeRows(const Table &table, qint64 total, const std::
 {
     qint64 done = 0;
     std::optional<QUuid> last;
+    bool wroteRows = false;
     while (true) {
         Page page;
         m_session.storedRows(pageAfter(table.name, last), [&](const QStringList &columns, const SQLiteRow &row) {
@@ -111,17 +112,21 @@ void ComputedFields::recomputeRows(const Table &table, qint64 total, const std::
             break;
         const qsizetype idIndex = page.columns.indexOf(idColumn);
         last = idIndex < 0 ? std::nullopt : UUIDStorage::uuid(page.rows.last().at(idIndex));
-        workPage(table, page);
+        wroteRows = workPage(table, page) || wroteRows;
         done += page.rows.size();
         if (progress)
             progress(done, total);
         if (done >= total || !last)
             break;
     }
+    // Once for every row written without a record, as an import tells it.
+    if (wroteRows && m_session.rowsWrittenStraight)
+        m_session.rowsWrittenStraight(table.name);
 }
 
-void ComputedFields::workPage(const Table &table, Page &page)
+bool ComputedFields::workPage(const Table &table, Page &page)
 {
+    bool wroteRows = false;
     const qsizetype count = page.rows.size();
     page.changed.resize(count);
     const qsizetype idIndex = page.columns.indexOf(idColumn);
@@ -138,7 +143,10 @@ void ComputedFields::workPage(const Table &table, Page &page)
             return;
         }
         const SQLiteRow &values = page.rows.at(row);
-        if (m_session.saveStoredRow(table, page.columns, page.rows[row], page.changed.at(row)) && hasParents)
+        if (!m_session.saveStoredRow(table, page.columns, page.rows[row], page.changed.at(row)))
+            return;
+        wroteRows = true;
+        if (hasParents)
             staleParents(
                 table.name,
                 [&](const QString &name) -> const SQLiteValue * {
@@ -164,6 +172,7 @@ void ComputedFields::workPage(const Table &table, Page &page)
         save(end);
         first = end + 1;
     }
+    return wroteRows;
 }
 
 qsizetype ComputedFields::evaluatePage(const Table &table, Page &page, qsizetype first,

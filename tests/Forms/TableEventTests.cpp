@@ -5,6 +5,7 @@
 #include "ApplicationRuntimeFixture.h"
 #include "Data/BackupService.h"
 #include "Data/RecordInserter.h"
+#include "Schema/FieldComputation.h"
 #include "Transfer/TransferEngine.h"
 #include "Scripting/ScriptContext.h"
 
@@ -200,6 +201,72 @@ TEST_F(TableEventTest, HooksSetBeforeDecideWhetherRowsGoInWithoutRecords)
         TransferEngine(*session).importRecords(QStringLiteral("Item"), folder.filePath(QStringLiteral("items.csv")), {});
         const QStringList expected = idle ? QStringList{QStringLiteral("rows of Item")}
                                           : QStringList{QStringLiteral("saved"), QStringLiteral("saved")};
+        EXPECT_EQ(heard, expected);
+        EXPECT_TRUE(runtime->backups().hasChangesSinceLastBackup());
+    }
+}
+
+// Computed values worked out again when the application opens a file whose computations
+// changed: rows of a table none of whose save scripts would run are saved without records,
+// and told once; a table with such a script hears of every record, and so do hooks set
+// before that cannot say they are idle.
+TEST_F(TableEventTest, WorkingComputedValuesOutAgainRunsTheSaveScriptsOfItsTable)
+{
+    const auto schemaAt = [](qint64 version, int factor) {
+        Schema schema = itemSchema(version);
+        for (Table &table : schema.tables) {
+            Field total;
+            total.id = QStringLiteral("f.total");
+            total.name = QStringLiteral("total");
+            total.type = FieldType::integer;
+            const QString source = table.name == QLatin1String("Item") ? QStringLiteral("price") : QStringLiteral("text.length");
+            total.computation = FieldComputation::makeExpression(source + QStringLiteral(" * ") + QString::number(factor));
+            table.fields.append(total);
+        }
+        return schema;
+    };
+    const auto totals = [](DatabaseSession &session, const QString &table) {
+        QStringList found;
+        for (const RecordPointer &record : session.records(Query(table, {}, {QueryOrder(QStringLiteral("total"))})))
+            found.append(QString::number(record->storedValue(QStringLiteral("total")).integerValue().value_or(-1)));
+        return found.join(QLatin1Char(' '));
+    };
+    scripts.insert(QStringLiteral("tables/Item/onSaving.js"), trace);
+    for (const bool idleBefore : {true, false}) {
+        SCOPED_TRACE(idleBefore);
+        QFile::remove(path);
+        {
+            const auto first = DatabaseSession::open(path, schemaAt(1, 2));
+            for (const auto &[name, price] : {std::pair{"Chair", 3}, std::pair{"Lamp", 5}}) {
+                const RecordPointer item = first->create(QStringLiteral("Item"));
+                item->setStoredValue(SQLiteValue::text(QString::fromLatin1(name)), QStringLiteral("name"));
+                item->setStoredValue(SQLiteValue::real(price), QStringLiteral("price"));
+                first->save(item);
+            }
+            for (const char *text : {"ab", "abcd"}) {
+                const RecordPointer note = first->create(QStringLiteral("Note"));
+                note->setStoredValue(SQLiteValue::text(QString::fromLatin1(text)), QStringLiteral("text"));
+                first->save(note);
+            }
+        }
+        const auto session = DatabaseSession::open(path, schemaAt(2, 10));
+        QStringList heard;
+        session->recordDidSave = [&heard](const RecordPointer &record) { heard.append(QStringLiteral("saved ") + record->tableName()); };
+        if (idleBefore) {
+            session->recordHooksIdleFor = [](const QString &) { return true; };
+            session->rowsWrittenStraight = [&heard](const QString &table) { heard.append(QStringLiteral("rows of ") + table); };
+        }
+        const auto runtime = makeRuntime(session);
+        runtime->prepare();
+        EXPECT_TRUE(handedOn.isEmpty());
+        EXPECT_EQ(totals(*session, QStringLiteral("Item")), QStringLiteral("30 50"));
+        EXPECT_EQ(totals(*session, QStringLiteral("Note")), QStringLiteral("20 40"));
+        EXPECT_EQ(traced(*runtime), QStringLiteral("onSaving Item Chair / onSaving Item Lamp"));
+        heard.sort();
+        const QStringList expected = idleBefore
+            ? QStringList{QStringLiteral("rows of Note"), QStringLiteral("saved Item"), QStringLiteral("saved Item")}
+            : QStringList{QStringLiteral("saved Item"), QStringLiteral("saved Item"), QStringLiteral("saved Note"),
+                          QStringLiteral("saved Note")};
         EXPECT_EQ(heard, expected);
         EXPECT_TRUE(runtime->backups().hasChangesSinceLastBackup());
     }
