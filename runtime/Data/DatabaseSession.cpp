@@ -283,12 +283,17 @@ void DatabaseSession::remember(const RecordPointer &record)
 {
     if (!record)
         return;
+    liveSlot(record->tableName(), record->id()) = record;
+}
+
+std::weak_ptr<BrevastolRecord> &DatabaseSession::liveSlot(const QString &tableName, const QUuid &id)
+{
     if (m_liveRecords.size() >= m_pruneAt) {
         // A long-running server would otherwise keep one dead entry per row it ever read.
         m_liveRecords.removeIf([](const auto &entry) { return entry.value().expired(); });
         m_pruneAt = std::max<qsizetype>(1024, m_liveRecords.size() * 2);
     }
-    m_liveRecords.insert(LiveKey{record->tableName(), record->id()}, record);
+    return m_liveRecords[LiveKey{tableName, id}];
 }
 
 void DatabaseSession::forget(const BrevastolRecord &record)
@@ -413,7 +418,9 @@ RecordPointer DatabaseSession::materialise(const QString &tableName, const QStri
     if (!id)
         return std::make_shared<BrevastolRecord>(tableName, QUuid::createUuid(), std::move(values), false, weakSelf());
 
-    if (RecordPointer live = liveRecord(tableName, *id); live && !live->isDeleted) {
+    // One look into the live records finds the record or makes its place.
+    std::weak_ptr<BrevastolRecord> &slot = liveSlot(tableName, *id);
+    if (RecordPointer live = slot.lock(); live && !live->isDeleted) {
         // Unsaved edits win over what was read.
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (!live->changedColumns.contains(it.key()))
@@ -422,7 +429,7 @@ RecordPointer DatabaseSession::materialise(const QString &tableName, const QStri
         return live;
     }
     auto record = std::make_shared<BrevastolRecord>(tableName, *id, std::move(values), false, weakSelf());
-    remember(record);
+    slot = record;
     return record;
 }
 

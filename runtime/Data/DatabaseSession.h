@@ -315,6 +315,9 @@ private:
     RecordPointer uncountedFind(const QString &tableName, const QUuid &id);
     QVariant uncountedAggregate(const QString &function, const QString &path, const Query &query);
     RecordPointer liveRecord(const QString &tableName, const QUuid &id);
+    // The entry of the live records for the record, made empty when there is none; dead
+    // entries are pruned first now and then. Valid until the live records next change.
+    std::weak_ptr<BrevastolRecord> &liveSlot(const QString &tableName, const QUuid &id);
     std::weak_ptr<RecordSession> weakSelf();
 
     void validate(BrevastolRecord &record, const Table &table);

@@ -219,7 +219,7 @@ QString QueryCompiler::selectClause(const Selection &selection)
 {
     switch (selection.kind) {
     case Selection::Kind::records:
-        return recordColumns(m_rootTable, m_schema);
+        return selection.columns.isEmpty() ? recordColumns(m_rootTable, m_schema) : selection.columns;
     case Selection::Kind::count:
         return QStringLiteral("count(*)");
     case Selection::Kind::aggregate: {

@@ -50,8 +50,16 @@ public:
         // grouped: the value path (none: count the rows) and the group path.
         std::optional<QString> valuePath;
         QString groupPath;
+        // records: the SELECT list, where the caller keeps recordColumns of the root table
+        // (none: worked out from the data model).
+        QString columns;
 
-        static Selection records() { return {}; }
+        static Selection records(QString columns = {})
+        {
+            Selection selection;
+            selection.columns = std::move(columns);
+            return selection;
+        }
         static Selection count() { return {Kind::count, {}, {}, {}, {}}; }
         static Selection aggregate(QString function, QString path)
         {

@@ -182,7 +182,7 @@ bool SQLiteRecordStore::find(const QString &table, const QUuid &id, const RowVis
 {
     auto sql = m_findStatements.constFind(table);
     if (sql == m_findStatements.constEnd())
-        sql = m_findStatements.insert(table, QStringLiteral("SELECT ") + QueryCompiler::recordColumns(table, m_schema)
+        sql = m_findStatements.insert(table, QStringLiteral("SELECT ") + recordColumns(table)
                                                  + QStringLiteral(" FROM ") + quoteIdentifier(table)
                                                  + QStringLiteral(" WHERE ") + idColumn + QStringLiteral(" = ?"));
     // Kept: the text is fixed per table, and the visitor only reads the one row, so the
@@ -195,9 +195,17 @@ bool SQLiteRecordStore::find(const QString &table, const QUuid &id, const RowVis
     return found;
 }
 
+const QString &SQLiteRecordStore::recordColumns(const QString &table)
+{
+    auto found = m_recordColumns.constFind(table);
+    if (found == m_recordColumns.constEnd())
+        found = m_recordColumns.insert(table, QueryCompiler::recordColumns(table, m_schema));
+    return *found;
+}
+
 void SQLiteRecordStore::records(const Query &query, const RowVisitor &each)
 {
-    const auto compiled = QueryCompiler::compile(query, m_schema, QueryCompiler::Selection::records());
+    const auto compiled = QueryCompiler::compile(query, m_schema, QueryCompiler::Selection::records(recordColumns(query.table)));
     // Kept prepared: the same query shape comes back with other values (a key looked up for
     // every imported row, a list refreshed).
     visitRows(compiled.sql, compiled.bindings, true, each);

@@ -98,6 +98,9 @@ private:
     bool m_hasAttachmentStore = false;
     // The text of each table's find, made once: the data model does not change.
     QHash<QString, QString> m_findStatements;
+    // The SELECT list of each table's records; the data model does not change under a store.
+    QHash<QString, QString> m_recordColumns;
+    const QString &recordColumns(const QString &table);
     struct Insert {
         QStringList columns;
         QString sql;
