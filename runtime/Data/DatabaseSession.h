@@ -279,6 +279,7 @@ protected:
 private:
     friend class DatabaseOpening;
     friend class RecordInserter;
+    friend class RecordKeyLookup;
 
     struct LiveKey {
         QString tableName;
