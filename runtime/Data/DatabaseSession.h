@@ -286,6 +286,7 @@ private:
 
     friend class DatabaseOpening;
     friend class RecordInserter;
+    friend class RecordKeyLookup;
 
     struct LiveKey {
         QString tableName;

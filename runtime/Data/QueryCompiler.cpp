@@ -376,11 +376,16 @@ QString QueryCompiler::patternText(const QVariant &value, QueryOperator operatio
                          {operation.rawValue()});
 }
 
-SQLiteValue QueryCompiler::storageValue(const QVariant &value, const ColumnReference &column) const
+SQLiteValue QueryCompiler::comparedValue(const QVariant &value, const Field &field, const QString &tableName)
 {
     if (const auto id = RecordIdentity::identifier(value))
         return UUIDStorage::value(*id);
-    return FieldCodec::storageValue(value, column.field, column.tableName);
+    return FieldCodec::storageValue(value, field, tableName);
+}
+
+SQLiteValue QueryCompiler::storageValue(const QVariant &value, const ColumnReference &column) const
+{
+    return comparedValue(value, column.field, column.tableName);
 }
 
 QString QueryCompiler::bind(SQLiteValue value)

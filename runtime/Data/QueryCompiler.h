@@ -91,6 +91,10 @@ public:
     // The stored field a path leads to through to-one steps; a path that ends on a
     // relationship does not count. Throws BrevastolError.
     Field fieldForPath(const QString &path) const;
+    // The stored value a column of the field is compared with for a value of a condition:
+    // the id of a value that stands for a record, else the field's storage value. Throws
+    // the field's BrevastolError for a value that does not convert.
+    static SQLiteValue comparedValue(const QVariant &value, const Field &field, const QString &tableName);
 
 private:
     std::optional<SearchJoin> searchJoin(const Query &query);

@@ -3,6 +3,7 @@
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
 #include "Data/RecordInserter.h"
+#include "Data/RecordKeyLookup.h"
 #include "Data/Query.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
@@ -190,6 +191,48 @@ qint64 readColumnNames(DelimitedText::FileReader &reader, const TransferOptions 
                          {path});
 }
 
+// The lookup of the records that an import's key field matches; none without a key field.
+std::unique_ptr<RecordKeyLookup> keyLookup(DatabaseSession &session, const QString &tableName,
+                                           const std::optional<QString> &keyField)
+{
+    if (!keyField || keyField->isEmpty())
+        return nullptr;
+    return std::make_unique<RecordKeyLookup>(session, tableName, *keyField);
+}
+
+// The record whose key the cell of a delimited row holds: none for an empty cell or a row
+// too short to have one.
+RecordPointer matchingRecord(RecordKeyLookup &lookup, qint64 keyColumn, const QStringList &row)
+{
+    if (keyColumn < 0 || keyColumn >= row.size())
+        return nullptr;
+    const QString &cell = row.at(keyColumn);
+    if (cell.isEmpty())
+        return nullptr;
+    return lookup.first(cell);
+}
+
+// The record whose key a statement of an SQL dump sets: none for a null or a blob.
+RecordPointer matchingRecord(RecordKeyLookup &lookup, const QString &keyField, const SQLDump::Statement &statement)
+{
+    const qsizetype index = statement.columns.indexOf(keyField);
+    if (index < 0 || index >= statement.values.size())
+        return nullptr;
+    const SQLiteValue &value = statement.values.at(index);
+    switch (value.kind()) {
+    case SQLiteValue::Kind::integer:
+        return lookup.first(QVariant::fromValue<qint64>(value.asInteger()));
+    case SQLiteValue::Kind::real:
+        return lookup.first(value.asReal());
+    case SQLiteValue::Kind::text:
+        return lookup.first(value.asText());
+    case SQLiteValue::Kind::blob:
+    case SQLiteValue::Kind::null:
+        return nullptr;
+    }
+    return nullptr;
+}
+
 QString previewText(const SQLiteValue &value)
 {
     if (value.kind() == SQLiteValue::Kind::blob)
@@ -322,6 +365,16 @@ ImportResult TransferEngine::importDelimited(const QString &path, const QString 
     const auto inRow = [](const Target &target, const DelimitedText::Row &row) {
         return target.columnIndex >= 0 && target.columnIndex < row.size();
     };
+    // Rows are matched on the first column mapped to the key field.
+    const std::unique_ptr<RecordKeyLookup> lookup = keyLookup(m_session, tableName, options.keyField);
+    qint64 keyColumn = -1;
+    if (lookup) {
+        const auto entry = std::find_if(mapping.begin(), mapping.end(), [&](const ColumnMapping &candidate) {
+            return candidate.fieldName == *options.keyField;
+        });
+        if (entry != mapping.end())
+            keyColumn = entry->columnIndex;
+    }
 
     ImportResult result;
     m_session.transaction([&] {
@@ -336,7 +389,7 @@ ImportResult TransferEngine::importDelimited(const QString &path, const QString 
                     outcome.values = row;
                     if (isBlankRow(row))
                         return std::nullopt;
-                    RecordPointer record = matchingRecord(tableName, row, mapping, options.keyField);
+                    RecordPointer record = lookup ? matchingRecord(*lookup, keyColumn, row) : nullptr;
                     // One statement writes the row or fails whole: it needs no savepoint.
                     if (!record && inserter) {
                         QList<SQLiteValue> values = inserter->emptyRow();
@@ -479,13 +532,15 @@ ImportResult TransferEngine::importSQL(const QByteArray &bytes, const QString &t
                                     {}});
     }
     const Schema &schema = m_session.schema();
+    const std::unique_ptr<RecordKeyLookup> lookup = keyLookup(m_session, tableName, options.keyField);
     m_session.transaction([&] {
         runRows(m_session, statements.size(), options, onProgress, result, rowAtHand,
                 [&](qint64 position, RowOutcome &outcome) {
                     return inSavepoint(m_session, [&]() -> std::optional<bool> {
                         const SQLDump::Statement &statement = statements.at(position - 1);
                         outcome.line = statement.line;
-                        RecordPointer record = matchingRecord(statement, tableName, options.keyField);
+                        RecordPointer record =
+                            lookup ? matchingRecord(*lookup, *options.keyField, statement) : nullptr;
                         const bool found = record != nullptr;
                         if (found)
                             outcome.matched = record;
@@ -503,52 +558,6 @@ ImportResult TransferEngine::importSQL(const QByteArray &bytes, const QString &t
                 });
     });
     return result;
-}
-
-RecordPointer TransferEngine::firstRecord(const QString &tableName, const QString &keyField, const QVariant &value)
-{
-    const QList<RecordPointer> found = m_session.records(
-        Query(tableName, {QueryCondition::comparison(keyField, QueryOperator::equals, value)}, {}, 1));
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-RecordPointer TransferEngine::matchingRecord(const QString &tableName, const QStringList &row,
-                                             const QList<ColumnMapping> &mapping,
-                                             const std::optional<QString> &keyField)
-{
-    if (!keyField || keyField->isEmpty())
-        return nullptr;
-    const auto entry = std::find_if(mapping.begin(), mapping.end(),
-                                    [&](const ColumnMapping &candidate) { return candidate.fieldName == *keyField; });
-    if (entry == mapping.end() || entry->columnIndex < 0 || entry->columnIndex >= row.size())
-        return nullptr;
-    const QString &cell = row.at(entry->columnIndex);
-    if (cell.isEmpty())
-        return nullptr;
-    return firstRecord(tableName, *keyField, cell);
-}
-
-RecordPointer TransferEngine::matchingRecord(const SQLDump::Statement &statement, const QString &tableName,
-                                             const std::optional<QString> &keyField)
-{
-    if (!keyField || keyField->isEmpty())
-        return nullptr;
-    const qsizetype index = statement.columns.indexOf(*keyField);
-    if (index < 0 || index >= statement.values.size())
-        return nullptr;
-    const SQLiteValue &value = statement.values.at(index);
-    switch (value.kind()) {
-    case SQLiteValue::Kind::integer:
-        return firstRecord(tableName, *keyField, QVariant::fromValue<qint64>(value.asInteger()));
-    case SQLiteValue::Kind::real:
-        return firstRecord(tableName, *keyField, value.asReal());
-    case SQLiteValue::Kind::text:
-        return firstRecord(tableName, *keyField, value.asText());
-    case SQLiteValue::Kind::blob:
-    case SQLiteValue::Kind::null:
-        return nullptr;
-    }
-    return nullptr;
 }
 
 TransferEngine::Preview TransferEngine::preview(const QString &path, const TransferOptions &options,

@@ -27,10 +27,6 @@ namespace SourceAnalysis {
 struct Result;
 }
 
-namespace SQLDump {
-struct Statement;
-}
-
 // Where a file of records becomes records of a table, and records become a file. Every
 // write goes through the session, in one transaction per import, so table events,
 // computed fields and validation run as for any other save.
@@ -90,12 +86,6 @@ private:
     ImportResult importSQL(const QByteArray &bytes, const QString &tableName, const TransferOptions &options,
                            const Progress &onProgress);
     ImportResult importFileMaker(const QByteArray &bytes, const QString &tableName, const QList<ColumnMapping> &mapping);
-
-    RecordPointer matchingRecord(const QString &tableName, const QStringList &row, const QList<ColumnMapping> &mapping,
-                                 const std::optional<QString> &keyField);
-    RecordPointer matchingRecord(const SQLDump::Statement &statement, const QString &tableName,
-                                 const std::optional<QString> &keyField);
-    RecordPointer firstRecord(const QString &tableName, const QString &keyField, const QVariant &value);
 
     DatabaseSession &m_session;
 };

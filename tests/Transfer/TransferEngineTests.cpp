@@ -42,6 +42,26 @@ QByteArray bytesOf(const SQLiteValue &value)
 // A JPEG's first bytes: their Base64 begins with "/9j/", which must never be taken for a path.
 const QByteArray jpegBytes = QByteArray::fromHex("ffd8ffe000104a464946000101");
 
+// Every row a query answers, one line each, its cells between bars.
+QStringList rowsText(DatabaseSession &session, const QString &sql)
+{
+    QStringList rows;
+    for (const SQLiteRow &row : session.connection().query(sql)) {
+        QStringList cells;
+        for (const SQLiteValue &value : row)
+            cells.append(value.isNull() ? QStringLiteral("null") : value.textValue().value_or(QString::number(*value.integerValue())));
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+// Another kind of session, which could send its queries anywhere: it asks for every key
+// of an import through its queries.
+class ElsewhereSession : public DatabaseSession {
+public:
+    using DatabaseSession::DatabaseSession;
+};
+
 QList<RecordPointer> allRecords(DatabaseSession &session, const QString &table)
 {
     return session.records(Query(table).ordered(QStringLiteral("name")));
@@ -523,15 +543,9 @@ TEST(TransferEngineRows, RowsWrittenStraightAreTheRowsOfSavedRecords)
         const qint64 generation = session->writeGeneration();
         const ImportResult result = TransferEngine(*session).importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
         EXPECT_GT(session->writeGeneration(), generation);
-        QStringList rows;
-        for (const SQLiteRow &row : session->connection().query(QStringLiteral(
-                 "SELECT name, email, age, revision, createdAt <= modifiedAt, length(id), typeof(age) FROM \"People\" "
-                 "ORDER BY name, email"))) {
-            QStringList cells;
-            for (const SQLiteValue &value : row)
-                cells.append(value.isNull() ? QStringLiteral("null") : value.textValue().value_or(QString::number(*value.integerValue())));
-            rows.append(cells.join(QLatin1Char('|')));
-        }
+        const QStringList rows = rowsText(*session, QStringLiteral(
+            "SELECT name, email, age, revision, createdAt <= modifiedAt, length(id), typeof(age) FROM \"People\" "
+            "ORDER BY name, email"));
         EXPECT_EQ(session->liveRecordCount(), 1) << "only the kept record is held";
         return std::pair{result, rows};
     };
@@ -550,6 +564,77 @@ TEST(TransferEngineRows, RowsWrittenStraightAreTheRowsOfSavedRecords)
         EXPECT_EQ(straight.problems.size(), c.problems) << straight.summary().toStdString();
         EXPECT_EQ(straight.importedCount, c.imported);
         EXPECT_EQ(straight.updatedCount, c.updated);
+    }
+}
+
+// Keys are looked up through a statement kept for the whole import; a session of another
+// kind has every key asked through its queries. Both must match the same records, the
+// first of equal keys and rows imported earlier in the same file included, and refuse
+// the same values with the same sentences.
+TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
+{
+    const struct {
+        const char *keyField;
+        QByteArray file;
+        qint64 updated;
+        qsizetype problems;
+        TransferFormat format = TransferFormat::csv;
+    } cases[] = {
+        {"age",
+         "Name,E-Mail,Age\nSeven,,007\nThousand,,1e3\nForty-two,,42\nMystery,,seven\nNew,,8\nAgain,,8.0\n"
+         "Half,,7.5\nSpaced,, 30 \n",
+         5, 2},
+        {"email",
+         "Name,E-Mail,Age\nAnn2,ANN@example.org,1\nCy2, cy@example.org ,2\nBob2,bob@example.org,3\n"
+         "Eve,eve@example.org,4\nEve2,eve@example.org,5\nBad,x@y,old\n",
+         2, 1},
+        // A dump's keys come as numbers and texts.
+        {"age",
+         "INSERT INTO \"People\" (\"name\", \"age\") VALUES ('Seven', 7);\n"
+         "INSERT INTO \"People\" (\"name\", \"age\") VALUES ('Real', 42.0);\n"
+         "INSERT INTO \"People\" (\"name\", \"age\") VALUES ('Text', '1000');\n"
+         "INSERT INTO \"People\" (\"name\", \"age\") VALUES ('Fraction', 30.5);\n"
+         "INSERT INTO \"People\" (\"name\", \"age\") VALUES ('New', 9);\n"
+         "INSERT INTO \"People\" (\"name\", \"age\") VALUES ('Again', 9);\n"
+         "INSERT INTO \"People\" (\"name\", \"age\") VALUES ('Words', 'nine');\n",
+         4, 1, TransferFormat::sql},
+    };
+    const auto import = [](bool elsewhere, const char *keyField, const QByteArray &file, TransferFormat format) {
+        TransferDatabase database;
+        const std::shared_ptr<DatabaseSession> session =
+            elsewhere ? std::make_shared<ElsewhereSession>(std::make_unique<SQLiteConnection>(database.filePath(QStringLiteral("data.sqlite"))),
+                                                           database.schema())
+                      : database.open();
+        const struct {
+            const char *name;
+            const char *email;
+            qint64 age;
+        } existing[] = {{"Ann", "ann@example.org", 30}, {"Bob", "Bob@Example.org", 7}, {"Cy", " cy@example.org ", 1000},
+                        {"Dup1", "dup1@x", 42},         {"Dup2", "dup2@x", 42}};
+        for (const auto &row : existing) {
+            RecordPointer record = session->create(people);
+            record->setStoredValue(text(QString::fromUtf8(row.name)), QStringLiteral("name"));
+            record->setStoredValue(text(QString::fromUtf8(row.email)), QStringLiteral("email"));
+            record->setStoredValue(SQLiteValue::integer(row.age), QStringLiteral("age"));
+            session->save(record);
+        }
+        database.writeFile(QStringLiteral("people.csv"), file);
+        TransferOptions options = TransferOptions::make(format);
+        options.keyField = QString::fromUtf8(keyField);
+        const ImportResult result =
+            TransferEngine(*session).importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+        const QStringList rows =
+            rowsText(*session, QStringLiteral("SELECT name, email, age, revision FROM \"People\" ORDER BY name, email"));
+        return std::pair{result, rows.join(QLatin1Char('\n')).toStdString()};
+    };
+    for (const auto &c : cases) {
+        const auto [direct, directRows] = import(false, c.keyField, c.file, c.format);
+        const auto [queried, queriedRows] = import(true, c.keyField, c.file, c.format);
+        EXPECT_EQ(direct, queried) << c.keyField << ": " << direct.summary().toStdString() << " / "
+                                   << queried.summary().toStdString();
+        EXPECT_EQ(directRows, queriedRows) << c.keyField;
+        EXPECT_EQ(direct.updatedCount, c.updated) << c.keyField << ":\n" << directRows;
+        EXPECT_EQ(direct.problems.size(), c.problems) << c.keyField << ": " << direct.summary().toStdString();
     }
 }
 
