@@ -9,7 +9,9 @@
 // Counters: ours_ms, shell_ms and ours/shell; the aim is at most 3. A second benchmark
 // imports 100,000 and 400,000 rows in the same run (the aim: at most 4.5 times as long)
 // and reports how far each import raised the program's resident memory above what it
-// held before (the aim: the same for both, whatever the row count).
+// held before (the aim: the same for both, whatever the row count), and how much of that
+// rise SQLite's own allocations were at their highest: its page cache fills up to the
+// session's fixed cache size, whatever the row count, and the rest is the program's.
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -166,6 +169,8 @@ public:
         m_measured = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
         clear.close();
         m_start = statusKilobytes("VmRSS");
+        sqlite3_int64 highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &m_sqliteStart, &highest, 1);
     }
     // Negative where the kernel does not let the peak be reset: it would then show the
     // making of the test files instead.
@@ -173,14 +178,23 @@ public:
     {
         return m_measured ? double(statusKilobytes("VmHWM") - m_start) / 1024 : -1;
     }
+    // The highest SQLite's allocations rose above where they stood when the watch was made.
+    double sqlitePeakGrowthMegabytes() const
+    {
+        sqlite3_int64 current = 0, highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0);
+        return double(highest - m_sqliteStart) / (1024 * 1024);
+    }
 
 private:
     qint64 m_start = 0;
+    sqlite3_int64 m_sqliteStart = 0;
     bool m_measured = false;
 };
 
 // Opens a session over the fresh file and imports the CSV file; answers the seconds.
-double importOurs(const QString &path, const QString &csvPath, int rows, bool keyed, double *peakMegabytes = nullptr)
+double importOurs(const QString &path, const QString &csvPath, int rows, bool keyed, double *peakMegabytes = nullptr,
+                  double *sqliteMegabytes = nullptr)
 {
     const MemoryWatch memory;
     TransferOptions options;
@@ -194,6 +208,8 @@ double importOurs(const QString &path, const QString &csvPath, int rows, bool ke
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (peakMegabytes)
         *peakMegabytes = std::max(*peakMegabytes, memory.peakGrowthMegabytes());
+    if (sqliteMegabytes)
+        *sqliteMegabytes = std::max(*sqliteMegabytes, memory.sqlitePeakGrowthMegabytes());
     if (result.importedCount != rows || result.hasProblems())
         throw std::runtime_error("rows lost: " + result.summary().toStdString());
     return seconds;
@@ -255,16 +271,16 @@ void importCsv(benchmark::State &state, bool keyed)
 void importScaling(benchmark::State &state)
 {
     const QString path = setup->folder.filePath(QStringLiteral("scaling.sqlite"));
-    double smallPeak = -1, largePeak = -1;
+    double smallPeak = -1, largePeak = -1, smallSQLite = 0, largeSQLite = 0;
     const auto seconds = alternatingRuns(
         state,
         [&] {
             freshDatabase(path, false);
-            return importOurs(path, setup->csvPath, rowCount, false, &smallPeak);
+            return importOurs(path, setup->csvPath, rowCount, false, &smallPeak, &smallSQLite);
         },
         [&] {
             freshDatabase(path, false);
-            return importOurs(path, setup->largeCsvPath, largeRowCount, false, &largePeak);
+            return importOurs(path, setup->largeCsvPath, largeRowCount, false, &largePeak, &largeSQLite);
         });
     if (!seconds)
         return;
@@ -274,6 +290,8 @@ void importScaling(benchmark::State &state)
     state.counters["400k/100k"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
     state.counters["100k_peak_MB"] = smallPeak;
     state.counters["400k_peak_MB"] = largePeak;
+    state.counters["100k_sqlite_MB"] = smallSQLite;
+    state.counters["400k_sqlite_MB"] = largeSQLite;
 }
 
 } // namespace
@@ -311,6 +329,11 @@ int main(int argc, char **argv)
             small != counters.end() && large != counters.end() && small->second >= 0 && large->second >= 0)
             std::printf("%s: resident memory rose by %.1f MB for 100k rows and %.1f MB for 400k rows\n", name.c_str(),
                         small->second, large->second);
+        if (const auto small = counters.find("100k_sqlite_MB"), large = counters.find("400k_sqlite_MB");
+            small != counters.end() && large != counters.end())
+            std::printf("%s: SQLite's own allocations rose by at most %.1f MB for 100k rows and %.1f MB for 400k rows "
+                        "(its page cache is limited to 64 MB)\n",
+                        name.c_str(), small->second, large->second);
     }
     benchmark::Shutdown();
     delete setup;
