@@ -6,12 +6,14 @@
 // starting the program and opening the file; ours include opening the session and
 // reading and decoding the file. Both files use the session's durability (WAL,
 // synchronous NORMAL). Preparing the empty database is outside the timing for both.
-// Counters: ours_ms, shell_ms and ours/shell; the aim is at most 3. A second benchmark
-// imports 100,000 and 400,000 rows in the same run (the aim: at most 4.5 times as long)
-// and reports how far each import raised the program's resident memory above what it
-// held before (the aim: the same for both, whatever the row count), and how much of that
-// rise SQLite's own allocations were at their highest: its page cache fills up to the
-// session's fixed cache size, whatever the row count, and the rest is the program's.
+// Counters: ours_ms, shell_ms and ours/shell, whose median over five repetitions is
+// reported (a single import of a second or so swings with the disk); the aim is at most 3.
+// A second benchmark imports 100,000 and 400,000 rows in the same run, three times (the
+// aim: at most 4.5 times as long) and reports how far each import raised the program's
+// resident memory above what it held before (the aim: the same for both, whatever the
+// row count), and how much of that rise SQLite's own allocations were at their highest:
+// its page cache fills up to the session's fixed cache size, whatever the row count, and
+// the rest is the program's.
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
@@ -309,14 +311,17 @@ int main(int argc, char **argv)
     }
     benchmark::RegisterBenchmark("ImportCSV/100000x8/newTable", [](benchmark::State &state) { importCsv(state, false); })
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("ImportCSV/100000x8/indexedKeyField", [](benchmark::State &state) { importCsv(state, true); })
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("ImportCSV/100000and400000x8/scaling", importScaling)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(1);
+        ->Iterations(1)
+        ->Repetitions(3);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");

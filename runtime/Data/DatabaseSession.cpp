@@ -339,7 +339,7 @@ const Table &DatabaseSession::requireTable(const QString &name) const
 RecordPointer DatabaseSession::create(const QString &tableName)
 {
     const Table &table = requireTable(tableName);
-    const QUuid id = QUuid::createUuid();
+    const QUuid id = UUIDStorage::newId();
     RecordValues values;
     for (const Field &field : columnsOf(table))
         values.insert(field.name, SQLiteValue::null());
@@ -416,7 +416,7 @@ RecordPointer DatabaseSession::materialise(const QString &tableName, const QStri
     const std::optional<QUuid> id =
         idValue == values.constEnd() ? std::nullopt : UUIDStorage::uuid(*idValue);
     if (!id)
-        return std::make_shared<BrevastolRecord>(tableName, QUuid::createUuid(), std::move(values), false, weakSelf());
+        return std::make_shared<BrevastolRecord>(tableName, UUIDStorage::newId(), std::move(values), false, weakSelf());
 
     // One look into the live records finds the record or makes its place.
     std::weak_ptr<BrevastolRecord> &slot = liveSlot(tableName, *id);

@@ -73,7 +73,7 @@ void RecordInserter::insert(QList<SQLiteValue> &row)
         m_session.refuseUnsavedParent(row.at(index), *relationship, m_table);
 
     const SQLiteValue now = SQLiteValue::text(CanonicalFormat::timestampText(QDateTime::currentDateTimeUtc()));
-    row[m_idAt] = UUIDStorage::value(QUuid::createUuid());
+    row[m_idAt] = UUIDStorage::value(UUIDStorage::newId());
     row[m_createdAtAt] = now;
     row[m_modifiedAtAt] = now;
     row[m_revisionAt] = SQLiteValue::integer(1);

@@ -1,6 +1,54 @@
 #include "SQLite/UUIDStorage.h"
 
+#include <openssl/rand.h>
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
 namespace brevastol::UUIDStorage {
+
+namespace {
+
+// Counts the forks of this process. A forked child starts with its parent's unused random
+// bytes and would hand out the same ids as the parent, so each thread's store notes the
+// count it was filled under and is filled again once the count has moved.
+std::atomic<unsigned> forks{0};
+
+struct RandomBytes {
+    std::array<unsigned char, 4096> bytes{};
+    std::size_t used = 0;
+    unsigned filledAtFork = 0;
+    bool filled = false;
+};
+
+} // namespace
+
+QUuid newId()
+{
+    static std::once_flag watchingForks;
+    std::call_once(watchingForks, [] {
+        pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1, std::memory_order_relaxed); });
+    });
+    thread_local RandomBytes store;
+    const unsigned fork = forks.load(std::memory_order_relaxed);
+    if (!store.filled || store.filledAtFork != fork || store.used + 16 > store.bytes.size()) {
+        store.filled = RAND_bytes(store.bytes.data(), int(store.bytes.size())) == 1;
+        store.used = 0;
+        store.filledAtFork = fork;
+        // Without OpenSSL's generator the system's own makes each id.
+        if (!store.filled)
+            return QUuid::createUuid();
+    }
+    unsigned char id[16];
+    std::memcpy(id, store.bytes.data() + store.used, sizeof id);
+    store.used += sizeof id;
+    id[6] = (id[6] & 0x0f) | 0x40; // version 4
+    id[8] = (id[8] & 0x3f) | 0x80; // the RFC 4122 variant
+    return QUuid::fromRfc4122(QByteArrayView(id, sizeof id));
+}
 
 SQLiteValue value(const QUuid &uuid)
 {

@@ -13,6 +13,11 @@ namespace brevastol {
 // network order, and read back from that blob or from its text form.
 namespace UUIDStorage {
 
+// A new random (version 4) id for a record. The bytes come from OpenSSL's generator a
+// few thousand at a time: asking the processor or the kernel for each id costs a few
+// microseconds, as much as writing the record's row.
+QUuid newId();
+
 SQLiteValue value(const QUuid &uuid);
 // A 16-byte blob, or a text in the canonical form; anything else gives nothing.
 std::optional<QUuid> uuid(const SQLiteValue &value);
