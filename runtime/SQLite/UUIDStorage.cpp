@@ -19,9 +19,9 @@ std::atomic<unsigned> forks{0};
 
 struct RandomBytes {
     std::array<unsigned char, 4096> bytes{};
-    std::size_t used = 0;
+    // All used until the first fill.
+    std::size_t used = bytes.size();
     unsigned filledAtFork = 0;
-    bool filled = false;
 };
 
 } // namespace
@@ -34,13 +34,14 @@ QUuid newId()
     });
     thread_local RandomBytes store;
     const unsigned fork = forks.load(std::memory_order_relaxed);
-    if (!store.filled || store.filledAtFork != fork || store.used + 16 > store.bytes.size()) {
-        store.filled = RAND_bytes(store.bytes.data(), int(store.bytes.size())) == 1;
+    if (store.filledAtFork != fork || store.used + 16 > store.bytes.size()) {
+        // Without OpenSSL's generator the system's own makes each id.
+        if (RAND_bytes(store.bytes.data(), int(store.bytes.size())) != 1) {
+            store.used = store.bytes.size();
+            return QUuid::createUuid();
+        }
         store.used = 0;
         store.filledAtFork = fork;
-        // Without OpenSSL's generator the system's own makes each id.
-        if (!store.filled)
-            return QUuid::createUuid();
     }
     unsigned char id[16];
     std::memcpy(id, store.bytes.data() + store.used, sizeof id);
