@@ -4,7 +4,7 @@
 // over it: what the benchmarks of scripts reading and writing records start from.
 #include "Data/DatabaseSession.h"
 #include "Scripting/DatabaseBridge.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 
 #include <QTemporaryDir>
 

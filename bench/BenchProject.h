@@ -1,7 +1,7 @@
 #pragma once
 
 // An empty project held in memory, for benchmarks of the development environment.
-#include "Data/SavedSearch.h"
+#include "Data/Presets/SavedSearch.h"
 #include "Project/BrevastolProject.h"
 
 namespace brevastol::bench {

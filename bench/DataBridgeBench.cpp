@@ -5,12 +5,12 @@
 // The baseline materialises the same records natively and reads the same column.
 // Prints the figures after the runs.
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
 #include "Scripting/ComputedFields.h"
 #include "Scripting/DatabaseBridge.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "SQLite/UUIDStorage.h"
 
 #include <QCoreApplication>

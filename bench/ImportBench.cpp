@@ -18,9 +18,9 @@
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
 #include "Scripting/ComputedFields.h"
-#include "Transfer/DelimitedText.h"
+#include "Transfer/Formats/DelimitedText.h"
 #include "Transfer/TransferEngine.h"
-#include "Data/TransferOptions.h"
+#include "Data/Presets/TransferOptions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "SQLite/SQLiteConnection.h"
 #include "Scripting/ComputedFields.h"
 #include "Scripting/DatabaseBridge.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

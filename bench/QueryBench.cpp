@@ -12,7 +12,7 @@
 // ratios after the runs.
 #include "Data/BrevastolRecord.h"
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/Schema.h"

@@ -5,8 +5,8 @@
 // the report footer three totals. The aim: 100 000 records take at most 11 times as
 // long as 10 000 (the layout grows linearly, apart from the n log n of its ordering).
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
-#include "Reports/ReportLayoutEngine.h"
+#include "Data/Queries/Query.h"
+#include "Reports/Layout/ReportLayoutEngine.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
 #include "SQLite/UUIDStorage.h"

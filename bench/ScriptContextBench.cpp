@@ -1,9 +1,9 @@
 // What the script context costs: a native function called from a script against a plain
 // JavaScript function in the same loop (and against the engine's bare callback), and
 // evaluating a small expression through the context against the engine's own call.
-#include "Scripting/NativeCall.h"
-#include "Scripting/NativeFunction.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/NativeFunction.h"
+#include "Scripting/Engine/ScriptContext.h"
 
 #include <JavaScriptCore/JavaScript.h>
 

@@ -2,7 +2,7 @@
 // through SearchIndex::matchExpression and SQLiteConnection, against the same
 // MATCH query written by hand and run with raw sqlite3 calls on the same file.
 // Prints system/raw ratios after the runs.
-#include "Data/SearchIndex.h"
+#include "Data/Queries/SearchIndex.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/Schema.h"

@@ -8,16 +8,16 @@
 // The clients run in a second process (this program started again with --clients), so the
 // server's memory holds only the server, and the two sides do not share a heap.
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordReference.h"
 #include "Schema/Schema.h"
-#include "Server/ChannelLabels.h"
-#include "Server/PairingStore.h"
-#include "Server/SecureChannel.h"
+#include "Wire/ChannelLabels.h"
+#include "Wire/PairingStore.h"
+#include "Wire/SecureChannel.h"
 #include "Server/ServerLane.h"
 #include "Server/ServerTransport.h"
-#include "Server/Wire.h"
-#include "Server/WireMessage.h"
+#include "Wire/Wire.h"
+#include "Wire/WireMessage.h"
 #include "Support/MemoryFootprint.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 // with the same key.
 // Prints the figures after the runs.
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
 #include "SQLite/UUIDStorage.h"

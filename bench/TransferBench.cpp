@@ -3,8 +3,8 @@
 // database for reading and `-csv` output of that table for writing. The shell's figures
 // include starting the program and SQLite's own storage, ours include decoding and
 // encoding the bytes. Counters: ours_ms, shell_ms and ours/shell per iteration.
-#include "Transfer/DelimitedText.h"
-#include "Data/TransferOptions.h"
+#include "Transfer/Formats/DelimitedText.h"
+#include "Data/Presets/TransferOptions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

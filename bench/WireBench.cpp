@@ -2,8 +2,8 @@
 // (a row set of a customer table's wire columns), against a memcpy of the same bytes
 // in the same run: the floor that any encoding of them has to move. Also the answer's
 // frame cut again by a framer from 1 MiB receipts, as a connection receives it.
-#include "Server/Wire.h"
-#include "Server/WireMessage.h"
+#include "Wire/Wire.h"
+#include "Wire/WireMessage.h"
 
 #include <QCoreApplication>
 #include <QUuid>

@@ -2,8 +2,8 @@
 #include "Player/Views/PlayerDesk.h"
 #include "Reports/Views/WidgetPaperPrinter.h"
 #include "Scripting/ComputedFields.h"
-#include "Server/TerminationSignal.h"
-#include "Server/Views/ClientProgram.h"
+#include "Support/TerminationSignal.h"
+#include "Client/Views/ClientProgram.h"
 #include "Support/Views/WidgetDesktopHost.h"
 
 #include <QApplication>

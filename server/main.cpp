@@ -1,9 +1,9 @@
-#include "Forms/Views/MultimediaSoundOutput.h"
+#include "Forms/Views/FormWindows/MultimediaSoundOutput.h"
 #include "Scripting/ComputedFields.h"
-#include "Server/ClientArchive.h"
+#include "Wire/ClientArchive.h"
 #include "Server/ServerAppHost.h"
-#include "Server/TerminationSignal.h"
-#include "Server/Views/ServerDesk.h"
+#include "Support/TerminationSignal.h"
+#include "Wire/Views/ServerDesk.h"
 #include "Server/Views/ServerWindow.h"
 #include "Support/Views/WidgetDesktopHost.h"
 

@@ -6,11 +6,11 @@
 // searches under their own names, and only the nine languages among the translations.
 #include "FuzzSupport.h"
 
-#include "Data/SavedSearch.h"
-#include "Forms/Model/FormDefinition.h"
+#include "Data/Presets/SavedSearch.h"
+#include "FormModel/FormDefinition.h"
 #include "Player/ApplicationPayload.h"
 #include "Reports/ReportDefinition.h"
-#include "Scripting/ProtectedPayload.h"
+#include "Scripting/Engine/ProtectedPayload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

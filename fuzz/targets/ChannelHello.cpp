@@ -4,7 +4,7 @@
 // a hello, an answer and frames that are accepted whole.
 #include "FuzzSupport.h"
 
-#include "Server/SecureChannel.h"
+#include "Wire/SecureChannel.h"
 
 using namespace brevastol;
 using Curve25519::PrivateKey;

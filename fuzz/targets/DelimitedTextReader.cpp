@@ -3,8 +3,8 @@
 // The first byte of an input picks the encoding, the next two the delimiter and qualifier.
 #include "FuzzSupport.h"
 
-#include "Transfer/DelimitedText.h"
-#include "Data/TransferOptions.h"
+#include "Transfer/Formats/DelimitedText.h"
+#include "Data/Presets/TransferOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,7 +2,7 @@
 // must write and read back as the same value, or saving would change the developer's work.
 #include "FuzzSupport.h"
 
-#include "Forms/Model/FormDefinition.h"
+#include "FormModel/FormDefinition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,7 +2,7 @@
 // must write and read back as the same profile.
 #include "FuzzSupport.h"
 
-#include "Transfer/ImportProfile.h"
+#include "Transfer/Import/ImportProfile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

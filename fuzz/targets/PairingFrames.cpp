@@ -5,8 +5,8 @@
 // fixed, so the seeds hold frames that are accepted whole.
 #include "FuzzSupport.h"
 
-#include "Server/SecureChannel.h"
-#include "Server/WireMessage.h"
+#include "Wire/SecureChannel.h"
+#include "Wire/WireMessage.h"
 
 using namespace brevastol;
 using Curve25519::PrivateKey;

@@ -7,7 +7,7 @@
 // checked, to keep every input quick.
 #include "FuzzSupport.h"
 
-#include "Data/PasswordHash.h"
+#include "Data/Backups/PasswordHash.h"
 
 #include <QStringList>
 

@@ -4,9 +4,9 @@
 // write and read back as the same preset.
 #include "FuzzSupport.h"
 
-#include "Data/PresetStore.h"
-#include "Data/SavedPresets.h"
-#include "Data/SearchStore.h"
+#include "Data/Presets/PresetStore.h"
+#include "Data/Presets/SavedPresets.h"
+#include "Data/Presets/SearchStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // the bundle identifier below.
 #include "FuzzSupport.h"
 
-#include "Scripting/ProtectedPayload.h"
+#include "Scripting/Engine/ProtectedPayload.h"
 
 #include <QFile>
 #include <QTemporaryDir>

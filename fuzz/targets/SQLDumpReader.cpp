@@ -1,8 +1,8 @@
 // An SQL dump as an import reads it: the text in its detected encoding, then every statement.
 #include "FuzzSupport.h"
 
-#include "Transfer/DelimitedText.h"
-#include "Transfer/SQLDump.h"
+#include "Transfer/Formats/DelimitedText.h"
+#include "Transfer/Formats/SQLDump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,7 +2,7 @@
 // must write and read back as the same search, and build its query and summary.
 #include "FuzzSupport.h"
 
-#include "Data/SavedSearch.h"
+#include "Data/Presets/SavedSearch.h"
 
 #include <cmath>
 

@@ -6,16 +6,16 @@
 // their patterns run under a step limit, so a slow input is a finding (libFuzzer's -timeout).
 #include "FuzzSupport.h"
 
-#include "Forms/Model/FormDefinition.h"
-#include "Forms/Model/VariableDeclaration.h"
+#include "FormModel/FormDefinition.h"
+#include "FormModel/Variables/VariableDeclaration.h"
 #include "Schema/Schema.h"
-#include "Scripting/Tooling/ScriptHelp.h"
-#include "Scripting/Tooling/ScriptInstrumentation.h"
-#include "Scripting/Tooling/ScriptNameCheck.h"
-#include "Scripting/Tooling/ScriptSignature.h"
+#include "ScriptTooling/ScriptHelp.h"
+#include "ScriptTooling/ScriptInstrumentation.h"
+#include "ScriptTooling/ScriptNameCheck.h"
+#include "ScriptTooling/ScriptSignature.h"
 
 // The same shop schema and order form the tooling's tests use.
-#include "../../tests/Scripting/ScriptToolingFixtures.h"
+#include "../../tests/ScriptTooling/ScriptToolingFixtures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

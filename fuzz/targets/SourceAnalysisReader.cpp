@@ -3,7 +3,7 @@
 // holds, the proposal names every included column once, with a field name of its own.
 #include "FuzzSupport.h"
 
-#include "Transfer/SourceAnalysis.h"
+#include "Transfer/Import/SourceAnalysis.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 // Text typed into a list cell, read for a field of the type the first byte picks.
 #include "FuzzSupport.h"
 
-#include "Data/TypedText.h"
+#include "Data/Queries/TypedText.h"
 #include "Schema/Field.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 
 #include "Schema/Field.h"
-#include "Transfer/BooleanParsing.h"
-#include "Transfer/CellParsing.h"
+#include "Transfer/Formats/BooleanParsing.h"
+#include "Transfer/Formats/CellParsing.h"
 #include "Support/DateParsing.h"
 #include "Support/NumberParsing.h"
 

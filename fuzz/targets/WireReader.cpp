@@ -5,9 +5,9 @@
 // the same bytes.
 #include "FuzzSupport.h"
 
-#include "Data/Query.h"
-#include "Server/Wire.h"
-#include "Server/WireMessage.h"
+#include "Data/Queries/Query.h"
+#include "Wire/Wire.h"
+#include "Wire/WireMessage.h"
 
 using namespace brevastol;
 

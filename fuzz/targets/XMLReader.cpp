@@ -2,7 +2,7 @@
 // declares. Nesting and entity expansion are limited.
 #include "FuzzSupport.h"
 
-#include "Transfer/XMLToolkit.h"
+#include "Transfer/Formats/XMLToolkit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/LookColors.h"
+#include "Kit/LookColors.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "shell/ApplicationController.h"
 
-#include "Forms/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationDialogs.h"
 #include "Project/BrevastolProject.h"
 #include "Support/BrevastolError.h"
 #include "Support/BrevastolVersion.h"
@@ -282,3 +282,5 @@ void ApplicationController::stopRuns(ProjectWorkspace &workspace)
 }
 
 } // namespace brevastol
+
+#include "moc_ApplicationController.cpp"

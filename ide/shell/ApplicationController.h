@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/WindowSystem.h"
+#include "Forms/Application/WindowSystem.h"
 #include "shell/FolderPanel.h"
 #include "shell/NewProjectRequest.h"
 

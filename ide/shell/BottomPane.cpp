@@ -1,10 +1,10 @@
 #include "shell/BottomPane.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Model/LookFont.h"
-#include "Forms/Views/EditorShell.h"
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SoftSegments.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Look/LookFont.h"
+#include "Kit/Views/EditorShell.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SoftSegments.h"
 #include "shell/ConsoleView.h"
 #include "workspace/ProjectWorkspace.h"
 
@@ -140,3 +140,5 @@ void BottomPane::refreshHeader()
 }
 
 } // namespace brevastol
+
+#include "moc_BottomPane.cpp"

@@ -149,3 +149,5 @@ void BrevastolApp::closeEverything()
 }
 
 } // namespace brevastol
+
+#include "moc_BrevastolApp.cpp"

@@ -1,8 +1,8 @@
 #include "shell/ConsoleView.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Model/LookFont.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Look/LookFont.h"
+#include "Kit/Views/SymbolImage.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QApplication>
@@ -299,3 +299,5 @@ void ConsoleView::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace brevastol
+
+#include "moc_ConsoleView.cpp"

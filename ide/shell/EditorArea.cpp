@@ -38,3 +38,5 @@ void EditorArea::follow()
 }
 
 } // namespace brevastol
+
+#include "moc_EditorArea.cpp"

@@ -1,6 +1,6 @@
 #include "shell/EditorRegistry.h"
 
-#include "Forms/Views/EmptyStateView.h"
+#include "Kit/Views/EmptyStateView.h"
 
 #include <QVBoxLayout>
 
@@ -76,3 +76,5 @@ void PlaceholderEditor::showTab(const EditorTab &tab)
 }
 
 } // namespace brevastol
+
+#include "moc_EditorRegistry.cpp"

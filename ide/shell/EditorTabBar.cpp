@@ -1,9 +1,9 @@
 #include "shell/EditorTabBar.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Model/LookFont.h"
-#include "Forms/Views/EditorShell.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Look/LookFont.h"
+#include "Kit/Views/EditorShell.h"
+#include "Kit/Views/SymbolImage.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QHBoxLayout>
@@ -255,3 +255,5 @@ void EditorTabBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace brevastol
+
+#include "moc_EditorTabBar.cpp"

@@ -33,3 +33,5 @@ void LogEntryCenter::forward(const Logbook::Entry &entry)
 }
 
 } // namespace brevastol
+
+#include "moc_LogEntryCenter.cpp"

@@ -1,8 +1,8 @@
 #include "shell/NewProjectSheet.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Views/EditorShell.h"
-#include "Forms/Views/ReportViewKit.h"
+#include "Kit/LookColors.h"
+#include "Kit/Views/EditorShell.h"
+#include "Kit/Views/ReportViewKit.h"
 #include "Project/BrevastolProject.h"
 #include "shell/ApplicationController.h"
 
@@ -145,3 +145,5 @@ bool NewProjectSheet::create()
 }
 
 } // namespace brevastol
+
+#include "moc_NewProjectSheet.cpp"

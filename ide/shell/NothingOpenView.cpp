@@ -1,9 +1,9 @@
 #include "shell/NothingOpenView.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Model/LookFont.h"
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Look/LookFont.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
 #include "shell/ProgramMark.h"
 #include "workspace/ProjectWorkspace.h"
 
@@ -185,3 +185,5 @@ void NothingOpenView::paintEvent(QPaintEvent *)
 }
 
 } // namespace brevastol
+
+#include "moc_NothingOpenView.cpp"

@@ -1,6 +1,6 @@
 #include "shell/ProjectTransfer.h"
 
-#include "Transfer/ImportResult.h"
+#include "Transfer/Import/ImportResult.h"
 #include "workspace/ProjectWorkspace.h"
 
 namespace brevastol {

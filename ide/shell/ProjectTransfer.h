@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transfer/ImportProfileShelf.h"
+#include "Transfer/Import/ImportProfileShelf.h"
 
 #include <QString>
 

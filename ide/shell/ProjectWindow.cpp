@@ -1,7 +1,7 @@
 #include "shell/ProjectWindow.h"
 
-#include "Forms/Views/EmptyStateView.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/Views/EmptyStateView.h"
+#include "Kit/Views/SymbolImage.h"
 #include "shell/ApplicationController.h"
 #include "shell/ProgramMark.h"
 #include "shell/WorkspaceView.h"
@@ -123,3 +123,5 @@ void ProjectWindow::closeEvent(QCloseEvent *event)
 }
 
 } // namespace brevastol
+
+#include "moc_ProjectWindow.cpp"

@@ -352,3 +352,5 @@ bool QuickOpen::openHighlighted()
 }
 
 } // namespace brevastol
+
+#include "moc_QuickOpen.cpp"

@@ -1,9 +1,9 @@
 #include "shell/QuickOpenView.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Model/LookFont.h"
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Look/LookFont.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QAbstractButton>
@@ -283,3 +283,5 @@ void QuickOpenView::paintEvent(QPaintEvent *)
 }
 
 } // namespace brevastol
+
+#include "moc_QuickOpenView.cpp"

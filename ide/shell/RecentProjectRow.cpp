@@ -1,8 +1,8 @@
 #include "shell/RecentProjectRow.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Model/LookFont.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Look/LookFont.h"
+#include "Kit/Views/SymbolImage.h"
 #include "Support/DesktopHost.h"
 #include "shell/ApplicationController.h"
 
@@ -157,3 +157,5 @@ void RecentProjectRow::removeFromRecent()
 }
 
 } // namespace brevastol
+
+#include "moc_RecentProjectRow.cpp"

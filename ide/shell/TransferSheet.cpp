@@ -1,10 +1,10 @@
 #include "shell/TransferSheet.h"
 
-#include "Forms/Views/EmptyStateView.h"
-#include "Forms/Views/ExportDialogView.h"
-#include "Forms/Views/ImportDialogView.h"
+#include "Kit/Views/EmptyStateView.h"
+#include "Transfer/Views/ExportDialogView.h"
+#include "Transfer/Views/ImportDialogView.h"
 #include "Transfer/ExportDialogModel.h"
-#include "Transfer/ImportDialogModel.h"
+#include "Transfer/Import/ImportDialogModel.h"
 #include "shell/ProjectTransfer.h"
 #include "workspace/ProjectWorkspace.h"
 
@@ -63,3 +63,5 @@ TransferSheet::~TransferSheet()
 }
 
 } // namespace brevastol
+
+#include "moc_TransferSheet.cpp"

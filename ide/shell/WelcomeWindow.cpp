@@ -1,9 +1,9 @@
 #include "shell/WelcomeWindow.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Model/LookFont.h"
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Look/LookFont.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
 #include "shell/ApplicationController.h"
 #include "shell/BrevastolCommands.h"
 #include "shell/NewProjectSheet.h"
@@ -280,3 +280,5 @@ void WelcomeWindow::openProjectWindow(const QString &folder)
 }
 
 } // namespace brevastol
+
+#include "moc_WelcomeWindow.cpp"

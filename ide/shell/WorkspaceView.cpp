@@ -1,7 +1,7 @@
 #include "shell/WorkspaceView.h"
 
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
 #include "shell/BottomPane.h"
 #include "shell/EditorArea.h"
 #include "shell/EditorTabBar.h"
@@ -252,3 +252,5 @@ void WorkspaceView::receiveLogEntry(const QVariantMap &userInfo)
 }
 
 } // namespace brevastol
+
+#include "moc_WorkspaceView.cpp"

@@ -1,6 +1,6 @@
 #include "workspace/ProjectWorkspace.h"
 
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 
 namespace brevastol {
 
@@ -818,3 +818,5 @@ void ProjectWorkspace::setBackground(const std::optional<FormBackground> &backgr
 }
 
 } // namespace brevastol
+
+#include "moc_ProjectWorkspace.cpp"

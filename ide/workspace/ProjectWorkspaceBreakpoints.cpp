@@ -1,6 +1,6 @@
 #include "workspace/ProjectWorkspace.h"
 
-#include "Scripting/Tooling/ScriptDebugger.h"
+#include "ScriptTooling/ScriptDebugger.h"
 #include "workspace/UserDefaults.h"
 
 #include <QVariantMap>

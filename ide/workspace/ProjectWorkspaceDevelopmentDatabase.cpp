@@ -1,10 +1,10 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Data/DatabaseMetadata.h"
-#include "Data/Query.h"
-#include "Forms/ApplicationDialogs.h"
-#include "Forms/ApplicationRuntime.h"
-#include "Forms/QueuedMainLoop.h"
+#include "Data/Queries/Query.h"
+#include "Forms/Application/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/Application/QueuedMainLoop.h"
 #include "Migration/MigrationPlan.h"
 
 #include <QPointer>

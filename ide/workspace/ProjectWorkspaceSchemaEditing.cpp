@@ -1,7 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Data/ComputedFieldEngine.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 
 #include <QUuid>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "workspace/ProjectWorkspace.h"
 
-#include "Forms/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationDialogs.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transfer/RelationshipFinder.h"
+#include "Transfer/Import/RelationshipFinder.h"
 
 #include <QList>
 #include <QString>

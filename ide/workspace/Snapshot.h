@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/Model/FormDefinition.h"
-#include "Forms/Model/VariableDeclaration.h"
+#include "FormModel/FormDefinition.h"
+#include "FormModel/Variables/VariableDeclaration.h"
 #include "Menus/MenuBar.h"
 #include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"

@@ -1,6 +1,6 @@
 #include "Data/AttachmentStore.h"
 
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "Data/FieldCodec.h"
 #include "Data/StoredFile.h"
 #include "SQLite/SQLiteConnection.h"

@@ -1,10 +1,10 @@
 #include "Data/DatabaseSession.h"
 
 #include "Data/ComputedFieldEngine.h"
-#include "Data/EditDistance.h"
+#include "Data/Queries/EditDistance.h"
 #include "Data/FieldCodec.h"
-#include "Data/Query.h"
-#include "Data/QueryCompiler.h"
+#include "Data/Queries/Query.h"
+#include "Data/Queries/QueryCompiler.h"
 #include "Data/SQLiteRecordStore.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaBuilder.h"

@@ -1,7 +1,7 @@
 // Following relationships from one record to others, as part of the database session.
 #include "Data/DatabaseSession.h"
 
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordReference.h"
 #include "Support/BrevastolError.h"
 #include "Support/CancelToken.h"

@@ -3,7 +3,7 @@
 #include "Data/DatabaseSession.h"
 
 #include "Data/ComputedFieldEngine.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordReference.h"
 #include "Data/StoredFile.h"
 #include "Schema/CanonicalFormat.h"

@@ -1,8 +1,8 @@
 #include "Data/RecordKeyLookup.h"
 
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
-#include "Data/QueryCompiler.h"
+#include "Data/Queries/Query.h"
+#include "Data/Queries/QueryCompiler.h"
 #include "Data/SQLiteRecordStore.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"

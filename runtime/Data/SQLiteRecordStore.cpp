@@ -2,9 +2,9 @@
 
 #include "Data/AttachmentStore.h"
 #include "Data/DatabaseMetadata.h"
-#include "Data/Query.h"
-#include "Data/QueryCompiler.h"
-#include "Data/SearchIndex.h"
+#include "Data/Queries/Query.h"
+#include "Data/Queries/QueryCompiler.h"
+#include "Data/Queries/SearchIndex.h"
 #include "Data/StoredFile.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"

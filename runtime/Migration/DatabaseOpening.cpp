@@ -1,8 +1,8 @@
 #include "Migration/DatabaseOpening.h"
 
 #include "Data/AttachmentStore.h"
-#include "Data/DatabaseBackup.h"
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/DatabaseBackup.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "Data/DatabaseSession.h"
 #include "Data/DatabaseMetadata.h"
 #include "Data/SQLiteRecordStore.h"

@@ -1,9 +1,9 @@
 #include "Migration/MigrationEngine.h"
 
 #include "Data/AttachmentStore.h"
-#include "Data/DatabaseEncryption.h"
-#include "Data/DiskSpace.h"
-#include "Data/SearchIndex.h"
+#include "Data/Backups/DatabaseEncryption.h"
+#include "Data/Backups/DiskSpace.h"
+#include "Data/Queries/SearchIndex.h"
 #include "Data/DatabaseMetadata.h"
 #include "Migration/MigrationPlanner.h"
 #include "Migration/TypeConversion.h"

@@ -1,12 +1,12 @@
 #include "Player/ApplicationPayload.h"
 
-#include "Data/SavedSearch.h"
-#include "Forms/Model/FormDefinition.h"
+#include "Data/Presets/SavedSearch.h"
+#include "FormModel/FormDefinition.h"
 #include "Reports/ReportDefinition.h"
 
 #include "Project/BrevastolProject.h"
 #include "Schema/JsonReader.h"
-#include "Scripting/ProtectedPayload.h"
+#include "Scripting/Engine/ProtectedPayload.h"
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
 

@@ -1,8 +1,8 @@
 #include "Player/ApplicationStartup.h"
 
-#include "Scripting/ScriptContext.h"
-#include "Data/DatabaseEncryption.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Data/Backups/DatabaseEncryption.h"
+#include "Forms/Application/ApplicationRuntime.h"
 #include "Player/ApplicationPayload.h"
 #include "Project/ProjectSettings.h"
 #include "Support/BrevastolError.h"

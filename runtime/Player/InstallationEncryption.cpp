@@ -1,6 +1,6 @@
 #include "Player/InstallationEncryption.h"
 
-#include "Data/PresetFolder.h"
+#include "Data/Presets/PresetFolder.h"
 #include "Player/ApplicationPayload.h"
 #include "Project/ProjectSettings.h"
 #include "Support/BrevastolError.h"

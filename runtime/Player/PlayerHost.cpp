@@ -1,14 +1,14 @@
 #include "Player/PlayerHost.h"
 
-#include "Data/BackupService.h"
-#include "Data/DatabaseBackup.h"
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/BackupService.h"
+#include "Data/Backups/DatabaseBackup.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "Data/DatabaseSession.h"
-#include "Data/PresetFolder.h"
-#include "Forms/ApplicationDialogs.h"
-#include "Forms/ApplicationRuntime.h"
-#include "Forms/MainLoop.h"
-#include "Forms/ProgressDialog.h"
+#include "Data/Presets/PresetFolder.h"
+#include "Forms/Application/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/Application/MainLoop.h"
+#include "Forms/Application/ProgressDialog.h"
 #include "Migration/MigrationConsent.h"
 #include "Migration/MigrationDeclined.h"
 #include "Migration/MigrationStep.h"
@@ -440,3 +440,5 @@ void PlayerHost::restore(const QString &backupLocation, const std::optional<QStr
 }
 
 } // namespace brevastol
+
+#include "moc_PlayerHost.cpp"

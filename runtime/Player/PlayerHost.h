@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/WindowSystem.h"
+#include "Forms/Application/WindowSystem.h"
 #include "Player/ApplicationPayload.h"
 #include "SQLite/DatabaseKey.h"
 

@@ -1,12 +1,12 @@
 #include "Project/BrevastolProject.h"
 
-#include "Data/SavedSearch.h"
-#include "Forms/Model/FormDefinition.h"
+#include "Data/Presets/SavedSearch.h"
+#include "FormModel/FormDefinition.h"
 #include "Project/SchemaRename.h"
 #include "Reports/ReportDefinition.h"
 #include "Translations/TranslatableTexts.h"
 
-#include "Data/SearchStore.h"
+#include "Data/Presets/SearchStore.h"
 #include "Schema/JsonReader.h"
 #include "Support/JsonWriter.h"
 #include "Translations/TranslationFiles.h"

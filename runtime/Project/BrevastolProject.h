@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/Model/StyleSheet.h"
+#include "FormModel/Look/StyleSheet.h"
 #include "Menus/MenuBar.h"
 #include "Project/ProjectSettings.h"
 #include "Schema/Schema.h"

@@ -1,7 +1,7 @@
 #include "Project/BrevastolProject.h"
 
 #include "Data/AttachmentStore.h"
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "Data/DatabaseSession.h"
 #include "Data/RecordStore.h"
 

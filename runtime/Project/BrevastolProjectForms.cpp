@@ -1,6 +1,6 @@
 #include "Project/BrevastolProject.h"
 
-#include "Forms/Model/FormDefinition.h"
+#include "FormModel/FormDefinition.h"
 #include "Reports/ReportDefinition.h"
 
 #include <QUuid>

@@ -1,9 +1,9 @@
 #include "Project/BrevastolProject.h"
 #include "Schema/TextComparison.h"
-#include "Scripting/Tooling/ReservedNames.h"
+#include "ScriptTooling/ReservedNames.h"
 #include "Translations/ScriptLiteral.h"
-#include "Data/SavedSearch.h"
-#include "Forms/Model/FormDefinition.h"
+#include "Data/Presets/SavedSearch.h"
+#include "FormModel/FormDefinition.h"
 #include "Project/SchemaRename.h"
 #include "Reports/ReportDefinition.h"
 

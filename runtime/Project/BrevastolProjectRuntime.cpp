@@ -1,8 +1,8 @@
 #include "Project/BrevastolProject.h"
 
 #include "Data/DatabaseSession.h"
-#include "Forms/ApplicationRuntime.h"
-#include "Scripting/ScriptContext.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Support/BrevastolVersion.h"
 
 #include <QDir>

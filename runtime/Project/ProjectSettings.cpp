@@ -1,7 +1,7 @@
 #include "Project/ProjectSettings.h"
 
 #include "Schema/JsonReader.h"
-#include "Scripting/ScriptTimeLimit.h"
+#include "Scripting/Engine/ScriptTimeLimit.h"
 #include "Support/JsonWriter.h"
 
 #include <cmath>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "SQLite/DatabaseKey.h"
-#include "Forms/Model/FormBackground.h"
-#include "Forms/Model/VariableDeclaration.h"
+#include "FormModel/Look/FormBackground.h"
+#include "FormModel/Variables/VariableDeclaration.h"
 #include "Project/StartingData.h"
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
-#include "Transfer/ImportProfile.h"
+#include "Transfer/Import/ImportProfile.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "Project/StartingDataBuilder.h"
 
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordStore.h"
 #include "Project/StartingData.h"
 #include "Schema/Schema.h"

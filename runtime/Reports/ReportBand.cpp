@@ -1,6 +1,6 @@
 #include "Reports/ReportBand.h"
 
-#include "Forms/Model/FormReading.h"
+#include "FormModel/FormReading.h"
 #include "Schema/JsonReader.h"
 
 #include <QJsonArray>

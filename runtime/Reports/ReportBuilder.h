@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Forms/Model/ObjectAlignment.h"
+#include "FormModel/Look/ObjectAlignment.h"
 #include "Schema/AggregateFunction.h"
-#include "Reports/LabelGrid.h"
+#include "Reports/Layout/LabelGrid.h"
 #include "Reports/ReportDefinition.h"
 #include "Reports/ReportObject.h"
 

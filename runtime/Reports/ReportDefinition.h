@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Reports/Orientation.h"
-#include "Reports/PageMargins.h"
-#include "Reports/PaperSize.h"
+#include "Reports/Layout/Orientation.h"
+#include "Reports/Layout/PageMargins.h"
+#include "Reports/Layout/PaperSize.h"
 #include "Reports/ReportBand.h"
-#include "Reports/ReportPageLayout.h"
+#include "Reports/Layout/ReportPageLayout.h"
 #include "Reports/ReportSort.h"
 
 #include <QByteArray>

@@ -530,3 +530,5 @@ QString ReportDesigner::chartCaption(const ReportObject &object)
 }
 
 } // namespace brevastol
+
+#include "moc_ReportDesigner.cpp"

@@ -1,10 +1,10 @@
 #include "Reports/ReportManager.h"
 
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Reports/ReportDesigner.h"
-#include "Reports/ReportLayoutEngine.h"
-#include "Reports/ReportPrinter.h"
+#include "Reports/Layout/ReportLayoutEngine.h"
+#include "Reports/Layout/ReportPrinter.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
 
@@ -325,3 +325,5 @@ void ReportManager::deleteReport(const QString &name)
 }
 
 } // namespace brevastol
+
+#include "moc_ReportManager.cpp"

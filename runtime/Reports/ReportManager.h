@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/Model/StyleSheet.h"
+#include "FormModel/Look/StyleSheet.h"
 #include "Reports/ReportContext.h"
 #include "Reports/ReportDefinition.h"
 #include "Reports/ReportStore.h"

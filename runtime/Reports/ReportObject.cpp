@@ -1,6 +1,6 @@
 #include "Reports/ReportObject.h"
 
-#include "Forms/Model/FormReading.h"
+#include "FormModel/FormReading.h"
 #include "Schema/JsonReader.h"
 
 namespace brevastol {

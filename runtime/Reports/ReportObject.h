@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/Model/ImageScaling.h"
-#include "Forms/Model/ObjectAlignment.h"
+#include "FormModel/Look/ImageScaling.h"
+#include "FormModel/Look/ObjectAlignment.h"
 #include "Schema/AggregateFunction.h"
 #include "Schema/ChartKind.h"
 #include "Reports/ReportObjectKind.h"

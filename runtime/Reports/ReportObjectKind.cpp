@@ -1,6 +1,6 @@
 #include "Reports/ReportObjectKind.h"
 
-#include "Forms/Model/FormReading.h"
+#include "FormModel/FormReading.h"
 
 #include <QHashFunctions>
 

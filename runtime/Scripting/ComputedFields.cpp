@@ -3,13 +3,13 @@
 #include "Data/BrevastolRecord.h"
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordReference.h"
 #include "Schema/ComputationOrder.h"
 #include "Schema/Schema.h"
 #include "Schema/TextComparison.h"
-#include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptString.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Scripting/Engine/ScriptString.h"
 #include "SQLite/UUIDStorage.h"
 
 #include <QRegularExpression>

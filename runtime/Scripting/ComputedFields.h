@@ -3,7 +3,7 @@
 #include "Data/ComputedFieldEngine.h"
 #include "Schema/FieldComputation.h"
 #include "Schema/Table.h"
-#include "Scripting/ScriptValue.h"
+#include "Scripting/Engine/ScriptValue.h"
 #include "Support/BrevastolError.h"
 
 #include <QHash>

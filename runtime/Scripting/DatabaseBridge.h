@@ -2,8 +2,8 @@
 
 #include "Data/BrevastolRecord.h"
 #include "Schema/RelationshipStep.h"
-#include "Scripting/ScriptEngineTypes.h"
-#include "Scripting/ScriptValue.h"
+#include "Scripting/Engine/ScriptEngineTypes.h"
+#include "Scripting/Engine/ScriptValue.h"
 
 #include <QByteArray>
 #include <QHash>

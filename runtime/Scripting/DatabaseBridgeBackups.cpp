@@ -4,11 +4,11 @@
 
 #include "Scripting/DatabaseBridge.h"
 
-#include "Data/BackupService.h"
-#include "Data/DatabaseBackup.h"
-#include "Scripting/NativeCall.h"
-#include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptConversion.h"
+#include "Data/Backups/BackupService.h"
+#include "Data/Backups/DatabaseBackup.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Scripting/Engine/ScriptConversion.h"
 #include "Support/BrevastolError.h"
 
 #include <JavaScriptCore/JavaScript.h>

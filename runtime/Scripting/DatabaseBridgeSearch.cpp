@@ -4,10 +4,10 @@
 
 #include "Scripting/DatabaseBridge.h"
 
-#include "Data/SavedSearch.h"
-#include "Data/SearchStore.h"
-#include "Scripting/NativeCall.h"
-#include "Scripting/ScriptContext.h"
+#include "Data/Presets/SavedSearch.h"
+#include "Data/Presets/SearchStore.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Support/BrevastolError.h"
 
 #include <QFile>

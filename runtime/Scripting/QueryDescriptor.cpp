@@ -1,6 +1,6 @@
 #include "Scripting/QueryDescriptor.h"
 
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordReference.h"
 #include "Support/BrevastolError.h"
 #include "SQLite/UUIDStorage.h"

@@ -1,8 +1,8 @@
 #include "Scripting/SecurityAPI.h"
 
-#include "Data/PasswordHash.h"
-#include "Scripting/NativeCall.h"
-#include "Scripting/ScriptContext.h"
+#include "Data/Backups/PasswordHash.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Support/BrevastolError.h"
 #include "Support/SecretStore.h"
 

@@ -1,7 +1,7 @@
 #include "Scripting/SystemAPI.h"
 
-#include "Scripting/NativeCall.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Scripting/SystemInformation.h"
 #include "Support/BrevastolError.h"
 #include "Support/DesktopHost.h"

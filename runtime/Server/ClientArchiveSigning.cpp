@@ -1,9 +1,9 @@
 // The signing half of the client archive's key, apart from the rest so that only the
 // server program, which hands the archive out, carries the private key.
-#include "Server/ClientArchive.h"
-#include "Server/ClientArchiveOpenSSL.h"
+#include "Wire/ClientArchive.h"
+#include "Wire/ClientArchiveOpenSSL.h"
 
-#include "Server/Curve25519.h"
+#include "Wire/Curve25519.h"
 #include "Support/BrevastolError.h"
 
 #include <openssl/err.h>

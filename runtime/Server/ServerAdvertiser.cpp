@@ -1,7 +1,7 @@
 #include "Server/ServerAdvertiser.h"
 
-#include "Server/AvahiPublisher.h"
-#include "Server/ServiceName.h"
+#include "Wire/Discovery/AvahiPublisher.h"
+#include "Wire/Discovery/ServiceName.h"
 #include "Support/BrevastolError.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Server/ServerDiscovery.h"
-#include "Server/ServicePublisher.h"
+#include "Wire/Discovery/ServerDiscovery.h"
+#include "Wire/Discovery/ServicePublisher.h"
 
 #include <QString>
 #include <QtGlobal>

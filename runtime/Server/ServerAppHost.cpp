@@ -1,19 +1,19 @@
 #include "Server/ServerAppHost.h"
 
-#include "Scripting/ScriptContext.h"
-#include "Data/BackupService.h"
-#include "Data/DatabaseBackup.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Data/Backups/BackupService.h"
+#include "Data/Backups/DatabaseBackup.h"
 #include "Data/DatabaseSession.h"
-#include "Forms/ApplicationDialogs.h"
-#include "Forms/ApplicationRuntime.h"
-#include "Forms/ProgressDialog.h"
+#include "Forms/Application/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/Application/ProgressDialog.h"
 #include "Migration/MigrationConsent.h"
 #include "Migration/MigrationDeclined.h"
 #include "Migration/MigrationStep.h"
 #include "Player/ApplicationStartup.h"
-#include "Server/ClientArchive.h"
-#include "Server/PairingStore.h"
-#include "Server/ServerDiscovery.h"
+#include "Wire/ClientArchive.h"
+#include "Wire/PairingStore.h"
+#include "Wire/Discovery/ServerDiscovery.h"
 #include "Server/ServerLane.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
@@ -401,3 +401,5 @@ void ServerAppHost::finishRestore(const QString &package, const std::optional<QS
 }
 
 } // namespace brevastol
+
+#include "moc_ServerAppHost.cpp"

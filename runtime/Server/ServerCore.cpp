@@ -2,12 +2,12 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/FieldCodec.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "SQLite/UUIDStorage.h"
 #include "Schema/AggregateFunction.h"
 #include "Schema/CanonicalFormat.h"
 #include "Schema/Schema.h"
-#include "Server/Wire.h"
+#include "Wire/Wire.h"
 #include "Support/BrevastolError.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "Data/BrevastolRecord.h"
 #include "SQLite/SQLiteValue.h"
-#include "Server/WireMessage.h"
+#include "Wire/WireMessage.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,9 +1,9 @@
 #include "Server/ServerHost.h"
 
-#include "Data/BackupService.h"
-#include "Data/DatabaseBackup.h"
+#include "Data/Backups/BackupService.h"
+#include "Data/Backups/DatabaseBackup.h"
 #include "Data/DatabaseSession.h"
-#include "Forms/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationDialogs.h"
 #include "Server/ServerLane.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
@@ -346,3 +346,5 @@ void ServerHost::requestRestore(const QString &package, const std::optional<QStr
 }
 
 } // namespace brevastol
+
+#include "moc_ServerHost.cpp"

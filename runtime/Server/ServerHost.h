@@ -2,8 +2,8 @@
 
 #include "SQLite/DatabaseKey.h"
 #include "Server/KeepAwake.h"
-#include "Server/PairingStore.h"
-#include "Server/Reachability.h"
+#include "Wire/PairingStore.h"
+#include "Wire/Discovery/Reachability.h"
 #include "Server/ServerStatistics.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/ServerTransport.h"

@@ -1,7 +1,7 @@
 #include "Server/ServerLane.h"
 
 #include "Data/DatabaseSession.h"
-#include "Forms/MainLoop.h"
+#include "Forms/Application/MainLoop.h"
 #include "Server/ServerCore.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"

@@ -1,7 +1,7 @@
 #include "Server/ServerPushes.h"
 
 #include "SQLite/UUIDStorage.h"
-#include "Server/Wire.h"
+#include "Wire/Wire.h"
 
 namespace brevastol {
 

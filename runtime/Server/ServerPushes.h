@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Server/WireMessage.h"
+#include "Wire/WireMessage.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #include "Server/ServerStatusFigures.h"
 
 #include "Data/AttachmentStore.h"
-#include "Forms/ValueDisplay.h"
+#include "Forms/FormWindows/ValueDisplay.h"
 #include "Support/MemoryFootprint.h"
 #include "Support/RuntimeText.h"
 

@@ -9,3 +9,5 @@ QString ServerStatusSource::PairingRequest::formattedCode() const
 }
 
 } // namespace brevastol
+
+#include "moc_ServerStatusSource.cpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Server/PairingStore.h"
-#include "Server/Reachability.h"
+#include "Wire/PairingStore.h"
+#include "Wire/Discovery/Reachability.h"
 #include "Server/ServerStatistics.h"
 #include "Server/ServerTransport.h"
 

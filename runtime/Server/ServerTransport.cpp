@@ -1,7 +1,7 @@
 #include "Server/ServerTransport.h"
 
 #include "Data/DatabaseSession.h"
-#include "Server/PairingStore.h"
+#include "Wire/PairingStore.h"
 #include "Server/ServerAdvertiser.h"
 #include "Server/ServerCore.h"
 #include "Server/ServerLane.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Server/ServerDiscovery.h"
+#include "Wire/Discovery/ServerDiscovery.h"
 #include "Server/ServerStatistics.h"
 
 #include <QByteArray>

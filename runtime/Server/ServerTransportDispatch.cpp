@@ -1,5 +1,5 @@
-#include "Server/ChannelLabels.h"
-#include "Server/PairingStore.h"
+#include "Wire/ChannelLabels.h"
+#include "Wire/PairingStore.h"
 #include "Server/ServerCore.h"
 #include "Server/ServerLane.h"
 #include "Server/ServerTransportImpl.h"

@@ -4,15 +4,15 @@
 // the life of a connection, the first frame and the commands, answering and pushes, and
 // pairing.
 
-#include "Server/Curve25519.h"
+#include "Wire/Curve25519.h"
 #include "Server/LockRegistry.h"
-#include "Server/SecureChannel.h"
+#include "Wire/SecureChannel.h"
 #include "Server/ServerPushes.h"
 #include "Server/ServerStatistics.h"
 #include "Server/ServerTransport.h"
 #include "Server/SocketLoop.h"
-#include "Server/Wire.h"
-#include "Server/WireMessage.h"
+#include "Wire/Wire.h"
+#include "Wire/WireMessage.h"
 
 #include <QByteArray>
 #include <QDateTime>

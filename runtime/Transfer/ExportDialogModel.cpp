@@ -441,3 +441,5 @@ bool ExportDialogModel::runExport(const QString &path)
 }
 
 } // namespace brevastol
+
+#include "moc_ExportDialogModel.cpp"

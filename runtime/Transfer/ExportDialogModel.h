@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Data/BrevastolRecord.h"
-#include "Data/PresetStore.h"
-#include "Data/Query.h"
-#include "Data/SavedPresets.h"
-#include "Data/TransferOptions.h"
+#include "Data/Presets/PresetStore.h"
+#include "Data/Queries/Query.h"
+#include "Data/Presets/SavedPresets.h"
+#include "Data/Presets/TransferOptions.h"
 #include "Schema/Field.h"
 #include "Transfer/TransferDialogModel.h"
 #include "Transfer/TransferProgressHooks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/PresetStore.h"
+#include "Data/Presets/PresetStore.h"
 
 #include <QString>
 #include <optional>

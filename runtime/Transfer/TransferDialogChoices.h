@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/TransferOptions.h"
+#include "Data/Presets/TransferOptions.h"
 
 #include <QList>
 #include <QString>

@@ -23,3 +23,5 @@ void TransferDialogModel::cancelNaming()
 }
 
 } // namespace brevastol
+
+#include "moc_TransferDialogModel.cpp"

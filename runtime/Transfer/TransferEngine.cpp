@@ -4,16 +4,16 @@
 #include "Data/FieldCodec.h"
 #include "Data/RecordInserter.h"
 #include "Data/RecordKeyLookup.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
 #include "Support/CancelToken.h"
-#include "Transfer/CellParsing.h"
-#include "Transfer/DelimitedText.h"
-#include "Transfer/SQLDump.h"
+#include "Transfer/Formats/CellParsing.h"
+#include "Transfer/Formats/DelimitedText.h"
+#include "Transfer/Formats/SQLDump.h"
 #include "Transfer/TransferCancelled.h"
 #include "Transfer/TransferFiles.h"
-#include "Transfer/XMLToolkit.h"
+#include "Transfer/Formats/XMLToolkit.h"
 
 #include <QHash>
 #include <QJsonArray>

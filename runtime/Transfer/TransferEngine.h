@@ -2,10 +2,10 @@
 
 #include "Data/BrevastolRecord.h"
 #include "SQLite/SQLiteValue.h"
-#include "Transfer/ColumnMapping.h"
-#include "Transfer/ImportResult.h"
-#include "Data/TransferEncoding.h"
-#include "Data/TransferOptions.h"
+#include "Transfer/Import/ColumnMapping.h"
+#include "Transfer/Import/ImportResult.h"
+#include "Data/Presets/TransferEncoding.h"
+#include "Data/Presets/TransferOptions.h"
 
 #include <QJsonValue>
 #include <QList>

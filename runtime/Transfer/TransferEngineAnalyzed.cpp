@@ -5,10 +5,10 @@
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
 #include "Support/CancelToken.h"
-#include "Transfer/CellParsing.h"
-#include "Transfer/SourceAnalysis.h"
+#include "Transfer/Formats/CellParsing.h"
+#include "Transfer/Import/SourceAnalysis.h"
 #include "Transfer/TransferFiles.h"
-#include "Transfer/XMLToolkit.h"
+#include "Transfer/Formats/XMLToolkit.h"
 
 #include <QUuid>
 

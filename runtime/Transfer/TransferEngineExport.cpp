@@ -9,11 +9,11 @@
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
 #include "SQLite/UUIDStorage.h"
-#include "Transfer/DelimitedText.h"
+#include "Transfer/Formats/DelimitedText.h"
 #include "Support/NumberParsing.h"
-#include "Transfer/SQLDump.h"
+#include "Transfer/Formats/SQLDump.h"
 #include "Transfer/TransferCancelled.h"
-#include "Transfer/XMLToolkit.h"
+#include "Transfer/Formats/XMLToolkit.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #include "Translations/TranslatableTexts.h"
 
-#include "Forms/Model/FormDefinition.h"
+#include "FormModel/FormDefinition.h"
 #include "Menus/MenuBar.h"
 #include "Reports/ReportDefinition.h"
-#include "Scripting/Tooling/ScriptNameCheck.h"
+#include "ScriptTooling/ScriptNameCheck.h"
 #include "Support/TextPieces.h"
 #include "Translations/ProjectTranslations.h"
 #include "Translations/ScriptLiteral.h"

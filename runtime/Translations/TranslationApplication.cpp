@@ -1,6 +1,6 @@
 #include "Translations/TranslationApplication.h"
 
-#include "Forms/Model/FormDefinition.h"
+#include "FormModel/FormDefinition.h"
 #include "Reports/ReportDefinition.h"
 
 #include "Translations/ProjectTranslations.h"

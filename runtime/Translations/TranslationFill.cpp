@@ -1,8 +1,8 @@
 #include "Translations/TranslationFill.h"
 
-#include "Scripting/IntelligenceTransport.h"
-#include "Scripting/OnDeviceModel.h"
-#include "Scripting/TranslationDriver.h"
+#include "Scripting/Intelligence/IntelligenceTransport.h"
+#include "Scripting/Intelligence/OnDeviceModel.h"
+#include "Scripting/Intelligence/TranslationDriver.h"
 #include "Support/CancelToken.h"
 #include "Translations/ProjectTranslations.h"
 

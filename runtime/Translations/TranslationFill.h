@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scripting/IntelligenceProvider.h"
+#include "Scripting/Intelligence/IntelligenceProvider.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
 #include "Translations/TranslatableTexts.h"

@@ -1,4 +1,4 @@
-#include "Data/BackupPackage.h"
+#include "Data/Backups/BackupPackage.h"
 #include "Support/BrevastolError.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/AttachmentStore.h"
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "Data/StoredFile.h"
 #include "SQLite/DatabaseKey.h"
 #include "SQLite/SQLiteConnection.h"

@@ -1,4 +1,4 @@
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "SQLite/SQLiteConnection.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Data/DiskSpace.h"
+#include "Data/Backups/DiskSpace.h"
 #include "Support/BrevastolError.h"
 #include "TestSupport.h"
 

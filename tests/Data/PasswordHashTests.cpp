@@ -1,4 +1,4 @@
-#include "Data/PasswordHash.h"
+#include "Data/Backups/PasswordHash.h"
 #include "Support/BrevastolError.h"
 
 #include <QRegularExpression>

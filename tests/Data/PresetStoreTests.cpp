@@ -1,10 +1,10 @@
-#include "Data/PresetStore.h"
-#include "Data/SavedPresets.h"
+#include "Data/Presets/PresetStore.h"
+#include "Data/Presets/SavedPresets.h"
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
 #include "Support/Logbook.h"
 #include "TestSupport.h"
-#include "Transfer/ImportProfile.h"
+#include "Transfer/Import/ImportProfile.h"
 
 #include <QDir>
 #include <QFile>

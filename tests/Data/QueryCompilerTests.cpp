@@ -1,5 +1,5 @@
-#include "Data/Query.h"
-#include "Data/QueryCompiler.h"
+#include "Data/Queries/Query.h"
+#include "Data/Queries/QueryCompiler.h"
 #include "Data/RecordReference.h"
 #include "ShopDatabase.h"
 #include "Support/BrevastolError.h"

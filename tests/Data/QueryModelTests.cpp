@@ -1,7 +1,7 @@
-#include "Data/EditDistance.h"
-#include "Data/Query.h"
-#include "Data/QueryOperator.h"
-#include "Data/QueryOrder.h"
+#include "Data/Queries/EditDistance.h"
+#include "Data/Queries/Query.h"
+#include "Data/Queries/QueryOperator.h"
+#include "Data/Queries/QueryOrder.h"
 #include "Data/RecordReference.h"
 #include "Support/BrevastolError.h"
 

@@ -1,4 +1,4 @@
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordInserter.h"
 #include "Schema/CanonicalFormat.h"
 #include "SessionTestSupport.h"

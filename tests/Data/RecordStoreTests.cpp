@@ -2,7 +2,7 @@
 // relationship caches follow the store's change notices.
 
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordReference.h"
 #include "Data/RecordStore.h"
 #include "SessionTestSupport.h"

@@ -1,5 +1,5 @@
 #include "Data/FieldCodec.h"
-#include "Data/SavedSearch.h"
+#include "Data/Presets/SavedSearch.h"
 #include "ShopDatabase.h"
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"

@@ -1,4 +1,4 @@
-#include "Data/SearchIndex.h"
+#include "Data/Queries/SearchIndex.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/Schema.h"

@@ -1,4 +1,4 @@
-#include "Data/SearchStore.h"
+#include "Data/Presets/SearchStore.h"
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
 #include "Support/Logbook.h"

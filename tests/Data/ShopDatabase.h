@@ -5,11 +5,11 @@
 // queries and the value reader.
 
 #include "Data/BrevastolRecord.h"
-#include "Data/Query.h"
-#include "Data/QueryCompiler.h"
+#include "Data/Queries/Query.h"
+#include "Data/Queries/QueryCompiler.h"
 #include "Data/RecordReference.h"
 #include "Data/RecordSession.h"
-#include "Data/SearchIndex.h"
+#include "Data/Queries/SearchIndex.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
 #include "Schema/Schema.h"

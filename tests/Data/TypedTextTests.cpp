@@ -1,5 +1,5 @@
 #include "Data/FieldCodec.h"
-#include "Data/TypedText.h"
+#include "Data/Queries/TypedText.h"
 #include "Schema/Field.h"
 #include "Support/BrevastolError.h"
 

@@ -1,4 +1,4 @@
-#include "Forms/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationDialogs.h"
 #include "FakeApplicationDialogs.h"
 #include "Support/RuntimeText.h"
 

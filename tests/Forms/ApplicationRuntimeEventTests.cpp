@@ -3,14 +3,14 @@
 
 #include "ApplicationRuntimeFixture.h"
 #include "Data/StoredFile.h"
-#include "Forms/FormInstance.h"
-#include "Forms/FormWindowController.h"
-#include "Forms/FormWindowStyle.h"
+#include "Forms/FormWindows/FormInstance.h"
+#include "Forms/FormWindows/FormWindowController.h"
+#include "Forms/FormWindows/FormWindowStyle.h"
 #include "Menus/MenuItem.h"
 #include "Scripting/DatabaseBridge.h"
-#include "Scripting/NativeCall.h"
-#include "Scripting/ScriptContext.h"
-#include "Scripting/Tooling/ScriptDebugger.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "ScriptTooling/ScriptDebugger.h"
 
 #include <gtest/gtest.h>
 

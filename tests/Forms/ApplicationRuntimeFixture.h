@@ -4,7 +4,7 @@
 // file and a real script context, with the window system faked.
 
 #include "Data/DatabaseSession.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 #include "Data/DatabaseMetadata.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SchemaFixtures.h"

@@ -5,8 +5,8 @@
 // refuse locks and fail reads as a client's session does.
 
 #include "ApplicationRuntimeFixture.h"
-#include "Data/Query.h"
-#include "Forms/FormWindowController.h"
+#include "Data/Queries/Query.h"
+#include "Forms/FormWindows/FormWindowController.h"
 #include "Schema/FieldComputation.h"
 #include "Support/Logbook.h"
 

@@ -2,13 +2,13 @@
 // application under a QCoreApplication: a real database file, real packages, a real
 // script context, the window system and the keyring faked.
 
-#include "Data/BackupService.h"
+#include "Data/Backups/BackupService.h"
 #include "Data/DatabaseSession.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SchemaFixtures.h"
 #include "Scripting/DatabaseBridge.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Support/BrevastolError.h"
 #include "FakeWindowSystem.h"
 #include "TestSupport.h"

@@ -1,9 +1,9 @@
 // The backup window's content without widgets: its headline, texts and operations, with
 // the window's questions answered by the test.
 
-#include "Data/BackupService.h"
+#include "Data/Backups/BackupService.h"
 #include "Data/DatabaseSession.h"
-#include "Forms/BackupWindowContent.h"
+#include "Data/Backups/BackupWindowContent.h"
 #include "SchemaFixtures.h"
 #include "Support/BrevastolError.h"
 #include "Support/DesktopHost.h"

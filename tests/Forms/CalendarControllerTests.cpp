@@ -1,6 +1,6 @@
 #include "CalendarFixture.h"
 
-#include "Forms/Model/CalendarFile.h"
+#include "FormModel/Calendar/CalendarFile.h"
 #include "Support/Logbook.h"
 
 using namespace brevastol;

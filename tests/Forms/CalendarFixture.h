@@ -6,9 +6,9 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/RecordValueReader.h"
-#include "Forms/ApplicationRuntime.h"
-#include "Forms/CalendarController.h"
-#include "Forms/FormInstance.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/Calendar/CalendarController.h"
+#include "Forms/FormWindows/FormInstance.h"
 #include "Schema/Schema.h"
 #include "FakeWindowSystem.h"
 #include "../Data/ShopDatabase.h"

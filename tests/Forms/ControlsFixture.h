@@ -7,7 +7,7 @@
 #include "ApplicationRuntimeFixture.h"
 #include "../Data/ShopDatabase.h"
 
-#include "Forms/FormInstance.h"
+#include "Forms/FormWindows/FormInstance.h"
 #include "SQLite/SQLiteValue.h"
 
 namespace brevastol::test {

@@ -1,6 +1,6 @@
 #include "ControlsFixture.h"
 
-#include "Forms/FormChartData.h"
+#include "Forms/Controls/FormChartData.h"
 
 namespace brevastol::test {
 namespace {

@@ -2,9 +2,9 @@
 // refuse, queued first in, first out for all others, also inside a modal window's loop.
 
 #include "ApplicationRuntimeFixture.h"
-#include "Forms/FormEventDelivery.h"
-#include "Forms/FormInstance.h"
-#include "Forms/QueuedMainLoop.h"
+#include "Forms/FormWindows/FormEventDelivery.h"
+#include "Forms/FormWindows/FormInstance.h"
+#include "Forms/Application/QueuedMainLoop.h"
 
 #include <gtest/gtest.h>
 

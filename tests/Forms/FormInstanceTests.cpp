@@ -2,7 +2,7 @@
 #include "FormStateTestSupport.h"
 
 #include "Data/FieldCodec.h"
-#include "Forms/Model/PagePath.h"
+#include "FormModel/PagePath.h"
 
 #include <QTimeZone>
 

@@ -3,8 +3,8 @@
 
 #include "FormStateTestSupport.h"
 
-#include "Forms/CaptionLayout.h"
-#include "Forms/FormLayout.h"
+#include "Forms/Controls/CaptionLayout.h"
+#include "Forms/FormWindows/FormLayout.h"
 
 #include <gtest/gtest.h>
 

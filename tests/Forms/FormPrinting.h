@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/Model/FormDefinition.h"
-#include "Forms/Model/FormEvent.h"
+#include "FormModel/FormDefinition.h"
+#include "FormModel/FormEvent.h"
 #include "Support/JsonWriter.h"
 
 #include <QString>

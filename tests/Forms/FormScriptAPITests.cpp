@@ -3,10 +3,10 @@
 // window host of a headless running application over a real database file.
 
 #include "ApplicationRuntimeFixture.h"
-#include "Data/Query.h"
-#include "Forms/CalendarControl.h"
-#include "Forms/FormInstance.h"
-#include "Scripting/ScriptContext.h"
+#include "Data/Queries/Query.h"
+#include "Forms/Calendar/CalendarControl.h"
+#include "Forms/FormWindows/FormInstance.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Support/RuntimeText.h"
 
 #include <QTimeZone>

@@ -4,9 +4,9 @@
 // state's change signals, and readable form values in failure messages.
 
 #include "FormPrinting.h"
-#include "Forms/Model/FormDefinition.h"
-#include "Forms/FormInstance.h"
-#include "Forms/FormValue.h"
+#include "FormModel/FormDefinition.h"
+#include "Forms/FormWindows/FormInstance.h"
+#include "Forms/FormWindows/FormValue.h"
 #include "Schema/CanonicalFormat.h"
 
 #include <QObject>

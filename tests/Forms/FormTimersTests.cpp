@@ -4,9 +4,9 @@
 // every window's timers tick. Real timers under a QCoreApplication, kept short.
 
 #include "ApplicationRuntimeFixture.h"
-#include "Forms/FormTimers.h"
-#include "Scripting/NativeCall.h"
-#include "Scripting/ScriptContext.h"
+#include "Forms/FormWindows/FormTimers.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/ScriptContext.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 #include "SchemaFixtures.h"
 
 #include "Data/StoredFile.h"
-#include "Forms/FormValidation.h"
+#include "Forms/FormWindows/FormValidation.h"
 #include "Schema/Schema.h"
 
 #include <QTimeZone>

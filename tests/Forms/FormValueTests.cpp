@@ -2,8 +2,8 @@
 
 #include "Data/FieldCodec.h"
 #include "Data/StoredFile.h"
-#include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptValue.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Scripting/Engine/ScriptValue.h"
 
 #include <QTimeZone>
 #include <QVariantHash>

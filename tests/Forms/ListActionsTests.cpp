@@ -5,9 +5,9 @@
 #include "ListFixture.h"
 
 #include "Data/RecordPasteboard.h"
-#include "Forms/Model/ListKeyboard.h"
-#include "Forms/Model/ListReorder.h"
-#include "Forms/Model/RowActionBarLayout.h"
+#include "FormModel/Lists/ListKeyboard.h"
+#include "FormModel/Lists/ListReorder.h"
+#include "FormModel/Lists/RowActionBarLayout.h"
 
 #include <QMimeData>
 

@@ -5,11 +5,11 @@
 #include "ListFixture.h"
 
 #include "Data/FieldCodec.h"
-#include "Forms/LookColors.h"
-#include "Forms/Model/ListColumnSummaryValue.h"
-#include "Forms/Model/ListContainerLayout.h"
-#include "Forms/Model/ListSource.h"
-#include "Forms/ValueDisplay.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Lists/ListColumnSummaryValue.h"
+#include "FormModel/Lists/ListContainerLayout.h"
+#include "FormModel/Lists/ListSource.h"
+#include "Forms/FormWindows/ValueDisplay.h"
 #include "UsEnglishLocale.h"
 
 #include <QFile>

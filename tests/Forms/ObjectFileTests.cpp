@@ -5,8 +5,8 @@
 #include "ControlsFixture.h"
 #include "FakeDesktopHost.h"
 
-#include "Forms/ObjectFile.h"
-#include "Forms/ValueBindings.h"
+#include "Forms/Controls/ObjectFile.h"
+#include "Forms/FormWindows/ValueBindings.h"
 #include "Support/Barcode.h"
 
 #include <QBuffer>

@@ -3,11 +3,11 @@
 
 #include "FormStateTestSupport.h"
 
-#include "Forms/ButtonAppearance.h"
-#include "Forms/CardStyle.h"
-#include "Forms/Model/FormBackground.h"
-#include "Forms/Model/ObjectSettings.h"
-#include "Forms/Sparkline.h"
+#include "Forms/Controls/ButtonAppearance.h"
+#include "Forms/Controls/CardStyle.h"
+#include "FormModel/Look/FormBackground.h"
+#include "FormModel/ObjectSettings.h"
+#include "Forms/Controls/Sparkline.h"
 
 #include <gtest/gtest.h>
 

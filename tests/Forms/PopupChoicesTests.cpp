@@ -1,6 +1,6 @@
 #include "ControlsFixture.h"
 
-#include "Forms/PopupChoices.h"
+#include "Forms/Controls/PopupChoices.h"
 
 namespace brevastol::test {
 namespace {

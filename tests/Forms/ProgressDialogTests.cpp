@@ -1,4 +1,4 @@
-#include "Forms/ProgressDialog.h"
+#include "Forms/Application/ProgressDialog.h"
 #include "FakeProgressPanel.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // first (start), then fills the tables it needs.
 
 #include "ApplicationRuntimeFixture.h"
-#include "Forms/FormInstance.h"
+#include "Forms/FormWindows/FormInstance.h"
 #include "SQLite/UUIDStorage.h"
 #include "Schema/SchemaBuilder.h"
 

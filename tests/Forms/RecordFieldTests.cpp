@@ -6,11 +6,11 @@
 
 #include "RecordFieldFixture.h"
 
-#include "Forms/FormEventDelivery.h"
-#include "Forms/Model/RecordPicker.h"
-#include "Forms/RecordFieldController.h"
-#include "Forms/RecordPickerSheetModel.h"
-#include "Forms/ValueBindings.h"
+#include "Forms/FormWindows/FormEventDelivery.h"
+#include "FormModel/Lists/RecordPicker.h"
+#include "Forms/RecordField/RecordFieldController.h"
+#include "Forms/RecordField/RecordPickerSheetModel.h"
+#include "Forms/FormWindows/ValueBindings.h"
 #include "SQLite/SQLiteValue.h"
 
 namespace brevastol::test {

@@ -2,9 +2,9 @@
 // members, over a running application whose window host runs the real editors headless
 // and answers as the test tells it to.
 
-#include "Data/SearchStore.h"
-#include "Forms/SearchEditorModel.h"
-#include "Forms/SortEditorModel.h"
+#include "Data/Presets/SearchStore.h"
+#include "Forms/Searches/SearchEditorModel.h"
+#include "Forms/Searches/SortEditorModel.h"
 #include "Scripting/DatabaseBridge.h"
 #include "ListFixture.h"
 

@@ -1,6 +1,6 @@
-#include "Data/SearchStore.h"
-#include "Forms/SearchEditorModel.h"
-#include "Forms/SearchRuleEditing.h"
+#include "Data/Presets/SearchStore.h"
+#include "Forms/Searches/SearchEditorModel.h"
+#include "Forms/Searches/SearchRuleEditing.h"
 #include "ListFixture.h"
 
 namespace brevastol::test {

@@ -1,4 +1,4 @@
-#include "Forms/SortEditorModel.h"
+#include "Forms/Searches/SortEditorModel.h"
 #include "ListFixture.h"
 
 namespace brevastol::test {

@@ -2,7 +2,7 @@
 // sounds and waiting for a sound's end, over a loudspeaker that plays nothing.
 
 #include "FakeSoundOutput.h"
-#include "Forms/SoundPlayer.h"
+#include "Forms/Application/SoundPlayer.h"
 #include "Support/BrevastolError.h"
 
 #include <QMap>

@@ -2,12 +2,12 @@
 // windows' variables as the preludes keep them, read and changed through the real context.
 
 #include "Data/DatabaseSession.h"
-#include "Forms/ApplicationRuntime.h"
-#include "Forms/FormInstance.h"
-#include "Forms/StateInspector.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/FormWindows/FormInstance.h"
+#include "Forms/Application/StateInspector.h"
 #include "SchemaFixtures.h"
-#include "Scripting/NativeCall.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Support/BrevastolError.h"
 #include "FakeWindowSystem.h"
 #include "TestSupport.h"

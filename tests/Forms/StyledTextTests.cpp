@@ -1,9 +1,9 @@
 #include "FormPrinting.h"
-#include "Forms/ButtonRole.h"
-#include "Forms/Model/ObjectSettings.h"
-#include "Forms/RadioLayout.h"
-#include "Forms/Model/StyleSheet.h"
-#include "Forms/StyledText.h"
+#include "Forms/Controls/ButtonRole.h"
+#include "FormModel/ObjectSettings.h"
+#include "Forms/Controls/RadioLayout.h"
+#include "FormModel/Look/StyleSheet.h"
+#include "Forms/Controls/StyledText.h"
 
 #include <QColor>
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // globals each script sees.
 
 #include "ApplicationRuntimeFixture.h"
-#include "Data/BackupService.h"
+#include "Data/Backups/BackupService.h"
 #include "Data/RecordInserter.h"
 #include "Schema/FieldComputation.h"
 #include "Transfer/TransferEngine.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 
 #include <gtest/gtest.h>
 

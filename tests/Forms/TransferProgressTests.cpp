@@ -1,6 +1,6 @@
 #include "FakeProgressPanel.h"
-#include "Forms/ProgressDialog.h"
-#include "Forms/TransferProgress.h"
+#include "Forms/Application/ProgressDialog.h"
+#include "Forms/Application/TransferProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // a real script context; queued work waits in the fake main loop until a test runs it.
 
 #include "ApplicationRuntimeFixture.h"
-#include "Forms/FormInstance.h"
-#include "Forms/ValueBindings.h"
+#include "Forms/FormWindows/FormInstance.h"
+#include "Forms/FormWindows/ValueBindings.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "FormStateTestSupport.h"
 #include "SchemaFixtures.h"
 
-#include "Forms/ValueDisplay.h"
+#include "Forms/FormWindows/ValueDisplay.h"
 #include "Schema/Schema.h"
 
 #include <QLocale>

@@ -3,7 +3,7 @@
 // present, whole and of the version the row names.
 
 #include "Data/AttachmentStore.h"
-#include "Data/DatabaseBackup.h"
+#include "Data/Backups/DatabaseBackup.h"
 #include "Data/DatabaseSession.h"
 #include "Data/StoredFile.h"
 #include "MigrationFixtures.h"

@@ -3,7 +3,7 @@
 
 #include "Data/AttachmentStore.h"
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/StoredFile.h"
 #include "MigrationFixtures.h"
 #include "Migration/MigrationStep.h"

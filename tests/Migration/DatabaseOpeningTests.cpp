@@ -1,5 +1,5 @@
 #include "Data/AttachmentStore.h"
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "Migration/DatabaseOpening.h"
 #include "Data/DatabaseSession.h"
 #include "Data/DatabaseMetadata.h"

@@ -1,6 +1,6 @@
 #include "Migration/DatabaseOpening.h"
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/DatabaseMetadata.h"
 #include "MigrationFixtures.h"
 #include "SQLite/SQLiteConnection.h"

@@ -2,12 +2,12 @@
 
 #include "Project/BrevastolProject.h"
 #include "SQLite/SQLiteConnection.h"
-#include "Scripting/ProtectedPayload.h"
+#include "Scripting/Engine/ProtectedPayload.h"
 #include "Support/JsonWriter.h"
 #include "TestSupport.h"
-#include "Data/SavedSearch.h"
-#include "Forms/Model/FormDefinition.h"
-#include "Forms/Model/WindowType.h"
+#include "Data/Presets/SavedSearch.h"
+#include "FormModel/FormDefinition.h"
+#include "FormModel/WindowType.h"
 #include "Reports/ReportDefinition.h"
 
 #include <QCryptographicHash>

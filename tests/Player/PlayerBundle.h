@@ -7,12 +7,12 @@
 // Contents/{MacOS, Resources/Payload, Info.plist}. Its data goes to a folder of its own.
 
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
-#include "Forms/Model/FormDefinition.h"
+#include "Data/Queries/Query.h"
+#include "FormModel/FormDefinition.h"
 #include "Player/ApplicationPayload.h"
 #include "Project/BrevastolProject.h"
 #include "Reports/ReportDefinition.h"
-#include "Data/SavedSearch.h"
+#include "Data/Presets/SavedSearch.h"
 #include "SQLite/SQLiteValue.h"
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Data/AttachmentStore.h"
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "Migration/MigrationPlan.h"
 #include "SQLite/UUIDStorage.h"
 #include "ProjectFixtures.h"

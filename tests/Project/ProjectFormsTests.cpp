@@ -1,6 +1,6 @@
 #include "ProjectFixtures.h"
-#include "Forms/Model/FormDefinition.h"
-#include "Forms/Model/WindowType.h"
+#include "FormModel/FormDefinition.h"
+#include "FormModel/WindowType.h"
 #include "Reports/ReportDefinition.h"
 
 #include <QRectF>

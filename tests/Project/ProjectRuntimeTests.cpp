@@ -1,10 +1,10 @@
-#include "Data/SearchStore.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Data/Presets/SearchStore.h"
+#include "Forms/Application/ApplicationRuntime.h"
 #include "Support/BrevastolVersion.h"
 #include "ProjectFixtures.h"
 #include "Reports/ReportStore.h"
 #include "Scripting/DatabaseBridge.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Data/AttachmentStore.h"
-#include "Data/DatabaseEncryption.h"
-#include "Data/SearchIndex.h"
+#include "Data/Backups/DatabaseEncryption.h"
+#include "Data/Queries/SearchIndex.h"
 #include "Project/StartingData.h"
 #include "Project/StartingDataBuilder.h"
 #include "ProjectFixtures.h"

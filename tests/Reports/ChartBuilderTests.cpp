@@ -1,5 +1,5 @@
 #include "LayoutTestSupport.h"
-#include "Reports/ChartBuilder.h"
+#include "Reports/Charts/ChartBuilder.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

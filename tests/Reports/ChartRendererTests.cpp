@@ -1,4 +1,4 @@
-#include "Reports/ChartRenderer.h"
+#include "Reports/Charts/ChartRenderer.h"
 
 #include "UsEnglishLocale.h"
 

@@ -4,9 +4,9 @@
 // read from a real database file, and a readable summary of laid-out pages.
 
 #include "../Data/SessionTestSupport.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Reports/ReportDefinition.h"
-#include "Reports/ReportLayoutEngine.h"
+#include "Reports/Layout/ReportLayoutEngine.h"
 #include "UsEnglishLocale.h"
 
 #include <QLocale>

@@ -1,12 +1,12 @@
 #include "Schema/AggregateFunction.h"
 #include "Reports/BandKind.h"
 #include "Schema/ChartKind.h"
-#include "Reports/LabelGrid.h"
-#include "Reports/Orientation.h"
-#include "Reports/PaperSize.h"
+#include "Reports/Layout/LabelGrid.h"
+#include "Reports/Layout/Orientation.h"
+#include "Reports/Layout/PaperSize.h"
 #include "Reports/ReportDefinition.h"
 #include "Reports/ReportObjectKind.h"
-#include "Forms/Model/StyleSheet.h"
+#include "FormModel/Look/StyleSheet.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "LayoutTestSupport.h"
-#include "Reports/PageBuilder.h"
+#include "Reports/Layout/PageBuilder.h"
 
 #include <gtest/gtest.h>
 

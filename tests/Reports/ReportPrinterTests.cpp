@@ -1,7 +1,7 @@
 #include "FakePaperPrinter.h"
 #include "LayoutTestSupport.h"
-#include "Reports/ReportPrintView.h"
-#include "Reports/ReportPrinter.h"
+#include "Reports/Layout/ReportPrintView.h"
+#include "Reports/Layout/ReportPrinter.h"
 #include "Support/BrevastolError.h"
 
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "Data/StoredFile.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Scripting/DatabaseBridge.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "ScriptingTestSupport.h"
 #include "Support/RuntimeText.h"
 

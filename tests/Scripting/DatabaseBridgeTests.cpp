@@ -5,7 +5,7 @@
 #include "Data/FieldCodec.h"
 #include "Data/StoredFile.h"
 #include "Scripting/DatabaseBridge.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "ScriptingTestSupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "CannedHttpServer.h"
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/IntelligenceAPI.h"
-#include "Scripting/IntelligenceTransport.h"
+#include "Scripting/Intelligence/IntelligenceAPI.h"
+#include "Scripting/Intelligence/IntelligenceTransport.h"
 #include "Support/RuntimeText.h"
 
 #include <QJsonArray>

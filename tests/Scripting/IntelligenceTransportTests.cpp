@@ -1,8 +1,8 @@
 #include "CannedHttpServer.h"
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/IntelligenceProvider.h"
-#include "Scripting/IntelligenceTransport.h"
+#include "Scripting/Intelligence/IntelligenceProvider.h"
+#include "Scripting/Intelligence/IntelligenceTransport.h"
 #include "Support/CancelToken.h"
 #include "Support/RuntimeText.h"
 

@@ -1,10 +1,10 @@
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/LanguageAPI.h"
-#include "Scripting/LanguageRecognizer.h"
-#include "Scripting/ScriptContext.h"
-#include "Scripting/SentimentScorer.h"
-#include "Scripting/TranslationDriver.h"
+#include "Scripting/Intelligence/LanguageAPI.h"
+#include "Scripting/Intelligence/LanguageRecognizer.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Scripting/Intelligence/SentimentScorer.h"
+#include "Scripting/Intelligence/TranslationDriver.h"
 #include "Support/RuntimeText.h"
 
 #include <QHash>

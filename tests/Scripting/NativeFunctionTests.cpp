@@ -1,8 +1,8 @@
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/NativeCall.h"
-#include "Scripting/NativeFunction.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/NativeFunction.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Support/RuntimeText.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "ScriptingTestSupport.h"
 #include "TestSupport.h"
 
-#include "Scripting/ByteReader.h"
-#include "Scripting/ProtectedPayload.h"
-#include "Scripting/ScriptProtectionKey.h"
+#include "Scripting/Engine/ByteReader.h"
+#include "Scripting/Engine/ProtectedPayload.h"
+#include "Scripting/Engine/ScriptProtectionKey.h"
 #include "Support/RuntimeText.h"
 
 #include <QRandomGenerator>

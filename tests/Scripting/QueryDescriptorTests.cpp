@@ -1,10 +1,10 @@
 // Reading script query descriptors into native queries.
 
 #include "Data/FieldCodec.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/RecordReference.h"
 #include "Scripting/QueryDescriptor.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "ScriptingTestSupport.h"
 
 #include <QUuid>

@@ -1,9 +1,9 @@
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/NativeCall.h"
-#include "Scripting/NativeFunction.h"
-#include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptConversion.h"
+#include "Scripting/Engine/NativeCall.h"
+#include "Scripting/Engine/NativeFunction.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Scripting/Engine/ScriptConversion.h"
 #include "Support/CancelToken.h"
 #include "Support/RuntimeText.h"
 

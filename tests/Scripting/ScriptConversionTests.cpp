@@ -1,8 +1,8 @@
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptConversion.h"
-#include "Scripting/ScriptValue.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Scripting/Engine/ScriptConversion.h"
+#include "Scripting/Engine/ScriptValue.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Support/BrevastolError.h"
 
 #include <QDebug>

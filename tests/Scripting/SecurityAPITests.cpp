@@ -1,7 +1,7 @@
 #include "ScriptingTestSupport.h"
 
-#include "Data/PasswordHash.h"
-#include "Scripting/ScriptContext.h"
+#include "Data/Backups/PasswordHash.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Scripting/SecurityAPI.h"
 #include "Support/RuntimeText.h"
 #include "Support/SecretStore.h"

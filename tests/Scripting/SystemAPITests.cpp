@@ -1,6 +1,6 @@
 #include "ScriptingTestSupport.h"
 
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Scripting/SystemAPI.h"
 #include "Scripting/SystemInformation.h"
 #include "Support/RuntimeText.h"

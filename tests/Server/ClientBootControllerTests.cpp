@@ -5,8 +5,8 @@
 
 #include "ClientArchiveTestSupport.h"
 #include "ClientTestSupport.h"
-#include "Server/ClientArchive.h"
-#include "Server/ClientBootController.h"
+#include "Wire/ClientArchive.h"
+#include "Client/ClientBootController.h"
 #include "Support/BrevastolError.h"
 
 #include <QDir>

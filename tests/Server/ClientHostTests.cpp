@@ -6,8 +6,8 @@
 #include "ClientTestSupport.h"
 #include "FakeApplicationDialogs.h"
 #include "ServerBundle.h"
-#include "Server/ClientHost.h"
-#include "Server/RemoteSession.h"
+#include "Client/ClientHost.h"
+#include "Client/RemoteSession.h"
 #include "Support/BrevastolError.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 // lock and keep asking; what happens is read from the two programs' log books and from
 // a third client of the test's own.
 
-#include "Forms/Model/FormDefinition.h"
-#include "Server/ClientIdentityStore.h"
-#include "Server/PairingStore.h"
+#include "FormModel/FormDefinition.h"
+#include "Client/ClientIdentityStore.h"
+#include "Wire/PairingStore.h"
 #include "ServerBundle.h"
 #include "TransportTestClient.h"
 

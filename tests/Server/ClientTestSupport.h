@@ -5,11 +5,11 @@
 // with paired devices and an advertisement on a network in memory.
 
 #include "FakeServiceNetwork.h"
-#include "Server/ClientIdentityStore.h"
-#include "Server/PairingStore.h"
+#include "Client/ClientIdentityStore.h"
+#include "Wire/PairingStore.h"
 #include "Server/ServerLane.h"
 #include "Server/ServerTransport.h"
-#include "Server/TCPWireClient.h"
+#include "Client/TCPWireClient.h"
 #include "ServerTestSupport.h"
 #include "Support/Logbook.h"
 

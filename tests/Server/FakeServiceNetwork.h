@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Server/ServerDiscovery.h"
-#include "Server/ServiceBrowser.h"
-#include "Server/ServicePublisher.h"
+#include "Wire/Discovery/ServerDiscovery.h"
+#include "Wire/Discovery/ServiceBrowser.h"
+#include "Wire/Discovery/ServicePublisher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

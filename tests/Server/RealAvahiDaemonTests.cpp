@@ -1,7 +1,7 @@
 #include "FakeServiceNetwork.h"
-#include "Server/AvahiBrowser.h"
+#include "Wire/Discovery/AvahiBrowser.h"
 #include "Server/ServerAdvertiser.h"
-#include "Server/ServerDiscovery.h"
+#include "Wire/Discovery/ServerDiscovery.h"
 #include "Support/BrevastolError.h"
 
 #include <QProcess>

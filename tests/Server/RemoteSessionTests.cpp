@@ -4,8 +4,8 @@
 
 #include "ClientTestSupport.h"
 #include "Data/FieldCodec.h"
-#include "Server/RemoteSession.h"
-#include "Server/Wire.h"
+#include "Client/RemoteSession.h"
+#include "Wire/Wire.h"
 #include "Support/BrevastolError.h"
 
 #include <algorithm>

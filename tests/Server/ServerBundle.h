@@ -3,10 +3,10 @@
 // A built server application in a temporary folder: "Shop Server.app" with its Info.plist
 // and its payload, the data model of the server's tests and one customer as starting data.
 
-#include "Forms/Model/FormDefinition.h"
+#include "FormModel/FormDefinition.h"
 #include "Player/ApplicationPayload.h"
 #include "Reports/ReportDefinition.h"
-#include "Data/SavedSearch.h"
+#include "Data/Presets/SavedSearch.h"
 #include "ServerTestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "FakeServiceNetwork.h"
 #include "Server/ServerAdvertiser.h"
-#include "Server/ServerDiscovery.h"
+#include "Wire/Discovery/ServerDiscovery.h"
 #include "Support/BrevastolError.h"
 
 #include <QSemaphore>

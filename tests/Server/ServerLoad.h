@@ -5,7 +5,7 @@
 // them all in hand at once. Every wait is bounded. Used by the load tests and by the
 // benchmark that runs the same work at full size.
 
-#include "Server/PairingStore.h"
+#include "Wire/PairingStore.h"
 #include "ServerBundle.h"
 #include "TransportTestClient.h"
 

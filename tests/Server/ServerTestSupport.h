@@ -4,12 +4,12 @@
 // a client sends for the data commands.
 
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "SQLite/UUIDStorage.h"
 #include "Schema/Schema.h"
 #include "Schema/SchemaBuilder.h"
-#include "Server/Wire.h"
-#include "Server/WireMessage.h"
+#include "Wire/Wire.h"
+#include "Wire/WireMessage.h"
 #include "Support/Logbook.h"
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Data/DatabaseSession.h"
-#include "Server/PairingStore.h"
+#include "Wire/PairingStore.h"
 #include "Server/ServerLane.h"
 #include "Server/ServerPushes.h"
 #include "Server/ServerTransport.h"

@@ -3,7 +3,7 @@
 // end of a connection, the pings that keep a quiet client's locks, and pairing.
 
 #include "ClientTestSupport.h"
-#include "Server/Wire.h"
+#include "Wire/Wire.h"
 #include "TransportTestClient.h"
 #include "Support/BrevastolError.h"
 

@@ -4,14 +4,14 @@
 // that speaks frames, the channel handshake, pairing and sealed requests. Every wait is
 // bounded.
 
-#include "Data/Query.h"
-#include "Server/ChannelLabels.h"
-#include "Server/Curve25519.h"
-#include "Server/PairingStore.h"
-#include "Server/SecureChannel.h"
+#include "Data/Queries/Query.h"
+#include "Wire/ChannelLabels.h"
+#include "Wire/Curve25519.h"
+#include "Wire/PairingStore.h"
+#include "Wire/SecureChannel.h"
 #include "Server/ServerTransport.h"
-#include "Server/Wire.h"
-#include "Server/WireMessage.h"
+#include "Wire/Wire.h"
+#include "Wire/WireMessage.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 #include "Schema/Field.h"
 #include "Support/BrevastolError.h"
 #include "TestSupport.h"
-#include "Transfer/CellParsing.h"
+#include "Transfer/Formats/CellParsing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/BrevastolError.h"
-#include "Transfer/DelimitedText.h"
-#include "Data/TransferOptions.h"
+#include "Transfer/Formats/DelimitedText.h"
+#include "Data/Presets/TransferOptions.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Support/BrevastolError.h"
 #include "TransferDialogSupport.h"
 #include "Transfer/ExportDialogModel.h"

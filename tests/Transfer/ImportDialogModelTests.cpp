@@ -1,6 +1,6 @@
 #include "Support/BrevastolError.h"
 #include "TransferDialogSupport.h"
-#include "Transfer/ImportDialogModel.h"
+#include "Transfer/Import/ImportDialogModel.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "Data/PresetFolder.h"
-#include "Data/PresetStore.h"
+#include "Data/Presets/PresetFolder.h"
+#include "Data/Presets/PresetStore.h"
 #include "Support/BrevastolError.h"
 #include "TestSupport.h"
-#include "Transfer/ImportProfileShelf.h"
+#include "Transfer/Import/ImportProfileShelf.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "Support/BrevastolError.h"
-#include "Transfer/ImportProfile.h"
+#include "Transfer/Import/ImportProfile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

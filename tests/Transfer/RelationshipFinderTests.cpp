@@ -1,6 +1,6 @@
 #include "Support/BrevastolError.h"
 #include "SQLite/UUIDStorage.h"
-#include "Transfer/RelationshipFinder.h"
+#include "Transfer/Import/RelationshipFinder.h"
 #include "TransferSessionSupport.h"
 
 using namespace brevastol;

@@ -1,7 +1,7 @@
 #include "Schema/Table.h"
 #include "SqliteShell.h"
 #include "TestSupport.h"
-#include "Transfer/SQLDump.h"
+#include "Transfer/Formats/SQLDump.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "Schema/CanonicalFormat.h"
 #include "Schema/FieldComputation.h"
 #include "Support/BrevastolError.h"
-#include "Transfer/SampleData.h"
-#include "Transfer/SampleLexicon.h"
-#include "Transfer/SampleWords.h"
+#include "Transfer/SampleData/SampleData.h"
+#include "Transfer/SampleData/SampleLexicon.h"
+#include "Transfer/SampleData/SampleWords.h"
 #include "TransferSessionSupport.h"
 
 #include <QCryptographicHash>

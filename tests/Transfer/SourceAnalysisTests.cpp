@@ -1,7 +1,7 @@
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Support/BrevastolError.h"
 #include "Transfer/SafeName.h"
-#include "Transfer/SourceAnalysis.h"
+#include "Transfer/Import/SourceAnalysis.h"
 #include "Transfer/TransferEngine.h"
 #include "TransferSessionSupport.h"
 

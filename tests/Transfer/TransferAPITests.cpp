@@ -2,13 +2,13 @@
 // `files`, `application`, `forms`, `xml`, and imports and exports started by scripts.
 
 #include "../Scripting/ScriptingTestSupport.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/StoredFile.h"
-#include "Data/TransferEncoding.h"
+#include "Data/Presets/TransferEncoding.h"
 #include "SQLite/UUIDStorage.h"
 #include "Scripting/DatabaseBridge.h"
 #include "Scripting/FilePanelRequest.h"
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Transfer/TransferAPI.h"
 #include "TransferSessionSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "Data/StoredFile.h"
 #include "SqliteShell.h"
 #include "Support/BrevastolError.h"
@@ -6,7 +6,7 @@
 #include "Support/CancelToken.h"
 #include "Transfer/TransferCancelled.h"
 #include "Transfer/TransferEngine.h"
-#include "Transfer/XMLToolkit.h"
+#include "Transfer/Formats/XMLToolkit.h"
 #include "TransferSessionSupport.h"
 
 #include <QJsonDocument>

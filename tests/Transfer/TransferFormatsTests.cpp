@@ -1,7 +1,7 @@
 #include "Schema/JsonReader.h"
 #include "Support/BrevastolError.h"
-#include "Transfer/ImportResult.h"
-#include "Data/TransferOptions.h"
+#include "Transfer/Import/ImportResult.h"
+#include "Data/Presets/TransferOptions.h"
 
 #include <QJsonDocument>
 #include <QVariantMap>

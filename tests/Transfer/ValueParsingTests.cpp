@@ -1,4 +1,4 @@
-#include "Transfer/BooleanParsing.h"
+#include "Transfer/Formats/BooleanParsing.h"
 #include "Support/DateParsing.h"
 #include "Support/NumberParsing.h"
 

@@ -1,7 +1,7 @@
 #include "Support/BrevastolError.h"
 #include "TestSupport.h"
-#include "Transfer/DelimitedText.h"
-#include "Transfer/XMLToolkit.h"
+#include "Transfer/Formats/DelimitedText.h"
+#include "Transfer/Formats/XMLToolkit.h"
 
 #include <gtest/gtest.h>
 

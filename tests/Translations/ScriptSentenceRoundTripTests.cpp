@@ -1,8 +1,8 @@
 #include "TranslationFixtures.h"
 
-#include "Scripting/LanguageAPI.h"
-#include "Scripting/ScriptContext.h"
-#include "Scripting/ScriptValue.h"
+#include "Scripting/Intelligence/LanguageAPI.h"
+#include "Scripting/Engine/ScriptContext.h"
+#include "Scripting/Engine/ScriptValue.h"
 #include "Translations/ProjectTranslations.h"
 #include "Translations/TranslatableTexts.h"
 #include "Translations/TranslationMarking.h"

@@ -1,5 +1,5 @@
 #include "CannedHttpServer.h"
-#include "Scripting/IntelligenceTransport.h"
+#include "Scripting/Intelligence/IntelligenceTransport.h"
 #include "Translations/ProjectTranslations.h"
 #include "Translations/TranslationFill.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/Model/FormDefinition.h"
+#include "FormModel/FormDefinition.h"
 #include "Menus/MenuBar.h"
 #include "Reports/ReportDefinition.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationDialogs.h"
 
 #include <QList>
 

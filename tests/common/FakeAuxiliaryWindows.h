@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/AuxiliaryWindows.h"
+#include "Forms/Application/AuxiliaryWindows.h"
 
 #include <QSet>
 #include <QStringList>

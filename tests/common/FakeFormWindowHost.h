@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/FormWindowHost.h"
-#include "Forms/FormInstance.h"
+#include "Forms/FormWindows/FormWindowHost.h"
+#include "Forms/FormWindows/FormInstance.h"
 
 #include <QEventLoop>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/MainLoop.h"
+#include "Forms/Application/MainLoop.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/MenuInstaller.h"
+#include "Forms/Application/MenuInstaller.h"
 #include "Menus/MenuBar.h"
 #include "Menus/MenuItem.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Reports/PaperPrinter.h"
-#include "Reports/ReportPrintView.h"
+#include "Reports/Layout/PaperPrinter.h"
+#include "Reports/Layout/ReportPrintView.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/ProgressPanel.h"
+#include "Forms/Application/ProgressPanel.h"
 
 #include <QList>
 

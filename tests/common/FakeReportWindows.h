@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/ReportWindows.h"
+#include "Forms/Application/ReportWindows.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Forms/SoundOutput.h"
+#include "Forms/Application/SoundOutput.h"
 
 #include <QHash>
 #include <QSet>

@@ -8,7 +8,7 @@
 #include "FakeProgressPanel.h"
 #include "FakeReportWindows.h"
 #include "FakeSoundOutput.h"
-#include "Forms/WindowSystem.h"
+#include "Forms/Application/WindowSystem.h"
 
 #include <memory>
 

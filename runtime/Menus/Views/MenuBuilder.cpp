@@ -271,3 +271,5 @@ void MenuBuilder::listWindows(QMenu *menu)
 }
 
 } // namespace brevastol
+
+#include "moc_MenuBuilder.cpp"

@@ -1,8 +1,8 @@
 #include "Player/Views/AboutWindowContent.h"
 
-#include "Forms/BackupWindowContent.h"
-#include "Forms/LookColors.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Data/Backups/BackupWindowContent.h"
+#include "Kit/LookColors.h"
+#include "Kit/Views/SymbolImage.h"
 #include "Player/AboutText.h"
 #include "Support/DesktopHost.h"
 #include "Support/RuntimeText.h"
@@ -249,3 +249,5 @@ void AboutWindowContent::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace brevastol
+
+#include "moc_AboutWindowContent.cpp"

@@ -1,9 +1,9 @@
 #include "Player/Views/PlayerDesk.h"
 
-#include "Forms/Views/ProgressPanelWindow.h"
-#include "Forms/Views/WidgetApplicationDialogs.h"
-#include "Forms/Views/WidgetMigrationQuestion.h"
-#include "Forms/Views/WidgetWindowSystem.h"
+#include "Forms/Views/FormWindows/ProgressPanelWindow.h"
+#include "Forms/Views/FormWindows/WidgetApplicationDialogs.h"
+#include "Forms/Views/FormWindows/WidgetMigrationQuestion.h"
+#include "Forms/Views/FormWindows/WidgetWindowSystem.h"
 #include "Player/Views/WidgetAuxiliaryWindows.h"
 
 #include <QCoreApplication>

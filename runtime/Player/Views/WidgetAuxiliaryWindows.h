@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/AuxiliaryWindows.h"
-#include "Forms/Views/BackupWindowController.h"
+#include "Forms/Application/AuxiliaryWindows.h"
+#include "Data/Views/BackupWindowController.h"
 #include "Player/Views/AboutWindowController.h"
 
 namespace brevastol {

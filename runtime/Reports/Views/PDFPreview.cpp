@@ -40,3 +40,5 @@ void PDFPreview::setData(const QByteArray &data)
 }
 
 } // namespace brevastol
+
+#include "moc_PDFPreview.cpp"

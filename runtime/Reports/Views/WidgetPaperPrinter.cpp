@@ -1,6 +1,6 @@
 #include "Reports/Views/WidgetPaperPrinter.h"
 
-#include "Reports/ReportPrintView.h"
+#include "Reports/Layout/ReportPrintView.h"
 #include "Support/Logbook.h"
 
 #include <QApplication>

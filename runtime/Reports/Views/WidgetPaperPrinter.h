@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Reports/PaperPrinter.h"
+#include "Reports/Layout/PaperPrinter.h"
 
 namespace brevastol {
 

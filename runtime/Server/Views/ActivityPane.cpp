@@ -1,7 +1,7 @@
 #include "Server/Views/ActivityPane.h"
 
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
 #include "Server/ServerStatusFigures.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/RequestRowsView.h"
@@ -90,3 +90,5 @@ bool ActivityPane::showsPlaceholder() const
 }
 
 } // namespace brevastol
+
+#include "moc_ActivityPane.cpp"

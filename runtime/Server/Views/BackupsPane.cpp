@@ -1,6 +1,6 @@
 #include "Server/Views/BackupsPane.h"
 
-#include "Forms/Views/BackupWindowContentView.h"
+#include "Data/Views/BackupWindowContentView.h"
 #include "Server/ServerStatusSource.h"
 
 #include <QPointer>
@@ -24,3 +24,5 @@ BackupsPane::BackupsPane(ServerStatusSource &source, QWidget *parent) : ServerSt
 }
 
 } // namespace brevastol
+
+#include "moc_BackupsPane.cpp"

@@ -1,6 +1,6 @@
 #include "Server/Views/ClientsPane.h"
 
-#include "Forms/Views/ReportViewKit.h"
+#include "Kit/Views/ReportViewKit.h"
 #include "Server/ServerStatusFigures.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/ClientsPicture.h"
@@ -153,3 +153,5 @@ bool ClientsPane::showsNothingInTheLastMinute() const
 }
 
 } // namespace brevastol
+
+#include "moc_ClientsPane.cpp"

@@ -1,7 +1,7 @@
 #include "Server/Views/ClientsPicture.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/LookColors.h"
+#include "Kit/Views/SymbolImage.h"
 #include "Player/ApplicationStartup.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/StatusViewKit.h"
@@ -326,3 +326,5 @@ void ClientsPicture::changeEvent(QEvent *event)
 }
 
 } // namespace brevastol
+
+#include "moc_ClientsPicture.cpp"

@@ -1,7 +1,7 @@
 #include "Server/Views/DatabasePane.h"
 
 #include "Data/AttachmentStore.h"
-#include "Forms/Views/ReportViewKit.h"
+#include "Kit/Views/ReportViewKit.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/StatusViewKit.h"
 #include "Support/BrevastolError.h"
@@ -268,3 +268,5 @@ void TableBarsView::paintEvent(QPaintEvent *)
 }
 
 } // namespace brevastol
+
+#include "moc_DatabasePane.cpp"

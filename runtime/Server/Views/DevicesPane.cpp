@@ -1,7 +1,7 @@
 #include "Server/Views/DevicesPane.h"
 
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
 #include "Server/ServerStatusFigures.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/InsetGroup.h"
@@ -141,3 +141,5 @@ void DevicesPane::refresh()
 }
 
 } // namespace brevastol
+
+#include "moc_DevicesPane.cpp"

@@ -62,3 +62,5 @@ void InsetGroup::paintEvent(QPaintEvent *)
 }
 
 } // namespace brevastol
+
+#include "moc_InsetGroup.cpp"

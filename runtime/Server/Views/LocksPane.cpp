@@ -1,8 +1,8 @@
 #include "Server/Views/LocksPane.h"
 
-#include "Forms/ApplicationDialogs.h"
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Forms/Application/ApplicationDialogs.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
 #include "Server/ServerStatusFigures.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/InsetGroup.h"
@@ -119,3 +119,5 @@ void LocksPane::confirmRelease(const ServerTransport::HeldLock &lock)
 }
 
 } // namespace brevastol
+
+#include "moc_LocksPane.cpp"

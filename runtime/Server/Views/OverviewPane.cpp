@@ -1,6 +1,6 @@
 #include "Server/Views/OverviewPane.h"
 
-#include "Forms/Views/ReportViewKit.h"
+#include "Kit/Views/ReportViewKit.h"
 #include "Server/ServerStatusFigures.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/StatusCards.h"
@@ -156,3 +156,5 @@ QList<QStringList> OverviewPane::slowQueryTexts() const
 }
 
 } // namespace brevastol
+
+#include "moc_OverviewPane.cpp"

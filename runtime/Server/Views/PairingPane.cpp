@@ -1,7 +1,7 @@
 #include "Server/Views/PairingPane.h"
 
-#include "Forms/Views/EmptyStateView.h"
-#include "Forms/Views/ReportViewKit.h"
+#include "Kit/Views/EmptyStateView.h"
+#include "Kit/Views/ReportViewKit.h"
 #include "Server/ServerStatusFigures.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/StatusViewKit.h"
@@ -185,3 +185,5 @@ QList<QWidget *> PairingPane::cards() const
 }
 
 } // namespace brevastol
+
+#include "moc_PairingPane.cpp"

@@ -117,3 +117,5 @@ void RequestRowsView::paintRow(QPainter &painter, qsizetype position, const QRec
 }
 
 } // namespace brevastol
+
+#include "moc_RequestRowsView.cpp"

@@ -13,3 +13,5 @@ ServerStatusPane::ServerStatusPane(ServerStatusSource &source, QWidget *parent) 
 }
 
 } // namespace brevastol
+
+#include "moc_ServerStatusPane.cpp"

@@ -1,9 +1,9 @@
 #include "Server/Views/ServerStatusView.h"
 
-#include "Forms/EditorTint.h"
-#include "Forms/SoundOutput.h"
-#include "Forms/Views/ReportViewKit.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/EditorTint.h"
+#include "Forms/Application/SoundOutput.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/ActivityPane.h"
 #include "Server/Views/BackupsPane.h"
@@ -479,3 +479,5 @@ QString ServerStatusView::messageShown() const
 }
 
 } // namespace brevastol
+
+#include "moc_ServerStatusView.cpp"

@@ -49,3 +49,5 @@ ServerStatusView *ServerWindow::statusView() const
 }
 
 } // namespace brevastol
+
+#include "moc_ServerWindow.cpp"

@@ -1,6 +1,6 @@
 #include "Server/Views/StatusCards.h"
 
-#include "Forms/LookColors.h"
+#include "Kit/LookColors.h"
 #include "Server/ServerStatusFigures.h"
 #include "Server/Views/StatusViewKit.h"
 #include "Support/MemoryFootprint.h"
@@ -317,3 +317,5 @@ void Sparkline::paint(QPainter &painter, const QRectF &area, const QList<double>
 }
 
 } // namespace brevastol
+
+#include "moc_StatusCards.cpp"

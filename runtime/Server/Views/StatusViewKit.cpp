@@ -1,7 +1,7 @@
 #include "Server/Views/StatusViewKit.h"
 
-#include "Forms/EditorTint.h"
-#include "Forms/Views/ReportViewKit.h"
+#include "Kit/EditorTint.h"
+#include "Kit/Views/ReportViewKit.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

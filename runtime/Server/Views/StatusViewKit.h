@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Forms/LookColors.h"
-#include "Forms/Model/LookFont.h"
+#include "Kit/LookColors.h"
+#include "FormModel/Look/LookFont.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "Server/Views/StatusWindowIcon.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/Views/SymbolImage.h"
+#include "Kit/LookColors.h"
+#include "Kit/Views/SymbolImage.h"
 
 #include <QApplication>
 #include <QIcon>

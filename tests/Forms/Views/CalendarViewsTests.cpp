@@ -1,11 +1,11 @@
 #include "../CalendarFixture.h"
 
 #include "Data/RecordPasteboard.h"
-#include "Forms/Views/CalendarContainerView.h"
-#include "Forms/Views/CalendarGridView.h"
-#include "Forms/Views/CalendarPlannerView.h"
-#include "Forms/Views/CalendarSwitcher.h"
-#include "Forms/Views/ListActionBarView.h"
+#include "Forms/Views/Calendar/CalendarContainerView.h"
+#include "Forms/Views/Calendar/CalendarGridView.h"
+#include "Forms/Views/Calendar/CalendarPlannerView.h"
+#include "Forms/Views/Calendar/CalendarSwitcher.h"
+#include "Forms/Views/Lists/ListActionBarView.h"
 
 #include <QApplication>
 #include <QDir>

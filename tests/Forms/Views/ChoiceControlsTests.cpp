@@ -4,14 +4,14 @@
 
 #include "ControlsViewFixture.h"
 
-#include "Forms/Views/PopupMenuControl.h"
-#include "Forms/Views/RadioGroupControl.h"
-#include "Forms/Views/SearchFieldControl.h"
-#include "Forms/Views/SegmentedControl.h"
-#include "Forms/Views/SliderControl.h"
-#include "Forms/Views/SoftPopup.h"
-#include "Forms/Views/SoftSegments.h"
-#include "Forms/Views/StepperControl.h"
+#include "Forms/Views/Controls/PopupMenuControl.h"
+#include "Forms/Views/Controls/RadioGroupControl.h"
+#include "Forms/Views/Controls/SearchFieldControl.h"
+#include "Forms/Views/Controls/SegmentedControl.h"
+#include "Forms/Views/Controls/SliderControl.h"
+#include "Kit/Views/SoftPopup.h"
+#include "Kit/Views/SoftSegments.h"
+#include "Forms/Views/Controls/StepperControl.h"
 
 #include <QLabel>
 #include <QLineEdit>

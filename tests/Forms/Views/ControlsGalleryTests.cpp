@@ -3,7 +3,7 @@
 
 #include "ControlsViewFixture.h"
 
-#include "Forms/Views/PlaceholderControl.h"
+#include "Forms/Views/Display/PlaceholderControl.h"
 
 namespace brevastol::test {
 namespace {

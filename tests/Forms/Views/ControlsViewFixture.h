@@ -7,10 +7,10 @@
 #include "../FormPrinting.h"
 #include "PixelTesting.h"
 
-#include "Forms/LookColors.h"
-#include "Forms/QueuedMainLoop.h"
-#include "Forms/Views/FormObjectView.h"
-#include "Forms/Views/FormRenderer.h"
+#include "Kit/LookColors.h"
+#include "Forms/Application/QueuedMainLoop.h"
+#include "Forms/Views/FormWindows/FormObjectView.h"
+#include "Forms/Views/FormWindows/FormRenderer.h"
 
 #include <QApplication>
 #include <QTest>

@@ -6,10 +6,10 @@
 #include "ControlsViewFixture.h"
 #include "FakeDesktopHost.h"
 
-#include "Forms/Views/BarcodeView.h"
-#include "Forms/Views/FileWellControl.h"
-#include "Forms/Views/ImageControl.h"
-#include "Forms/Views/SymbolView.h"
+#include "Forms/Views/Display/BarcodeView.h"
+#include "Forms/Views/Controls/FileWellControl.h"
+#include "Forms/Views/Display/ImageControl.h"
+#include "Kit/Views/SymbolView.h"
 
 #include <QBuffer>
 #include <QMenu>

@@ -6,12 +6,12 @@
 #include "../ApplicationRuntimeFixture.h"
 #include "PixelTesting.h"
 
-#include "Forms/FormInstance.h"
-#include "Forms/Views/FormRenderer.h"
-#include "Forms/Views/FormWindow.h"
-#include "Forms/Views/FormWindows.h"
-#include "Forms/Views/WidgetApplicationDialogs.h"
-#include "Forms/Views/WidgetWindowSystem.h"
+#include "Forms/FormWindows/FormInstance.h"
+#include "Forms/Views/FormWindows/FormRenderer.h"
+#include "Forms/Views/FormWindows/FormWindow.h"
+#include "Forms/Views/FormWindows/FormWindows.h"
+#include "Forms/Views/FormWindows/WidgetApplicationDialogs.h"
+#include "Forms/Views/FormWindows/WidgetWindowSystem.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,15 +5,15 @@
 #include "../ListFixture.h"
 
 #include "Data/RecordPasteboard.h"
-#include "Forms/Views/ElidedText.h"
-#include "Forms/Views/FormObjectView.h"
-#include "Forms/Views/ListActionBarView.h"
-#include "Forms/Views/ListControl.h"
-#include "Forms/Views/ListContainerView.h"
-#include "Forms/Views/ListFooterView.h"
-#include "Forms/Views/ListRecordTableView.h"
-#include "Forms/Views/ListTableView.h"
-#include "Forms/Views/TransferWindowController.h"
+#include "Kit/Views/ElidedText.h"
+#include "Forms/Views/FormWindows/FormObjectView.h"
+#include "Forms/Views/Lists/ListActionBarView.h"
+#include "Forms/Views/Lists/ListControl.h"
+#include "Forms/Views/Lists/ListContainerView.h"
+#include "Forms/Views/Lists/ListFooterView.h"
+#include "Forms/Views/Lists/ListRecordTableView.h"
+#include "Forms/Views/Lists/ListTableView.h"
+#include "Forms/Views/FormWindows/TransferWindowController.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The loudspeaker over QtMultimedia: which bytes count as a sound, where the named alert
 // sounds come from, and one real playback where the machine has an audio device.
 
-#include "Forms/SoundPlayer.h"
-#include "Forms/Views/MultimediaSoundOutput.h"
+#include "Forms/Application/SoundPlayer.h"
+#include "Forms/Views/FormWindows/MultimediaSoundOutput.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

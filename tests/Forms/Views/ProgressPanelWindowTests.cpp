@@ -1,7 +1,7 @@
 // The progress panel on the offscreen platform: its layout by the cancel button, what
 // each paint shows, and the input it takes or drops while the work runs.
 
-#include "Forms/Views/ProgressPanelWindow.h"
+#include "Forms/Views/FormWindows/ProgressPanelWindow.h"
 
 #include <QApplication>
 #include <QDir>

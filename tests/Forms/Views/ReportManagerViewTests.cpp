@@ -1,11 +1,11 @@
 // The report manager window over a running application without other windows.
 
 #include "../ApplicationRuntimeFixture.h"
-#include "Data/Query.h"
-#include "Forms/Views/EmptyStateView.h"
-#include "Forms/Views/ReportEditorSheet.h"
-#include "Forms/Views/ReportManagerView.h"
-#include "Forms/Views/ReportWindowController.h"
+#include "Data/Queries/Query.h"
+#include "Kit/Views/EmptyStateView.h"
+#include "Reports/Views/ReportEditorSheet.h"
+#include "Reports/Views/ReportManagerView.h"
+#include "Forms/Views/FormWindows/ReportWindowController.h"
 #include "Reports/ReportDesigner.h"
 #include "Reports/ReportStore.h"
 #include "Reports/Views/PDFPreview.h"

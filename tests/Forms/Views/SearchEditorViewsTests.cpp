@@ -3,19 +3,19 @@
 
 #include "../ListFixture.h"
 
-#include "Forms/SearchEditorModel.h"
-#include "Forms/SortEditorModel.h"
-#include "Forms/Views/BlockCard.h"
-#include "Forms/Views/EditorShell.h"
-#include "Forms/Views/ListContainerView.h"
-#include "Forms/Views/ListRecordTableView.h"
-#include "Forms/Views/ListTableView.h"
-#include "Forms/Views/RecordTableView.h"
-#include "Forms/Views/RuleRow.h"
-#include "Forms/Views/SearchEditorView.h"
-#include "Forms/Views/SearchWindowController.h"
-#include "Forms/Views/SortEditorView.h"
-#include "Forms/Views/SortFieldRows.h"
+#include "Forms/Searches/SearchEditorModel.h"
+#include "Forms/Searches/SortEditorModel.h"
+#include "Forms/Views/Searches/BlockCard.h"
+#include "Kit/Views/EditorShell.h"
+#include "Forms/Views/Lists/ListContainerView.h"
+#include "Forms/Views/Lists/ListRecordTableView.h"
+#include "Forms/Views/Lists/ListTableView.h"
+#include "Forms/Views/Lists/RecordTableView.h"
+#include "Forms/Views/Searches/RuleRow.h"
+#include "Forms/Views/Searches/SearchEditorView.h"
+#include "Forms/Views/Searches/SearchWindowController.h"
+#include "Forms/Views/Searches/SortEditorView.h"
+#include "Forms/Views/Searches/SortFieldRows.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "PixelTesting.h"
-#include "Forms/LookColors.h"
-#include "Forms/Model/ObjectSettings.h"
-#include "Forms/Views/FormFieldBezel.h"
-#include "Forms/Views/StyledFrame.h"
+#include "Kit/LookColors.h"
+#include "FormModel/ObjectSettings.h"
+#include "Forms/Views/Controls/FormFieldBezel.h"
+#include "Forms/Views/Display/StyledFrame.h"
 
 #include <QLabel>
 #include <QLineEdit>

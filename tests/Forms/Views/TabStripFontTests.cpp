@@ -1,4 +1,4 @@
-#include "Forms/Model/TabStripGeometry.h"
+#include "FormModel/TabStripGeometry.h"
 
 #include <QFont>
 #include <QFontMetricsF>

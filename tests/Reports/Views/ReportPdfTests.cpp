@@ -3,10 +3,10 @@
 
 #include "../LayoutTestSupport.h"
 #include "FakePaperPrinter.h"
-#include "Reports/ChartBuilder.h"
-#include "Reports/ChartRenderer.h"
-#include "Reports/ReportPrintView.h"
-#include "Reports/ReportPrinter.h"
+#include "Reports/Charts/ChartBuilder.h"
+#include "Reports/Charts/ChartRenderer.h"
+#include "Reports/Layout/ReportPrintView.h"
+#include "Reports/Layout/ReportPrinter.h"
 #include "Support/BrevastolError.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "Scripting/ScriptContext.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Scripting/SystemAPI.h"
 #include "Scripting/SystemInformation.h"
 #include "Support/Views/AlertSound.h"

@@ -3,9 +3,9 @@
 // BREVASTOL_GRAB_FOLDER names a folder.
 
 #include "../ClientTestSupport.h"
-#include "Server/ClientBootController.h"
-#include "Server/Views/ClientConnectView.h"
-#include "Server/Views/ClientConnectWindow.h"
+#include "Client/ClientBootController.h"
+#include "Client/Views/ClientConnectView.h"
+#include "Client/Views/ClientConnectWindow.h"
 #include "Support/BrevastolError.h"
 
 #include <QDir>

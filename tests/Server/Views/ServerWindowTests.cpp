@@ -2,7 +2,7 @@
 #include "../TransportTestClient.h"
 #include "FakeApplicationDialogs.h"
 #include "FakeSoundOutput.h"
-#include "Server/PairingStore.h"
+#include "Wire/PairingStore.h"
 #include "Server/ServerHost.h"
 #include "Server/ServerLane.h"
 #include "Server/ServerPushes.h"
@@ -10,7 +10,7 @@
 #include "Server/Views/InsetGroup.h"
 #include "Server/Views/LocksPane.h"
 #include "Server/Views/PairingPane.h"
-#include "Server/Views/ServerDesk.h"
+#include "Wire/Views/ServerDesk.h"
 #include "Server/Views/ServerStatusView.h"
 #include "Server/Views/ServerWindow.h"
 

@@ -2,8 +2,8 @@
 // environment that fills sample data: the initials are drawn in white on the colour. And
 // the generated documents, read back by a real PDF reader.
 
-#include "Transfer/SampleData.h"
-#include "Transfer/SampleLexicon.h"
+#include "Transfer/SampleData/SampleData.h"
+#include "Transfer/SampleData/SampleLexicon.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "ShellTestSupport.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 #include "shell/BottomPane.h"
 #include "shell/ConsoleView.h"
 

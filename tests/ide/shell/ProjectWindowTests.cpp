@@ -1,6 +1,6 @@
 #include "ShellTestSupport.h"
-#include "Forms/ApplicationRuntime.h"
-#include "Forms/Views/EmptyStateView.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Kit/Views/EmptyStateView.h"
 #include "shell/ProjectWindow.h"
 #include "shell/WelcomeWindow.h"
 

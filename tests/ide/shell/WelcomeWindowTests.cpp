@@ -1,6 +1,6 @@
 #include "ShellTestSupport.h"
-#include "Forms/Views/EditorShell.h"
-#include "Forms/Views/ElidedText.h"
+#include "Kit/Views/EditorShell.h"
+#include "Kit/Views/ElidedText.h"
 #include "shell/NewProjectSheet.h"
 #include "shell/ProjectWindow.h"
 #include "shell/RecentProjectRow.h"

@@ -1,11 +1,11 @@
 #include "WorkspaceTestSupport.h"
 
-#include "Data/DatabaseEncryption.h"
+#include "Data/Backups/DatabaseEncryption.h"
 #include "Data/DatabaseMetadata.h"
 #include "Data/DatabaseSession.h"
-#include "Data/Query.h"
+#include "Data/Queries/Query.h"
 #include "FakeWindowSystem.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 #include "Migration/MigrationPlan.h"
 #include "SQLite/SQLiteConnection.h"
 

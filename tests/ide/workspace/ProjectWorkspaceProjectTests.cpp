@@ -1,6 +1,6 @@
 #include "WorkspaceTestSupport.h"
 
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

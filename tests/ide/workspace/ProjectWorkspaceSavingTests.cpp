@@ -2,7 +2,7 @@
 
 #include "Data/DatabaseMetadata.h"
 #include "Data/DatabaseSession.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 #include "SQLite/SQLiteConnection.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "WorkspaceWorkbench.h"
 
 #include "Data/DatabaseSession.h"
-#include "Forms/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Data/SavedSearch.h"
+#include "Data/Presets/SavedSearch.h"
 #include "Project/BrevastolProject.h"
 #include "TestSupport.h"
 #include "workspace/ProjectWorkspace.h"

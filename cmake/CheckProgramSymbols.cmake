@@ -1,0 +1,21 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a program defines a symbol it must not carry. Run with cmake -P and
+#   -DPROGRAM=<executable> -DFORBIDDEN=<regular expression over demangled names>
+find_program(NM nm REQUIRED)
+execute_process(COMMAND "${NM}" --defined-only -C "${PROGRAM}"
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_VARIABLE why)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "The symbols of ${PROGRAM} could not be read: ${why}")
+endif()
+string(REGEX MATCHALL "[^\n]*(${FORBIDDEN})[^\n]*" found "${symbols}")
+if(found)
+  list(LENGTH found n)
+  list(SUBLIST found 0 10 first)
+  list(JOIN first "\n  " text)
+  message(FATAL_ERROR "${PROGRAM} carries ${n} symbols it must not, such as:\n  ${text}")
+endif()
+string(LENGTH "${symbols}" size)
+if(size EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} has no symbols to check.")
+endif()
+message(STATUS "${PROGRAM} carries none of ${FORBIDDEN}")

@@ -1,0 +1,85 @@
+#include "Client/Views/ClientConnectWindow.h"
+
+#include "Client/Views/ClientConnectView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include <functional>
+
+namespace brevastol {
+
+namespace {
+
+// The editing commands go to the text field that has the keyboard.
+void addEditing(QMenu *menu, const QString &title, const QKeySequence &keys,
+                std::function<void(QLineEdit &)> command)
+{
+    QAction *action = menu->addAction(title);
+    action->setShortcut(keys);
+    QObject::connect(action, &QAction::triggered, menu, [command] {
+        if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            command(*field);
+    });
+}
+
+} // namespace
+
+ClientConnectWindow::ClientConnectWindow(ClientBootController &controller, const QString &applicationName,
+                                         std::function<void()> quit, QWidget *parent)
+    : QMainWindow(parent), m_quit(std::move(quit))
+{
+    setWindowTitle(applicationName);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    installMenus(applicationName);
+    m_view = new ClientConnectView(controller, applicationName, this);
+    setCentralWidget(m_view);
+    // Not resizable: the content has one size.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void ClientConnectWindow::installMenus(const QString &applicationName)
+{
+    // The application menu's titles are the application's own and are not translated.
+    QMenu *application = menuBar()->addMenu(applicationName);
+    QAction *about = application->addAction(QStringLiteral("About ") + applicationName);
+    connect(about, &QAction::triggered, this, [this, applicationName] {
+        QMessageBox::about(this, QStringLiteral("About ") + applicationName, applicationName);
+    });
+    application->addSeparator();
+    QAction *quitAction = application->addAction(QStringLiteral("Quit ") + applicationName);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quitAction, &QAction::triggered, this, [this] {
+        if (m_quit)
+            m_quit();
+    });
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    addEditing(edit, QStringLiteral("Cut"), QKeySequence::Cut, [](QLineEdit &field) { field.cut(); });
+    addEditing(edit, QStringLiteral("Copy"), QKeySequence::Copy, [](QLineEdit &field) { field.copy(); });
+    addEditing(edit, QStringLiteral("Paste"), QKeySequence::Paste, [](QLineEdit &field) { field.paste(); });
+    addEditing(edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [](QLineEdit &field) { field.selectAll(); });
+
+    QMenu *window = menuBar()->addMenu(QStringLiteral("Window"));
+    QAction *minimise = window->addAction(QStringLiteral("Minimise"));
+    minimise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(minimise, &QAction::triggered, this, &QWidget::showMinimized);
+}
+
+void ClientConnectWindow::closeEvent(QCloseEvent *event)
+{
+    // Without a connection the application has nothing else to show.
+    event->accept();
+    if (m_quit)
+        m_quit();
+}
+
+} // namespace brevastol
+
+#include "moc_ClientConnectWindow.cpp"

@@ -1,0 +1,128 @@
+#include "Forms/Views/FormWindows/WidgetApplicationDialogs.h"
+
+#include "Support/RuntimeText.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace brevastol {
+
+namespace {
+
+constexpr auto textFieldName = "textField";
+
+// The window a panel belongs to: the active one while it is still on the screen.
+QWidget *owner()
+{
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+} // namespace
+
+QMessageBox *WidgetApplicationDialogs::makeAlert(const AlertRequest &request, QWidget *parent)
+{
+    auto *alert = new QMessageBox(parent ? parent : owner());
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->setIcon(request.style == AlertRequest::Style::warning ? QMessageBox::Warning : QMessageBox::Information);
+    alert->setText(request.message);
+    alert->setInformativeText(request.informativeText);
+    // Texts come from scripts and the data model: shown as written, never as markup.
+    alert->setTextFormat(Qt::PlainText);
+
+    const QStringList titles = request.buttons.isEmpty() ? QStringList{T(QStringLiteral("OK"))} : request.buttons;
+    for (qsizetype index = 0; index < titles.size(); ++index) {
+        QPushButton *button = alert->addButton(titles.at(index), QMessageBox::ActionRole);
+        button->setProperty("alertIndex", index);
+        if (index == 0)
+            alert->setDefaultButton(button);
+        if (request.escapeButton == index)
+            alert->setEscapeButton(button);
+    }
+    if (request.textField) {
+        auto *field = new QLineEdit(*request.textField, alert);
+        field->setObjectName(QLatin1String(textFieldName));
+        field->setFixedSize(280, 24);
+        // Under the texts, in their column, above the buttons.
+        auto *grid = qobject_cast<QGridLayout *>(alert->layout());
+        auto *buttons = alert->findChild<QDialogButtonBox *>();
+        const QLabel *text = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (grid && buttons && text) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(text), &row, &column, &rowSpan, &columnSpan);
+            grid->removeWidget(buttons);
+            const int fieldRow = grid->rowCount();
+            grid->addWidget(field, fieldRow, column, 1, columnSpan, Qt::AlignLeft);
+            grid->addWidget(buttons, fieldRow + 1, 0, 1, grid->columnCount());
+        }
+        QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+    }
+    return alert;
+}
+
+AlertAnswer WidgetApplicationDialogs::answer(const QMessageBox &alert, const AlertRequest &request)
+{
+    AlertAnswer result;
+    if (const QAbstractButton *clicked = alert.clickedButton(); clicked && !request.buttons.isEmpty()) {
+        const QVariant index = clicked->property("alertIndex");
+        if (index.isValid())
+            result.button = index.value<qsizetype>();
+    }
+    if (const auto *field = alert.findChild<QLineEdit *>(QLatin1String(textFieldName)))
+        result.text = field->text();
+    return result;
+}
+
+AlertAnswer WidgetApplicationDialogs::runAlert(const AlertRequest &request)
+{
+    const QPointer<QMessageBox> alert = makeAlert(request);
+    alert->exec();
+    if (!alert)
+        return {};
+    const AlertAnswer result = answer(*alert, request);
+    delete alert.data();
+    return result;
+}
+
+std::optional<QString> WidgetApplicationDialogs::chooseFile(const FilePanelRequest &request)
+{
+    // The owning window may close while the panel is up, taking the panel with it.
+    const QPointer<QFileDialog> panel = new QFileDialog(owner());
+    panel->setWindowModality(Qt::ApplicationModal);
+    if (request.message)
+        panel->setWindowTitle(*request.message);
+    QStringList patterns;
+    for (const QString &extension : request.extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    if (!patterns.isEmpty())
+        panel->setNameFilter(patterns.join(QLatin1Char(' ')));
+    if (request.prompt)
+        panel->setLabelText(QFileDialog::Accept, *request.prompt);
+    if (request.kind == FilePanelRequest::Kind::save) {
+        panel->setAcceptMode(QFileDialog::AcceptSave);
+        panel->setFileMode(QFileDialog::AnyFile);
+        if (request.name)
+            panel->selectFile(*request.name);
+    } else {
+        panel->setAcceptMode(QFileDialog::AcceptOpen);
+        panel->setFileMode(QFileDialog::ExistingFile);
+    }
+    const int answer = panel->exec();
+    if (!panel)
+        return std::nullopt;
+    const QStringList chosen = panel->selectedFiles();
+    delete panel.data();
+    if (answer != QDialog::Accepted || chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+} // namespace brevastol

@@ -1,0 +1,132 @@
+#include "ScriptTooling/ScriptPattern.h"
+
+#include <unicode/uregex.h>
+
+namespace brevastol {
+
+struct ScriptPattern::Compiled {
+    URegularExpression *expression = nullptr;
+    ~Compiled()
+    {
+        if (expression)
+            uregex_close(expression);
+    }
+};
+
+namespace {
+
+// One search's own copy of the compiled pattern (a compiled pattern is not to be matched
+// from two threads), and the start position the engine was trying last.
+struct Search {
+    URegularExpression *expression = nullptr;
+    int64_t lastStart = 0;
+    ~Search()
+    {
+        if (expression)
+            uregex_close(expression);
+    }
+};
+
+UBool noteStart(const void *context, int64_t matchIndex)
+{
+    static_cast<Search *>(const_cast<void *>(context))->lastStart = matchIndex;
+    return true;
+}
+
+} // namespace
+
+QString ScriptPattern::Match::captured(const QString &text, int group) const
+{
+    if (!took(group))
+        return {};
+    return text.mid(groups[group].location, groups[group].length);
+}
+
+ScriptPattern::ScriptPattern(const QString &pattern) : m_compiled(std::make_unique<Compiled>())
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    URegularExpression *expression = uregex_open(reinterpret_cast<const UChar *>(pattern.utf16()),
+                                                 int32_t(pattern.size()), 0, &parseError, &status);
+    if (U_SUCCESS(status))
+        m_compiled->expression = expression;
+    else if (expression)
+        uregex_close(expression);
+}
+
+ScriptPattern::~ScriptPattern() = default;
+
+bool ScriptPattern::isValid() const
+{
+    return m_compiled->expression != nullptr;
+}
+
+QList<ScriptPattern::Match> ScriptPattern::matches(const QString &text) const
+{
+    return search(text, false);
+}
+
+bool ScriptPattern::matchesAnywhere(const QString &text) const
+{
+    return !search(text, true).isEmpty();
+}
+
+QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firstOnly) const
+{
+    QList<Match> result;
+    if (!m_compiled->expression || text.size() > std::numeric_limits<int32_t>::max())
+        return result;
+    Search search;
+    UErrorCode status = U_ZERO_ERROR;
+    search.expression = uregex_clone(m_compiled->expression, &status);
+    if (U_FAILURE(status))
+        return result;
+    uregex_setText(search.expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    uregex_setTimeLimit(search.expression, stepLimit, &status);
+    uregex_setFindProgressCallback(search.expression, noteStart, &search, &status);
+    if (U_FAILURE(status))
+        return result;
+    const int32_t groupCount = uregex_groupCount(search.expression, &status);
+
+    int64_t start = 0;
+    while (start <= text.size()) {
+        status = U_ZERO_ERROR;
+        search.lastStart = start;
+        // Searching from a position resets the engine, so each search has its own steps.
+        const bool found = uregex_find64(search.expression, start, &status);
+        if (status == U_REGEX_TIME_OUT) {
+            // The steps may have gone on scanning many harmless positions; then the one
+            // reached is tried again with fresh steps. A position that uses them all up
+            // alone is given up.
+            start = search.lastStart > start ? search.lastStart : search.lastStart + 1;
+            continue;
+        }
+        if (U_FAILURE(status) || !found)
+            break;
+        Match match;
+        for (int32_t group = 0; group <= groupCount; ++group) {
+            const int64_t from = uregex_start64(search.expression, group, &status);
+            const int64_t to = uregex_end64(search.expression, group, &status);
+            if (U_FAILURE(status) || from < 0)
+                match.groups.append(TextRange{-1, 0});
+            else
+                match.groups.append(TextRange{qsizetype(from), qsizetype(to - from)});
+            status = U_ZERO_ERROR;
+        }
+        result.append(match);
+        if (firstOnly)
+            break;
+        const TextRange whole = match.groups.first();
+        start = whole.length > 0 ? whole.end() : whole.end() + 1;
+    }
+    return result;
+}
+
+QString ScriptPattern::escaped(const QString &literal)
+{
+    QString inside = literal;
+    inside.replace(QStringLiteral("\\E"), QStringLiteral("\\E\\\\E\\Q"));
+    return QStringLiteral("\\Q") + inside + QStringLiteral("\\E");
+}
+
+} // namespace brevastol

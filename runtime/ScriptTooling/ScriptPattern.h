@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ScriptTooling/TextRange.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace brevastol {
+
+// A regular expression in ICU syntax matched over the UTF-16 units of a script, as the
+// script tools write their patterns (look-behind, word boundaries, lazy quantifiers).
+//
+// Some of those patterns backtrack exponentially on unlucky text (a long chain of calls
+// that does not end the way the pattern wants), so every search runs under a step limit.
+// A search that runs out of steps gives up only the one start position it was stuck
+// on and goes on after it; whatever that position might have matched is not reported.
+class ScriptPattern {
+public:
+    struct Match {
+        // Group 0 is the whole match; a group that took no part has location -1.
+        QList<TextRange> groups;
+
+        bool took(int group) const { return group < groups.size() && groups[group].location >= 0; }
+        TextRange range(int group = 0) const { return took(group) ? groups[group] : TextRange{-1, 0}; }
+        // The group's text, or the empty text when it took no part.
+        QString captured(const QString &text, int group) const;
+    };
+
+    // A pattern that does not compile matches nothing (isValid is false).
+    explicit ScriptPattern(const QString &pattern);
+    ~ScriptPattern();
+    ScriptPattern(const ScriptPattern &) = delete;
+    ScriptPattern &operator=(const ScriptPattern &) = delete;
+
+    bool isValid() const;
+
+    // Every match in text order; the search goes on after each match (one unit further
+    // after an empty one). Safe to call from several threads at once.
+    QList<Match> matches(const QString &text) const;
+    bool matchesAnywhere(const QString &text) const;
+
+    // The text as a pattern that matches it literally.
+    static QString escaped(const QString &literal);
+
+    // The steps one search may take before it gives up a start position; in the order of
+    // a few milliseconds of processor time.
+    static constexpr int stepLimit = 40;
+
+private:
+    struct Compiled;
+    QList<Match> search(const QString &text, bool firstOnly) const;
+
+    std::unique_ptr<Compiled> m_compiled;
+};
+
+} // namespace brevastol

@@ -1,0 +1,61 @@
+#include "../Scripting/ScriptingTestSupport.h"
+
+#include "ScriptTooling/ScriptPattern.h"
+
+using namespace brevastol;
+
+TEST(ScriptPatternTest, MatchesInTextOrderWithTheirGroupsInUtf16Units)
+{
+    const ScriptPattern pattern(QStringLiteral("(?<![\\w.])database\\.([A-Za-z_]\\w*)(?:\\s*\\((x)\\))?"));
+    ASSERT_TRUE(pattern.isValid());
+    const QString text = QStringLiteral("\U0001F600database.A(x) a.database.B database.C");
+    const auto matches = pattern.matches(text);
+    ASSERT_EQ(matches.size(), 2);
+    EXPECT_EQ(matches[0].range(), (TextRange{2, 13}));
+    EXPECT_EQ(matches[0].captured(text, 1), QStringLiteral("A"));
+    EXPECT_EQ(matches[0].captured(text, 2), QStringLiteral("x"));
+    EXPECT_EQ(matches[1].captured(text, 1), QStringLiteral("C"));
+    EXPECT_FALSE(matches[1].took(2));
+    EXPECT_EQ(matches[1].range(2), (TextRange{-1, 0}));
+    EXPECT_EQ(matches[1].captured(text, 2), QString());
+    EXPECT_FALSE(matches[1].took(7));
+}
+
+TEST(ScriptPatternTest, EmptyMatchesAdvanceAndBadPatternsMatchNothing)
+{
+    const ScriptPattern empty(QStringLiteral("x*"));
+    EXPECT_EQ(empty.matches(QStringLiteral("ab")).size(), 3);
+    const ScriptPattern broken(QStringLiteral("(unclosed"));
+    EXPECT_FALSE(broken.isValid());
+    EXPECT_TRUE(broken.matches(QStringLiteral("(unclosed")).isEmpty());
+    EXPECT_FALSE(broken.matchesAnywhere(QStringLiteral("(unclosed")));
+}
+
+TEST(ScriptPatternTest, EscapedTextsMatchThemselves)
+{
+    for (const char *literal : {"form.record", "a+b*c?(d)[e]{f}|^$\\", "\\E\\Qx\\E", "", "naïve \\"}) {
+        const QString text = QString::fromUtf8(literal);
+        const ScriptPattern pattern(u'^' + ScriptPattern::escaped(text) + u'$');
+        ASSERT_TRUE(pattern.isValid()) << literal;
+        EXPECT_TRUE(pattern.matchesAnywhere(text)) << literal;
+        EXPECT_FALSE(pattern.matchesAnywhere(text + u'!')) << literal;
+    }
+}
+
+TEST(ScriptPatternTest, ASearchThatWouldBacktrackForeverGivesUpOnlyThatPlace)
+{
+    // Nested repetition: exponential on a run of a's that does not end in b.
+    const ScriptPattern pattern(QStringLiteral("(?:a+)+b|c(\\d)"));
+    const QString hostile = QString(30, u'a') + u'!';
+    const QString text = QStringLiteral("c1 ") + hostile + QStringLiteral(" c2 ") + hostile + QStringLiteral(" aab c3");
+    const auto matches = pattern.matches(text);
+    QStringList found;
+    for (const auto &match : matches)
+        found.append(match.captured(text, 0));
+    // The first a of each hostile run is given up; the shorter runs after it still fail
+    // honestly (or are given up too), and every match after them is found.
+    EXPECT_EQ(found.first(), QStringLiteral("c1"));
+    EXPECT_TRUE(found.contains(QStringLiteral("c2")));
+    EXPECT_TRUE(found.contains(QStringLiteral("aab")));
+    EXPECT_EQ(found.last(), QStringLiteral("c3"));
+}
