@@ -7,7 +7,10 @@ build="${BREVASTOL_BUILD_DIR:-$here/build}"
 export CCACHE_BASEDIR="$here"
 
 bash "$here/scripts/install.sh"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The same configuration as scripts/test.sh, which builds in the same folder: with another
+# one each script would rebuild everything the other had built.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build "$build" --parallel "$(nproc)" --target Brevastol BrevastolPlayer BrevastolServer
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -13,6 +13,7 @@ bash "$here/scripts/install.sh"
 installed=$(date +%s)
 
 # Optimised as shipped, without debug information: it costs a third of the compile time.
+# scripts/run.sh configures the same folder the same way; change both together.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build "$build" --parallel "$jobs"

@@ -164,14 +164,14 @@ QList<Case> cases()
          orders().searching(QStringLiteral("rush deliv")).adding(where(QStringLiteral("number"), QueryOperator::greaterThan, 10)),
          Selection::records(),
          recordsOf(QStringLiteral(R"( JOIN "Order_search" ON "Order_search"."recordId" = "Order"."id")")
-                   + QStringLiteral(R"( WHERE "Order_search" MATCH ? AND "Order"."number" > ? ORDER BY bm25("Order_search"))")),
+                   + QStringLiteral(R"( WHERE "Order_search"."Order_search" MATCH ? AND "Order"."number" > ? ORDER BY bm25("Order_search"."Order_search"))")),
          {text(QStringLiteral(R"("rush" "deliv"*)")), integer(10)}},
         {"full-text search and a join, orders decide",
          orders().searching(QStringLiteral("rush")).adding(where(QStringLiteral("customer.name"), QueryOperator::contains, ann))
              .ordered(QStringLiteral("number")),
          Selection::records(),
          recordsOf(QStringLiteral(R"( JOIN "Order_search" ON "Order_search"."recordId" = "Order"."id" )") + customerJoin
-                   + QStringLiteral(R"( WHERE "Order_search" MATCH ? AND "join1"."name" LIKE ? ESCAPE '\' ORDER BY "Order"."number" ASC)")),
+                   + QStringLiteral(R"( WHERE "Order_search"."Order_search" MATCH ? AND "join1"."name" LIKE ? ESCAPE '\' ORDER BY "Order"."number" ASC)")),
          {text(QStringLiteral(R"("rush"*)")), text(QStringLiteral("%Ann%"))}},
         {"a search text without a word finds nothing and binds nothing",
          orders().searching(QStringLiteral(" ,.;! ")), Selection::records(), recordsOf(QStringLiteral(" WHERE 0")), {}},

@@ -1,3 +1,5 @@
+#include "Data/Queries/Query.h"
+#include "Data/Queries/QueryCompiler.h"
 #include "Data/Queries/SearchIndex.h"
 #include "SQLite/SQLiteConnection.h"
 #include "SQLite/SQLiteStatement.h"
@@ -459,15 +461,27 @@ TEST_F(SearchIndexDatabase, FieldsNamedLikeTheIndexsOwnColumnsAreIndexed)
                 ids.append(row.first());
             return ids;
         };
+        // The application's own search joins the table, whose field may bear the index's name.
+        const auto searched = [&](const QString &text) {
+            const QueryCompiler::Compiled search = QueryCompiler::compile(
+                Query(QStringLiteral("Notes")).searching(text), notes, QueryCompiler::Selection::records(QStringLiteral("\"Notes\".\"id\"")));
+            QList<SQLiteValue> ids;
+            for (const SQLiteRow &row : connection->query(search.sql, search.bindings))
+                ids.append(row.first());
+            return ids;
+        };
         // Every field is searchable, the one with the reserved name included: filled and kept in step.
         for (qsizetype i = 0; i < c.fields.size(); ++i) {
             EXPECT_EQ(found(QStringLiteral("early") + QString::number(i)), QList<SQLiteValue>{before}) << i;
             EXPECT_EQ(found(QStringLiteral("late") + QString::number(i)), QList<SQLiteValue>{after}) << i;
+            EXPECT_EQ(searched(QStringLiteral("early") + QString::number(i)), QList<SQLiteValue>{before}) << i;
+            EXPECT_EQ(searched(QStringLiteral("late") + QString::number(i)), QList<SQLiteValue>{after}) << i;
         }
         connection->execute(QStringLiteral("UPDATE \"Notes\" SET ") + quoteIdentifier(c.fields.last())
                                 + QStringLiteral(" = 'changed' WHERE \"id\" = ?"),
                             {after});
         EXPECT_EQ(found(QStringLiteral("changed")), QList<SQLiteValue>{after});
+        EXPECT_EQ(searched(QStringLiteral("changed")), QList<SQLiteValue>{after});
         // A second synchronisation finds the index current.
         connection->execute(QStringLiteral("INSERT INTO \"Notes_search\" (\"recordId\") VALUES (x'00')"));
         SearchIndex::synchronise(notes, *connection);

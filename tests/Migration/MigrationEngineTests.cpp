@@ -3,6 +3,8 @@
 #include "Data/StoredFile.h"
 #include "Data/Queries/SearchIndex.h"
 #include "Data/DatabaseMetadata.h"
+#include "Data/Queries/Query.h"
+#include "Data/Queries/QueryCompiler.h"
 #include "Migration/MigrationEngine.h"
 #include "MigrationFixtures.h"
 #include "SQLite/SQLiteConnection.h"
@@ -467,6 +469,12 @@ TEST_P(MigrationEngineTest, FieldsNamedLikeSearchColumnsAreCreatedAndAdded)
                         {SQLiteValue::text(QLatin1Char('"') + word + QLatin1Char('"'))})
             .asInteger();
     };
+    // A search as the application runs it: the table joined with its index.
+    const auto searchFinds = [&after](SQLiteConnection &c, const QString &word) {
+        const QueryCompiler::Compiled search = QueryCompiler::compile(Query(QStringLiteral("Memo")).searching(word), after);
+        return c.query(search.sql, search.bindings).size();
+    };
+    const QStringList words{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"), QStringLiteral("delta")};
 
     auto c = open();
     MigrationEngine(*c).migrate(before);
@@ -482,6 +490,16 @@ TEST_P(MigrationEngineTest, FieldsNamedLikeSearchColumnsAreCreatedAndAdded)
     ASSERT_NO_THROW(MigrationEngine(*fresh).migrate(after));
     insert(*fresh, QStringLiteral("Memo"), added, QStringLiteral("'alpha', 'beta', 'gamma', 'delta'"));
     EXPECT_EQ(finds(*fresh, QStringLiteral("delta")), 1);
+
+    // Each word stands in the field of one reserved name; the migrated file and the new
+    // one find it through the application's own search.
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        SCOPED_TRACE(added[i].toStdString());
+        EXPECT_EQ(searchFinds(*c, words[i]), 1);
+        EXPECT_EQ(searchFinds(*fresh, words[i]), 1);
+    }
+    EXPECT_EQ(searchFinds(*c, QStringLiteral("kept")), 1);
+    EXPECT_EQ(searchFinds(*fresh, QStringLiteral("kept")), 0);
 }
 
 // The search index is made again within the migration's transaction: when that fails,

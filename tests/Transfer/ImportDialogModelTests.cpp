@@ -236,6 +236,28 @@ TEST_F(ImportDialogModelTest, SamplesSkipBlankCellsAndShortRows)
     EXPECT_FALSE(model->field(QStringLiteral("shoe")));
 }
 
+// The preview keeps each cell as read; the dialog shows a carriage return as the line
+// break it is, where alone it would show as nothing.
+TEST_F(ImportDialogModelTest, LineBreaksInPreviewCellsAreKeptAndShown)
+{
+    const auto model = make();
+    model->load(file(QStringLiteral("breaks.csv"), "name,notes\n\"x\ry\",\"crlf\r\nhere\"\n\"lf\nhere\",\"\r\"\n"));
+    ASSERT_TRUE(model->preview());
+    EXPECT_EQ(model->preview()->sampleRows,
+              (QList<QStringList>{{QStringLiteral("x\ry"), QStringLiteral("crlf\r\nhere")}, {QStringLiteral("lf\nhere"), QStringLiteral("\r")}}));
+    EXPECT_EQ(model->sample(ColumnMapping{0, QString(), std::nullopt, std::nullopt}), QStringLiteral("x\ry"));
+
+    const struct {
+        const char *cell;
+        const char *shown;
+    } cases[] = {
+        {"x\ry", "x\ny"}, {"crlf\r\nhere", "crlf\nhere"}, {"lf\nhere", "lf\nhere"}, {"\r\n\r\r\n\n\r", "\n\n\n\n\n"},
+        {"plain", "plain"}, {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ImportDialogModel::shownText(QString::fromUtf8(c.cell)), QString::fromUtf8(c.shown)) << c.cell;
+}
+
 TEST_F(ImportDialogModelTest, ASavedImportOfTheShelfStartsTheSettings)
 {
     TransferOptions options;

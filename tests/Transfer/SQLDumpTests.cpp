@@ -67,7 +67,7 @@ TEST(SQLDumpTest, WritesTheLayoutLineByLine)
         "\n"
         "BEGIN TRANSACTION;\n"
         "INSERT INTO \"People\" (\"id\", \"name\", \"photo\") VALUES (X'00112233445566778899aabbccddeeff', 'It''s Ann', NULL);\n"
-        "INSERT INTO \"People\" (\"id\", \"name\", \"photo\") VALUES (X'ffeeddccbbaa99887766554433221100', 'Bo; -- not a comment\nsecond line', NULL);\n"
+        "INSERT INTO \"People\" (\"id\", \"name\", \"photo\") VALUES (X'ffeeddccbbaa99887766554433221100', replace('Bo; -- not a comment\\nsecond line','\\n',char(10)), NULL);\n"
         "COMMIT;\n");
     EXPECT_EQ(dump, expected);
     EXPECT_TRUE(SQLDump::write(twoPeople(), table, table.fields, false, true).contains(QStringLiteral("'KXTF-picture'")) == false);
@@ -107,6 +107,17 @@ TEST(SQLDumpTest, LiteralsBothWays)
         {SQLiteValue::blob(QByteArray("\x0A\xFF", 2)), "X'0aff'"},
         {SQLiteValue::null(), "NULL"},
         {SQLiteValue::real(std::numeric_limits<double>::infinity()), "1e999"},
+        // Line breaks as the sqlite3 shell writes them: a marker in the text that replace()
+        // turns back, carriage returns inside, line feeds outside.
+        {SQLiteValue::text(QStringLiteral("a\nb")), "replace('a\\nb','\\n',char(10))"},
+        {SQLiteValue::text(QStringLiteral("a\rb")), "replace('a\\rb','\\r',char(13))"},
+        {SQLiteValue::text(QStringLiteral("\r\n\t\"")), "replace(replace('\\r\\n\t\"','\\r',char(13)),'\\n',char(10))"},
+        {SQLiteValue::text(QStringLiteral("it's\n")), "replace('it''s\\n','\\n',char(10))"},
+        // A text that holds a marker itself gets the next one.
+        {SQLiteValue::text(QStringLiteral("\\n\n")), "replace('\\n\\012','\\012',char(10))"},
+        {SQLiteValue::text(QStringLiteral("\\n\\012\\r\\015\n\r")),
+         "replace(replace('\\n\\012\\r\\015(\\n0)(\\r0)','(\\r0)',char(13)),'(\\n0)',char(10))"},
+        {SQLiteValue::text(QStringLiteral("(\\n0)\\n\\012\n")), "replace('(\\n0)\\n\\012(\\n1)','(\\n1)',char(10))"},
     };
     for (const auto &c : written) {
         EXPECT_EQ(SQLDump::literal(c.value), QString::fromUtf8(c.literal));
@@ -328,4 +339,75 @@ TEST(SQLDumpTest, TheSqliteShellRunsOurDumpsAndWeReadItsInsertMode)
     EXPECT_EQ(first.values.at(4), SQLiteValue::text(QStringLiteral("O'Neil, \"Jr\"")));
     EXPECT_EQ(reading.statements.at(1).values.at(1), SQLiteValue::null());
     EXPECT_EQ(reading.statements.at(1).values.at(2), SQLiteValue::real(1e-05));
+}
+
+// Carriage returns and line feeds in every arrangement, written as the shell writes them:
+// the shell reads our dump into the same bytes and dumps them in the same words, and we
+// read its dump back into the same texts.
+TEST(SQLDumpTest, LineBreaksTravelBetweenUsAndTheSqliteShellByteForByte)
+{
+    if (!test::hasSqliteShell())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const QStringList texts{
+        QStringLiteral("lone\rreturn"),
+        QStringLiteral("cr lf\r\ninside"),
+        QStringLiteral("line\nfeed"),
+        QStringLiteral("\r\n\t\""),
+        QStringLiteral("\rstarts, ends\r"),
+        QStringLiteral("lf cr\n\r and \r\r\n\n"),
+        QStringLiteral("it's \\n\\r written\r\n"),
+        QStringLiteral("\\n\\012\\r\\015 (\\n0)\n\r"),
+        QStringLiteral("grüße 🙂\r"),
+        QStringLiteral("plain"),
+    };
+    Table table;
+    table.id = QStringLiteral("t.cells");
+    table.name = QStringLiteral("Cells");
+    table.fields = {field("n", FieldType::integer), field("v", FieldType::text)};
+    QList<Row> rows;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        rows.append(Row{{{QStringLiteral("n"), SQLiteValue::integer(i)}, {QStringLiteral("v"), SQLiteValue::text(texts[i])}}});
+
+    test::TemporaryFolder folder;
+    const QString database = folder.filePath(QStringLiteral("cells.sqlite"));
+    const QString dump = SQLDump::write(rows, table, table.fields, true, false);
+    const test::ShellResult load = test::sqliteShell(database, {}, dump.toUtf8());
+    ASSERT_EQ(load.exitCode, 0) << load.errors.toStdString();
+
+    const test::ShellResult stored = test::sqliteShell(database, {QStringLiteral("SELECT n, hex(CAST(v AS BLOB)) FROM Cells ORDER BY n")});
+    ASSERT_EQ(stored.exitCode, 0) << stored.errors.toStdString();
+    QByteArray expectedBytes;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        expectedBytes += QByteArray::number(i) + '|' + texts[i].toUtf8().toHex().toUpper() + '\n';
+    EXPECT_EQ(stored.output, expectedBytes);
+
+    const test::ShellResult shellDump = test::sqliteShell(database, {QStringLiteral(".dump Cells")});
+    ASSERT_EQ(shellDump.exitCode, 0) << shellDump.errors.toStdString();
+    const QList<QByteArray> lines = shellDump.output.split('\n');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QByteArray line = "INSERT INTO Cells VALUES(" + QByteArray::number(i) + ','
+            + SQLDump::literal(SQLiteValue::text(texts[i])).toUtf8() + ");";
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\nnot in\n" << shellDump.output.toStdString();
+    }
+
+    // The shell's INSERT mode names the columns, which is what an import reads.
+    const test::ShellResult inserts = test::sqliteShell(database, {QStringLiteral("-cmd"), QStringLiteral(".headers on"),
+                                                   QStringLiteral("-cmd"), QStringLiteral(".mode insert Cells"),
+                                                   QStringLiteral("SELECT n, v FROM Cells ORDER BY n")});
+    ASSERT_EQ(inserts.exitCode, 0) << inserts.errors.toStdString();
+    const SQLDump::Reading reading = SQLDump::read(QString::fromUtf8(inserts.output));
+    EXPECT_TRUE(reading.problems.isEmpty());
+    ASSERT_EQ(reading.statements.size(), texts.size()) << inserts.output.toStdString();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(reading.statements[i].values, (QList<SQLiteValue>{SQLiteValue::integer(i), SQLiteValue::text(texts[i])}))
+            << texts[i].toStdString();
+    }
+
+    // And our own dump reads back the same, whatever line breaks its lines end with.
+    for (const QString &text : {dump, QString(dump).replace(u'\n', QStringLiteral("\r\n"))}) {
+        const SQLDump::Reading ours = SQLDump::read(text);
+        ASSERT_EQ(ours.statements.size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(ours.statements[i].values.at(1), SQLiteValue::text(texts[i])) << texts[i].toStdString();
+    }
 }

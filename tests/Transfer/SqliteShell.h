@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,12 @@ struct ShellResult {
     QByteArray output;
     QByteArray errors;
 };
+
+// Whether the shell is installed; tests that need it are skipped without it.
+inline bool hasSqliteShell()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
+}
 
 inline ShellResult sqliteShell(const QString &database, const QStringList &arguments, const QByteArray &input = {})
 {

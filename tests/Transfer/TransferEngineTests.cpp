@@ -234,6 +234,66 @@ TEST_F(TransferEngineTest, EdgeValuesFromOtherProgramsFilesArriveUnchanged)
     }
 }
 
+// Carriage returns alone, before a line feed and line feeds alone inside quoted cells, in a
+// file another program wrote with either line ending: read, previewed, exported with that
+// line ending and read back, each cell as it was.
+TEST_F(TransferEngineTest, EveryLineBreakInAQuotedCellSurvivesEveryStep)
+{
+    const QStringList cells{
+        QStringLiteral("x\ry"),           QStringLiteral("cr\rhere"),   QStringLiteral("crlf\r\nhere"),
+        QStringLiteral("lf\nhere"),        QStringLiteral("\rstarts"),   QStringLiteral("ends\r"),
+        QStringLiteral("\r\n\r\r\n\n\n\r"), QStringLiteral("\r"),
+    };
+    const auto byCount = [](DatabaseSession &s) { return s.records(Query(items).ordered(QStringLiteral("count"))); };
+    const auto expectCells = [&](DatabaseSession &s) {
+        const QList<RecordPointer> records = byCount(s);
+        ASSERT_EQ(records.size(), cells.size());
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(records.at(i)->storedValue(QStringLiteral("name")), text(cells[i])) << i;
+    };
+    for (const TransferFormat format : {TransferFormat::csv, TransferFormat::text}) {
+        for (const auto lineEnding : TransferOptions::LineEnding::allCases()) {
+            SCOPED_TRACE(format.rawValue().toStdString() + " " + lineEnding.rawValue().toStdString());
+            TransferOptions options = TransferOptions::make(format);
+            options.lineEnding = lineEnding;
+            const QString delimiter = options.delimiter;
+            QString written = QStringLiteral("name") + delimiter + QStringLiteral("count");
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                written += lineEnding.text() + u'"' + cells[i] + u'"' + delimiter + QString::number(i);
+            written += lineEnding.text();
+            const QString name = QStringLiteral("cells.") + format.fileExtension();
+            database.writeFile(name, written.toUtf8());
+            const QString path = database.filePath(name);
+
+            const TransferEngine::Preview preview = engine.preview(path, options, 100);
+            EXPECT_EQ(preview.columnNames, (QStringList{QStringLiteral("name"), QStringLiteral("count")}));
+            EXPECT_EQ(preview.totalRows, cells.size());
+            ASSERT_EQ(preview.sampleRows.size(), cells.size());
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                EXPECT_EQ(preview.sampleRows[i], (QStringList{cells[i], QString::number(i)})) << i;
+
+            TransferDatabase first;
+            auto firstSession = first.open();
+            const ImportResult read = TransferEngine(*firstSession).importRecords(items, path, options);
+            EXPECT_TRUE(read.problems.isEmpty()) << read.problems.value(0).message.toStdString();
+            expectCells(*firstSession);
+
+            const QString exported = first.filePath(QStringLiteral("again.") + format.fileExtension());
+            TransferEngine(*firstSession).exportRecords(byCount(*firstSession), items, exported, options,
+                                                        QStringList{QStringLiteral("name"), QStringLiteral("count")});
+            // Each cell is written quoted as it is; rows end as the setting says.
+            EXPECT_EQ(first.readFile(QStringLiteral("again.") + format.fileExtension()),
+                      QString(written).chopped(lineEnding.text().size()).toUtf8());
+
+            TransferDatabase second;
+            auto secondSession = second.open();
+            const ImportResult reread = TransferEngine(*secondSession).importRecords(items, exported, options);
+            EXPECT_TRUE(reread.problems.isEmpty()) << reread.problems.value(0).message.toStdString();
+            expectCells(*secondSession);
+        }
+    }
+}
+
 // A table written out by the sqlite3 shell's INSERT mode, multi-line texts included.
 TEST_F(TransferEngineTest, AnSqliteShellDumpImportsEqual)
 {

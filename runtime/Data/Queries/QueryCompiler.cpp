@@ -184,10 +184,13 @@ std::optional<QueryCompiler::SearchJoin> QueryCompiler::searchJoin(const Query &
     if (!expression)
         return SearchJoin{QString(), QStringLiteral("0"), QString()};
     const QString index = quoteIdentifier(SearchIndex::tableName(m_rootTable));
+    // The index's hidden column is named like the index table; named through that table,
+    // so a field of the searched table with the same name does not make it ambiguous.
+    const QString wholeRow = index + QLatin1Char('.') + index;
     bind(SQLiteValue::text(*expression));
     return SearchJoin{QStringLiteral("JOIN ") + index + QStringLiteral(" ON ") + index + QStringLiteral(".\"recordId\" = ")
                           + quoteIdentifier(m_rootTable) + QStringLiteral(".\"id\""),
-                      index + QStringLiteral(" MATCH ?"), QStringLiteral("bm25(") + index + QLatin1Char(')')};
+                      wholeRow + QStringLiteral(" MATCH ?"), QStringLiteral("bm25(") + wholeRow + QLatin1Char(')')};
 }
 
 QString QueryCompiler::whereClause(const QList<QueryCondition> &conditions)

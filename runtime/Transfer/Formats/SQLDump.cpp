@@ -188,6 +188,48 @@ private:
     qsizetype m_at = 0;
 };
 
+// The marker the sqlite3 shell writes in place of a line feed or carriage return: the
+// first of its two usual ones that the text does not hold, else a numbered one.
+QString unusedMarker(const QString &text, const QString &first, const QString &second)
+{
+    if (!text.contains(first))
+        return first;
+    if (!text.contains(second))
+        return second;
+    for (qint64 number = 0;; ++number) {
+        const QString marker = u'(' + first + QString::number(number) + u')';
+        if (!text.contains(marker))
+            return marker;
+    }
+}
+
+// A text as the sqlite3 shell dumps it. Line feeds and carriage returns stand in it as
+// markers that replace() turns back: the shell reading a file drops a carriage return
+// before a line feed, so written as they are they would not all come back.
+QString textLiteral(const QString &text)
+{
+    QString body = QString(text).replace(u'\'', QStringLiteral("''"));
+    const bool lineFeeds = text.contains(u'\n');
+    const bool carriageReturns = text.contains(u'\r');
+    if (!lineFeeds && !carriageReturns)
+        return u'\'' + body + u'\'';
+    QString result;
+    QString ends;
+    if (lineFeeds) {
+        const QString marker = unusedMarker(text, QStringLiteral("\\n"), QStringLiteral("\\012"));
+        body.replace(u'\n', marker);
+        result += QStringLiteral("replace(");
+        ends.prepend(QStringLiteral(",'") + marker + QStringLiteral("',char(10))"));
+    }
+    if (carriageReturns) {
+        const QString marker = unusedMarker(text, QStringLiteral("\\r"), QStringLiteral("\\015"));
+        body.replace(u'\r', marker);
+        result += QStringLiteral("replace(");
+        ends.prepend(QStringLiteral(",'") + marker + QStringLiteral("',char(13))"));
+    }
+    return result + u'\'' + body + u'\'' + ends;
+}
+
 // An expression as a problem names it: short enough to read in one line.
 QString shortened(const QString &expression)
 {
@@ -220,7 +262,7 @@ QString SQLDump::literal(const SQLiteValue &value)
         return FieldCodec::shortestText(number);
     }
     case SQLiteValue::Kind::text:
-        return u'\'' + QString(value.asText()).replace(u'\'', QStringLiteral("''")) + u'\'';
+        return textLiteral(value.asText());
     case SQLiteValue::Kind::blob:
         return QStringLiteral("X'") + QString::fromLatin1(value.asBlob().toHex()) + u'\'';
     case SQLiteValue::Kind::null:

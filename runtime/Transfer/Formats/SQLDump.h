@@ -72,6 +72,8 @@ QString write(const Records &records, const Table &table, const QList<Field> &fi
 Reading read(const QString &text);
 
 // The pieces of writing and reading, each usable on its own.
+// A text holding line feeds or carriage returns is written as the sqlite3 shell's dumps
+// write it: replace('…\r…\n…','\r',char(13)) inside replace(…,'\n',char(10)).
 QString literal(const SQLiteValue &value);
 QString quotedIdentifier(const QString &name);
 QString stripComments(const QString &statement);

@@ -104,6 +104,13 @@ int ImportDialogModel::previewHeight() const
     return int(16 * lines + 22);
 }
 
+QString ImportDialogModel::shownText(const QString &cell)
+{
+    if (!cell.contains(u'\r'))
+        return cell;
+    return QString(cell).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 QString ImportDialogModel::emptyStateTitle() const
 {
     return m_path ? QStringLiteral("Nothing to preview") : QStringLiteral("No file yet");

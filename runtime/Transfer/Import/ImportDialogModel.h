@@ -66,6 +66,10 @@ public:
     int previewHeight() const;
     QString emptyStateTitle() const;
     QString emptyStateDescription() const;
+    // A cell of the preview, or a sample, as the dialog shows it: a carriage return, alone
+    // or before a line feed, as the line feed that text views show as a line break. Alone
+    // it would show as nothing at all.
+    static QString shownText(const QString &cell);
 
     // The settings pane.
     QStringList tableNames() const;

@@ -338,7 +338,7 @@ void ImportDialogView::refreshPreview()
         const QStringList &row = preview.sampleRows.at(r);
         for (qsizetype c = 0; c < row.size(); ++c) {
             const bool empty = row.at(c).isEmpty();
-            auto *item = new QTableWidgetItem(empty ? QStringLiteral("—") : row.at(c));
+            auto *item = new QTableWidgetItem(empty ? QStringLiteral("—") : ImportDialogModel::shownText(row.at(c)));
             item->setForeground(empty ? colors.tertiaryLabel : colors.label);
             m_grid->setItem(int(r), int(c), item);
         }
@@ -506,7 +506,7 @@ void ImportDialogView::refreshColumns()
         setTextColor(row.name, live ? colors.label : colors.tertiaryLabel);
         const std::optional<QString> sample = m_model.sample(entry);
         // The end of a long sample stays visible.
-        const QString text = sample.value_or(QString());
+        const QString text = ImportDialogModel::shownText(sample.value_or(QString()));
         row.sample->setText(row.sample->fontMetrics().elidedText(text, Qt::ElideLeft, std::max(row.sample->width(), 160)));
         row.sample->setToolTip(text);
         row.wire->setLive(live);

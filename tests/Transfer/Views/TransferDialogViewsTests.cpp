@@ -153,6 +153,23 @@ TEST_F(TransferDialogViewsTest, ImportOutcomeListsTheRowsLeftOut)
     grab(view, QStringLiteral("import-problems"));
 }
 
+TEST_F(TransferDialogViewsTest, ThePreviewGridShowsEveryLineBreakInACell)
+{
+    ImportDialogModel model(*session, QStringLiteral("People"), shelf);
+    ImportDialogView view(model, {});
+    view.resize(1020, 700);
+    view.show();
+    model.load(file(QStringLiteral("breaks.csv"), "name,email\n\"x\ry\",\"crlf\r\nhere\"\n\"lf\nhere\",plain\n"));
+    QApplication::processEvents();
+    const auto grids = view.findChildren<QTableWidget *>();
+    ASSERT_EQ(grids.size(), 1);
+    ASSERT_EQ(grids.first()->rowCount(), 2);
+    EXPECT_EQ(grids.first()->item(0, 0)->text(), QStringLiteral("x\ny"));
+    EXPECT_EQ(grids.first()->item(0, 1)->text(), QStringLiteral("crlf\nhere"));
+    EXPECT_EQ(grids.first()->item(1, 0)->text(), QStringLiteral("lf\nhere"));
+    EXPECT_EQ(grids.first()->item(1, 1)->text(), QStringLiteral("plain"));
+}
+
 TEST_F(TransferDialogViewsTest, ImportWithSavedImportsAndARefusedName)
 {
     TemporaryFolder storeFolder;
