@@ -840,8 +840,9 @@ TEST_F(DatabaseBackupTest, ADamagedPackageThatReadsFineRestoresNothing)
         write(*live, QStringLiteral("before"));
         live->close();
 
-        if (!digested)
+        if (!digested) {
             ASSERT_TRUE(QFile::remove(package(QStringLiteral("before")) + QStringLiteral("/contents.sha256")));
+        }
         const QString packageData = BackupPackage::database(package(QStringLiteral("before")));
         const QString packageFiles = QDir(package(QStringLiteral("before"))).filePath(QStringLiteral("files.sqlite"));
         if (inFiles) {
@@ -991,8 +992,9 @@ TEST_F(DatabaseBackupTest, APackageDamagedAnywhereIsRestoredWholeOrRefused)
         const Contents backedUp = contentsOf(*live);
         live->close();
         const QString whole = package(QStringLiteral("whole"));
-        if (!variant.digested)
+        if (!variant.digested) {
             ASSERT_TRUE(QFile::remove(whole + QStringLiteral("/contents.sha256")));
+        }
         const QStringList entries = QDir(whole).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
         qint64 totalSize = 0;
         for (const QString &entry : entries)

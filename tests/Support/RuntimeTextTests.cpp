@@ -78,10 +78,12 @@ TEST_F(RuntimeTextTest, LongArgumentsAreQuotedByTheirEnds)
         const QString quoted = RuntimeText::format(QStringLiteral("%@"), {faces});
         EXPECT_LE(quoted.size(), 300);
         for (qsizetype i = 0; i < quoted.size(); ++i) {
-            if (quoted.at(i).isHighSurrogate())
+            if (quoted.at(i).isHighSurrogate()) {
                 EXPECT_TRUE(i + 1 < quoted.size() && quoted.at(i + 1).isLowSurrogate()) << "shift " << shift;
-            if (quoted.at(i).isLowSurrogate())
+            }
+            if (quoted.at(i).isLowSurrogate()) {
                 EXPECT_TRUE(i > 0 && quoted.at(i - 1).isHighSurrogate()) << "shift " << shift;
+            }
         }
     }
 
