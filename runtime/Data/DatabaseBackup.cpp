@@ -195,14 +195,14 @@ std::optional<QMap<QString, QByteArray>> readDigest(const QString &packagePath)
     return digests;
 }
 
-// Proves that the package's databases are the bytes its digest lists; false for a package
-// without a digest, which the restore then checks as deeply as it can. A listed database
-// that is missing altogether is left for reading to name.
-bool checkDigest(const QString &packagePath)
+// Proves that the package's databases are the bytes its digest lists. A package without a
+// digest passes, for the restore to check as deeply as it can; a listed database that is
+// missing altogether is left for reading to name.
+void checkDigest(const QString &packagePath)
 {
     const std::optional<QMap<QString, QByteArray>> digests = readDigest(packagePath);
     if (!digests)
-        return false;
+        return;
     for (const QString &name : digestedNames) {
         const QString path = QDir(packagePath).filePath(name);
         const bool present = QFileInfo(path).isFile();
@@ -214,7 +214,6 @@ bool checkDigest(const QString &packagePath)
         if (present && fileDigest(path) != digests->value(name))
             throw damagedBackup(name + QStringLiteral(" does not match its digest"));
     }
-    return true;
 }
 
 // ---- the writer of a staging folder ------------------------------------------------------
