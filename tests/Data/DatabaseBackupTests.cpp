@@ -1105,7 +1105,7 @@ TEST_F(DatabaseBackupTest, AStagingFolderLastsAsLongAsItsWriterRuns)
     const QList<Leftover> leftovers = {
         {"running writer, old folder", self, true, true},
         {"writer gone, fresh folder", QStringLiteral("2147483646:1"), false, false},
-        {"its process id taken by a later run, fresh folder", pid + QStringLiteral(":1"), false, false},
+        {"an earlier run under the process id this one has now, fresh folder", pid + QStringLiteral(":1"), false, false},
         {"no writer named, fresh folder", std::nullopt, false, true},
         {"no writer named, old folder", std::nullopt, true, false},
         {"a note cut short, fresh folder", QStringLiteral("12"), false, true},
