@@ -30,8 +30,9 @@ int main(int argc, char *argv[])
     environment.arguments = QCoreApplication::arguments();
     PlayerHost host(environment, PlayerDesk::make());
 
-    // The end of a session or a service manager asks the way the Quit command does.
-    TerminationSignal termination([&host] { host.requestQuit(); });
+    // The end of a session or a service manager asks the way the Quit command does, after
+    // stopping a script that holds the main thread (an endless start script, say).
+    TerminationSignal termination([&host] { host.requestQuit(); }, [&host] { host.interruptForTermination(); });
     QTimer::singleShot(0, &host, [&host] { host.launch(); });
     return QApplication::exec();
 }

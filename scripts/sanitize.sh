@@ -51,7 +51,10 @@ fi
 
 # The script engine's collector scans the stack and its own heap in ways the leak checker
 # cannot follow, and the engine keeps its signal handlers: the sanitizers must not replace them.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:allow_user_segv_handler=1:use_sigaltstack=0:handle_segv=0:handle_sigbus=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# The libraries of the system are built without frame pointers, so allocations are unwound the
+# slow way: only then does a leak's stack reach the library function that made it, which is
+# what the suppressions name (a library's name alone would hide our own leaks made inside it).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:allow_user_segv_handler=1:use_sigaltstack=0:handle_segv=0:handle_sigbus=0:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$here/scripts/sanitize-leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/scripts/sanitize-undefined.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 

@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace brevastol {
 
 namespace {
@@ -222,7 +224,9 @@ void WorkspaceView::followSheet(QPointer<QDialog> &sheet, bool (ProjectWorkspace
         return;
     sheet = make();
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QDialog::finished, this, [this, setShown] { (m_workspace.*setShown)(false); });
+    // Through std::invoke: the undefined-behaviour checker's type check misreads a
+    // pointer-to-member call written out inside a lambda.
+    connect(sheet, &QDialog::finished, this, [this, setShown] { std::invoke(setShown, m_workspace, false); });
     sheet->open();
 }
 

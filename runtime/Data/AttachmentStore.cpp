@@ -11,9 +11,8 @@
 
 #include "Support/BrevastolError.h"
 #include "Support/CancelToken.h"
+#include "Support/ProcessIdentity.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QSet>
 
 namespace brevastol::AttachmentStore {
@@ -30,45 +29,6 @@ QString blobsTable(const QString &schema = alias)
 QString heldTable(const QString &schema)
 {
     return quoteIdentifier(schema) + QStringLiteral(".\"held\"");
-}
-
-// The moment a process started, in clock ticks since the machine booted: with the process
-// id it names one run of one program, even after the id is used again.
-std::optional<QByteArray> startOfProcess(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = stat.readAll();
-    // The program's name in parentheses may hold spaces; the fields after it do not.
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
-    constexpr qsizetype startTimeField = 19;
-    if (fields.size() <= startTimeField)
-        return std::nullopt;
-    return fields.at(startTimeField);
-}
-
-QString holderOf(qint64 pid)
-{
-    return QString::number(pid) + QLatin1Char(':') + QString::fromLatin1(startOfProcess(pid).value_or(QByteArray()));
-}
-
-// Not kept: a child process that a fork made is a holder of its own.
-QString thisProcess()
-{
-    return holderOf(QCoreApplication::applicationPid());
-}
-
-bool isRunning(const QString &holder, const QString &self)
-{
-    if (holder == self)
-        return true;
-    bool ok = false;
-    const qint64 pid = holder.section(QLatin1Char(':'), 0, 0).toLongLong(&ok);
-    return ok && pid > 0 && holderOf(pid) == holder;
 }
 
 // Whether the owner cell of a file, read in the main database of `data`, refers to it. A
@@ -269,7 +229,7 @@ QUuid add(const StoredFile &file, SQLiteConnection &files, const QString &schema
 
 void hold(SQLiteConnection &files, const QString &schema, const QList<QUuid> &ids)
 {
-    const QString holder = thisProcess();
+    const QString holder = ProcessIdentity::current();
     for (const QUuid &id : ids)
         files.execute(QStringLiteral("INSERT OR REPLACE INTO ") + heldTable(schema)
                           + QStringLiteral(" (\"id\", \"holder\") VALUES (?, ?)"),
@@ -311,10 +271,9 @@ Sweep settle(SQLiteConnection &data, SQLiteConnection &files, const QString &sch
 Sweep settleAbandoned(SQLiteConnection &connection)
 {
     QList<QUuid> abandoned;
-    const QString self = thisProcess();
     for (const SQLiteRow &row : connection.query(QStringLiteral("SELECT \"id\", \"holder\" FROM ") + heldTable(alias))) {
         const std::optional<QUuid> id = UUIDStorage::uuid(row.value(0));
-        if (id && !isRunning(keyPart(row.value(1)), self))
+        if (id && !ProcessIdentity::isRunning(keyPart(row.value(1))))
             abandoned.append(*id);
     }
     return settle(connection, connection, alias, abandoned);

@@ -16,6 +16,7 @@
 #include "Player/InstallationEncryption.h"
 #include "Player/RunArguments.h"
 #include "Player/RunMessage.h"
+#include "Scripting/RunningScripts.h"
 #include "Support/BrevastolError.h"
 #include "Support/BrevastolVersion.h"
 #include "Support/DesktopHost.h"
@@ -88,8 +89,20 @@ void PlayerHost::startOrFail()
         // The user chose to keep the data as it is: nothing to say.
         end(0);
     } catch (const std::exception &error) {
-        fail(asBrevastolError(error));
+        failUnlessTerminating(asBrevastolError(error));
     }
+}
+
+void PlayerHost::failUnlessTerminating(const BrevastolError &error)
+{
+    if (!m_terminationRequested) {
+        fail(error);
+        return;
+    }
+    // The requested end is on its way and ends the program as quitting does.
+    Logbook::shared().warning(QStringLiteral("The start was stopped because the program was asked to end: ")
+                                  + error.description(),
+                              QStringLiteral("app"));
 }
 
 void PlayerHost::start()
@@ -227,7 +240,7 @@ void PlayerHost::scheduleStart()
         try {
             runtime->startExpectingWindow();
         } catch (const std::exception &error) {
-            self->fail(asBrevastolError(error));
+            self->failUnlessTerminating(asBrevastolError(error));
         }
     };
     // Posted like the application's own work, so it also runs while a modal window is up.
@@ -277,6 +290,12 @@ void PlayerHost::fail(const BrevastolError &error)
 
 void PlayerHost::report(const BrevastolError &error)
 {
+    // A script stopped by the system's request to end is no news, and an alert now would hold
+    // up the end until somebody answered it.
+    if (m_terminationRequested) {
+        Logbook::shared().warning(error.description(), QStringLiteral("app"));
+        return;
+    }
     if (m_reportsToConsole) {
         write(RunMessage::failure(error.message(), error.scriptFile(), error.scriptLine()));
         return;
@@ -307,6 +326,12 @@ void PlayerHost::warn(const QString &message, const QString &informativeText)
 }
 
 // MARK: Ending
+
+void PlayerHost::interruptForTermination()
+{
+    m_terminationRequested = true;
+    RunningScripts::stopAll();
+}
 
 void PlayerHost::requestQuit()
 {

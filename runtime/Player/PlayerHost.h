@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +84,10 @@ public:
     // automatic backup is made if one is due and the program ends with status 0. Deferred
     // while a script of the application runs.
     void requestQuit();
+    // Any thread, when the system asks the program to end: stops the scripts running now, so
+    // that the main thread gets back to the requestQuit that follows. A start that fails
+    // because its script was stopped so is part of that ending, not a failure to report.
+    void interruptForTermination();
     // Whether the program may end now: with no running application at once; otherwise as
     // requestQuit asks. The automatic backup is made once it may.
     bool shouldTerminate();
@@ -115,6 +120,8 @@ private:
     void start();
     // start(), with its failures ending the program.
     void startOrFail();
+    // fail(), except while the program ends at the system's request.
+    void failUnlessTerminating(const BrevastolError &error);
     void startSingleUser(const QString &executableFolder);
     void scheduleStart();
     void stopRuntime();
@@ -144,6 +151,7 @@ private:
     // go with the host.
     QList<std::shared_ptr<ApplicationRuntime>> m_retired;
     bool m_isEnding = false;
+    std::atomic<bool> m_terminationRequested{false};
 };
 
 } // namespace brevastol

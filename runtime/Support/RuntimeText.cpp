@@ -197,6 +197,30 @@ QString text(const QString &englishFormat, const QStringList &arguments)
     return format(text(englishFormat), arguments);
 }
 
+namespace {
+
+// Arguments are often what a person or a script handed in (an id, a name, a path), and a
+// sentence that repeated all of it could run to millions of characters. A longer argument
+// keeps its beginning and its end, which tell most of a name or a path, around "…".
+constexpr qsizetype longestArgument = 300;
+
+QString cutArgument(const QString &argument)
+{
+    if (argument.size() <= longestArgument)
+        return argument;
+    const QChar ellipsis(0x2026);
+    qsizetype headLength = longestArgument / 2;
+    qsizetype tailStart = argument.size() - (longestArgument - headLength - 1);
+    // Never half of a character written as two UTF-16 units.
+    if (argument.at(headLength - 1).isHighSurrogate())
+        --headLength;
+    if (argument.at(tailStart).isLowSurrogate())
+        ++tailStart;
+    return argument.left(headLength) + ellipsis + argument.mid(tailStart);
+}
+
+} // namespace
+
 QString format(const QString &format, const QStringList &arguments)
 {
     static const QString conversions = QStringLiteral("@sdiuxXfgeEcp");
@@ -233,7 +257,7 @@ QString format(const QString &format, const QStringList &arguments)
         }
         const qsizetype index = position >= 0 ? position : next++;
         if (index >= 0 && index < arguments.size())
-            result += arguments.at(index);
+            result += cutArgument(arguments.at(index));
         i = j;
     }
     return result;

@@ -2,17 +2,22 @@
 #include "Data/Backups/BackupPackage.h"
 #include "Data/Backups/DatabaseBackup.h"
 #include "Data/Backups/DatabaseEncryption.h"
+#include "Data/DatabaseMetadata.h"
 #include "Schema/CanonicalFormat.h"
+#include "Schema/Schema.h"
 #include "Support/CancelToken.h"
 #include "Support/Logbook.h"
+#include "Support/ProcessIdentity.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <sys/time.h>
 #include <gtest/gtest.h>
@@ -63,6 +68,11 @@ protected:
     const DatabaseKey shopKey = DatabaseKey::derived(shop, QByteArray(32, '\x07'));
 };
 
+QByteArray sha256(const QString &path)
+{
+    return QCryptographicHash::hash(fileContents(path), QCryptographicHash::Sha256).toHex();
+}
+
 QString failureOf(const std::function<void()> &action, BrevastolError *caught = nullptr)
 {
     try {
@@ -84,9 +94,14 @@ TEST_F(DatabaseBackupTest, PlainPackageIsOrdinarySQLiteWithItsNoteAndInformation
     const QString path = package(QStringLiteral("2026-12-16-210000"));
 
     EXPECT_EQ(QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{QStringLiteral("data.sqlite"), QStringLiteral("files.sqlite"), QStringLiteral("manifest.json")}));
+              (QStringList{QStringLiteral("contents.sha256"), QStringLiteral("data.sqlite"), QStringLiteral("files.sqlite"),
+                           QStringLiteral("manifest.json")}));
     EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/data.sqlite")), State::plain);
     EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/files.sqlite")), State::plain);
+    // The digest of the databases, in the form sha256sum writes and checks.
+    EXPECT_EQ(fileContents(path + QStringLiteral("/contents.sha256")),
+              sha256(path + QStringLiteral("/data.sqlite")) + "  data.sqlite\n" + sha256(path + QStringLiteral("/files.sqlite"))
+                  + "  files.sqlite\n");
     EXPECT_FALSE(QFileInfo::exists(backups() + QStringLiteral("/.2026-12-16-210000.brevastolbackup.writing")));
 
     EXPECT_EQ(written.url, path);
@@ -182,6 +197,12 @@ TEST_F(DatabaseBackupTest, RecordCountCoversDataTablesLinkTablesAndSearchTablesB
         searchTables += live->connection().scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(row.first().asText())).asInteger();
     const auto info = write(*live, QStringLiteral("counted"));
     EXPECT_EQ(info.recordCount, 2 + 1 + searchTables);
+    // A restore counts its copy the same way, plain or copied under a key.
+    write(*live, QStringLiteral("counted-locked"), QStringLiteral("pw"));
+    live->close();
+    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("counted")), std::nullopt, livePath(), std::nullopt, shop, 3));
+    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("counted-locked")), QStringLiteral("pw"), livePath(),
+                                            shopKey, shop, 3));
 
     SQLiteConnection empty(folder.filePath(QStringLiteral("empty.sqlite")));
     const auto none = DatabaseBackup::write(empty, package(QStringLiteral("empty")), std::nullopt, shop,
@@ -339,6 +360,8 @@ TEST_F(DatabaseBackupTest, RefusedRestoresLeaveTheLiveDataUntouched)
         file.seek(0);
         file.write(bytes);
     }
+    // Written before packages had a digest: the integrity check finds the damage.
+    ASSERT_TRUE(QFile::remove(package(QStringLiteral("damaged")) + QStringLiteral("/contents.sha256")));
     const QByteArray liveBefore = fileContents(livePath());
     const QByteArray filesBefore = fileContents(liveFilesPath());
     const QStringList entriesBefore = liveFolderEntries();
@@ -491,6 +514,8 @@ TEST_F(DatabaseBackupTest, DamagedPackagesAreNotMistakenForProtectedOnes)
         {"plain cut in its second page", plainData.left(5000), std::nullopt, damaged},
         {"plain cut after its first page", plainData.left(4096), std::nullopt, damaged},
         {"plain header, then noise", plainData.left(16) + random, std::nullopt, damaged},
+        {"plain with its first bytes overwritten", random.left(16) + plainData.mid(16), std::nullopt, damaged},
+        {"plain with its first bytes overwritten, a key at hand", random.left(16) + plainData.mid(16), shopKey, damaged},
         {"encrypted cut mid-page", keyedData.left(5000), shopKey, damaged},
         {"encrypted cut mid-page, no key at hand", keyedData.left(5000), std::nullopt, damaged},
         {"encrypted cut at a page, no key at hand", keyedData.left(4096), std::nullopt, protectedPackage},
@@ -506,10 +531,11 @@ TEST_F(DatabaseBackupTest, DamagedPackagesAreNotMistakenForProtectedOnes)
         EXPECT_EQ(failureOf([&] { DatabaseBackup::read(path, std::nullopt, c.liveKey); }, &error), c.expected);
         EXPECT_EQ(DatabaseBackup::isPasswordRequired(error), c.expected == protectedPackage);
         EXPECT_EQ(fileContents(path + QStringLiteral("/data.sqlite")), c.data) << "reading changes nothing";
-        // Restoring it leaves the live data as it was.
+        // Restoring it leaves the live data as it was, and a damaged package is called that in
+        // the restore's own words.
         keyedLive->close();
         EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(path, std::nullopt, livePath(), c.liveKey, shop, 3); }),
-                  c.expected);
+                  c.expected == damaged ? QStringLiteral("That backup is damaged, so nothing was changed.") : c.expected);
         keyedLive->open();
         EXPECT_EQ(keyedLive->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
     }
@@ -631,6 +657,11 @@ TEST_F(DatabaseBackupTest, FilesCopyIsTakenOverOnlyWhenTheStoredFilesAreTheSame)
     EXPECT_TRUE(reusedLast()) << "nothing changed since the first package";
     EXPECT_EQ(storedFiles(package(QStringLiteral("b")) + QStringLiteral("/files.sqlite"), std::nullopt),
               (std::map<QString, QByteArray>{{QStringLiteral("contract-ada"), QByteArray("%PDF ada's contract")}}));
+    // The taken-over copy's digest is the one the earlier package recorded, and it is the copy's.
+    EXPECT_TRUE(fileContents(package(QStringLiteral("b")) + QStringLiteral("/contents.sha256"))
+                    .contains(sha256(package(QStringLiteral("a")) + QStringLiteral("/files.sqlite")) + "  files.sqlite\n"));
+    EXPECT_EQ(sha256(package(QStringLiteral("b")) + QStringLiteral("/files.sqlite")),
+              sha256(package(QStringLiteral("a")) + QStringLiteral("/files.sqlite")));
 
     // After a restore the counter runs again from an older value: the same count
     // may then describe other files. Here another file of the same size takes the
@@ -796,8 +827,10 @@ qint64 rootPage(const QString &path, const QString &table)
 // in its stored files: the restore says so in its own words and changes nothing.
 TEST_F(DatabaseBackupTest, ADamagedPackageThatReadsFineRestoresNothing)
 {
-    for (const bool inFiles : {false, true}) {
+    for (const auto &[inFiles, digested] : {std::pair(false, true), std::pair(true, true), std::pair(false, false),
+                                            std::pair(true, false)}) {
         SCOPED_TRACE(inFiles ? "files" : "data");
+        SCOPED_TRACE(digested ? "with its digest" : "written before packages had a digest");
         QDir(backups()).removeRecursively();
         QDir(QFileInfo(livePath()).absolutePath()).removeRecursively();
         auto live = makeLive(std::nullopt);
@@ -807,6 +840,9 @@ TEST_F(DatabaseBackupTest, ADamagedPackageThatReadsFineRestoresNothing)
         write(*live, QStringLiteral("before"));
         live->close();
 
+        if (!digested) {
+            ASSERT_TRUE(QFile::remove(package(QStringLiteral("before")) + QStringLiteral("/contents.sha256")));
+        }
         const QString packageData = BackupPackage::database(package(QStringLiteral("before")));
         const QString packageFiles = QDir(package(QStringLiteral("before"))).filePath(QStringLiteral("files.sqlite"));
         if (inFiles) {
@@ -881,4 +917,208 @@ TEST_F(DatabaseBackupTest, LeftoversOfKilledBackupsAndRestoresAreRemovedWhenStal
     EXPECT_FALSE(QFileInfo::exists(staleIncoming));
     EXPECT_TRUE(QFileInfo::exists(freshIncoming));
     EXPECT_TRUE(QFileInfo::exists(freshStaging));
+}
+
+namespace {
+
+// A data model snapshot as an opening reads it first, kept where the session keeps it.
+void storeDataModel(SQLiteConnection &connection)
+{
+    Field name;
+    name.id = QStringLiteral("f.name");
+    name.name = QStringLiteral("name");
+    Table customers;
+    customers.id = QStringLiteral("t.Customers");
+    customers.name = QStringLiteral("Customers");
+    customers.fields = {name};
+    Schema schema;
+    schema.version = 3;
+    schema.tables = {customers};
+    DatabaseMetadata(connection).store(schema);
+}
+
+// What a restore must bring back: the records, the stored files and a data model that reads.
+struct Contents {
+    QStringList customers;
+    std::map<QString, QByteArray> files;
+    bool operator==(const Contents &) const = default;
+};
+
+Contents contentsOf(LiveDatabase &live)
+{
+    Contents contents{live.customerNames(), {}};
+    for (const SQLiteRow &row :
+         live.connection().query(QStringLiteral("SELECT \"name\", \"bytes\" FROM \"brevastolFiles\".\"blobs\"")))
+        contents.files[row.at(0).asText()] = row.at(1).asBlob();
+    return contents;
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir(to).removeRecursively();
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name));
+}
+
+} // namespace
+
+// A package damaged anywhere: each copy, damaged at one random place, either brings back
+// exactly what was backed up or is refused with the one sentence, and a refusal leaves the
+// live files as they were. Its digest proves it whole whatever the key; a package written
+// before there were digests is checked as deeply as it can be, so that what it restores
+// opens and it is never taken for one protected by a password.
+TEST_F(DatabaseBackupTest, APackageDamagedAnywhereIsRestoredWholeOrRefused)
+{
+    const QString damagedSentence = QStringLiteral("That backup is damaged, so nothing was changed.");
+    struct Variant {
+        const char *name;
+        bool encrypted;
+        bool digested;
+    };
+    for (const Variant &variant : {Variant{"plain", false, true}, Variant{"encrypted", true, true},
+                                   Variant{"plain, written before packages had a digest", false, false}}) {
+        SCOPED_TRACE(variant.name);
+        QDir(backups()).removeRecursively();
+        QDir(QFileInfo(livePath()).absolutePath()).removeRecursively();
+        const std::optional<DatabaseKey> key = variant.encrypted ? std::optional<DatabaseKey>(shopKey) : std::nullopt;
+        auto live = makeLive(key);
+        live->connection().execute(QStringLiteral("CREATE INDEX \"index_Customers_name\" ON \"Customers\" (\"name\")"));
+        for (int index = 0; index < 120; ++index)
+            live->addCustomer(QStringLiteral("Customer %1 ").arg(index, 3, 10, QLatin1Char('0')).repeated(6));
+        live->storeFile(QUuid::createUuid(), QStringLiteral("scan"), QByteArray(20000, 's'));
+        storeDataModel(live->connection());
+        write(*live, QStringLiteral("whole"));
+        const Contents backedUp = contentsOf(*live);
+        live->close();
+        const QString whole = package(QStringLiteral("whole"));
+        if (!variant.digested) {
+            ASSERT_TRUE(QFile::remove(whole + QStringLiteral("/contents.sha256")));
+        }
+        const QStringList entries = QDir(whole).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        qint64 totalSize = 0;
+        for (const QString &entry : entries)
+            totalSize += QFileInfo(whole + QLatin1Char('/') + entry).size();
+
+        if (variant.encrypted) {
+            // Whole, but its key is not at hand: it waits for a password and is not damaged.
+            EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(whole, std::nullopt, livePath(), std::nullopt, shop, 3); }),
+                      QStringLiteral("This backup is protected by a password."));
+        }
+
+        std::mt19937 random(20261218);
+        const QString damagedPath = package(QStringLiteral("damaged"));
+        for (int attempt = 0; attempt < 80; ++attempt) {
+            copyFolder(whole, damagedPath);
+            // One place in all the package's bytes; a byte changed, or a run of them overwritten.
+            qint64 at = std::uniform_int_distribution<qint64>(0, totalSize - 1)(random);
+            QString entry;
+            for (const QString &candidate : entries) {
+                const qint64 size = QFileInfo(whole + QLatin1Char('/') + candidate).size();
+                if (at < size) {
+                    entry = candidate;
+                    break;
+                }
+                at -= size;
+            }
+            const int length = std::uniform_int_distribution<int>(0, 3)(random) == 0 ? 16 : 1;
+            SCOPED_TRACE(QStringLiteral("%1 at %2, %3 byte(s)").arg(entry).arg(at).arg(length).toStdString());
+            {
+                QFile file(damagedPath + QLatin1Char('/') + entry);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(file.seek(at));
+                QByteArray bytes = file.peek(length);
+                for (char &byte : bytes)
+                    byte = char(byte ^ std::uniform_int_distribution<int>(1, 255)(random));
+                file.write(bytes);
+            }
+
+            const QByteArray liveBefore = fileContents(livePath());
+            const QByteArray filesBefore = fileContents(liveFilesPath());
+            const QStringList folderBefore = liveFolderEntries();
+            BrevastolError refusal{QString()};
+            const QString outcome = failureOf(
+                [&] { DatabaseBackup::restore(damagedPath, std::nullopt, livePath(), key, shop, 3); }, &refusal);
+            if (outcome == QStringLiteral("(no failure)")) {
+                live->open();
+                std::optional<Schema> model;
+                EXPECT_NO_THROW(model = DatabaseMetadata(live->connection()).storedSchema());
+                if (variant.digested) {
+                    EXPECT_EQ(contentsOf(*live), backedUp);
+                    EXPECT_TRUE(model.has_value());
+                }
+                live->close();
+                continue;
+            }
+            if (variant.digested)
+                EXPECT_EQ(outcome, damagedSentence) << refusal.description().toStdString();
+            else
+                EXPECT_NE(outcome, QStringLiteral("This backup is protected by a password."));
+            EXPECT_EQ(fileContents(livePath()), liveBefore);
+            EXPECT_EQ(fileContents(liveFilesPath()), filesBefore);
+            EXPECT_EQ(liveFolderEntries(), folderBefore);
+        }
+    }
+}
+
+// A staging folder keeps the time it was made while the copies inside it grow, so it names
+// its writer: the folder stays as long as that writer runs, however old it looks, and goes
+// at the next look once the writer is gone, however fresh.
+TEST_F(DatabaseBackupTest, AStagingFolderLastsAsLongAsItsWriterRuns)
+{
+    auto live = makeLive(std::nullopt);
+    const QString staging = backups() + QStringLiteral("/.long.brevastolbackup.writing");
+    const auto age = [](const QString &path) {
+        const qint64 hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600).toSecsSinceEpoch();
+        const struct timeval times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+    };
+
+    // A backup still writing, whose folder is an hour old, survives a listing in between.
+    const auto token = CancelToken::make();
+    bool looked = false;
+    token->setProgress([&](qint64 done, qint64) {
+        if (done != 2 || looked)
+            return;
+        looked = true;
+        ASSERT_TRUE(QFileInfo(staging + QStringLiteral("/data.sqlite")).isFile());
+        age(staging);
+        DatabaseBackup::list({backups()}, std::nullopt);
+        EXPECT_TRUE(QFileInfo(staging + QStringLiteral("/data.sqlite")).isFile());
+    });
+    DatabaseBackup::write(live->connection(), package(QStringLiteral("long")), std::nullopt, shop, QStringLiteral("1.4"), 3,
+                          std::nullopt, token);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("long")), std::nullopt, std::nullopt).recordCount, 2);
+    EXPECT_FALSE(QFileInfo::exists(package(QStringLiteral("long")) + QStringLiteral("/.writer")));
+    EXPECT_FALSE(QFileInfo::exists(staging));
+
+    // Folders left behind, by the writer they name.
+    const QString self = ProcessIdentity::current();
+    const QString pid = self.section(QLatin1Char(':'), 0, 0);
+    struct Leftover {
+        const char *name;
+        std::optional<QString> writer;
+        bool old;
+        bool stays;
+    };
+    const QList<Leftover> leftovers = {
+        {"running writer, old folder", self, true, true},
+        {"writer gone, fresh folder", QStringLiteral("2147483646:1"), false, false},
+        {"an earlier run under the process id this one has now, fresh folder", pid + QStringLiteral(":1"), false, false},
+        {"no writer named, fresh folder", std::nullopt, false, true},
+        {"no writer named, old folder", std::nullopt, true, false},
+        {"a note cut short, fresh folder", QStringLiteral("12"), false, true},
+    };
+    for (const Leftover &leftover : leftovers) {
+        SCOPED_TRACE(leftover.name);
+        QDir(staging).removeRecursively();
+        folder.writeFile(QStringLiteral("Backups/.long.brevastolbackup.writing/data.sqlite"), QByteArray(1000, 'x'));
+        if (leftover.writer)
+            folder.writeFile(QStringLiteral("Backups/.long.brevastolbackup.writing/.writer"), leftover.writer->toUtf8());
+        if (leftover.old)
+            age(staging);
+        DatabaseBackup::list({backups()}, std::nullopt);
+        EXPECT_EQ(QFileInfo::exists(staging), leftover.stays);
+    }
 }

@@ -169,6 +169,12 @@ TEST_F(DatabaseSessionTest, FindByIdentifierText)
                   QStringLiteral("“") + bad
                       + QStringLiteral("” is not a record identifier. An identifier looks like "
                                        "“3f2504e0-4f89-41d3-9a0c-0305e82c3301”."));
+    // An id built from a whole document is quoted by its ends: the sentence stays short.
+    const QString huge = QStringLiteral("START") + QString(1 << 24, QLatin1Char('x')) + QStringLiteral("END");
+    const QString sentence = errorOf([&] { session->find(customer, huge); });
+    EXPECT_LT(sentence.size(), 500);
+    EXPECT_TRUE(sentence.startsWith(QStringLiteral("“STARTxxx"))) << sentence.left(40).toStdString();
+    EXPECT_TRUE(sentence.contains(QStringLiteral("xxxEND” is not a record identifier.")));
 }
 
 TEST_F(DatabaseSessionTest, FindReportsRowsAndUnknownTablesFail)

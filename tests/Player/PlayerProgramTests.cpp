@@ -3,6 +3,7 @@
 #include "PlayerBundle.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QProcess>
 #include <QThread>
@@ -260,4 +261,29 @@ TEST(PlayerProgram, EachStartFailureSaysWhyAndEndsWithStatusOne)
         EXPECT_FALSE(outputs(ending.messages).contains(QStringLiteral("Quitting.")));
         EXPECT_TRUE(backupPackages(bundle).isEmpty());
     }
+}
+
+// The request to end comes while the start script runs on for good on the main thread: the
+// script is stopped, and the program ends the way quitting ends it, long before the script's
+// time limit would have stopped it.
+TEST(PlayerProgram, TheRequestToEndStopsAnEndlessStartScriptAndQuits)
+{
+    PlayerBundle bundle;
+    NotesOptions options;
+    options.scripts.start = QStringLiteral("log(\"Looping.\");\nwhile (true) {\n}");
+    bundle.write(options);
+    PlayerProgram program(bundle);
+
+    QProcess process;
+    program.start(process);
+    QList<RunMessage> messages;
+    ASSERT_TRUE(PlayerProgram::readUntil(process, messages, QStringLiteral("Looping.")))
+        << process.readAllStandardError().constData();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(PlayerProgram::terminate(process, messages), 0);
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(outputs(messages).contains(QStringLiteral("Quitting.")));
+    EXPECT_TRUE(failures(messages).isEmpty());
+    EXPECT_EQ(PlayerBundle::notes(bundle.databasePath()).size(), 2) << "the data is as the start left it";
 }

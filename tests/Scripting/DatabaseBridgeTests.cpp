@@ -258,6 +258,10 @@ TEST_F(DatabaseBridgeTest, MisuseIsAnsweredWithWholeSentences)
         SCOPED_TRACE(each.script.toStdString());
         EXPECT_EQ(failure(each.script), each.message);
     }
+    // An id a script built from a whole document comes back quoted by its ends.
+    const QString said = failure(QStringLiteral("database.Customer.find('x'.repeat(2 ** 24) + 'END')"));
+    EXPECT_LT(said.size(), 500);
+    EXPECT_TRUE(said.contains(QStringLiteral("xEND” is not a record identifier."))) << said.left(80).toStdString();
     // Nothing was stored by the refused save.
     EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1').name").arg(idText(anna))), QStringLiteral("Anna"));
 }

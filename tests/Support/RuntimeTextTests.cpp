@@ -56,6 +56,49 @@ TEST_F(RuntimeTextTest, FormattingFillsPlaceholdersInOrderAndByPosition)
         EXPECT_EQ(RuntimeText::format(QString::fromUtf8(c.format), args), QString::fromUtf8(c.expected)) << c.format;
 }
 
+// An argument is often what somebody handed in; a sentence quotes a long one by its ends,
+// in a few hundred characters.
+TEST_F(RuntimeTextTest, LongArgumentsAreQuotedByTheirEnds)
+{
+    const QString fits(300, QLatin1Char('a'));
+    EXPECT_EQ(RuntimeText::format(QStringLiteral("“%@”"), {fits}), QStringLiteral("“") + fits + QStringLiteral("”"));
+
+    const QString longer = QStringLiteral("BEGIN") + QString(300, QLatin1Char('m')) + QStringLiteral("END");
+    const QString cut = RuntimeText::format(QStringLiteral("%@"), {longer});
+    EXPECT_EQ(cut.size(), 300);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("BEGINmmm")));
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("mmmEND")));
+    EXPECT_EQ(cut.count(QChar(0x2026)), 1);
+    EXPECT_EQ(RuntimeText::format(QStringLiteral("%2$@ and “%1$@”"), {longer, QStringLiteral("short")}),
+              QStringLiteral("short and “") + cut + QStringLiteral("”"));
+
+    // A character written as two UTF-16 units is never split at either cut.
+    for (const qsizetype shift : {0, 1}) {
+        const QString faces = QString(shift, QLatin1Char('x')) + QStringLiteral("😀").repeated(300);
+        const QString quoted = RuntimeText::format(QStringLiteral("%@"), {faces});
+        EXPECT_LE(quoted.size(), 300);
+        for (qsizetype i = 0; i < quoted.size(); ++i) {
+            if (quoted.at(i).isHighSurrogate()) {
+                EXPECT_TRUE(i + 1 < quoted.size() && quoted.at(i + 1).isLowSurrogate()) << "shift " << shift;
+            }
+            if (quoted.at(i).isLowSurrogate()) {
+                EXPECT_TRUE(i > 0 && quoted.at(i - 1).isHighSurrogate()) << "shift " << shift;
+            }
+        }
+    }
+
+    // An error keeps its argument whole and cuts it where it is shown, in every language.
+    const QString id = QString(1 << 24, QLatin1Char('7'));
+    const BrevastolError error(QStringLiteral("“%@” is not a record identifier. An identifier looks like “3f2504e0-4f89-41d3-9a0c-0305e82c3301”."),
+                               {id});
+    EXPECT_EQ(error.arguments().first().size(), id.size());
+    EXPECT_LT(error.englishMessage().size(), 500);
+    EXPECT_LT(qstrlen(error.what()), 1000u);
+    RuntimeText::use(Language::german);
+    EXPECT_LT(error.message().size(), 500);
+    EXPECT_TRUE(error.message().contains(QChar(0x2026)));
+}
+
 TEST_F(RuntimeTextTest, GermanTableTranslatesKeepingArgumentsInTranslatedPlaces)
 {
     useTable(R"({"There is no form called “%@”.": "Es gibt kein Formular „%@“.",

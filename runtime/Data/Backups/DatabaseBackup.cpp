@@ -3,12 +3,15 @@
 #include "Data/Backups/BackupPackage.h"
 #include "Data/Backups/DatabaseEncryption.h"
 #include "Data/Backups/DiskSpace.h"
-#include "SQLite/SQLiteConnection.h"
-#include "SQLite/SQLiteStatement.h"
+#include "Data/DatabaseMetadata.h"
 #include "Schema/CanonicalFormat.h"
 #include "Schema/JsonReader.h"
+#include "Schema/Schema.h"
+#include "SQLite/SQLiteConnection.h"
+#include "SQLite/SQLiteStatement.h"
 #include "Support/CancelToken.h"
 #include "Support/Logbook.h"
+#include "Support/ProcessIdentity.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,10 +19,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSet>
 #include <QUuid>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -36,12 +41,15 @@ const QString logSubsystem = QStringLiteral("backup");
 const QString dataFileName = QStringLiteral("data.sqlite");
 const QString filesFileName = QStringLiteral("files.sqlite");
 const QString manifestFileName = QStringLiteral("manifest.json");
+const QString digestFileName = QStringLiteral("contents.sha256");
 const QString filesSchema = QStringLiteral("brevastolFiles");
 const QString passwordRequiredIdentifier = QStringLiteral("brevastol.backup.passwordRequired");
 const QString incompletePackageIdentifier = QStringLiteral("brevastol.backup.incompletePackage");
 // A package is written in a hidden staging folder beside it, and a restore makes its
 // incoming copies hidden beside the live files.
 const QString stagingSuffix = QStringLiteral(".writing");
+// Inside a staging folder while it is written: who writes it.
+const QString writerNoteName = QStringLiteral(".writer");
 const QString incomingPrefix = QStringLiteral(".restoring-");
 const QStringList companionSuffixes = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
@@ -101,6 +109,138 @@ void syncFolder(const QString &folder)
         return;
     ::fsync(descriptor);
     ::close(descriptor);
+}
+
+// ---- the digest of a package's databases -------------------------------------------
+
+// A package lists the SHA-256 of its databases in "contents.sha256", in the form the
+// sha256sum tool writes and checks, so that a restore can prove the package whole before it
+// replaces anything: damage that leaves a database readable (a changed value, a changed data
+// model snapshot) shows nowhere else. Readers that do not know the entry pass it by.
+const QStringList digestedNames = {dataFileName, filesFileName};
+constexpr qsizetype hexDigestLength = 64;
+
+BrevastolError damagedBackup(const QString &detail)
+{
+    return BrevastolError(QStringLiteral("That backup is damaged, so nothing was changed."), {}, detail);
+}
+
+// The file's SHA-256 in lower-case hexadecimal digits. Hears the token in scope between chunks.
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BrevastolError(QStringLiteral("The file “%@” could not be read."), {path}, file.errorString());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        CancelToken::checkHere();
+        const qint64 count = file.read(buffer.data(), buffer.size());
+        if (count < 0)
+            throw BrevastolError(QStringLiteral("The file “%@” could not be read."), {path}, file.errorString());
+        if (count == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), count));
+    }
+    return hash.result().toHex();
+}
+
+QByteArray digestText(const QMap<QString, QByteArray> &digests)
+{
+    QByteArray text;
+    for (auto entry = digests.cbegin(); entry != digests.cend(); ++entry)
+        text += entry.value() + "  " + entry.key().toUtf8() + '\n';
+    return text;
+}
+
+// Written and flushed to the disk before the package gets its name: a package that is there
+// after a power loss has its digest whole.
+void writeDurably(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size()
+        || !file.flush() || ::fsync(file.handle()) != 0)
+        throw BrevastolError(QStringLiteral("The file “%@” could not be written."), {path}, file.errorString());
+}
+
+// The digests the package lists, by file name; none for a package without the entry (one
+// written before there was one, or a bare database file). An entry that is there but does
+// not read as one is damage.
+std::optional<QMap<QString, QByteArray>> readDigest(const QString &packagePath)
+{
+    if (!QFileInfo(packagePath).isDir())
+        return std::nullopt;
+    const QString path = QDir(packagePath).filePath(digestFileName);
+    if (!isPresent(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw damagedBackup(digestFileName + QStringLiteral(": ") + file.errorString());
+    // Two lines of about eighty bytes: anything far longer is not this entry.
+    const QByteArray text = file.read(1024);
+    if (!file.atEnd() || !text.endsWith('\n'))
+        throw damagedBackup(digestFileName + QStringLiteral(" is not a list of digests"));
+    QMap<QString, QByteArray> digests;
+    for (const QByteArray &line : text.chopped(1).split('\n')) {
+        const QByteArray hex = line.left(hexDigestLength).toLower();
+        const QString name = QString::fromUtf8(line.mid(hexDigestLength + 2));
+        const bool wellFormed = line.size() > hexDigestLength + 2 && line.mid(hexDigestLength, 2) == "  "
+            && std::all_of(hex.cbegin(), hex.cend(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (!wellFormed || !digestedNames.contains(name) || digests.contains(name))
+            throw damagedBackup(digestFileName + QStringLiteral(" is not a list of digests"));
+        digests.insert(name, hex);
+    }
+    if (!digests.contains(dataFileName))
+        throw damagedBackup(digestFileName + QStringLiteral(" has no digest of ") + dataFileName);
+    return digests;
+}
+
+// Proves that the package's databases are the bytes its digest lists. A package without a
+// digest passes, for the restore to check as deeply as it can; a listed database that is
+// missing altogether is left for reading to name.
+void checkDigest(const QString &packagePath)
+{
+    const std::optional<QMap<QString, QByteArray>> digests = readDigest(packagePath);
+    if (!digests)
+        return;
+    for (const QString &name : digestedNames) {
+        const QString path = QDir(packagePath).filePath(name);
+        const bool present = QFileInfo(path).isFile();
+        if (!digests->contains(name)) {
+            if (present)
+                throw damagedBackup(name + QStringLiteral(" is not in ") + digestFileName);
+            continue;
+        }
+        if (present && fileDigest(path) != digests->value(name))
+            throw damagedBackup(name + QStringLiteral(" does not match its digest"));
+    }
+}
+
+// ---- the writer of a staging folder ------------------------------------------------------
+
+// A staging folder keeps the time it was made while the files inside it grow, so its time
+// cannot tell a backup still being written from one whose writer was killed: the folder
+// names its writer instead.
+void noteWriter(const QString &staging)
+{
+    QFile note(QDir(staging).filePath(writerNoteName));
+    const QByteArray identity = ProcessIdentity::current().toUtf8();
+    if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate) || note.write(identity) != identity.size())
+        throw BrevastolError(QStringLiteral("The file “%@” could not be written."), {note.fileName()},
+                             note.errorString());
+}
+
+// None when the folder names no writer, or a note cut short while it was written.
+std::optional<QString> writerOf(const QString &staging)
+{
+    QFile note(QDir(staging).filePath(writerNoteName));
+    if (!note.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString identity = QString::fromUtf8(note.read(256));
+    const qsizetype colon = identity.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon + 1 >= identity.size())
+        return std::nullopt;
+    return identity;
 }
 
 // ---- the marker of a restore under way ----------------------------------------------
@@ -329,6 +469,26 @@ bool hasWholePages(const QString &path)
     return size >= 512 && size % 512 == 0;
 }
 
+// A plain database whose first 16 bytes were overwritten looks encrypted by them alone. The
+// fixed values after them in a plain header (page size, file format versions, payload
+// fractions) tell it apart; the random bytes of an encrypted file match them by chance about
+// once in a trillion files.
+bool isPlainWithItsNameOverwritten(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(24);
+    if (header.size() < 24)
+        return false;
+    const auto byte = [&header](int index) { return int(quint8(header.at(index))); };
+    const int pageSize = byte(16) << 8 | byte(17);
+    const bool pageSizeFits = pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
+    const auto isVersion = [](int value) { return value == 1 || value == 2; };
+    return pageSizeFits && isVersion(byte(18)) && isVersion(byte(19)) && byte(21) == 64 && byte(22) == 32
+        && byte(23) == 32;
+}
+
 // ---- steps of writing and restoring ---------------------------------------------
 
 std::optional<DatabaseKey> passphraseKey(const std::optional<QString> &password)
@@ -341,8 +501,7 @@ std::optional<DatabaseKey> passphraseKey(const std::optional<QString> &password)
 void verifyIntegrity(SQLiteConnection &connection)
 {
     if (!connection.integrityCheckPassed())
-        throw BrevastolError(QStringLiteral("That backup is damaged, so nothing was changed."), {},
-                             QStringLiteral("PRAGMA integrity_check did not answer ok"));
+        throw damagedBackup(QStringLiteral("PRAGMA integrity_check did not answer ok"));
 }
 
 void verify(const QString &dataPath, const std::optional<DatabaseKey> &key)
@@ -376,6 +535,38 @@ std::int64_t recordCount(SQLiteConnection &connection)
         }
     }
     return total;
+}
+
+// What the opening of the restored data will read first, checked before the live files are
+// touched: its data model snapshot decodes, and it holds as many records as the package
+// says it was written with.
+void checkRestoredCopy(SQLiteConnection &restored, const Info &info)
+{
+    std::int64_t records = 0;
+    try {
+        records = recordCount(restored);
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const BrevastolError &error) {
+        throw damagedBackup(error.technicalDetail().value_or(error.englishMessage()));
+    }
+    if (records != info.recordCount)
+        throw damagedBackup(QStringLiteral("it holds %1 records and was written with %2").arg(records).arg(info.recordCount));
+    try {
+        const bool hasMetadata =
+            restored.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?"),
+                            {SQLiteValue::text(DatabaseMetadata::tableName)})
+                .integerValue()
+                .value_or(0)
+            > 0;
+        if (hasMetadata)
+            DatabaseMetadata(restored).storedSchema();
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const BrevastolError &error) {
+        throw damagedBackup(error.englishMessage()
+                            + (error.technicalDetail() ? QLatin1Char('\n') + *error.technicalDetail() : QString()));
+    }
 }
 
 // Opens with the key, and failing that without one; the second failure is passed on.
@@ -835,10 +1026,19 @@ void removeStaleLeftovers(const QString &folder)
         const bool staging = name.startsWith(QLatin1Char('.')) && name.endsWith(fileExtension + stagingSuffix);
         if (!staging && !name.startsWith(incomingPrefix))
             continue;
-        // A link to nothing has no time and goes.
-        const QDateTime touched = entry.lastModified();
-        if (touched.isValid() && touched > untouchedSince)
-            continue;
+        const std::optional<QString> writer = staging && entry.isDir() && !entry.isSymLink()
+            ? writerOf(entry.filePath())
+            : std::nullopt;
+        if (writer) {
+            if (ProcessIdentity::isRunning(*writer))
+                continue;
+        } else {
+            // Left by a writer that named nobody, or killed before it could: judged by its
+            // time. A link to nothing has no time and goes.
+            const QDateTime touched = entry.lastModified();
+            if (touched.isValid() && touched > untouchedSince)
+                continue;
+        }
         removeItem(entry.filePath());
         Logbook::shared().info(QStringLiteral("Removed what an interrupted backup or restore left: ") + entry.filePath(),
                                logSubsystem);
@@ -874,6 +1074,7 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
     if (!QDir().mkdir(staging))
         throw BrevastolError(QStringLiteral("The folder “%@” could not be created."), {staging});
     const TemporaryFolder stagingGuard(staging);
+    noteWriter(staging);
 
     const std::optional<DatabaseKey> backupKey = password ? passphraseKey(password) : liveKey;
     const QString stagingData = QDir(staging).filePath(dataFileName);
@@ -889,6 +1090,7 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
     std::int64_t attachmentCount = 0;
     std::int64_t changeCount = 0;
     bool reused = false;
+    QByteArray takenOverFilesDigest;
     if (hasAttachedSchema(live, filesSchema)) {
         try {
             attachmentCount = storedFileCount(live, filesSchema);
@@ -908,6 +1110,15 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
                     } catch (const BrevastolError &) {
                     }
                     reused = QFileInfo::exists(stagingFiles);
+                    // The clone is the earlier package's bytes: its digest is the one recorded
+                    // there, which also carries on any damage the earlier copy took since.
+                    if (reused) {
+                        try {
+                            if (const auto digests = readDigest(*earlier))
+                                takenOverFilesDigest = digests->value(filesFileName);
+                        } catch (const BrevastolError &) {
+                        }
+                    }
                 }
             }
             if (!reused)
@@ -956,6 +1167,7 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
         };
         std::int64_t found = countCopy();
         if (reused && found != attachmentCount) {
+            takenOverFilesDigest.clear();
             removeWithCompanions(stagingFiles);
             live.exportSchema(filesSchema, stagingFiles, backupKey);
             SQLiteConnection files(stagingFiles, backupKey);
@@ -971,6 +1183,12 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
                                password.has_value()));
     removeCompanions(stagingData);
     removeCompanions(stagingFiles);
+    QMap<QString, QByteArray> digests{{dataFileName, fileDigest(stagingData)}};
+    if (attachmentCount > 0)
+        digests.insert(filesFileName,
+                       takenOverFilesDigest.isEmpty() ? fileDigest(stagingFiles) : takenOverFilesDigest);
+    writeDurably(QDir(staging).filePath(digestFileName), digestText(digests));
+    QFile::remove(QDir(staging).filePath(writerNoteName));
 
     nextStep();
     movePackageIntoPlace(staging, packagePath);
@@ -1022,6 +1240,8 @@ Info read(const QString &packagePath, const std::optional<QString> &password,
         throw damaged(fileName, QStringLiteral("shorter than a database header"));
     if (state == DatabaseEncryption::State::encrypted && !hasWholePages(dataPath))
         throw damaged(fileName, QStringLiteral("not a whole number of database pages"));
+    if (state == DatabaseEncryption::State::encrypted && isPlainWithItsNameOverwritten(dataPath))
+        throw damaged(fileName, QStringLiteral("a plain database whose first bytes are overwritten"));
 
     Info info;
     std::int64_t attachmentCount = 0;
@@ -1148,11 +1368,25 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
              std::int64_t currentSchemaVersion, const std::shared_ptr<CancelToken> &cancelToken)
 {
     const CancelToken::Scope scope(cancelToken);
+    // The package is proved whole before anything else is read of it, by its bytes alone, so
+    // that damage is never taken for a password it lacks or for data it does not hold.
+    checkDigest(packagePath);
     const Info info = [&] {
         try {
             return read(packagePath, password, liveKey);
-        } catch (...) {
+        } catch (const BrevastolError &error) {
             // Reading forgives failures of single keys; one that came of a cancellation is that.
+            CancelToken::checkHere();
+            // What reading calls damaged, and stored files that are there but do not read as
+            // the package says, are one thing to the person restoring: a damaged backup.
+            const bool unreadable =
+                error.englishFormat() == QStringLiteral("“%@” is damaged: the database inside it cannot be read.");
+            const bool filesSpoilt = error.technicalDetail() == incompletePackageIdentifier
+                && QFileInfo(QDir(packagePath).filePath(filesFileName)).isFile();
+            if (unreadable || filesSpoilt)
+                throw damagedBackup(error.englishMessage());
+            throw;
+        } catch (...) {
             CancelToken::checkHere();
             throw;
         }
@@ -1165,7 +1399,15 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
                              {QString::number(info.schemaVersion), QString::number(currentSchemaVersion)});
 
     const std::optional<DatabaseKey> sourceKey = password ? passphraseKey(password) : liveKey;
-    std::unique_ptr<SQLiteConnection> source = openWithFallback(BackupPackage::database(packagePath), sourceKey);
+    std::unique_ptr<SQLiteConnection> source;
+    try {
+        source = openWithFallback(BackupPackage::database(packagePath), sourceKey);
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const BrevastolError &error) {
+        // Reading has just opened it with the same keys.
+        throw damagedBackup(error.technicalDetail().value_or(error.englishMessage()));
+    }
     verifyIntegrity(*source);
     // The stored files are checked as well before anything is copied: a package whose
     // files database is damaged would restore records without their files.
@@ -1177,8 +1419,7 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
         } catch (const OperationCancelled &) {
             throw;
         } catch (const BrevastolError &error) {
-            throw BrevastolError(QStringLiteral("That backup is damaged, so nothing was changed."), {},
-                                 error.technicalDetail().value_or(error.englishMessage()));
+            throw damagedBackup(error.technicalDetail().value_or(error.englishMessage()));
         }
         verifyIntegrity(*files);
     }
@@ -1210,6 +1451,7 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
         } catch (const BrevastolError &) {
         }
         restored.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        checkRestoredCopy(restored, info);
     }
     removeCompanions(restoredData);
     removeCompanions(restoredFiles);

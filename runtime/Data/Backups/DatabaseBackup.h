@@ -50,8 +50,10 @@ inline const QString fileExtension = QStringLiteral(".brevastolbackup");
 // Writes a package at the given path (its folder is created when missing). The
 // live connection has its files database attached as "brevastolFiles" when the
 // data model holds files or pictures. With a password both copies are keyed with
-// it; without one they keep the live key (or stay plain). Cancelling the token leaves
-// the folder as it was; the token hears of the steps done out of `writeSteps`.
+// it; without one they keep the live key (or stay plain). Beside them "contents.sha256"
+// lists their SHA-256 as sha256sum writes it, for a restore to prove them whole; readers
+// that do not know it pass it by. Cancelling the token leaves the folder as it was; the
+// token hears of the steps done out of `writeSteps`.
 Info write(SQLiteConnection &live, const QString &packagePath, const std::optional<QString> &password,
            const QString &applicationIdentifier, const QString &applicationVersion, std::int64_t schemaVersion,
            const std::optional<DatabaseKey> &liveKey, const std::shared_ptr<CancelToken> &cancelToken = {});
@@ -70,6 +72,10 @@ QList<Info> list(const QStringList &folders, const std::optional<DatabaseKey> &l
 
 // Replaces the live database and its files database by the package's copies,
 // written under the live key. No connection to the live database may be open.
+// The package is proved whole first: by the digest of its databases written beside them,
+// or, for a package without one, as deeply as it can be (the integrity of both databases,
+// their counts of records and files); the restored copy's data model must read as well.
+// Any damage fails with "That backup is damaged, so nothing was changed.".
 // Until both restored files are in place the live files are only moved aside, so a
 // failure on the way puts them back as they were. The token is heard until the live
 // files are touched; a cancellation before that leaves them as they were.
@@ -84,10 +90,11 @@ void restore(const QString &packagePath, const std::optional<QString> &password,
 // file system's error, leaving the marker for the next try.
 bool finishInterruptedRestore(const QString &liveDatabasePath);
 
-// Removes what a backup or restore killed midway left hidden in the folder (a package's
-// staging folder, a restore's incoming copies) once nothing has touched it for
-// `staleLeftoverAge`: no backup or restore still running could be using it then.
-// Writing, listing and restoring call it for the folders they use. Never fails.
+// Removes what a backup or restore killed midway left hidden in the folder: a package's
+// staging folder once the process writing it is gone (one that names no writer, and a
+// restore's incoming copies, once nothing has touched them for `staleLeftoverAge`: no backup
+// or restore still running could be using them then). Writing, listing and restoring call
+// it for the folders they use. Never fails.
 inline constexpr std::chrono::minutes staleLeftoverAge{15};
 void removeStaleLeftovers(const QString &folder);
 

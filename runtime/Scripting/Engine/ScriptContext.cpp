@@ -4,6 +4,7 @@
 #include "Scripting/Engine/NativeFunction.h"
 #include "Scripting/Engine/ScriptConversion.h"
 #include "Scripting/Engine/ScriptString.h"
+#include "Scripting/RunningScripts.h"
 #include "Support/BrevastolError.h"
 #include "Support/CancelToken.h"
 #include "Support/RuntimeText.h"
@@ -511,6 +512,7 @@ JSValueRef ScriptContext::enter(Call &&call, JSValueRef &thrown, const QString &
             return true;
         });
         machine->runScope = std::make_unique<CancelToken::Scope>(machine->runToken);
+        RunningScripts::add(machine->runToken, name);
     }
     ++machine->depth;
     struct Leave {
@@ -524,6 +526,7 @@ JSValueRef ScriptContext::enter(Call &&call, JSValueRef &thrown, const QString &
             if (!outermost)
                 return;
             runningMachine = outer;
+            RunningScripts::remove(machine.runToken.get());
             machine.runScope.reset();
             machine.runToken.reset();
             if (!machine.stopped)
