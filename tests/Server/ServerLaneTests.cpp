@@ -26,9 +26,10 @@ void runScriptsOnTheLane(int milliseconds)
     clock.start();
     while (clock.elapsed() < milliseconds) {
         lane.run([&] {
-            script->evaluate(QStringLiteral("let kept = [];"
-                                            "for (let i = 0; i < 20000; ++i) kept.push({number: i, text: 'row ' + i});"
-                                            "kept = null;"),
+            script->evaluate(QStringLiteral("(() => {"
+                                            "  const kept = [];"
+                                            "  for (let i = 0; i < 20000; ++i) kept.push({number: i, text: 'row ' + i});"
+                                            "})();"),
                              QStringLiteral("Garbage"));
         });
         QThread::msleep(20);

@@ -496,7 +496,8 @@ TEST_F(TransportTest, ABurstOfReconnectingClientsIsAllGreeted)
     EXPECT_EQ(transport->connectionCount(), clients);
 
     const auto seen = [&] {
-        const QJsonArray listed = KeyFile::readObject(*pairing->file())->value(QStringLiteral("devices")).toArray();
+        const std::optional<QJsonObject> written = KeyFile::readObject(*pairing->file());
+        const QJsonArray listed = written ? written->value(QStringLiteral("devices")).toArray() : QJsonArray();
         return std::count_if(listed.begin(), listed.end(), [](const QJsonValue &device) {
             return device.toObject().contains(QStringLiteral("lastSeen"));
         });
