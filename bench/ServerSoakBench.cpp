@@ -243,15 +243,17 @@ int main(int argc, char **argv)
         });
     }
     // The server's memory, sampled while the clients work; its processor time over the soak.
+    // QProcess learns of the program's end only when asked to wait for it.
+    const auto running = [&] { return server.state() == QProcess::Running && !server.waitForFinished(0); };
     qint64 peakBytes = 0;
-    while (Clock::now() < end && server.state() == QProcess::Running) {
+    while (Clock::now() < end && running()) {
         peakBytes = std::max(peakBytes, ServerProgram::residentBytes(server));
         QThread::msleep(500);
     }
     for (std::thread &worker : workers)
         worker.join();
     const double soakSeconds = double(soaking.elapsed()) / 1000;
-    const bool survived = server.state() == QProcess::Running;
+    const bool survived = running();
     const double processorUsed = processorSeconds(server.processId()) - processorBefore;
     const qint64 endBytes = ServerProgram::residentBytes(server);
 
