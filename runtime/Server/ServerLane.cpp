@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Forms/Application/MainLoop.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "Server/ServerCore.h"
 #include "Support/BrevastolError.h"
 #include "Support/Logbook.h"
@@ -53,6 +54,8 @@ ServerLane::ServerLane(std::shared_ptr<DatabaseSession> session)
     : m_thread(std::make_unique<QThread>()), m_context(std::make_shared<QObject>()),
       m_core(std::make_unique<ServerCore>(std::move(session)))
 {
+    // The lane makes the server's script contexts; the engine must know the main thread first.
+    ScriptContext::prepareEngine();
     m_mainLoop = std::make_shared<LaneMainLoop>(m_context);
     m_thread->setObjectName(QStringLiteral("brevastol.server.lane"));
     m_context->moveToThread(m_thread.get());

@@ -54,6 +54,8 @@ void ServerPushes::deliver(const QByteArray &message)
         if (send)
             send(message);
     }
+    if (delivered)
+        delivered();
 }
 
 ServerPushes::Holding::Holding(ServerPushes &pushes) : m_pushes(pushes)

@@ -25,6 +25,10 @@ public:
     // Takes the whole push message; called on the lane.
     using Deliver = std::function<void(const QByteArray &message)>;
 
+    // Called once a message has been handed to every recipient: deliveries that gather
+    // their recipients send them off together here.
+    std::function<void()> delivered;
+
     // A connection that has said hello receives every later push; a second subscription
     // replaces the first.
     void subscribe(quint64 connection, Deliver deliver);

@@ -148,6 +148,7 @@ ServerTransport::ServerTransport(ServerLane &lane, std::shared_ptr<PairingStore>
     const std::shared_ptr<Impl> self = d;
     lane.run([self] {
         self->lane.core().wrote = [impl = self.get()](const QString &table) { impl->pushes.tableChanged(table); };
+        self->pushes.delivered = [impl = self.get()] { impl->sendGatheredPush(); };
         self->lane.session().queryObserver = [impl = self.get()](const DatabaseSession::QueryReport &report) {
             impl->statistics.queryReported(report.table, report.kind, report.rows, report.seconds);
         };
@@ -383,6 +384,7 @@ void ServerTransport::Impl::send(const Live &live, QByteArrayView bytes)
         return;
     if (written < bytes.size()) {
         live->unsent.append(bytes.sliced(written));
+        countUnsent(live);
         return;
     }
     if (live->closeWhenSent)
@@ -398,6 +400,7 @@ void ServerTransport::Impl::flush(const Live &live)
     if (written < 0)
         return;
     live->unsentStart += written;
+    countUnsent(live);
     if (live->unsentBytes() == 0) {
         live->unsent.clear();
         live->unsentStart = 0;
@@ -423,8 +426,62 @@ void ServerTransport::Impl::cut(const Live &live)
     live->pending.clear();
     live->unsent.clear();
     live->unsentStart = 0;
+    countUnsent(live);
     const std::shared_ptr<Impl> self = shared_from_this();
     lane.post([self, id = live->id] { self->dropOnLane(id); });
+}
+
+void ServerTransport::Impl::countUnsent(const Live &live)
+{
+    const qint64 held = live->unsentBytes();
+    const qint64 before = live->countedUnsent.exchange(held);
+    if (held == before)
+        return;
+    const qint64 total = unsentInAll += held - before;
+    if (before == 0 || held == 0) {
+        std::lock_guard guard(holdersLock);
+        if (held == 0)
+            holders.erase(live->id);
+        else
+            holders.emplace(live->id, live);
+    }
+    if (held > before && total > options.unsentBudget)
+        keepToBudget();
+}
+
+void ServerTransport::Impl::keepToBudget()
+{
+    std::vector<Live> chosen;
+    {
+        std::lock_guard guard(holdersLock);
+        // What the connections chosen before still hold goes once their loops cut them.
+        qint64 excess = unsentInAll.load() - options.unsentBudget;
+        for (const auto &[id, holder] : holders) {
+            if (holder->condemned)
+                excess -= holder->countedUnsent;
+        }
+        while (excess > 0) {
+            Live largest;
+            for (const auto &[id, holder] : holders) {
+                if (!holder->condemned && (!largest || holder->countedUnsent > largest->countedUnsent))
+                    largest = holder;
+            }
+            if (!largest)
+                break;
+            largest->condemned = true;
+            excess -= largest->countedUnsent;
+            chosen.push_back(largest);
+        }
+    }
+    for (const Live &live : chosen) {
+        const QString name = live->greetedName().value_or(QStringLiteral("?"));
+        Logbook::shared().warning(loggable(name) + QStringLiteral(" did not read what the server sent and was cut."),
+                                  subsystem);
+        if (live->loop.isCurrent())
+            cut(live);
+        else
+            cancel(live);
+    }
 }
 
 void ServerTransport::Impl::cancel(const Live &live)
@@ -536,6 +593,8 @@ void ServerTransport::Impl::stopOnLane()
     }
     lane.core().wrote = nullptr;
     lane.session().queryObserver = nullptr;
+    pushes.delivered = nullptr;
+    gatheredRecipients.clear();
 }
 
 void ServerTransport::stop()

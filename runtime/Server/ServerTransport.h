@@ -79,9 +79,10 @@ public:
         // The most a frame may hold before the connection has a channel: a channel hello,
         // or a pairing request with a device name of up to 1 KiB.
         qint64 largestFrameBeforeChannel = 1059;
-        // Bytes that may wait unsent on one connection; a push beyond it cuts the
-        // connection, which is not reading what it is sent.
-        qint64 largestUnsent = 8 * 1024 * 1024;
+        // Bytes that may wait unsent on all connections together, answers and pushes
+        // alike. When more wait, the connection that holds the most is cut (it is not
+        // reading what it is sent), and the next, until the rest fit again.
+        qint64 unsentBudget = 256 * 1024 * 1024;
         // While more than this waits unsent, the connection's further requests wait.
         qint64 unsentBeforeReadingStops = 1024 * 1024;
         int connectionLoops = 2;

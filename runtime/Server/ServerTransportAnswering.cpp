@@ -194,25 +194,39 @@ std::optional<QByteArray> ServerTransport::Impl::archive() const
 
 void ServerTransport::Impl::subscribe(const Live &live)
 {
-    const std::shared_ptr<Impl> self = shared_from_this();
-    pushes.subscribe(live->id, [self, live](const QByteArray &message) {
-        live->loop.post([self, live, message] { self->sendPush(live, message); });
+    pushes.subscribe(live->id, [this, live](const QByteArray &message) {
+        gatheredPush = message;
+        gatheredRecipients[&live->loop].push_back(live);
     });
+}
+
+void ServerTransport::Impl::sendGatheredPush()
+{
+    // One piece of work per loop instead of one per recipient: a push to every client
+    // costs the lane a few hand-overs, and each loop wakes once for it. The loop sends it
+    // a slice of recipients at a time, and between slices it reads requests and sends
+    // answers: those wait for a slice, not for a push to a thousand clients. An answer
+    // thus never waits behind a push, and still goes out before the notice its own
+    // command set off, which is handed over after it.
+    constexpr size_t slice = 32;
+    const QByteArray message = std::exchange(gatheredPush, {});
+    const std::shared_ptr<Impl> self = shared_from_this();
+    for (auto &[loop, recipients] : gatheredRecipients) {
+        if (recipients.empty())
+            continue;
+        loop->postInSlices([self, message, recipients = std::exchange(recipients, {}), next = size_t(0)]() mutable {
+            const size_t end = std::min(recipients.size(), next + slice);
+            for (; next < end; ++next)
+                self->sendPush(recipients[next], message);
+            return next < recipients.size();
+        });
+    }
 }
 
 void ServerTransport::Impl::sendPush(const Live &live, const QByteArray &message)
 {
     if (live->closed || !live->channel)
         return;
-    const qint64 framed = 4 + message.size() + SecureChannel::tagSize;
-    if (live->unsentBytes() + framed > options.largestUnsent) {
-        const QString name = live->greetedName().value_or(QStringLiteral("?"));
-        Logbook::shared().warning(ServerTransport::loggable(name)
-                                      + QStringLiteral(" did not read what the server sent and was cut."),
-                                  subsystem);
-        cut(live);
-        return;
-    }
     // A push that cannot be sealed is not sent; the connection stays.
     if (const std::optional<QByteArray> frame = sealedFrame(live, message))
         send(live, *frame);

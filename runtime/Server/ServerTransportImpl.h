@@ -61,6 +61,11 @@ struct ServerTransportLive {
     bool closeWhenSent = false;
     qint64 unsentBytes() const { return unsent.size() - unsentStart; }
 
+    // Read by every loop: the unsent bytes as the server's budget last counted them, and
+    // whether the budget has chosen this connection to be cut.
+    std::atomic<qint64> countedUnsent = 0;
+    std::atomic<bool> condemned = false;
+
     // On the lane.
     std::optional<SecureChannel::Pairing> pairing;
     QByteArray pairingCommitment;
@@ -111,6 +116,17 @@ struct ServerTransport::Impl : std::enable_shared_from_this<ServerTransport::Imp
     int spareDescriptor = -1;
     std::uint64_t listenerWatch = 0;
 
+    // The unsent bytes of all connections together, and the connections that hold some,
+    // for the budget (from any loop).
+    std::atomic<qint64> unsentInAll = 0;
+    std::mutex holdersLock;
+    std::map<quint64, Live> holders;
+
+    // On the lane: the recipients of the push being delivered, gathered by loop so that
+    // each loop is handed the push once.
+    QByteArray gatheredPush;
+    std::map<SocketLoop *, std::vector<Live>> gatheredRecipients;
+
     std::unique_ptr<SocketLoop> acceptLoop;
     std::vector<std::unique_ptr<SocketLoop>> connectionLoops;
     size_t nextLoop = 0;
@@ -135,6 +151,10 @@ struct ServerTransport::Impl : std::enable_shared_from_this<ServerTransport::Imp
     qsizetype writeNow(const Live &live, QByteArrayView bytes);
     void send(const Live &live, QByteArrayView bytes);
     void flush(const Live &live);
+    // On the connection's loop, after its unsent bytes changed: counts them into the
+    // budget and, when that is spent, cuts the connections that hold the most.
+    void countUnsent(const Live &live);
+    void keepToBudget();
     // Ends the connection on its loop, once; the lane then forgets it.
     void cut(const Live &live);
     // From any thread.
@@ -167,9 +187,12 @@ struct ServerTransport::Impl : std::enable_shared_from_this<ServerTransport::Imp
     // The message sealed with the connection's channel and framed; none without a channel
     // or when it cannot be sealed.
     std::optional<QByteArray> sealedFrame(const Live &live, const QByteArray &message);
-    // On the loop: seals and sends a push unless the connection already holds too much unsent.
+    // On the loop: seals and sends a push.
     void sendPush(const Live &live, const QByteArray &message);
     void subscribe(const Live &live);
+    // On the lane, once a push has been gathered for every recipient: hands it to each
+    // loop once, with that loop's recipients.
+    void sendGatheredPush();
     QString displayText(const QString &table, const QUuid &id);
     std::optional<QByteArray> archive() const;
 

@@ -77,6 +77,11 @@ void SocketLoop::post(std::function<void()> work)
     }
 }
 
+void SocketLoop::postInSlices(Slice slice)
+{
+    post([this, slice = std::move(slice)]() mutable { m_slices.push_back(std::move(slice)); });
+}
+
 void SocketLoop::run(const std::function<void()> &work)
 {
     if (isCurrent()) {
@@ -145,8 +150,18 @@ void SocketLoop::loop()
 {
     constexpr int batch = 256;
     epoll_event events[batch];
+    const auto runSlice = [this] {
+        try {
+            if (m_slices.front()())
+                return;
+        } catch (const std::exception &error) {
+            logFailure("Work on a connection loop failed: ", error);
+        }
+        m_slices.pop_front();
+    };
     while (!m_stopping) {
-        const int count = epoll_wait(m_epoll, events, batch, -1);
+        // With slices to run, the sockets are only looked at between them.
+        const int count = epoll_wait(m_epoll, events, batch, m_slices.empty() ? -1 : 0);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -170,7 +185,11 @@ void SocketLoop::loop()
                 logFailure("A connection's event failed: ", error);
             }
         }
+        if (!m_slices.empty())
+            runSlice();
     }
+    while (!m_slices.empty())
+        runSlice();
 }
 
 } // namespace brevastol

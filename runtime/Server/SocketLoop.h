@@ -30,14 +30,20 @@ public:
 
     // Starts the thread, named after `name` as far as the system's 15 characters reach.
     explicit SocketLoop(const QString &name);
-    // Runs the work handed in before, then ends the thread. Sockets still watched are
-    // not closed: their owners close them.
+    // Runs the work handed in before (all slices of it too), then ends the thread. Sockets
+    // still watched are not closed: their owners close them.
     ~SocketLoop();
     SocketLoop(const SocketLoop &) = delete;
     SocketLoop &operator=(const SocketLoop &) = delete;
 
     // Queues the work and returns at once; callable from any thread, the loop's own too.
     void post(std::function<void()> work);
+    // Queues work of a lower rank, which runs in slices between the loop's other work, so
+    // that a long piece (a push to a thousand clients) never holds up the sockets or the
+    // work handed in with post(). The slice is called again as long as it answers true
+    // (there is more to do); pieces run one after another, in the order they came.
+    using Slice = std::function<bool()>;
+    void postInSlices(Slice slice);
     // Runs the work on the loop and waits for it (at once on the loop itself).
     void run(const std::function<void()> &work);
     bool isCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
@@ -59,6 +65,8 @@ private:
     std::unordered_map<std::uint64_t, std::shared_ptr<Handler>> m_handlers;
     std::mutex m_lock;
     std::deque<std::function<void()>> m_queued;
+    // On the loop.
+    std::deque<Slice> m_slices;
     bool m_woken = false;
     bool m_stopping = false;
     std::thread m_thread;

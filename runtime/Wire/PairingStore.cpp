@@ -104,6 +104,38 @@ PairingStore::PairingStore(Opened opened)
 {
     if (opened.isNew)
         persist();
+    if (m_file)
+        m_lastSeenWriter = std::thread([this] { writeLastSeenTimes(); });
+}
+
+PairingStore::~PairingStore()
+{
+    if (!m_lastSeenWriter.joinable())
+        return;
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+    }
+    m_lastSeenChanged.notify_all();
+    m_lastSeenWriter.join();
+}
+
+void PairingStore::writeLastSeenTimes()
+{
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        m_lastSeenChanged.wait(guard, [this] { return m_lastSeenUnwritten || m_stopping; });
+        // The times that come in meanwhile go into the same write.
+        m_lastSeenChanged.wait_for(guard, lastSeenInterval, [this] { return m_stopping; });
+        const bool stopping = m_stopping;
+        if (m_lastSeenUnwritten) {
+            guard.unlock();
+            persistOrLog();
+            guard.lock();
+        }
+        if (stopping)
+            return;
+    }
 }
 
 QList<PairingStore::Device> PairingStore::devices() const
@@ -133,19 +165,23 @@ std::optional<QString> PairingStore::name(const Curve25519::PublicKey &key) cons
 void PairingStore::allow(const Curve25519::PublicKey &key, const QString &name)
 {
     const QString text = key.base64();
-    std::lock_guard guard(m_lock);
-    for (const Device &device : m_devices) {
-        if (device.key == text)
-            return;
+    {
+        std::lock_guard guard(m_lock);
+        for (const Device &device : m_devices) {
+            if (device.key == text)
+                return;
+        }
+        m_devices.append(Device{text, name, QDateTime::currentDateTimeUtc(), std::nullopt});
     }
-    m_devices.append(Device{text, name, QDateTime::currentDateTimeUtc(), std::nullopt});
     persistOrLog();
 }
 
 void PairingStore::remove(const QString &deviceKey)
 {
-    std::lock_guard guard(m_lock);
-    m_devices.removeIf([&](const Device &device) { return device.key == deviceKey; });
+    {
+        std::lock_guard guard(m_lock);
+        m_devices.removeIf([&](const Device &device) { return device.key == deviceKey; });
+    }
     persistOrLog();
 }
 
@@ -156,19 +192,29 @@ void PairingStore::sawDevice(const Curve25519::PublicKey &key)
     for (Device &device : m_devices) {
         if (device.key == text) {
             device.lastSeen = QDateTime::currentDateTimeUtc();
-            persistOrLog();
+            if (m_file && !m_lastSeenUnwritten) {
+                m_lastSeenUnwritten = true;
+                m_lastSeenChanged.notify_all();
+            }
             return;
         }
     }
 }
 
-void PairingStore::persist() const
+void PairingStore::persist()
 {
     if (!m_file)
         return;
+    // Writes run one at a time, each with the devices as they were when it began: the
+    // last write to begin holds the newest of everything.
+    std::lock_guard writing(m_writeLock);
     QJsonArray devices;
-    for (const Device &device : m_devices)
-        devices.append(device.toJson());
+    {
+        std::lock_guard guard(m_lock);
+        for (const Device &device : m_devices)
+            devices.append(device.toJson());
+        m_lastSeenUnwritten = false;
+    }
     const QJsonObject object{
         {QStringLiteral("identity"), m_identity.base64()},
         {QStringLiteral("devices"), devices},
@@ -176,7 +222,7 @@ void PairingStore::persist() const
     KeyFile::write(*m_file, object);
 }
 
-void PairingStore::persistOrLog() const
+void PairingStore::persistOrLog()
 {
     try {
         persist();

@@ -6,7 +6,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <optional>
 
 namespace brevastol {
@@ -45,6 +48,8 @@ public:
     // device must pair again. Throws when the folder cannot be created, a damaged file
     // cannot be moved aside, or the new file cannot be written.
     explicit PairingStore(const std::optional<QString> &directory);
+    // Writes the last-seen times that still wait.
+    ~PairingStore();
     PairingStore(const PairingStore &) = delete;
     PairingStore &operator=(const PairingStore &) = delete;
 
@@ -57,16 +62,20 @@ public:
     bool isAllowed(const Curve25519::PublicKey &key) const;
     std::optional<QString> name(const Curve25519::PublicKey &key) const;
 
-    // The changes below are written to the file at once. A write that fails is logged
-    // and otherwise ignored: the change holds for this run, and the file keeps its last
-    // good contents until the next write succeeds.
+    // The changes below are written to the file at once, except last-seen times (see
+    // sawDevice). A write that fails is logged and otherwise ignored: the change holds for
+    // this run, and the file keeps its last good contents until the next write succeeds.
 
     // Adds the device unless it is listed already (then its name and dates stay).
     void allow(const Curve25519::PublicKey &key, const QString &name);
     // Removes every device with that key text; writes the file even when none was listed.
     void remove(const QString &deviceKey);
-    // Stamps lastSeen of a listed device; nothing for an unknown key.
+    // Stamps lastSeen of a listed device; nothing for an unknown key. Returns at once:
+    // the times are written together, by a thread of the store's own, at most
+    // `lastSeenInterval` later, so that a crowd of devices reconnecting at once costs a few
+    // writes instead of one each on the threads that greet them.
     void sawDevice(const Curve25519::PublicKey &key);
+    static constexpr std::chrono::milliseconds lastSeenInterval{2000};
 
 private:
     struct Opened {
@@ -79,14 +88,24 @@ private:
     static Opened open(const std::optional<QString> &directory);
     explicit PairingStore(Opened opened);
 
-    // Under m_lock.
-    void persist() const;
-    void persistOrLog() const;
+    // Writes the devices as they are now; a write taken up later never overwrites a
+    // newer one. Not under m_lock.
+    void persist();
+    void persistOrLog();
+    void writeLastSeenTimes();
 
     Curve25519::PrivateKey m_identity;
     QList<Device> m_devices;
     std::optional<QString> m_file;
     mutable std::mutex m_lock;
+    // Held for the whole of a write, before m_lock.
+    std::mutex m_writeLock;
+
+    // Under m_lock: last-seen times that the file lacks, and the writer of them.
+    bool m_lastSeenUnwritten = false;
+    bool m_stopping = false;
+    std::condition_variable m_lastSeenChanged;
+    std::thread m_lastSeenWriter;
 };
 
 } // namespace brevastol

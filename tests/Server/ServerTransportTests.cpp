@@ -1,14 +1,18 @@
 #include "Data/DatabaseSession.h"
-#include "Wire/PairingStore.h"
 #include "Server/ServerLane.h"
 #include "Server/ServerPushes.h"
 #include "Server/ServerTransport.h"
+#include "ServerLoad.h"
 #include "ServerTestSupport.h"
 #include "Support/Logbook.h"
 #include "TransportTestClient.h"
+#include "Wire/KeyFile.h"
+#include "Wire/PairingStore.h"
 #include "WireTestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -337,28 +341,58 @@ TEST_F(TransportTest, TheSweepCutsHalfOpenConnectionsAndFreesTheLocksOfSilentOne
     EXPECT_EQ(ann->refusalOf(Command::ping), QStringLiteral("(answered)"));
 }
 
+// The budget for unsent bytes is the whole server's, answers and pushes together: a client
+// that never reads what it is sent holds the most once it is spent, and only it is cut.
 TEST_F(TransportTest, AClientThatNeverReadsIsCut)
 {
-    ServerTransport::Options options;
-    options.largestUnsent = 256 * 1024;
-    options.unsentBeforeReadingStops = 64 * 1024;
-    start(options);
-    auto reader = client(QStringLiteral("Reader"));
-    // A receive window too small for the pushes that follow; this client never reads again.
-    const PrivateKey device = PrivateKey::generate();
-    pairing->allow(device.publicKey(), QStringLiteral("Sleeper"));
-    TransportTestClient sleeper(transport->port(), 4096);
-    ASSERT_TRUE(sleeper.openChannel(device, pairing->publicKey()));
-    ASSERT_TRUE(sleeper.hello(QStringLiteral("Sleeper")));
-
     const QString large(64 * 1024, u'a');
-    for (int i = 0; i < 400 && transport->connectionCount() == 2; ++i) {
-        transport->announce(large);
-        ASSERT_TRUE(reader->nextPush());
+    struct Case {
+        const char *what;
+        // Makes the sleeper owe more, while the transport holds both clients.
+        std::function<void(TransportTestClient &sleeper, TransportTestClient &reader)> owe;
+    };
+    const std::vector<Case> cases = {
+        {"pushes it never reads",
+         [&](TransportTestClient &, TransportTestClient &reader) {
+             transport->announce(large);
+             ASSERT_TRUE(reader.nextPush());
+         }},
+        {"answers it never reads",
+         [&](TransportTestClient &sleeper, TransportTestClient &) {
+             static std::uint64_t id = 1000;
+             sleeper.sendRequest(id++, Command::records, WireMessage::encode(Query(customer)));
+             QThread::msleep(5);
+         }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        ServerTransport::Options options;
+        options.unsentBudget = 256 * 1024;
+        options.unsentBeforeReadingStops = 64 * 1024;
+        start(options);
+        auto reader = client(QStringLiteral("Reader"));
+        // Records whose answer alone is more than the budget.
+        for (int i = 0; i < 6; ++i)
+            ASSERT_EQ(reader->refusalOf(Command::save, saveCustomer(QUuid::createUuid(), large)), QStringLiteral("(answered)"));
+        reader->pushes.clear();
+        // A receive window too small for what follows; this client never reads again.
+        const PrivateKey device = PrivateKey::generate();
+        pairing->allow(device.publicKey(), QStringLiteral("Sleeper"));
+        TransportTestClient sleeper(transport->port(), 4096);
+        ASSERT_TRUE(sleeper.openChannel(device, pairing->publicKey()));
+        ASSERT_TRUE(sleeper.hello(QStringLiteral("Sleeper")));
+
+        const qsizetype logged = log.count(QStringLiteral("Sleeper did not read what the server sent and was cut."));
+        for (int i = 0; i < 400 && transport->connectionCount() == 2; ++i)
+            each.owe(sleeper, *reader);
+        EXPECT_TRUE(processUntil([&] { return transport->connectionCount() == 1; }));
+        EXPECT_TRUE(processUntil([&] {
+            return log.count(QStringLiteral("Sleeper did not read what the server sent and was cut.")) == logged + 1;
+        }));
+        EXPECT_TRUE(sleeper.isClosedByServer(10000));
+        EXPECT_EQ(reader->refusalOf(Command::ping), QStringLiteral("(answered)"));
+        EXPECT_EQ(log.count(QStringLiteral("Reader did not read what the server sent and was cut.")), 0);
     }
-    EXPECT_TRUE(processUntil([&] { return transport->connectionCount() == 1; }));
-    EXPECT_TRUE(processUntil([&] { return log.contains(QStringLiteral("Sleeper did not read what the server sent and was cut.")); }));
-    EXPECT_EQ(reader->refusalOf(Command::ping), QStringLiteral("(answered)"));
 }
 
 TEST_F(TransportTest, TheLimitRefusesOneConnectionTooMany)
@@ -408,6 +442,67 @@ TEST_F(TransportTest, FifteenHundredConnectionsAreHeldAtOnce)
     ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 1499; }, 20000));
     auto last = client(QStringLiteral("Last"));
     EXPECT_EQ(last->refusalOf(Command::ping), QStringLiteral("(answered)"));
+}
+
+// A restart of the server makes every client reconnect at once. Each handshake marks its
+// device as seen in the pairing file; all of them are greeted all the same, and the file
+// learns every last-seen time soon after.
+TEST_F(TransportTest, ABurstOfReconnectingClientsIsAllGreeted)
+{
+    constexpr int clients = 500;
+    // Both ends of every connection live in this process.
+    if (!allowOpenFiles(2 * clients + 200))
+        GTEST_SKIP() << "This system allows too few open files.";
+    test::TemporaryFolder folder;
+    const QString directory = folder.filePath(QStringLiteral("Server"));
+    std::vector<PrivateKey> devices;
+    {
+        const PairingStore made(directory);
+        QJsonArray listed;
+        for (int i = 0; i < clients; ++i) {
+            devices.push_back(PrivateKey::generate());
+            listed.append(PairingStore::Device{devices.back().publicKey().base64(), QStringLiteral("Desk %1").arg(i),
+                                               QDateTime::currentDateTimeUtc(), std::nullopt}
+                              .toJson());
+        }
+        QJsonObject object = *KeyFile::readObject(*made.file());
+        object.insert(QStringLiteral("devices"), listed);
+        KeyFile::write(*made.file(), object);
+    }
+    pairing = std::make_shared<PairingStore>(directory);
+    start();
+
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<TransportTestClient>> burst;
+    for (int i = 0; i < clients; ++i) {
+        burst.push_back(std::make_unique<TransportTestClient>(transport->port()));
+        burst.back()->sendChannelHello(devices[size_t(i)], pairing->publicKey());
+    }
+    int opened = 0;
+    for (auto &each : burst)
+        opened += each->finishChannel(10000) ? 1 : 0;
+    ASSERT_EQ(opened, clients);
+    for (int i = 0; i < clients; ++i)
+        burst[size_t(i)]->sendRequest(1, Command::hello, TransportTestClient::helloPayload(QStringLiteral("Desk %1").arg(i)));
+    int greeted = 0;
+    for (auto &each : burst) {
+        const std::optional<WireMessage::Opened> answer = each->readMessage(10000);
+        greeted += answer && answer->kind == WireMessage::Kind::response ? 1 : 0;
+    }
+    EXPECT_EQ(greeted, clients);
+    // Well within the time after which a connection that has not said hello is reaped.
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_EQ(transport->connectionCount(), clients);
+
+    const auto seen = [&] {
+        const std::optional<QJsonObject> written = KeyFile::readObject(*pairing->file());
+        const QJsonArray listed = written ? written->value(QStringLiteral("devices")).toArray() : QJsonArray();
+        return std::count_if(listed.begin(), listed.end(), [](const QJsonValue &device) {
+            return device.toObject().contains(QStringLiteral("lastSeen"));
+        });
+    };
+    EXPECT_TRUE(processUntil([&] { return seen() == clients; }, 10000));
 }
 
 TEST_F(TransportTest, StoppingUnderLoadCutsEveryoneQuietly)

@@ -107,14 +107,27 @@ public:
     // Sends the hello and reads the server's answer; false when the server refused.
     bool openChannel(const Curve25519::PrivateKey &identity, const Curve25519::PublicKey &server)
     {
+        sendChannelHello(identity, server);
+        return finishChannel();
+    }
+    // The two halves of openChannel, for many clients that all send before any reads.
+    void sendChannelHello(const Curve25519::PrivateKey &identity, const Curve25519::PublicKey &server)
+    {
         const SecureChannel::Begun begun = SecureChannel::clientBegin(identity, server);
+        m_opening.emplace(Opening{begun, identity, server});
         QByteArray hello(1, char(ChannelLabels::channelHelloMarker));
         hello.append(begun.hello);
         sendFrame(hello);
-        const std::optional<QByteArray> answer = readFrame();
+    }
+    bool finishChannel(int milliseconds = 5000)
+    {
+        if (!m_opening)
+            return false;
+        const Opening opening = *std::exchange(m_opening, std::nullopt);
+        const std::optional<QByteArray> answer = readFrame(milliseconds);
         if (!answer || answer->size() != SecureChannel::answerSize)
             return false;
-        m_session = SecureChannel::clientFinish(*answer, begun.ephemeral, identity, server);
+        m_session = SecureChannel::clientFinish(*answer, opening.begun.ephemeral, opening.identity, opening.server);
         return true;
     }
 
@@ -164,10 +177,13 @@ public:
 
     bool hello(const QString &name)
     {
-        const QJsonObject object{{QStringLiteral("protocol"), Wire::protocolVersion}, {QStringLiteral("name"), name}};
-        const std::optional<WireMessage::Opened> answer =
-            request(WireMessage::Command::hello, QJsonDocument(object).toJson(QJsonDocument::Compact));
+        const std::optional<WireMessage::Opened> answer = request(WireMessage::Command::hello, helloPayload(name));
         return answer && answer->kind == WireMessage::Kind::response;
+    }
+    static QByteArray helloPayload(const QString &name)
+    {
+        const QJsonObject object{{QStringLiteral("protocol"), Wire::protocolVersion}, {QStringLiteral("name"), name}};
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
     }
 
     // The records of a table as the server counts them; -1 when it refuses.
@@ -194,6 +210,25 @@ public:
     }
 
     QList<WireMessage::Opened> pushes;
+
+    // For clients that many at once are served by one poll: the socket, and the messages
+    // that have come in, read without waiting. False when the server closed the connection.
+    int descriptor() const { return m_socket; }
+    bool readAvailable(QList<WireMessage::Opened> &messages)
+    {
+        for (;;) {
+            char buffer[64 * 1024];
+            const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                m_framer.consume(QByteArrayView(buffer, n), [&](const QByteArray &body) { m_early.append(body); });
+                continue;
+            }
+            const bool open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+            for (const QByteArray &frame : std::exchange(m_early, {}))
+                messages.append(WireMessage::open(m_session->open(frame)));
+            return open;
+        }
+    }
 
     // MARK: Pairing
 
@@ -239,8 +274,15 @@ private:
         return true;
     }
 
+    struct Opening {
+        SecureChannel::Begun begun;
+        Curve25519::PrivateKey identity;
+        Curve25519::PublicKey server;
+    };
+
     int m_socket = -1;
     bool m_connected = false;
+    std::optional<Opening> m_opening;
     Wire::Framer m_framer;
     QList<QByteArray> m_early;
     QByteArray m_received;

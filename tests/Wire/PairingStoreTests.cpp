@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QThread>
+#include <algorithm>
 #include <thread>
 
 using namespace brevastol;
@@ -22,6 +26,19 @@ namespace {
 PublicKey freshKey()
 {
     return PrivateKey::generate().publicKey();
+}
+
+// Polls the condition, for a bounded time.
+template <typename Condition>
+bool waitUntil(Condition &&condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 class PairingStoreTest : public ::testing::Test {
@@ -236,12 +253,47 @@ TEST_F(PairingStoreTest, RemoveWritesAlsoWhenNothingWasListedAndSawDeviceOnlyFor
 
     written = inodeOf(file());
     store.sawDevice(removed);
-    EXPECT_EQ(inodeOf(file()), written) << "an unknown device changes nothing";
+    EXPECT_EQ(store.devices().size(), 2) << "an unknown device changes nothing";
     EXPECT_FALSE(store.devices()[0].lastSeen);
     store.sawDevice(kept);
-    EXPECT_NE(inodeOf(file()), written);
     EXPECT_TRUE(store.devices()[0].lastSeen);
     EXPECT_LE(qAbs(store.devices()[0].lastSeen->secsTo(QDateTime::currentDateTimeUtc())), 5);
+    ASSERT_TRUE(waitUntil([&] { return inodeOf(file()) != written; }, 10000));
+    const QJsonArray listed = objectIn(file()).value(QStringLiteral("devices")).toArray();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0].toObject().value(QStringLiteral("lastSeen")).isDouble());
+    EXPECT_FALSE(listed[1].toObject().contains(QStringLiteral("lastSeen")));
+}
+
+TEST_F(PairingStoreTest, LastSeenTimesAreWrittenTogetherAfterTheCrowd)
+{
+    auto store = std::make_unique<PairingStore>(folder());
+    QList<PublicKey> keys;
+    for (int i = 0; i < 200; ++i) {
+        keys.append(freshKey());
+        store->allow(keys.last(), QStringLiteral("Desk ") + QString::number(i));
+    }
+    const ino_t paired = inodeOf(file());
+    for (const PublicKey &key : keys)
+        store->sawDevice(key);
+    EXPECT_EQ(inodeOf(file()), paired) << "greeting writes nothing itself";
+    ASSERT_TRUE(waitUntil([&] { return inodeOf(file()) != paired; }, 10000));
+    const auto lastSeenCount = [&] {
+        const QJsonArray listed = objectIn(file()).value(QStringLiteral("devices")).toArray();
+        return std::count_if(listed.begin(), listed.end(), [](const QJsonValue &device) {
+            return device.toObject().value(QStringLiteral("lastSeen")).isDouble();
+        });
+    };
+    EXPECT_EQ(lastSeenCount(), 200) << "one write carries the whole crowd";
+
+    // A time that still waits when the store goes is written as it goes.
+    store->remove(keys.takeFirst().base64());
+    const ino_t removed = inodeOf(file());
+    store->sawDevice(keys.first());
+    store.reset();
+    EXPECT_NE(inodeOf(file()), removed);
+    EXPECT_EQ(PairingStore(folder()).devices()[0].lastSeen.has_value(), true);
+    EXPECT_EQ(lastSeenCount(), 199);
 }
 
 TEST_F(PairingStoreTest, AStoreWithoutAFolderNeverTouchesTheDisk)
@@ -277,6 +329,7 @@ TEST_F(PairingStoreTest, AWriteThatFailsLaterKeepsTheChangeForThisRun)
 
     QDir(file()).removeRecursively();
     store.sawDevice(key);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(file()).isFile(); }, 10000));
     EXPECT_EQ(PairingStore(folder()).name(key), QStringLiteral("Held in memory")) << "the next write catches up";
 }
 

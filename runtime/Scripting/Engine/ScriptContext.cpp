@@ -11,9 +11,11 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QThread>
 #include <QVarLengthArray>
 #include <chrono>
 #include <cmath>
@@ -29,6 +31,12 @@ JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, doub
                                                    JSShouldTerminateCallback callback, void *data);
 JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
 JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+}
+
+// Exported by the engine's support library, which its embedders call on their main thread
+// before anything else: it records that thread and makes its run loop the engine's main one.
+namespace WTF {
+void initializeMainThread();
 }
 
 namespace brevastol {
@@ -61,6 +69,7 @@ struct ScriptContext::Machine {
     // interruption at loop back-edges always honours the time limit.
     static void configureEngine()
     {
+        prepareEngine();
         static const bool configured = [] {
             if (!qEnvironmentVariableIsSet("JSC_usePollingTraps"))
                 qputenv("JSC_usePollingTraps", "true");
@@ -386,6 +395,15 @@ std::optional<QString> describedAsJson(JSContextRef context, JSValueRef value, b
 }
 
 } // namespace
+
+void ScriptContext::prepareEngine()
+{
+    // Only the main thread may be recorded as such: on any other, the engine would wait
+    // for a run loop that nobody runs.
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        WTF::initializeMainThread();
+}
 
 ScriptContext::ScriptContext()
     : m_machine(std::make_shared<Machine>())

@@ -48,6 +48,13 @@ public:
     // decides whether the body runs at all and answers the script's Boolean.
     using OnceHandler = std::function<bool(const QString &key, const std::function<void()> &body)>;
 
+    // The engine keeps its own record of the program's main thread and of that thread's
+    // run loop, which its timed garbage collection reaches for; without it, the first such
+    // collection on another thread crashes the program. Contexts made on the main thread
+    // see to this themselves; a program that makes its first contexts on another thread
+    // (the server's lane) calls this on its main thread before. Elsewhere it does nothing.
+    static void prepareEngine();
+
     // A new virtual machine with one context in it.
     ScriptContext();
     // A new context in the other one's virtual machine; values pass between the two.
