@@ -3,6 +3,7 @@
 #include "Forms/LookColors.h"
 #include "Forms/Model/LookFont.h"
 #include "Forms/Views/SymbolImage.h"
+#include "Support/BrevastolError.h"
 #include "Support/DesktopHost.h"
 #include "shell/ApplicationController.h"
 
@@ -145,7 +146,11 @@ void RecentProjectRow::contextMenuEvent(QContextMenuEvent *event)
 
 void RecentProjectRow::showInFileManager()
 {
-    desktopHost()->revealFile(m_folder);
+    try {
+        desktopHost()->revealFile(m_folder);
+    } catch (const BrevastolError &error) {
+        m_controller.presentError(error);
+    }
 }
 
 void RecentProjectRow::removeFromRecent()
