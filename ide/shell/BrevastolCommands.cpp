@@ -1,5 +1,6 @@
 #include "shell/BrevastolCommands.h"
 
+#include "Support/BrevastolError.h"
 #include "Support/DesktopHost.h"
 #include "Support/Logbook.h"
 #include "shell/ApplicationController.h"
@@ -28,7 +29,8 @@ const QList<BrevastolCommands::Command> &BrevastolCommands::all()
         {newProject, Menu::file, QStringLiteral("New Project…"), {}, {ctrl(Qt::Key_N)}},
         {openProject, Menu::file, QStringLiteral("Open Project…"), {}, {ctrl(Qt::Key_O)}},
         {save, Menu::file, QStringLiteral("Save"), {}, {ctrl(Qt::Key_S)}, true, true},
-        {closeProject, Menu::file, QStringLiteral("Close Project"), {}, {ctrlShift(Qt::Key_W), ctrl(Qt::Key_W)}, true, true},
+        {closeTab, Menu::file, QStringLiteral("Close Tab"), {}, {ctrl(Qt::Key_W)}, true, true},
+        {closeProject, Menu::file, QStringLiteral("Close Project"), {}, {ctrlShift(Qt::Key_W)}, true},
         {quit, Menu::file, QStringLiteral("Quit"), {}, {ctrl(Qt::Key_Q)}, false, true},
 
         {undo, Menu::edit, QStringLiteral("Undo"), {}, {ctrl(Qt::Key_Z)}, true},
@@ -137,6 +139,11 @@ bool BrevastolCommands::isEnabled(ID id) const
         return false;
     if (entry.needsWorkspace && !m_workspace)
         return false;
+    // As the toolbar's Save button: only while there is something to save.
+    if (id == ID::save)
+        return m_workspace->hasUnsavedChanges();
+    if (id == ID::closeTab)
+        return m_workspace->activeTab().has_value();
     if (id == ID::undo)
         return !m_workspace->undoStack().isEmpty();
     if (id == ID::redo)
@@ -161,8 +168,13 @@ void BrevastolCommands::trigger(ID id)
         m_scenes.quit();
         return;
     case ID::showLog:
-        if (const std::optional<QString> folder = Logbook::shared().folder())
-            desktopHost()->revealFile(*folder);
+        if (const std::optional<QString> folder = Logbook::shared().folder()) {
+            try {
+                desktopHost()->revealFile(*folder);
+            } catch (const BrevastolError &error) {
+                m_controller.presentError(error);
+            }
+        }
         return;
     default:
         break;
@@ -172,6 +184,10 @@ void BrevastolCommands::trigger(ID id)
         return;
     switch (id) {
     case ID::save: workspace->save(); break;
+    case ID::closeTab:
+        if (const std::optional<EditorTab> tab = workspace->activeTab())
+            workspace->closeTab(*tab);
+        break;
     case ID::closeProject: m_scenes.closeProjectWindow(workspace->project().url()); break;
     case ID::undo: workspace->undo(); break;
     case ID::redo: workspace->redo(); break;

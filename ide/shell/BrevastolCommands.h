@@ -16,7 +16,8 @@ class WindowScenes;
 // one are disabled, and the others that act on a project do nothing.
 //
 // Commands follow the desktop's habits: Ctrl where the original uses Command, Quit at the
-// end of the File menu, Ctrl+W beside Ctrl+Shift+W to close a project, F1 for the manual,
+// end of the File menu, Ctrl+W to close the current tab and Ctrl+Shift+W the project
+// window, an access key on every menu and item, F1 for the manual,
 // and About at the end of the Help menu. A command whose feature this build does not have
 // (ShellFeatures) is not offered at all.
 class BrevastolCommands {
@@ -24,7 +25,7 @@ public:
     enum class Menu { file, edit, navigate, build, run, data, help };
 
     enum class ID {
-        newProject, openProject, save, closeProject, quit,
+        newProject, openProject, save, closeTab, closeProject, quit,
         undo, redo, preferences,
         openQuickly, showSchema, showForms, showReports, showScripts,
         testBuild, releaseBuild,

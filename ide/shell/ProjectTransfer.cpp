@@ -5,12 +5,41 @@
 
 namespace brevastol {
 
-QString ProjectTransfer::dialogTable(const ProjectWorkspace &workspace)
+namespace {
+
+QStringList visibleTableNames(const Schema &schema)
 {
-    if (workspace.transferTable())
+    QStringList names;
+    for (const Table &table : schema.visibleTables())
+        names.append(table.name);
+    return names;
+}
+
+} // namespace
+
+QString ProjectTransfer::dialogTable(const ProjectWorkspace &workspace, const Schema &database)
+{
+    const QStringList present = visibleTableNames(database);
+    if (workspace.transferTable() && present.contains(*workspace.transferTable()))
         return *workspace.transferTable();
-    const QList<Table> tables = workspace.schema().visibleTables();
-    return tables.isEmpty() ? QString() : tables.first().name;
+    for (const QString &name : visibleTableNames(workspace.schema()))
+        if (present.contains(name))
+            return name;
+    return present.isEmpty() ? QString() : present.first();
+}
+
+QString ProjectTransfer::missingTablesNote(const ProjectWorkspace &workspace, const Schema &database)
+{
+    const QStringList present = visibleTableNames(database);
+    QStringList missing;
+    for (const QString &name : visibleTableNames(workspace.schema()))
+        if (!present.contains(name))
+            missing.append(QStringLiteral("“") + name + QStringLiteral("”"));
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("The development database does not have %1 %2 yet. Save the project to bring it up to date "
+                          "with the data model.")
+        .arg(missing.size() == 1 ? QStringLiteral("the table") : QStringLiteral("the tables"), missing.join(QStringLiteral(", ")));
 }
 
 ImportProfileShelf ProjectTransfer::importProfileShelf(ProjectWorkspace &workspace)

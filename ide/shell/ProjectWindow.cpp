@@ -2,6 +2,7 @@
 
 #include "Kit/Views/EmptyStateView.h"
 #include "Kit/Views/SymbolImage.h"
+#include "Menus/DesktopMenuLayout.h"
 #include "shell/ApplicationController.h"
 #include "shell/ProgramMark.h"
 #include "shell/WorkspaceView.h"
@@ -31,6 +32,7 @@ ProjectWindow::ProjectWindow(ApplicationController &controller, WindowScenes &sc
         setCentralWidget(view);
         addToolBar(Qt::TopToolBarArea, view->toolbar());
         connect(m_workspace.get(), &ProjectWorkspace::hasUnsavedChangesChanged, this, &ProjectWindow::refreshTitle);
+        connect(m_workspace.get(), &ProjectWorkspace::hasUnsavedChangesChanged, this, &ProjectWindow::refreshCommands);
         connect(m_workspace.get(), &ProjectWorkspace::undoStackChanged, this, &ProjectWindow::refreshCommands);
         connect(m_workspace.get(), &ProjectWorkspace::redoStackChanged, this, &ProjectWindow::refreshCommands);
     } else {
@@ -73,6 +75,7 @@ void ProjectWindow::installMenus()
             if (!menu) {
                 menu = menuBar()->addMenu(BrevastolCommands::menuTitle(menuKind));
                 connect(menu, &QMenu::aboutToShow, this, &ProjectWindow::refreshCommands);
+                m_menuCommands.append(QList<BrevastolCommands::ID>());
             } else if (command.beginsGroup) {
                 menu->addSeparator();
             }
@@ -86,15 +89,24 @@ void ProjectWindow::installMenus()
                 refreshCommands();
             });
             m_actions.insert(command.id, action);
+            m_menuCommands.last().append(command.id);
         }
     }
 }
 
 void ProjectWindow::refreshCommands()
 {
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        it.value()->setText(m_commands->title(it.key()));
-        it.value()->setEnabled(m_commands->isEnabled(it.key()));
+    // Titles change with the state (Undo names its step): the keys are chosen anew with them.
+    for (const QList<BrevastolCommands::ID> &commands : std::as_const(m_menuCommands)) {
+        QStringList titles;
+        for (const BrevastolCommands::ID id : commands)
+            titles.append(m_commands->title(id).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        titles = DesktopMenuLayout::withAccessKeys(titles);
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            QAction *action = m_actions.value(commands.at(i));
+            action->setText(titles.at(i));
+            action->setEnabled(m_commands->isEnabled(commands.at(i)));
+        }
     }
 }
 

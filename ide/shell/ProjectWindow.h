@@ -3,6 +3,7 @@
 #include "shell/BrevastolCommands.h"
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <memory>
 #include <optional>
@@ -66,6 +67,8 @@ private:
     std::shared_ptr<ProjectWorkspace> m_workspace;
     std::unique_ptr<BrevastolCommands> m_commands;
     QHash<BrevastolCommands::ID, QAction *> m_actions;
+    // The commands of each menu in menu order: their access keys are chosen together.
+    QList<QList<BrevastolCommands::ID>> m_menuCommands;
     bool m_closesWithoutAsking = false;
     bool m_hasClosed = false;
 };

@@ -214,7 +214,10 @@ QList<QuickOpenItem> QuickOpen::candidates(const ProjectWorkspace &in)
         fieldNames.reserve(fields.size());
         for (const Field &field : fields)
             fieldNames.append(field.name);
-        items.append({table.name, QStringLiteral("Table · %1 fields").arg(fields.size()), QStringLiteral("tablecells"),
+        items.append({table.name,
+                      QStringLiteral("Table · ") + QString::number(fields.size())
+                          + (fields.size() == 1 ? QStringLiteral(" field") : QStringLiteral(" fields")),
+                      QStringLiteral("tablecells"),
                       colorHue(table.colorLabel), EditorTab::data(table.name), fieldNames, 0});
     }
 

@@ -1,10 +1,11 @@
 #include "shell/RecentProjectRow.h"
 
-#include "Kit/LookColors.h"
 #include "FormModel/Look/LookFont.h"
+#include "Kit/LookColors.h"
 #include "Kit/Views/SymbolImage.h"
-#include "Support/DesktopHost.h"
 #include "shell/ApplicationController.h"
+#include "Support/BrevastolError.h"
+#include "Support/DesktopHost.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -145,7 +146,11 @@ void RecentProjectRow::contextMenuEvent(QContextMenuEvent *event)
 
 void RecentProjectRow::showInFileManager()
 {
-    desktopHost()->revealFile(m_folder);
+    try {
+        desktopHost()->revealFile(m_folder);
+    } catch (const BrevastolError &error) {
+        m_controller.presentError(error);
+    }
 }
 
 void RecentProjectRow::removeFromRecent()

@@ -9,6 +9,7 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,7 +35,13 @@ TransferSheet::TransferSheet(ProjectWorkspace &workspace, Kind kind, QWidget *pa
         resize(420, 260);
         return;
     }
-    const QString table = ProjectTransfer::dialogTable(workspace);
+    const QString table = ProjectTransfer::dialogTable(workspace, session->schema());
+    if (const QString note = ProjectTransfer::missingTablesNote(workspace, session->schema()); !note.isEmpty()) {
+        m_note = new QLabel(note);
+        m_note->setWordWrap(true);
+        m_note->setContentsMargins(16, 12, 16, 0);
+        layout->addWidget(m_note);
+    }
     const auto dismiss = [this] { accept(); };
     if (kind == Kind::importing) {
         auto model = std::make_shared<ImportDialogModel>(
@@ -53,7 +60,7 @@ TransferSheet::TransferSheet(ProjectWorkspace &workspace, Kind kind, QWidget *pa
             session, model);
     }
     layout->addWidget(m_dialog);
-    resize(m_dialog->sizeHint());
+    resize(sizeHint());
 }
 
 TransferSheet::~TransferSheet()

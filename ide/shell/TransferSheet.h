@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+class QLabel;
+
 namespace brevastol {
 
 class ProjectWorkspace;
@@ -21,11 +23,14 @@ public:
     Kind kind() const { return m_kind; }
     // The dialog's own widget; none without a database.
     QWidget *dialog() const { return m_dialog; }
+    // The sentence about tables of the unsaved data model; none when there are none.
+    QLabel *note() const { return m_note; }
 
 private:
     Kind m_kind;
     std::shared_ptr<void> m_keepAlive;
     QWidget *m_dialog = nullptr;
+    QLabel *m_note = nullptr;
 };
 
 } // namespace brevastol

@@ -240,6 +240,7 @@ void ProjectWorkspace::resetDevelopmentData(bool fromSeed)
         request.informativeText = texts->second;
         request.buttons = {fromSeed ? QStringLiteral("Reset") : QStringLiteral("Clear"), QStringLiteral("Cancel")};
         request.escapeButton = 1;
+        request.destructiveButton = 0;
         // Without a way to ask, nothing is deleted.
         const std::optional<qsizetype> answer =
             m_windowSystem.dialogs ? m_windowSystem.dialogs->runAlert(request).button : std::nullopt;

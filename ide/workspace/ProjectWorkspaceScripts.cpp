@@ -145,6 +145,7 @@ bool ProjectWorkspace::removeApplicationScript(const QString &named)
         request.informativeText = QStringLiteral("Its code will be gone. This cannot be undone.");
         request.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
         request.escapeButton = 1;
+        request.destructiveButton = 0;
         const std::optional<qsizetype> answer =
             m_windowSystem.dialogs ? m_windowSystem.dialogs->runAlert(request).button : std::nullopt;
         if (answer != 0)

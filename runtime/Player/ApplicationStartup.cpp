@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QImage>
 #include <QTemporaryFile>
 
@@ -138,6 +141,22 @@ OpenedDatabase openDatabase(const ApplicationPayload &payload, const QString &da
 void useInterfaceLanguage(const ProjectSettings &settings)
 {
     RuntimeText::use(settings.language().value_or(RuntimeText::systemLanguage()));
+}
+
+void presentAs(const ApplicationPayload &payload, const QString &bundleIdentifier)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const ProjectSettings &settings = payload.settings;
+    // The window class is made from the application name when the first window appears.
+    QCoreApplication::setApplicationName(settings.name);
+    QGuiApplication::setApplicationDisplayName(settings.name);
+    QGuiApplication::setDesktopFileName(bundleIdentifier);
+    if (!settings.iconFile)
+        return;
+    const QImage icon = QImage::fromData(payload.assets.value(*settings.iconFile));
+    if (!icon.isNull())
+        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
 std::shared_ptr<ApplicationRuntime> makeRuntime(std::shared_ptr<DatabaseSession> session,

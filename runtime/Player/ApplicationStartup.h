@@ -66,6 +66,12 @@ OpenedDatabase openDatabase(const ApplicationPayload &payload, const QString &da
 // in, else the system's.
 void useInterfaceLanguage(const ProjectSettings &settings);
 
+// Makes the program show itself as the built application, never as the player: the name
+// in window titles, dialogs and the window class, the desktop file name (the bundle
+// identifier given) and the window icon from the payload's icon picture. Does nothing
+// outside a program with a display.
+void presentAs(const ApplicationPayload &payload, const QString &bundleIdentifier);
+
 // The running application of a built application over its session, not yet started and
 // without a window system: the payload's forms, menu bar and reports translated into the
 // interface language now in use, with the script texts of that language, and the

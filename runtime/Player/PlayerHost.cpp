@@ -16,6 +16,7 @@
 #include "Player/InstallationEncryption.h"
 #include "Player/RunArguments.h"
 #include "Player/RunMessage.h"
+#include "Player/SingleInstance.h"
 #include "Scripting/RunningScripts.h"
 #include "Support/BrevastolError.h"
 #include "Support/BrevastolVersion.h"
@@ -116,8 +117,11 @@ void PlayerHost::start()
     const QString release = settings.version + QStringLiteral(" (") + QString::number(settings.buildNumber)
                             + QStringLiteral(").");
 
-    if (ApplicationStartup::infoValue(executableFolder, QStringLiteral("BrevastolProductKind"))
-        == QStringLiteral("client")) {
+    const bool isClient =
+        ApplicationStartup::infoValue(executableFolder, QStringLiteral("BrevastolProductKind")) == QStringLiteral("client");
+    ApplicationStartup::presentAs(*m_payload,
+                                  isClient ? settings.effectiveClientBundleIdentifier() : settings.bundleIdentifier);
+    if (isClient) {
         Logbook::shared().install(settings.effectiveClientBundleIdentifier(), QStringLiteral("client"),
                                   m_environment.logFolder);
         Logbook::shared().setLevel(settings.logLevel());
@@ -151,6 +155,10 @@ void PlayerHost::startSingleUser(const QString &executableFolder)
     m_backupFolder = QDir(folderOf(m_databasePath)).filePath(QStringLiteral("Backups"));
 
     ApplicationStartup::useInterfaceLanguage(settings);
+
+    // A restart keeps the claim it made at the first start.
+    if (!m_instance && !claimDataFolder(folderOf(m_databasePath)))
+        return;
 
     if (ApplicationStartup::placeStartingData(payload.startingData, m_databasePath))
         write(RunMessage::output(QStringLiteral("Starting data installed.")));
@@ -228,6 +236,33 @@ void PlayerHost::startSingleUser(const QString &executableFolder)
     progress.close();
 }
 
+bool PlayerHost::claimDataFolder(const QString &folder)
+{
+    const QString name = m_payload->settings.name;
+    auto instance = std::make_unique<SingleInstance>(folder, name);
+    // The desktop's token for this start lets the running one take the focus.
+    QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty())
+        token = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    if (instance->claim(token) == SingleInstance::Claim::forwarded) {
+        Logbook::shared().info(QStringLiteral("Already running: the running one was asked to come forward."),
+                               QStringLiteral("app"));
+        write(RunMessage::output(T(QStringLiteral("%@ is already running; its window was brought forward."), name)));
+        end(0);
+        return false;
+    }
+    const QPointer<PlayerHost> self(this);
+    connect(instance.get(), &SingleInstance::forwardRequested, this, [self](const QString &activationToken) {
+        if (!self)
+            return;
+        self->write(RunMessage::output(QStringLiteral("Another start brought this application forward.")));
+        if (self->m_desk.bringForward)
+            self->m_desk.bringForward(activationToken);
+    });
+    m_instance = std::move(instance);
+    return true;
+}
+
 void PlayerHost::scheduleStart()
 {
     const QPointer<PlayerHost> self(this);
@@ -275,8 +310,15 @@ void PlayerHost::fail(const BrevastolError &error)
             if (m_desk.dialogs->runAlert(alert).button == 1 && m_dataFolder) {
                 try {
                     desktopHost()->revealFile(*m_dataFolder);
-                } catch (const std::exception &) {
-                    // The program ends either way; the sentence was shown.
+                } catch (const BrevastolError &cannotShow) {
+                    // Said before the program ends, with where the data lies.
+                    AlertRequest why;
+                    why.style = AlertRequest::Style::warning;
+                    why.message = cannotShow.message();
+                    why.informativeText = QDir::toNativeSeparators(*m_dataFolder);
+                    why.buttons = {T(QStringLiteral("Quit"))};
+                    why.escapeButton = 0;
+                    m_desk.dialogs->runAlert(why);
                 }
                 QEventLoop pause;
                 QTimer::singleShot(revealPauseMilliseconds, &pause, &QEventLoop::quit);

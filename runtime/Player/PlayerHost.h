@@ -18,6 +18,7 @@ class ApplicationDialogs;
 class ApplicationRuntime;
 class BrevastolError;
 class ProgressPanel;
+class SingleInstance;
 struct RunMessage;
 namespace MigrationConsent {
 class Question;
@@ -31,6 +32,9 @@ class Question;
 // unless it reports to a console), builds the running application with its menus and
 // posts its start. It owns the fatal failure, the quit, and the two restarts a running
 // application asks for: changing the database's encryption and restoring a backup.
+//
+// A later start of the application on the same data folder does not open it a second
+// time: it asks this one to bring its window forward and ends (SingleInstance).
 //
 // The development environment starts a test build with "--report-to-console": failures
 // then go out as run messages on standard output instead of alerts, and a data update
@@ -55,6 +59,9 @@ public:
         std::function<WindowSystem(ApplicationRuntime &runtime, std::function<void()> requestQuit)> windowSystem;
         // Ends the program's event loop with the status.
         std::function<void(int status)> quit;
+        // Brings the running application's windows forward, the last active one on top,
+        // for a later start of it; with the desktop's activation token of that start.
+        std::function<void(const QString &activationToken)> bringForward;
     };
 
     // What the host takes from the process it runs in; tests replace the places.
@@ -123,6 +130,9 @@ private:
     // fail(), except while the program ends at the system's request.
     void failUnlessTerminating(const BrevastolError &error);
     void startSingleUser(const QString &executableFolder);
+    // Holds the data folder for this process; false when another process has it and was
+    // asked forward, and this one is ending.
+    bool claimDataFolder(const QString &folder);
     void scheduleStart();
     void stopRuntime();
     void end(int status);
@@ -150,6 +160,8 @@ private:
     // Runtimes stopped while the event loop that ran them may still be on the stack; they
     // go with the host.
     QList<std::shared_ptr<ApplicationRuntime>> m_retired;
+    // Keeps later starts on the same data folder out, for as long as the host lives.
+    std::unique_ptr<SingleInstance> m_instance;
     bool m_isEnding = false;
     std::atomic<bool> m_terminationRequested{false};
 };

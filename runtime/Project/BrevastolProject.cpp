@@ -212,7 +212,12 @@ QByteArray BrevastolProject::gitIgnoreText()
     return QByteArrayLiteral("# Written by Brevastol. The development database belongs to this machine only.\n"
                              "dev/\n"
                              "\n"
-                             ".DS_Store\n");
+                             "# What editors, file managers and network folders leave beside files.\n"
+                             "*~\n"
+                             ".directory\n"
+                             ".Trash-*\n"
+                             ".nfs*\n"
+                             ".fuse_hidden*\n");
 }
 
 // --- Opening
@@ -707,8 +712,8 @@ FormDefinition BrevastolProject::startWindow(const QString &named)
                        "3.  app.onStart.js — decides which window opens first. It opens this one."));
     steps.settings.fontSize = 12;
     FormObject foot = object("footLabel", FormObjectKind::label, 28, 352, 564, 40, Anchors(true, false, true, true),
-                             QStringLiteral("Press ▶︎ to run this, ⌘B to build it. What you build costs its users "
-                                            "nothing — ever."));
+                             QStringLiteral("Press the Run button to run this, Ctrl+B to build it. What you build costs "
+                                            "its users nothing — ever."));
     foot.settings.fontSize = 11;
 
     FormDefinition form(QStringLiteral("Start"), named, WindowType::document, 620, 420, true,

@@ -485,8 +485,9 @@ QString ReportDesigner::bandSummary(qsizetype bandIndex) const
     if (bandIndex < 0 || bandIndex >= m_report.bands.size())
         return QString();
     const ReportBand &band = m_report.bands.at(bandIndex);
-    return T(QStringLiteral("%lld object(s) · %lld pt"), qint64(band.objects.size()),
-             qint64(std::trunc(std::clamp(band.height, -9e18, 9e18))));
+    return RuntimeText::counted(band.objects.size(), QStringLiteral("%lld object"), QStringLiteral("%lld objects"))
+        + QStringLiteral(" · ") + QString::number(qint64(std::trunc(std::clamp(band.height, -9e18, 9e18))))
+        + QStringLiteral(" pt");
 }
 
 // MARK: The object preview

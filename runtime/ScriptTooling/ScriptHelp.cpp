@@ -23,10 +23,13 @@ bool isWordCharacter(QChar character)
 Help tableCard(const Table &table, const Schema &schema)
 {
     Help card{table.name, QStringLiteral("Table"), {}, Help::Kind::table};
-    card.facts.append({QString::number(table.visibleFields().size()) + QStringLiteral(" fields"), QStringLiteral("number")});
+    const qsizetype fields = table.visibleFields().size();
+    card.facts.append({QString::number(fields) + (fields == 1 ? QStringLiteral(" field") : QStringLiteral(" fields")),
+                       QStringLiteral("number")});
     const qsizetype relationships = schema.relationshipsInvolving(table.name).size();
     if (relationships > 0)
-        card.facts.append({QString::number(relationships) + QStringLiteral(" relationships"),
+        card.facts.append({QString::number(relationships)
+                               + (relationships == 1 ? QStringLiteral(" relationship") : QStringLiteral(" relationships")),
                            QStringLiteral("arrow.triangle.branch")});
     if (table.isSearchable.value_or(false))
         card.facts.append({QStringLiteral("full-text search is on"), QStringLiteral("magnifyingglass")});

@@ -335,6 +335,7 @@ void ServerHost::requestRestore(const QString &package, const std::optional<QStr
     question.informativeText = restoreQuestionText(connections, m_locks.size());
     question.buttons = {T(QStringLiteral("Disconnect Everybody and Restore")), T(QStringLiteral("Cancel"))};
     question.escapeButton = 1;
+    question.destructiveButton = 0;
     const AlertAnswer answer = m_environment.dialogs->runAlert(question);
     if (answer.button != 0)
         return;

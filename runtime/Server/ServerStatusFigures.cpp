@@ -252,7 +252,7 @@ QList<ServerStatusFigures::Fact> ServerStatusFigures::overviewFacts(const Server
 
 QString ServerStatusFigures::slowQueryRowsText(qint64 rows)
 {
-    return T(QStringLiteral("%@ rows"), QString::number(rows));
+    return RuntimeText::counted(rows, QStringLiteral("%lld row"), QStringLiteral("%lld rows"));
 }
 
 // MARK: Cards
@@ -549,7 +549,7 @@ QList<ServerStatusFigures::Fact> ServerStatusFigures::clientDetailFacts(const Se
 QString ServerStatusFigures::connectedLine(const ServerStatistics::ConnectionLoad &load)
 {
     return QStringLiteral("since ") + QLocale().toString(load.since.toLocalTime().time(), QLocale::ShortFormat)
-        + QStringLiteral(" · ") + QString::number(load.requests) + QStringLiteral(" requests");
+        + QStringLiteral(" · ") + (load.requests == 1 ? QStringLiteral("1 request") : QString::number(load.requests) + QStringLiteral(" requests"));
 }
 
 QString ServerStatusFigures::slowestText(double milliseconds)

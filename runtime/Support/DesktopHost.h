@@ -23,7 +23,8 @@ public:
     virtual bool openURL(const QUrl &url) = 0;
     // Opens a file on this computer with the application chosen for it; false when none took it.
     virtual bool openFile(const QString &path) = 0;
-    // Shows the file in the File Manager; false when that could not be done.
+    // Shows the file in the File Manager. Where that cannot be done (no such file, no
+    // file manager) it fails with a BrevastolError whose sentence the caller shows.
     virtual bool revealFile(const QString &path) = 0;
     // The clipboard's plain text, the empty text when it holds none.
     virtual QString clipboardText() = 0;

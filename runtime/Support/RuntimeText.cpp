@@ -49,6 +49,8 @@ const LanguageInfo &info(Language language)
 struct Current {
     Language language = Language::english;
     QHash<QString, QString> table;
+    // A count's texts by their English plural, each by plural category ("one", "few", …).
+    QHash<QString, QHash<QString, QString>> plurals;
 };
 
 std::atomic<std::shared_ptr<const Current>> &current()
@@ -57,9 +59,9 @@ std::atomic<std::shared_ptr<const Current>> &current()
     return value;
 }
 
-void publish(Language language, QHash<QString, QString> table = {})
+void publish(Language language, QHash<QString, QString> table = {}, QHash<QString, QHash<QString, QString>> plurals = {})
 {
-    current().store(std::make_shared<const Current>(Current{language, std::move(table)}));
+    current().store(std::make_shared<const Current>(Current{language, std::move(table), std::move(plurals)}));
 }
 
 bool isBlankForTable(const QString &value)
@@ -120,8 +122,17 @@ void use(Language language)
 
 namespace {
 
-// A missing or malformed table gives an empty one: every text stays in English.
-QHash<QString, QString> readTable(const QString &tableFile)
+struct Table {
+    QHash<QString, QString> texts;
+    QHash<QString, QHash<QString, QString>> plurals;
+};
+
+const QStringList pluralCategories{QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
+                                   QStringLiteral("few"), QStringLiteral("many"), QStringLiteral("other")};
+
+// A missing or malformed table gives an empty one: every text stays in English. A text
+// is a translation; an object holds the forms of a count, by plural category.
+Table readTable(const QString &tableFile)
 {
     QFile file(tableFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -130,14 +141,27 @@ QHash<QString, QString> readTable(const QString &tableFile)
     if (!document.isObject())
         return {};
     const QJsonObject object = document.object();
-    QHash<QString, QString> table;
-    table.reserve(object.size());
+    Table table;
+    table.texts.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isObject()) {
+            const QJsonObject forms = it.value().toObject();
+            QHash<QString, QString> kept;
+            for (auto form = forms.begin(); form != forms.end(); ++form) {
+                if (!form.value().isString() || !pluralCategories.contains(form.key()))
+                    return {};
+                if (!isBlankForTable(form.value().toString()))
+                    kept.insert(form.key(), form.value().toString());
+            }
+            if (!kept.isEmpty())
+                table.plurals.insert(it.key(), kept);
+            continue;
+        }
         if (!it.value().isString())
             return {};
         const QString translation = it.value().toString();
         if (!isBlankForTable(translation))
-            table.insert(it.key(), translation);
+            table.texts.insert(it.key(), translation);
     }
     return table;
 }
@@ -151,7 +175,8 @@ void use(Language language, const QString &tableFile)
         return;
     }
     // Readers go on with the previous pair until the new one is complete.
-    publish(language, readTable(tableFile));
+    Table table = readTable(tableFile);
+    publish(language, std::move(table.texts), std::move(table.plurals));
 }
 
 std::optional<QString> localizationURL(Language language)
@@ -220,6 +245,38 @@ QString cutArgument(const QString &argument)
 }
 
 } // namespace
+
+QString pluralCategory(Language language, qint64 count)
+{
+    const qint64 n = count < 0 ? -count : count;
+    switch (language) {
+    case Language::french:
+        return n <= 1 ? QStringLiteral("one") : QStringLiteral("other");
+    case Language::polish:
+        if (n == 1)
+            return QStringLiteral("one");
+        if (n % 10 >= 2 && n % 10 <= 4 && !(n % 100 >= 12 && n % 100 <= 14))
+            return QStringLiteral("few");
+        return QStringLiteral("many");
+    default:
+        return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
+    }
+}
+
+QString counted(qint64 count, const QString &englishOne, const QString &englishOther, const QString &shownNumber)
+{
+    const std::shared_ptr<const Current> now = current().load();
+    const QString category = pluralCategory(now->language, count);
+    const QStringList number{shownNumber.isEmpty() ? QString::number(count) : shownNumber};
+    if (const auto forms = now->plurals.constFind(englishOther); forms != now->plurals.constEnd()) {
+        const QString form = forms->value(category, forms->value(QStringLiteral("other")));
+        if (!form.isEmpty())
+            return format(form, number);
+    }
+    const QString &english = category == QStringLiteral("one") ? englishOne : englishOther;
+    const auto it = now->table.constFind(english);
+    return format(it == now->table.constEnd() ? english : it.value(), number);
+}
 
 QString format(const QString &format, const QStringList &arguments)
 {

@@ -39,6 +39,18 @@ Language systemLanguage(const QStringList &preferredLanguages);
 QString text(const QString &english);
 QString text(const QString &englishFormat, const QStringList &arguments);
 
+// The plural category of a whole number in a language, as the Unicode plural rules name
+// them: "one", "few", "many" or "other".
+QString pluralCategory(Language language, qint64 count);
+// A count with its words in the form the current language uses for it: `englishOne` for
+// one and `englishOther` for every other count, each holding the number as "%lld". A
+// table gives the forms under the English `englishOther`, either as an object of plural
+// categories ({"one": …, "few": …, "many": …, "other": …}; a missing category takes
+// "other") or as plain entries for each English text.
+// `shownNumber` is the number as it is to be shown (grouped, say); its plain digits by default.
+QString counted(qint64 count, const QString &englishOne, const QString &englishOther,
+                const QString &shownNumber = QString());
+
 // printf-style filling: "%@" (and the other conversions the runtime's formats may use)
 // takes the next argument, "%n$@" the n-th, "%%" is a percent sign.
 QString format(const QString &format, const QStringList &arguments);

@@ -69,9 +69,10 @@ QString ExportDialogModel::subtitle() const
 
 QString ExportDialogModel::summaryLine() const
 {
-    return counted(rowCount(), QStringLiteral("record")) + QStringLiteral(" · ")
-        + QString::number(m_chosenFields.size()) + QStringLiteral(" of ") + QString::number(fieldNames().size())
-        + QStringLiteral(" fields · ") + m_options.format.displayName();
+    return counted(rowCount(), QStringLiteral("%lld record"), QStringLiteral("%lld records")) + QStringLiteral(" · ")
+        + QString::number(m_chosenFields.size()) + QStringLiteral(" of ")
+        + counted(fieldNames().size(), QStringLiteral("%lld field"), QStringLiteral("%lld fields")) + QStringLiteral(" · ")
+        + m_options.format.displayName();
 }
 
 QString ExportDialogModel::footer()
@@ -121,7 +122,7 @@ QStringList ExportDialogModel::previewColumnNames() const
 
 QString ExportDialogModel::placeholderLabel() const
 {
-    return counted(rowCount(), QStringLiteral("record")) + QStringLiteral(" to write");
+    return counted(rowCount(), QStringLiteral("%lld record"), QStringLiteral("%lld records")) + QStringLiteral(" to write");
 }
 
 QString ExportDialogModel::placeholderDescription() const

@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Schema/Schema.h"
+#include "Support/RuntimeText.h"
 
 namespace brevastol::TransferDialogChoices {
 
@@ -65,9 +66,10 @@ QString countOf(qint64 done, qint64 total)
     return QString::number(done) + QStringLiteral(" of ") + QString::number(total);
 }
 
-QString counted(qint64 count, const QString &noun)
+QString counted(qint64 count, const QString &englishOne, const QString &englishOther)
 {
-    return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    // The summaries around it are English: the count stays English too.
+    return RuntimeText::format(count == 1 ? englishOne : englishOther, {QString::number(count)});
 }
 
 } // namespace brevastol::TransferDialogChoices

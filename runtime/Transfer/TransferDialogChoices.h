@@ -40,8 +40,8 @@ std::optional<Field> field(const DatabaseSession &session, const QString &table,
 
 // The progress detail and similar counts: "40 of 1200".
 QString countOf(qint64 done, qint64 total);
-// "1 row", "2 rows"; the plural is a plain "s".
-QString counted(qint64 count, const QString &noun);
+// "1 row", "2 rows": `englishOne` or `englishOther` with the count for its "%lld".
+QString counted(qint64 count, const QString &englishOne, const QString &englishOther);
 
 } // namespace TransferDialogChoices
 

@@ -16,7 +16,9 @@
 #include "SQLite/SQLiteValue.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QUuid>
 
@@ -74,6 +76,8 @@ struct NotesOptions {
     NotesScripts scripts;
     QString aboutText = QStringLiteral("Keeps *short* notes.\n\nMade by [Example](https://example.com).");
     std::optional<bool> encryption;
+    // A plain red picture as the application's icon.
+    bool icon = false;
 };
 
 class PlayerBundle {
@@ -101,6 +105,16 @@ public:
         project.settings.logLevelName = QStringLiteral("info");
         if (options.encryption)
             project.settings.setDatabaseEncryption(*options.encryption);
+        if (options.icon) {
+            QImage red(64, 64, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            red.save(&buffer, "PNG");
+            project.assets.insert(QStringLiteral("icon.png"), png);
+            project.settings.iconFile = QStringLiteral("icon.png");
+        }
         FormDefinition main(QStringLiteral("Main"), QStringLiteral("Notes"), WindowType::document, 420, 220, true,
                             {formObject("title", FormObjectKind::label, 20, 20, 380, 24, QStringLiteral("Your notes")),
                              formObject("add", FormObjectKind::button, 20, 60, 120, 28, QStringLiteral("Add a Note"))});

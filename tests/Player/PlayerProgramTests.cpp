@@ -162,6 +162,52 @@ TEST(PlayerProgram, FirstStartPlacesTheDataAndASecondStartFindsItAsItWas)
     EXPECT_EQ(PlayerBundle::notes(bundle.databasePath()).size(), 2);
 }
 
+TEST(PlayerProgram, ASecondStartBringsTheRunningOneForwardAndEnds)
+{
+    PlayerBundle bundle;
+    PlayerProgram program(bundle);
+
+    QProcess first;
+    program.start(first);
+    QList<RunMessage> messages;
+    ASSERT_TRUE(PlayerProgram::readUntil(first, messages, started)) << first.readAllStandardError().constData();
+
+    // The second start never opens the database: it hands over and ends at once.
+    const PlayerProgram::Ending second = program.run();
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(outputs(second.messages),
+              QStringList{QStringLiteral("Notes is already running; its window was brought forward.")});
+    EXPECT_TRUE(PlayerProgram::readUntil(first, messages, QStringLiteral("Another start brought this application forward."),
+                                         10000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(PlayerProgram::terminate(first, messages), 0);
+
+    // Once the first has ended, a start runs the application again.
+    QProcess third;
+    program.start(third);
+    messages.clear();
+    ASSERT_TRUE(PlayerProgram::readUntil(third, messages, started)) << third.readAllStandardError().constData();
+    EXPECT_EQ(PlayerProgram::terminate(third, messages), 0);
+}
+
+TEST(PlayerProgram, ALockLeftByAProgramThatDiedKeepsNoStartOut)
+{
+    PlayerBundle bundle;
+    PlayerProgram program(bundle);
+    QProcess first;
+    program.start(first);
+    QList<RunMessage> messages;
+    ASSERT_TRUE(PlayerProgram::readUntil(first, messages, started)) << first.readAllStandardError().constData();
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(10000));
+
+    QProcess next;
+    program.start(next);
+    messages.clear();
+    ASSERT_TRUE(PlayerProgram::readUntil(next, messages, started)) << next.readAllStandardError().constData();
+    EXPECT_EQ(PlayerProgram::terminate(next, messages), 0);
+}
+
 TEST(PlayerProgram, TheCommandLineNamesTheDatabaseAndANewDataModelMigratesItWithoutAsking)
 {
     PlayerBundle bundle;

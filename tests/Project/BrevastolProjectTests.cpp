@@ -117,7 +117,11 @@ TEST(BrevastolProject, CreateWritesTheStarterFiles)
         EXPECT_TRUE(QFileInfo(QDir(url).filePath(folder)).isDir()) << folder;
     for (const char *absent : {"styles.json", "navigator.json", "views", "tables", "translations"})
         EXPECT_FALSE(QFileInfo::exists(QDir(url).filePath(absent))) << absent;
-    EXPECT_EQ(files[".gitignore"].size(), 95);
+    // The development database stays out of version control, and so do this desktop's leftovers.
+    const QByteArray ignored = files[".gitignore"];
+    for (const char *line : {"\ndev/\n", "\n*~\n", "\n.directory\n", "\n.Trash-*\n", "\n.nfs*\n"})
+        EXPECT_TRUE(ignored.contains(line)) << line;
+    EXPECT_FALSE(ignored.contains(".DS_Store"));
     EXPECT_EQ(files["app/app.onStart.js"].size(), 90);
     EXPECT_EQ(files["app/app.onQuit.js"].size(), 138);
     EXPECT_TRUE(files["app/app.onStart.js"].endsWith("forms.open(\"Start\");"));

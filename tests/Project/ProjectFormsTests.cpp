@@ -227,5 +227,5 @@ TEST(StartWindow, GreetsWithTheApplicationNameAndPointsOnward)
     EXPECT_EQ(header.settings.placeholder, QStringLiteral("Your application. Nobody else's."));
     EXPECT_EQ(start.objects[2].text->split(QLatin1Char('\n')).size(), 3);
     EXPECT_TRUE(start.objects[2].text->startsWith(QStringLiteral("1.  Schema — add your first table.")));
-    EXPECT_TRUE(start.objects[3].text->startsWith(QStringLiteral("Press ▶︎ to run this, ⌘B to build it.")));
+    EXPECT_TRUE(start.objects[3].text->startsWith(QStringLiteral("Press the Run button to run this, Ctrl+B to build it.")));
 }

@@ -234,7 +234,7 @@ TEST_F(ReportDesignerTest, ALabelSheetKeepsOnlyTheDetailBandsTheFirstACellHigh)
     ASSERT_EQ(sheet.report().bands.size(), 2);
     EXPECT_NEAR(sheet.report().bands.at(0).height, 37 * 72 / 25.4, 1e-3);
     EXPECT_EQ(sheet.report().bands.at(1).height, 30) << "only the first detail band gets the cell height";
-    EXPECT_EQ(sheet.bandSummary(0), QStringLiteral("0 object(s) · 104 pt"));
+    EXPECT_EQ(sheet.bandSummary(0), QStringLiteral("0 objects · 104 pt"));
     sheet.setPageLayout(ReportPageLayout::makeContinuous());
     EXPECT_EQ(sheet.report().bands.size(), 2) << "the removed bands do not come back";
 
@@ -430,7 +430,7 @@ TEST_F(ReportDesignerTest, BandNotesCountTheObjectsWithAStyleOfTheirOwn)
     EXPECT_EQ(notes.bandStyleNote(1), QStringLiteral("3 of 3 carry a style of their own and keep it."));
     notes.update(styled.at(0), 1, [](ReportObject &plain) { plain.styleID.reset(); });
     EXPECT_EQ(notes.bandStyleNote(1), QStringLiteral("2 of 3 carry a style of their own and keep it."));
-    EXPECT_EQ(notes.bandSummary(1), QStringLiteral("3 object(s) · 20 pt"));
+    EXPECT_EQ(notes.bandSummary(1), QStringLiteral("3 objects · 20 pt"));
     EXPECT_EQ(notes.bandStyleNote(0), QStringLiteral("Everything on this band follows it."));
     const QUuid style = QUuid::createUuid();
     notes.setBandStyle(1, style);

@@ -39,14 +39,14 @@ TEST(ScriptHelpTest, TableCards)
     const Help customers{QStringLiteral("Customers"),
                          QStringLiteral("Table"),
                          {{QStringLiteral("3 fields"), QStringLiteral("number")},
-                          {QStringLiteral("1 relationships"), QStringLiteral("arrow.triangle.branch")},
+                          {QStringLiteral("1 relationship"), QStringLiteral("arrow.triangle.branch")},
                           {QStringLiteral("full-text search is on"), QStringLiteral("magnifyingglass")},
                           {QStringLiteral("People who buy"), QStringLiteral("text.bubble")}},
                          Help::Kind::table};
     EXPECT_EQ(cardAt(text, QStringLiteral("Cust|omers")), customers);
     EXPECT_EQ(ScriptHelp::help(text, text.size() - 1, shopSchema(), nullptr, {}), customers) << "without database.";
     EXPECT_EQ(cardAt(text, QStringLiteral("Log|")),
-              (Help{QStringLiteral("Log"), QStringLiteral("Table"), {{QStringLiteral("1 fields"), QStringLiteral("number")}},
+              (Help{QStringLiteral("Log"), QStringLiteral("Table"), {{QStringLiteral("1 field"), QStringLiteral("number")}},
                     Help::Kind::table}));
     EXPECT_FALSE(cardAt(text, QStringLiteral("Noth|ing")));
     EXPECT_FALSE(ScriptHelp::help(text, text.size(), shopSchema(), nullptr, {})) << "the very end of the text";

@@ -181,6 +181,7 @@ TEST(ServerStatusFigures, OverviewFactsAndSlowQueries)
 
     // Rows in plain digits, unlike the grouped request count.
     EXPECT_EQ(Figures::slowQueryRowsText(12345), QStringLiteral("12345 rows"));
+    EXPECT_EQ(Figures::slowQueryRowsText(1), QStringLiteral("1 row"));
     EXPECT_FALSE(Figures::isSlow(50.0));
     EXPECT_TRUE(Figures::isSlow(50.1));
     EXPECT_EQ(Figures::millisecondsText(3.14159), QStringLiteral("3.1 ms"));

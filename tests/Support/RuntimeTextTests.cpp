@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <atomic>
@@ -179,6 +181,8 @@ TEST_F(RuntimeTextTest, EveryRuntimeSentenceIsInEveryTable)
     QSet<QString> sentences;
     static const QRegularExpression call(
         QStringLiteral(R"re((?:BrevastolError|\bT|RuntimeText::text)\(\s*(?:QStringLiteral\(|u8?)?"((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression countCall(QStringLiteral(
+        R"re(RuntimeText::counted\([^;]*?QStringLiteral\("([^"]*)"\),\s*QStringLiteral\("([^"]*)"\))re"));
     for (const char *root : {"runtime", "player", "server"}) {
         QDirIterator it(QStringLiteral(BREVASTOL_SOURCE_DIR "/") + QLatin1String(root),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
@@ -194,6 +198,13 @@ TEST_F(RuntimeTextTest, EveryRuntimeSentenceIsInEveryTable)
                 literal.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
                 if (!literal.isEmpty())
                     sentences.insert(literal);
+            }
+            // A count's two English forms.
+            auto counts = countCall.globalMatch(source);
+            while (counts.hasNext()) {
+                const QRegularExpressionMatch count = counts.next();
+                sentences.insert(count.captured(1));
+                sentences.insert(count.captured(2));
             }
         }
     }
@@ -211,10 +222,83 @@ TEST_F(RuntimeTextTest, EveryRuntimeSentenceIsInEveryTable)
             EXPECT_TRUE(table.contains(sentence))
                 << RuntimeText::rawValue(language).toStdString() << " lacks: " << sentence.toStdString();
         for (auto it = table.begin(); it != table.end(); ++it) {
-            EXPECT_EQ(it.key().count(placeholder), it.value().toString().count(placeholder))
-                << RuntimeText::rawValue(language).toStdString() << ": " << it.key().toStdString();
+            // A count's forms each keep the placeholders of the English text.
+            QStringList translations;
+            if (it.value().isObject()) {
+                const QJsonObject forms = it.value().toObject();
+                for (auto form = forms.begin(); form != forms.end(); ++form)
+                    translations.append(form.value().toString());
+            } else {
+                translations.append(it.value().toString());
+            }
+            for (const QString &translation : translations)
+                EXPECT_EQ(it.key().count(placeholder), translation.count(placeholder))
+                    << RuntimeText::rawValue(language).toStdString() << ": " << it.key().toStdString();
         }
     }
+}
+
+TEST_F(RuntimeTextTest, CountsTakeThePluralFormsOfTheLanguage)
+{
+    struct Case {
+        Language language;
+        qint64 count;
+        const char *category;
+    };
+    const Case categories[] = {
+        {Language::english, 1, "one"},   {Language::english, 0, "other"}, {Language::german, 2, "other"},
+        {Language::french, 0, "one"},    {Language::french, 1, "one"},    {Language::french, 2, "other"},
+        {Language::polish, 1, "one"},    {Language::polish, 2, "few"},    {Language::polish, 24, "few"},
+        {Language::polish, 12, "many"},  {Language::polish, 5, "many"},   {Language::polish, 0, "many"},
+        {Language::polish, 112, "many"}, {Language::polish, 122, "few"},  {Language::turkish, 1, "one"},
+    };
+    for (const Case &c : categories)
+        EXPECT_EQ(RuntimeText::pluralCategory(c.language, c.count), QLatin1String(c.category))
+            << RuntimeText::rawValue(c.language).toStdString() << " " << c.count;
+
+    const QString one = QStringLiteral("%lld field");
+    const QString other = QStringLiteral("%lld fields");
+    RuntimeText::use(Language::english);
+    EXPECT_EQ(RuntimeText::counted(1, one, other), QStringLiteral("1 field"));
+    EXPECT_EQ(RuntimeText::counted(0, one, other), QStringLiteral("0 fields"));
+    EXPECT_EQ(RuntimeText::counted(1200, one, other, QStringLiteral("1,200")), QStringLiteral("1,200 fields"));
+
+    // Plain entries for each English form.
+    useTable(R"({"%lld field": "%lld Feld", "%lld fields": "%lld Felder"})");
+    EXPECT_EQ(RuntimeText::counted(1, one, other), QStringLiteral("1 Feld"));
+    EXPECT_EQ(RuntimeText::counted(3, one, other), QStringLiteral("3 Felder"));
+
+    // The forms by category; a missing one takes "other", a language without a form the English.
+    folder.writeFile(QStringLiteral("pl.json"),
+                     R"({"%lld fields": {"one": "%lld pole", "few": "%lld pola", "many": "%lld pól"}})");
+    RuntimeText::use(Language::polish, folder.filePath(QStringLiteral("pl.json")));
+    EXPECT_EQ(RuntimeText::counted(1, one, other), QStringLiteral("1 pole"));
+    EXPECT_EQ(RuntimeText::counted(3, one, other), QStringLiteral("3 pola"));
+    EXPECT_EQ(RuntimeText::counted(13, one, other), QStringLiteral("13 pól"));
+    folder.writeFile(QStringLiteral("fr.json"), R"({"%lld fields": {"other": "%lld champs"}, "Plain": "Simple"})");
+    RuntimeText::use(Language::french, folder.filePath(QStringLiteral("fr.json")));
+    EXPECT_EQ(RuntimeText::counted(0, one, other), QStringLiteral("0 champs"));
+    EXPECT_EQ(T(QStringLiteral("Plain")), QStringLiteral("Simple"));
+    EXPECT_EQ(RuntimeText::counted(1, QStringLiteral("%lld row"), QStringLiteral("%lld rows")), QStringLiteral("1 row"));
+
+    // A form that is not a text, or an unknown category, makes the table unreadable: all English.
+    folder.writeFile(QStringLiteral("bad.json"), R"({"%lld fields": {"lots": "%lld x"}, "Plain": "Simple"})");
+    RuntimeText::use(Language::french, folder.filePath(QStringLiteral("bad.json")));
+    EXPECT_EQ(T(QStringLiteral("Plain")), QStringLiteral("Plain"));
+}
+
+// The runtime's own tables count naturally: one record, two or twenty-two in Polish.
+TEST_F(RuntimeTextTest, TheShippedTablesGiveEachCountItsForm)
+{
+    RuntimeText::use(Language::polish);
+    const QString one = QStringLiteral("%lld record");
+    const QString other = QStringLiteral("%lld records");
+    EXPECT_EQ(RuntimeText::counted(1, one, other), QStringLiteral("1 rekord"));
+    EXPECT_EQ(RuntimeText::counted(22, one, other), QStringLiteral("22 rekordy"));
+    EXPECT_EQ(RuntimeText::counted(25, one, other), QStringLiteral("25 rekordów"));
+    RuntimeText::use(Language::german);
+    EXPECT_EQ(RuntimeText::counted(1, one, other), QStringLiteral("1 Datensatz"));
+    EXPECT_EQ(RuntimeText::counted(2, one, other), QStringLiteral("2 Datensätze"));
 }
 
 // Server and worker threads read texts while the language changes: every reader sees one

@@ -46,30 +46,32 @@ ClientConnectWindow::ClientConnectWindow(ClientBootController &controller, const
 
 void ClientConnectWindow::installMenus(const QString &applicationName)
 {
-    // The application menu's titles are the application's own and are not translated.
-    QMenu *application = menuBar()->addMenu(applicationName);
-    QAction *about = application->addAction(QStringLiteral("About ") + applicationName);
-    connect(about, &QAction::triggered, this, [this, applicationName] {
-        QMessageBox::about(this, QStringLiteral("About ") + applicationName, applicationName);
-    });
-    application->addSeparator();
-    QAction *quitAction = application->addAction(QStringLiteral("Quit ") + applicationName);
+    // Laid out as this desktop's programs are: Quit ends File, About stands in Help. The
+    // titles are the application's own and are not translated.
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *quitAction = file->addAction(QStringLiteral("&Quit"));
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quitAction, &QAction::triggered, this, [this] {
         if (m_quit)
             m_quit();
     });
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
-    addEditing(edit, QStringLiteral("Cut"), QKeySequence::Cut, [](QLineEdit &field) { field.cut(); });
-    addEditing(edit, QStringLiteral("Copy"), QKeySequence::Copy, [](QLineEdit &field) { field.copy(); });
-    addEditing(edit, QStringLiteral("Paste"), QKeySequence::Paste, [](QLineEdit &field) { field.paste(); });
-    addEditing(edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [](QLineEdit &field) { field.selectAll(); });
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    addEditing(edit, QStringLiteral("Cu&t"), QKeySequence::Cut, [](QLineEdit &field) { field.cut(); });
+    addEditing(edit, QStringLiteral("&Copy"), QKeySequence::Copy, [](QLineEdit &field) { field.copy(); });
+    addEditing(edit, QStringLiteral("&Paste"), QKeySequence::Paste, [](QLineEdit &field) { field.paste(); });
+    addEditing(edit, QStringLiteral("Select &All"), QKeySequence::SelectAll, [](QLineEdit &field) { field.selectAll(); });
 
-    QMenu *window = menuBar()->addMenu(QStringLiteral("Window"));
-    QAction *minimise = window->addAction(QStringLiteral("Minimise"));
+    QMenu *window = menuBar()->addMenu(QStringLiteral("&Window"));
+    QAction *minimise = window->addAction(QStringLiteral("&Minimise"));
     minimise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(minimise, &QAction::triggered, this, &QWidget::showMinimized);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction *about = help->addAction(QStringLiteral("&About ") + QString(applicationName).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    connect(about, &QAction::triggered, this, [this, applicationName] {
+        QMessageBox::about(this, QStringLiteral("About ") + applicationName, applicationName);
+    });
 }
 
 void ClientConnectWindow::closeEvent(QCloseEvent *event)

@@ -131,11 +131,19 @@ QString BackupWindowContent::dateText(const QDateTime &moment, bool longDate, co
     return qtText(result);
 }
 
+namespace {
+
+QString recordCountText(qint64 count)
+{
+    return (count == 1 ? QStringLiteral("%1 record") : QStringLiteral("%1 records")).arg(grouped(count));
+}
+
+} // namespace
+
 QString BackupWindowContent::summary(const DatabaseBackup::Info &backup, const QTimeZone &zone)
 {
     return dateText(backup.created, true, zone) + QStringLiteral(" · ")
-           + (backup.needsPassword ? QStringLiteral("protected")
-                                   : QStringLiteral("%1 records").arg(grouped(backup.recordCount)));
+           + (backup.needsPassword ? QStringLiteral("protected") : recordCountText(backup.recordCount));
 }
 
 QString BackupWindowContent::rowTitle(const DatabaseBackup::Info &backup, const QTimeZone &zone)
@@ -145,8 +153,7 @@ QString BackupWindowContent::rowTitle(const DatabaseBackup::Info &backup, const 
 
 QStringList BackupWindowContent::rowFacts(const DatabaseBackup::Info &backup)
 {
-    QStringList facts{backup.needsPassword ? QStringLiteral("Password protected")
-                                           : QStringLiteral("%1 records").arg(grouped(backup.recordCount)),
+    QStringList facts{backup.needsPassword ? QStringLiteral("Password protected") : recordCountText(backup.recordCount),
                       QLocale().formattedDataSize(backup.byteSize, 1, QLocale::DataSizeSIFormat)};
     if (!backup.applicationVersion.isEmpty())
         facts.append(T(QStringLiteral("Version %@"), backup.applicationVersion));

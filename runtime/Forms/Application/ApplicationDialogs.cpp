@@ -44,7 +44,7 @@ ApplicationDialogs::UnsavedChangesAnswer ApplicationDialogs::askAboutUnsavedChan
 {
     const AlertAnswer answer = runAlert({AlertRequest::Style::warning, message, informativeText,
                                          {T(QStringLiteral("Close and Lose It")), T(QStringLiteral("Keep Editing"))},
-                                         qsizetype(1), std::nullopt});
+                                         qsizetype(1), std::nullopt, qsizetype(0)});
     return answer.button == qsizetype(0) ? UnsavedChangesAnswer::closeAndLoseIt : UnsavedChangesAnswer::keepEditing;
 }
 

@@ -15,13 +15,17 @@ struct AlertRequest {
     Style style = Style::informational;
     QString message;
     QString informativeText;
-    // From the first, which Return chooses. None: the system's own single default button.
+    // From the first, which Return chooses (unless it is the destructive one). None: the
+    // system's own single default button.
     QStringList buttons;
     // The button that Escape chooses.
     std::optional<qsizetype> escapeButton;
     // A single-line text field 280 × 24 points under the texts, holding this text and
     // taking the keyboard focus when the alert opens.
     std::optional<QString> textField;
+    // The button whose choice destroys something (deletes, clears, loses changes). It is
+    // never the default: Return then chooses the escape button, so a hurried Return is safe.
+    std::optional<qsizetype> destructiveButton;
 
     bool operator==(const AlertRequest &) const = default;
 };
@@ -65,8 +69,8 @@ public:
     // A line of text with "OK" and "Cancel"; "OK" answers the text (maybe empty), anything
     // else none.
     std::optional<QString> prompt(const QString &message, const QString &initialText);
-    // Whether to close a window whose record could not be saved: "Close and Lose It"
-    // (Return) or "Keep Editing" (Escape, and every other way out).
+    // Whether to close a window whose record could not be saved: "Close and Lose It" or
+    // "Keep Editing" (Return, Escape, and every other way out).
     UnsavedChangesAnswer askAboutUnsavedChanges(const QString &message, const QString &informativeText);
 
     // The two buttons of a question whose script gave no titles of its own.

@@ -21,6 +21,7 @@ bool confirmReplacing(ApplicationRuntime &runtime, const QString &name, const QS
           otherName, otherTable, name);
     request.buttons = {T(QStringLiteral("Replace")), T(QStringLiteral("Cancel"))};
     request.escapeButton = 1;
+    request.destructiveButton = 0;
     return dialogs->runAlert(request).button == 0;
 }
 

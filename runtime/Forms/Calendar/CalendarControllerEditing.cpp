@@ -260,9 +260,12 @@ void CalendarController::deleteSelected()
     if (!shown || !dialogs)
         return;
     const RecordPointer record = shown->record;
-    const auto answer = dialogs->confirm(T(QStringLiteral("Delete this appointment?")),
-                                         {T(QStringLiteral("Delete")), T(QStringLiteral("Cancel"))});
-    if (answer != 0)
+    AlertRequest question;
+    question.message = T(QStringLiteral("Delete this appointment?"));
+    question.buttons = {T(QStringLiteral("Delete")), T(QStringLiteral("Cancel"))};
+    question.escapeButton = 1;
+    question.destructiveButton = 0;
+    if (dialogs->runAlert(question).button != 0)
         return;
     try {
         m_runtime.session().deleteRecord(record);

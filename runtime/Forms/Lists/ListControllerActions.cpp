@@ -397,6 +397,7 @@ void ListController::deleteSelection(const RowAction &action)
         request.informativeText = T(QStringLiteral("This cannot be undone."));
         request.buttons = {T(QStringLiteral("Delete")), T(QStringLiteral("Cancel"))};
         request.escapeButton = 1;
+        request.destructiveButton = 0;
         if (dialogs->runAlert(request).button != 0)
             return;
     }

@@ -99,7 +99,7 @@ QString RecordPickerSheetModel::statusText() const
     if (shown < m_total)
         return T(QStringLiteral("Showing %lld of %lld — keep typing to narrow it down"), shown, m_total);
     // One key per number form: the English "s" suffix is no rule in the other languages.
-    return shown == 1 ? T(QStringLiteral("%lld record"), shown) : T(QStringLiteral("%lld records"), shown);
+    return RuntimeText::counted(shown, QStringLiteral("%lld record"), QStringLiteral("%lld records"));
 }
 
 } // namespace brevastol

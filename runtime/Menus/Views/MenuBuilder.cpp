@@ -1,5 +1,6 @@
 #include "Menus/Views/MenuBuilder.h"
 
+#include "Menus/DesktopMenuLayout.h"
 #include "Menus/MenuBar.h"
 #include "Menus/MenuKeySequence.h"
 
@@ -86,10 +87,8 @@ MenuBuilder::~MenuBuilder() = default;
 QString MenuBuilder::shownTitle(const MenuItem &item, const QString &applicationName)
 {
     QString title = item.title;
-    if (const std::optional<SystemMenuAction> action = item.kind.systemAction()) {
-        if (*action == SystemMenuAction::about || *action == SystemMenuAction::hide || *action == SystemMenuAction::quit)
-            title += QLatin1Char(' ') + applicationName;
-    }
+    if (item.kind.systemAction() == SystemMenuAction::about)
+        title += QLatin1Char(' ') + applicationName;
     return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
@@ -107,11 +106,13 @@ QMenuBar *MenuBuilder::build(const MenuBar &menuBar, const QString &applicationN
     // A desktop with a global menu bar would take the menus out of the window: each
     // window here carries its own.
     bar->setNativeMenuBar(false);
-    for (qsizetype position = 0; position < menuBar.menus.size(); ++position) {
-        const ApplicationMenu &menu = menuBar.menus.at(position);
-        QString title = position == 0 ? applicationName : menu.title;
-        bar->addMenu(buildMenu(menu, title.replace(QLatin1Char('&'), QStringLiteral("&&")), applicationName, window, bar));
-    }
+    const MenuBar shown = DesktopMenuLayout::arranged(menuBar);
+    QStringList titles;
+    for (const ApplicationMenu &menu : shown.menus)
+        titles.append(QString(menu.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    titles = DesktopMenuLayout::withAccessKeys(titles);
+    for (qsizetype position = 0; position < shown.menus.size(); ++position)
+        bar->addMenu(buildMenu(shown.menus.at(position), titles.at(position), applicationName, window, bar));
     return bar;
 }
 
@@ -119,20 +120,27 @@ QMenu *MenuBuilder::buildMenu(const ApplicationMenu &menu, const QString &title,
                               QWidget *window, QMenuBar *bar)
 {
     auto *built = new QMenu(title, bar);
+    QStringList titles;
+    for (const MenuItem &item : menu.items) {
+        if (!item.kind.isSeparator())
+            titles.append(shownTitle(item, applicationName));
+    }
+    titles = DesktopMenuLayout::withAccessKeys(titles);
+    qsizetype next = 0;
     for (const MenuItem &item : menu.items) {
         if (item.kind.isSeparator())
             built->addSeparator();
         else
-            built->addAction(buildItem(item, applicationName, built, window));
+            built->addAction(buildItem(item, titles.at(next++), built, window));
     }
     if (menu.id == MenuBar::WellKnown::window())
         QObject::connect(built, &QMenu::aboutToShow, built, [built] { listWindows(built); });
     return built;
 }
 
-QAction *MenuBuilder::buildItem(const MenuItem &item, const QString &applicationName, QMenu *menu, QWidget *window)
+QAction *MenuBuilder::buildItem(const MenuItem &item, const QString &title, QMenu *menu, QWidget *window)
 {
-    auto *action = new QAction(shownTitle(item, applicationName), menu);
+    auto *action = new QAction(title, menu);
     if (item.shortcut)
         action->setShortcut(keySequence(*item.shortcut));
     action->setEnabled(item.isEnabled);
@@ -150,11 +158,6 @@ QAction *MenuBuilder::buildItem(const MenuItem &item, const QString &application
         action->setData(QVariant::fromValue(item));
         MenuActionTarget *target = m_target.get();
         QObject::connect(action, &QAction::triggered, target, [target, action] { target->choose(action); });
-        return action;
-    }
-    if (*system == SystemMenuAction::hideOthers) {
-        // There are no other applications to hide on this desktop.
-        action->setEnabled(false);
         return action;
     }
     const QPointer<QWidget> owner(window);

@@ -32,20 +32,21 @@ public:
     void choose(QAction *sender) const;
 };
 
-// Turns a menu bar into the menu bar of one window. The first menu is shown under the
-// application's name; About, Hide and Quit get the name appended. Every item is enabled
-// and checked exactly as stored, with its shortcut in this desktop's keys. The
-// application's own items go to the handler; the standard commands do what they do in
-// any program here, on the window the menu belongs to:
+// Turns a menu bar into the menu bar of one window, laid out as this desktop's programs
+// lay out theirs (DesktopMenuLayout: Quit at the end of File, About in Help, Settings
+// under Edit, no Hide, Zoom reading Maximize) and with an access key on every menu and
+// item. About gets the application's name appended. Every item is enabled and checked
+// exactly as stored, with its shortcut in this desktop's keys. The application's own
+// items go to the handler; the standard commands do what they do in any program here,
+// on the window the menu belongs to:
 // - Undo, Redo, Cut, Copy, Paste, Select All and Delete go to the widget with the
 //   keyboard focus, or the nearest widget above it that answers them;
-// - Close, Minimise and Zoom act on the window, Bring All to Front raises every window of
-//   the application, Hide minimises them and Show All brings them back;
+// - Close, Minimise and Maximize act on the window, Bring All to Front raises every
+//   window of the application;
 // - Quit asks the application to quit through `quit`;
 // - Settings, Page Setup and Print go to the focus widget's chain like the editing
 //   commands and do nothing where none answers.
-// Hide Others has no meaning on this desktop and is shown disabled. The menu with the
-// window menu's id lists the application's open windows at its end.
+// The menu with the window menu's id lists the application's open windows at its end.
 //
 // The menus hold the builder's target without owning it: the builder must outlive them.
 // Main thread only.
@@ -66,14 +67,14 @@ public:
     // The method name that a widget answers a standard command with: the command's
     // action message without its colon.
     static QByteArray responderMethod(SystemMenuAction action);
-    // The title an item shows: the stored title, with the application's name after it
-    // for About, Hide and Quit; "&" doubled so that it shows as itself.
+    // The title an item shows, before its access key: the stored title, with the
+    // application's name after it for About; "&" doubled so that it shows as itself.
     static QString shownTitle(const MenuItem &item, const QString &applicationName);
 
 private:
     QMenu *buildMenu(const ApplicationMenu &menu, const QString &title, const QString &applicationName, QWidget *window,
                      QMenuBar *bar);
-    QAction *buildItem(const MenuItem &item, const QString &applicationName, QMenu *menu, QWidget *window);
+    QAction *buildItem(const MenuItem &item, const QString &title, QMenu *menu, QWidget *window);
     static void listWindows(QMenu *menu);
 
     std::unique_ptr<MenuActionTarget> m_target;

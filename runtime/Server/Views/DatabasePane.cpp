@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,12 +61,13 @@ private:
     QString m_path;
 };
 
-void reveal(const QString &path)
+void reveal(QWidget *window, const QString &path)
 {
     try {
         desktopHost()->revealFile(path);
     } catch (const BrevastolError &error) {
         Logbook::shared().warning(error.message(), QStringLiteral("server"));
+        QMessageBox::warning(window, QString(), error.message());
     }
 }
 } // namespace
@@ -171,7 +173,7 @@ void DatabasePane::refresh()
             QFont small = show->font();
             small.setPointSizeF(small.pointSizeF() * 0.9);
             show->setFont(small);
-            connect(show, &QPushButton::clicked, this, [path = file.path] { reveal(path); });
+            connect(show, &QPushButton::clicked, this, [this, path = file.path] { reveal(window(), path); });
             line->addWidget(show, 0, Qt::AlignVCenter);
             m_fileRows->addWidget(row);
             m_fileRows->addWidget(ReportViewKit::divider(Qt::Horizontal, row->parentWidget()));

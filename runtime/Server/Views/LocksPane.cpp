@@ -103,6 +103,8 @@ void LocksPane::confirmRelease(const ServerTransport::HeldLock &lock)
     question.informativeText = Figures::releaseMessage(lock);
     question.buttons = {T(QStringLiteral("Release")), T(QStringLiteral("Cancel"))};
     question.escapeButton = 1;
+    // The holder's unsaved changes to the record are lost.
+    question.destructiveButton = 0;
     const QPointer<LocksPane> self(this);
     const AlertAnswer answer = m_dialogs->runAlert(question);
     if (!self)

@@ -59,7 +59,7 @@ QString ImportDialogModel::footerText() const
         return *m_problem;
     if (!m_preview)
         return QStringLiteral("Nothing to preview");
-    QString text = counted(m_preview->totalRows, QStringLiteral("row"));
+    QString text = counted(m_preview->totalRows, QStringLiteral("%lld row"), QStringLiteral("%lld rows"));
     if (isDelimited()) {
         text += QStringLiteral(" · ") + QString::number(matchedCount()) + QStringLiteral(" of ")
             + QString::number(m_mapping.size()) + QStringLiteral(" columns");

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace brevastol {
@@ -108,9 +108,17 @@ TransferDialogFrame::TransferDialogFrame(const QString &symbol, const QColor &ti
 
     connect(m_primary, &QPushButton::clicked, this, &TransferDialogFrame::primaryTriggered);
     connect(m_closing, &QPushButton::clicked, this, &TransferDialogFrame::dismissTriggered);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &TransferDialogFrame::dismissTriggered);
     setPrimary(std::nullopt, false);
+}
+
+void TransferDialogFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        emit dismissTriggered();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QColor TransferDialogFrame::importTint()

@@ -42,6 +42,11 @@ signals:
     void primaryTriggered();
     void dismissTriggered();
 
+protected:
+    // Escape that no control inside took dismisses the dialog. An open list is a window of
+    // its own and closes by itself, leaving the dialog and its settings as they were.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QLabel *m_title;
     QLabel *m_subtitle;

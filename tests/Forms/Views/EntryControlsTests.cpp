@@ -6,20 +6,23 @@
 #include "../ApplicationRuntimeFixture.h"
 #include "PixelTesting.h"
 
-#include "Kit/LookColors.h"
+#include "FormModel/FormBuilder.h"
 #include "Forms/Application/QueuedMainLoop.h"
 #include "Forms/Views/Controls/CheckboxControl.h"
 #include "Forms/Views/Controls/DateFieldControl.h"
-#include "Forms/Views/FormWindows/FormObjectView.h"
-#include "Forms/Views/FormWindows/FormRenderer.h"
-#include "Forms/Views/Display/LabelControl.h"
 #include "Forms/Views/Controls/NumberFieldControl.h"
-#include "Forms/Views/Display/ProblemBubble.h"
 #include "Forms/Views/Controls/TextAreaControl.h"
 #include "Forms/Views/Controls/TextEntryControl.h"
+#include "Forms/Views/Display/LabelControl.h"
+#include "Forms/Views/Display/ProblemBubble.h"
+#include "Forms/Views/FormWindows/FormObjectView.h"
+#include "Forms/Views/FormWindows/FormRenderer.h"
+#include "Kit/LookColors.h"
 #include "SQLite/SQLiteValue.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -83,8 +86,19 @@ protected:
         FormObject title = entry(QStringLiteral("title"), FormObjectKind::label, {300, 250, 140, 20});
         title.text = QStringLiteral("Fixed text");
         title.settings.alignment = ObjectAlignment::trailing;
+        // The count label exactly as the list form's generator makes it.
+        FormBuilder::Recipe listRecipe;
+        listRecipe.shape = FormBuilder::Recipe::Shape::list;
+        listRecipe.listName = QStringLiteral("itemList");
+        listRecipe.listFields = {QStringLiteral("name")};
+        listRecipe.searchBox = true;
+        const Schema schema = shopSchema();
+        FormObject count =
+            *FormBuilder::build(listRecipe, schema.tables.first(), schema).forms.first().object(QStringLiteral("countLabel"));
+        count.x = 20;
+        count.y = 230;
         FormDefinition items(QStringLiteral("Items"), QStringLiteral("Item"), WindowType::document, 460, 290, true,
-                             {name, price, total, code, notes, due, paid, summary, title});
+                             {name, price, total, code, notes, due, paid, summary, title, count});
         items.boundTable = QStringLiteral("Item");
         forms.insert(items.name, items);
 
@@ -349,12 +363,35 @@ TEST_F(EntryControlsTest, NumbersAndMoneyFollowTheLocale)
               QStringLiteral("dd.MM.yyyy"));
 }
 
-TEST_F(EntryControlsTest, ADateFieldWithoutADateShowsTodayAndWritesNothing)
+TEST_F(EntryControlsTest, ADateFieldWithoutADateShowsEmptyUntilADayIsPicked)
 {
-    QDateTimeEdit *due = control<DateFieldControl>(QStringLiteral("due"))->picker();
-    EXPECT_EQ(due->date(), QDate::currentDate());
-    EXPECT_TRUE(instance->value(QStringLiteral("due")).isNothing());
+    auto *field = control<DateFieldControl>(QStringLiteral("due"));
+    QDateTimeEdit *due = field->picker();
+    EXPECT_TRUE(field->showsNoDate());
+    EXPECT_TRUE(due->text().trimmed().isEmpty()) << due->text().toStdString();
     EXPECT_EQ(due->displayFormat(), QStringLiteral("M/d/yyyy"));
+
+    // Opening the calendar shows today's month and writes nothing.
+    QTest::mouseClick(due, Qt::LeftButton, {}, QPoint(due->width() - 6, due->height() / 2));
+    QCalendarWidget *calendar = due->calendarWidget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 2000));
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    EXPECT_EQ(calendar->selectedDate(), today);
+    EXPECT_EQ(calendar->monthShown(), today.month());
+    EXPECT_TRUE(instance->value(QStringLiteral("due")).isNothing());
+    EXPECT_TRUE(field->showsNoDate());
+
+    // Picking today writes it; the face then shows it.
+    QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Return);
+    EXPECT_EQ(instance->value(QStringLiteral("due")), FormValue(QDateTime(today, QTime(0, 0), QTimeZone::utc())));
+    EXPECT_EQ(due->date(), today);
+    EXPECT_FALSE(field->showsNoDate());
+
+    // A script that empties the value empties the face again.
+    instance->setValue(QStringLiteral("due"), FormValue());
+    field->refresh();
+    EXPECT_TRUE(field->showsNoDate());
+    EXPECT_TRUE(due->text().trimmed().isEmpty());
 }
 
 // MARK: Labels
@@ -372,6 +409,20 @@ TEST_F(EntryControlsTest, LabelsShowTheirTextAndAnswerClicksOnlyWithAScript)
     QTest::mouseClick(summary, Qt::LeftButton);
     QTest::mouseDClick(summary, Qt::LeftButton);
     EXPECT_EQ(log(), QStringLiteral("title click | summary double"));
+}
+
+TEST_F(EntryControlsTest, TheGeneratedCountLabelShowsTheCountAScriptGivesIt)
+{
+    LabelControl *count = control<LabelControl>(QStringLiteral("countLabel"));
+    ASSERT_EQ(instance->definition().object(QStringLiteral("countLabel"))->text, QString());
+    EXPECT_EQ(count->label()->text(), QString());
+    instance->setValue(QStringLiteral("countLabel"), FormValue(QStringLiteral("12 items")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count->label()->text(), QStringLiteral("12 items"));
+    // A label's own text, when it has one, still wins over its value.
+    instance->setValue(QStringLiteral("title"), FormValue(QStringLiteral("3 of 12")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control<LabelControl>(QStringLiteral("title"))->label()->text(), QStringLiteral("Fixed text"));
 }
 
 // MARK: The picture

@@ -328,5 +328,41 @@ TEST_F(FormWindowsTest, AlertsAnswerTheButtonChosenAndTheTextTyped)
     EXPECT_EQ(dialogs.runAlert({}).button, std::nullopt);
 }
 
+TEST_F(FormWindowsTest, ReturnNeverChoosesADestructiveButton)
+{
+    struct Case {
+        const char *name;
+        std::optional<qsizetype> destructive;
+        std::optional<qsizetype> returnChooses;
+    };
+    const Case cases[] = {
+        {"an ordinary question: Return takes the first", std::nullopt, qsizetype(0)},
+        {"a destructive first choice: Return takes the way out", qsizetype(0), qsizetype(1)},
+        {"a destructive way out stays the way out, and the first keeps Return", qsizetype(1), qsizetype(0)},
+    };
+    WidgetApplicationDialogs dialogs;
+    for (const Case &c : cases) {
+        AlertRequest question{AlertRequest::Style::warning, QStringLiteral("Delete “Tea”?"), QString(),
+                              {QStringLiteral("Delete"), QStringLiteral("Cancel")}, qsizetype(1), std::nullopt,
+                              c.destructive};
+        QTimer::singleShot(0, qApp, [] {
+            auto *alert = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(alert, nullptr);
+            QTest::keyClick(alert, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogs.runAlert(question).button, c.returnChooses) << c.name;
+    }
+
+    // Each style has the icon of its kind.
+    for (const auto &[style, icon] : {std::pair{AlertRequest::Style::informational, QMessageBox::Information},
+                                      std::pair{AlertRequest::Style::warning, QMessageBox::Warning},
+                                      std::pair{AlertRequest::Style::critical, QMessageBox::Critical}}) {
+        AlertRequest request;
+        request.style = style;
+        std::unique_ptr<QMessageBox> alert(WidgetApplicationDialogs::makeAlert(request));
+        EXPECT_EQ(alert->icon(), icon);
+    }
+}
+
 } // namespace
 } // namespace brevastol::test

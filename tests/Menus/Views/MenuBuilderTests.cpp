@@ -20,6 +20,20 @@ using namespace brevastol;
 
 namespace {
 
+// A shown title without its access key: "&" alone marks the key, "&&" stays.
+QString plain(const QString &text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+            result += text.at(i++);
+        else if (text.at(i) == QLatin1Char('&'))
+            continue;
+        result += text.at(i);
+    }
+    return result;
+}
+
 MenuItem item(const QString &title, MenuItemKind kind)
 {
     MenuItem made;
@@ -62,7 +76,7 @@ protected:
     {
         for (QAction *top : bar->actions()) {
             for (QAction *entry : top->menu()->actions()) {
-                if (entry->text() == text)
+                if (plain(entry->text()) == text)
                     return entry;
             }
         }
@@ -85,7 +99,7 @@ TEST_F(MenuBuilderTest, AnEmptyMenuBarHasNoMenus)
     EXPECT_TRUE(bar->actions().isEmpty());
 }
 
-TEST_F(MenuBuilderTest, TheFirstMenuIsNamedAfterTheApplicationAndAboutHideAndQuitNameItToo)
+TEST_F(MenuBuilderTest, TheMenusAreLaidOutAsThisDesktopsWithAnAccessKeyOnEach)
 {
     const MenuBar bar{{menu(QStringLiteral("menu.file"), QStringLiteral("File"),
                             {MenuItem::system(SystemMenuAction::about), MenuItem::system(SystemMenuAction::settings),
@@ -95,18 +109,16 @@ TEST_F(MenuBuilderTest, TheFirstMenuIsNamedAfterTheApplicationAndAboutHideAndQui
                        menu(QStringLiteral("own"), QStringLiteral("Tools & Extras"),
                             {item(QStringLiteral("Copy & Paste"), MenuItemKind::script(QStringLiteral("copy.onSelect.js")))})}};
     std::unique_ptr<QMenuBar> built(builder.build(bar, QStringLiteral("Notes"), nullptr));
-    ASSERT_EQ(built->actions().size(), 2);
-    EXPECT_EQ(built->actions().at(0)->text(), QStringLiteral("Notes"));
-    EXPECT_EQ(built->actions().at(1)->text(), QStringLiteral("Tools && Extras"));
-
-    QStringList titles;
-    for (QAction *entry : built->actions().at(0)->menu()->actions())
-        titles.append(entry->isSeparator() ? QStringLiteral("—") : entry->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("About Notes"), defaultTitle(SystemMenuAction::settings),
-                                   QStringLiteral("—"), QStringLiteral("Hide Notes"),
-                                   defaultTitle(SystemMenuAction::hideOthers), defaultTitle(SystemMenuAction::showAll),
-                                   QStringLiteral("Quit Notes")}));
-    EXPECT_EQ(built->actions().at(1)->menu()->actions().at(0)->text(), QStringLiteral("Copy && Paste"));
+    QStringList menus;
+    QStringList items;
+    for (QAction *top : built->actions()) {
+        menus.append(top->text());
+        for (QAction *entry : top->menu()->actions())
+            items.append(entry->isSeparator() ? QStringLiteral("—") : entry->text());
+    }
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Tools && Extras"), QStringLiteral("&Help")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Settings…"), QStringLiteral("—"), QStringLiteral("&Quit"),
+                                  QStringLiteral("&Copy && Paste"), QStringLiteral("&About Notes")}));
 }
 
 TEST_F(MenuBuilderTest, ItemsAreEnabledCheckedAndShortcutAsStored)
@@ -123,7 +135,9 @@ TEST_F(MenuBuilderTest, ItemsAreEnabledCheckedAndShortcutAsStored)
                        menu(QStringLiteral("menu.edit"), QStringLiteral("Edit"),
                             {MenuItem::system(SystemMenuAction::paste), disabled, checked, bare, all})}};
     std::unique_ptr<QMenuBar> built(builder.build(bar, QStringLiteral("Notes"), nullptr));
-    const QList<QAction *> entries = built->actions().at(1)->menu()->actions();
+    // The empty application menu is not shown.
+    ASSERT_EQ(built->actions().size(), 1);
+    const QList<QAction *> entries = built->actions().at(0)->menu()->actions();
     ASSERT_EQ(entries.size(), 5);
 
     // Paste stays enabled though nothing could paste now.
@@ -150,7 +164,7 @@ TEST_F(MenuBuilderTest, OwnItemsAboutAndBackupsGoToTheHandlerAndQuitToTheQuitReq
                        menu(QStringLiteral("menu.file"), QStringLiteral("File"), {backups, open, script})}};
     QMenuBar *built = show(bar);
     for (const QString &title : {QStringLiteral("About Notes"), backups.title, QStringLiteral("Archive"),
-                                 QStringLiteral("Tidy"), QStringLiteral("Quit Notes")})
+                                 QStringLiteral("Tidy"), QStringLiteral("Quit")})
         find(built, title)->trigger();
     EXPECT_EQ(chosen, (QList<MenuItem>{about, backups, open, script}));
     EXPECT_EQ(quitRequests, 1);
@@ -194,11 +208,11 @@ TEST_F(MenuBuilderTest, TheWindowMenuListsTheOpenWindowsAndCloseClosesTheMenusWi
     QWidget other;
     other.setWindowTitle(QStringLiteral("Archive"));
     other.show();
-    QMenu *windowMenu = built->actions().at(1)->menu();
+    QMenu *windowMenu = built->actions().at(0)->menu();
     emit windowMenu->aboutToShow();
     QStringList titles;
     for (QAction *entry : windowMenu->actions())
-        titles.append(entry->isSeparator() ? QStringLiteral("—") : entry->text());
+        titles.append(entry->isSeparator() ? QStringLiteral("—") : plain(entry->text()));
     EXPECT_EQ(titles.mid(0, 3), (QStringList{defaultTitle(SystemMenuAction::close),
                                              defaultTitle(SystemMenuAction::minimise), QStringLiteral("—")}));
     EXPECT_TRUE(titles.contains(QStringLiteral("Main")));

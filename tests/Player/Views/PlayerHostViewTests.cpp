@@ -23,6 +23,7 @@
 #include "Player/Views/WidgetAuxiliaryWindows.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
@@ -91,7 +92,8 @@ protected:
     {
         for (QAction *top : main->menuBar()->actions()) {
             for (QAction *entry : top->menu()->actions()) {
-                if (entry->text() == title)
+                // The title as shown, without its access key.
+                if (QString(entry->text()).remove(QRegularExpression(QStringLiteral("&(?!&)"))) == title)
                     return entry;
             }
         }
@@ -117,8 +119,21 @@ TEST_F(PlayerHostView, TheStartWindowCarriesTheMenusAndItsButtonRunsItsScript)
     QStringList menus;
     for (QAction *top : main->menuBar()->actions())
         menus.append(top->text());
-    ASSERT_FALSE(menus.isEmpty());
-    EXPECT_EQ(menus.first(), QStringLiteral("Notes"));
+    // Laid out as this desktop's programs are, each menu with an access key.
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Window"),
+                                  QStringLiteral("&Help")}));
+    QStringList file;
+    for (QAction *entry : main->menuBar()->actions().first()->menu()->actions())
+        file.append(entry->isSeparator() ? QStringLiteral("—") : entry->text());
+    EXPECT_EQ(file.last(), QStringLiteral("&Quit"));
+    QStringList help;
+    for (QAction *entry : main->menuBar()->actions().last()->menu()->actions())
+        help.append(entry->text());
+    EXPECT_EQ(help, QStringList{QStringLiteral("&About Notes")});
+    for (QAction *top : main->menuBar()->actions()) {
+        top->menu()->adjustSize();
+        keepForLooking(top->menu()->grab().toImage(), QStringLiteral("player-menu-") + top->text().remove(QLatin1Char('&')));
+    }
     // The form keeps its own size below the menu bar.
     EXPECT_EQ(main->height(), 220 + main->menuBar()->height());
     keepForLooking(main->grab().toImage(), QStringLiteral("player-main-window"));
@@ -126,6 +141,21 @@ TEST_F(PlayerHostView, TheStartWindowCarriesTheMenusAndItsButtonRunsItsScript)
     click(QStringLiteral("add"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return said.contains(QStringLiteral("Notes: 3")); }));
     EXPECT_EQ(dialogs->requests.size(), 0);
+}
+
+TEST_F(PlayerHostView, TheApplicationShowsItsOwnNameAndIcon)
+{
+    NotesOptions options;
+    options.icon = true;
+    start(options);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Notes"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Notes"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), notesIdentifier);
+    const QIcon icon = QGuiApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_RGB32).pixelColor(8, 8),
+              QColor(Qt::red));
+    EXPECT_EQ(main->windowIcon().cacheKey(), icon.cacheKey());
 }
 
 TEST_F(PlayerHostView, AboutShowsOneWindowWithTheApplicationsDetails)
@@ -189,13 +219,13 @@ TEST_F(PlayerHostView, QuitAsksTheQuitScriptAndLeavesTheAutomaticBackup)
     options.scripts.quit = QStringLiteral("log(\"Quitting.\");\nconst first = !globalThis.asked;\n"
                                           "globalThis.asked = true;\nreturn !first;");
     start(options);
-    menuItem(QStringLiteral("Quit Notes"))->trigger();
+    menuItem(QStringLiteral("Quit"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return said.count(QStringLiteral("Quitting.")) == 1; }));
     settle(100);
     EXPECT_FALSE(ended);
     EXPECT_TRUE(host->runtime());
 
-    menuItem(QStringLiteral("Quit Notes"))->trigger();
+    menuItem(QStringLiteral("Quit"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return ended.has_value(); }));
     EXPECT_EQ(*ended, 0);
     EXPECT_EQ(said.count(QStringLiteral("Quitting.")), 2);

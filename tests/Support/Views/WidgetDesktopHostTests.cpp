@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QTemporaryDir>
+#include <functional>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
@@ -27,12 +28,48 @@ public slots:
 
 class WidgetDesktopHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open"); }
-    void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void SetUp() override
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        // The desktop's answer to "which application opens folders?", from a stand-in
+        // xdg-mime ahead of the real one.
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("bin")));
+        tools = QDir(folder.path()).filePath(QStringLiteral("bin"));
+        setFolderHandler(QStringLiteral("files.desktop"));
+        path = qgetenv("PATH");
+        qputenv("PATH", tools.toLocal8Bit() + ':' + path);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", path);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+    void setFolderHandler(const QString &desktopFile)
+    {
+        QFile script(QDir(tools).filePath(QStringLiteral("xdg-mime")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\n");
+        if (!desktopFile.isEmpty())
+            script.write("echo " + desktopFile.toUtf8() + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 
     FileRecorder recorder;
     QTemporaryDir folder;
+    QString tools;
+    QByteArray path;
 };
+
+QString failureOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const BrevastolError &error) {
+        return error.englishMessage();
+    }
+    return QStringLiteral("(no failure)");
+}
 
 } // namespace
 
@@ -55,7 +92,18 @@ TEST_F(WidgetDesktopHostTest, FilesOpenAndAreShownInTheirFolder)
     EXPECT_EQ(recorder.opened[1], QUrl::fromLocalFile(folder.path()));
 
     recorder.opened.clear();
-    EXPECT_FALSE(desktopHost()->revealFile(QDir(folder.path()).filePath(QStringLiteral("missing.pdf"))));
+    const QString missing = QDir(folder.path()).filePath(QStringLiteral("missing.pdf"));
+    EXPECT_EQ(failureOf([&] { desktopHost()->revealFile(missing); }),
+              QStringLiteral("“") + missing + QStringLiteral("” cannot be shown: it is no longer there."));
+    EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+TEST_F(WidgetDesktopHostTest, WithoutAFileManagerShowingSaysSo)
+{
+    setFolderHandler(QString());
+    EXPECT_EQ(failureOf([&] { desktopHost()->revealFile(folder.path()); }),
+              QStringLiteral("“") + folder.path()
+                  + QStringLiteral("” cannot be shown: there is no file manager on this computer to show it in."));
     EXPECT_TRUE(recorder.opened.isEmpty());
 }
 

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -136,6 +137,35 @@ TEST_F(TransferDialogViewsTest, ImportPagesFollowTheModel)
     EXPECT_EQ(view.frame()->closingButton()->text(), QStringLiteral("Done"));
     grab(view, QStringLiteral("import-outcome"));
     view.frame()->closingButton()->click();
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(TransferDialogViewsTest, EscapeClosesAnOpenListFirstAndOnlyThenTheDialog)
+{
+    ImportDialogModel model(*session, QStringLiteral("Customers"), shelf);
+    ImportDialogView view(model, [this] { ++dismissals; });
+    view.resize(1020, 700);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    model.load(file(QStringLiteral("names.csv"), "Name,City\nAda,Bonn\n"));
+    QApplication::processEvents();
+    QComboBox *list = nullptr;
+    for (QComboBox *box : view.findChildren<QComboBox *>()) {
+        if (box->isVisible() && box->count() > 1)
+            list = box;
+    }
+    ASSERT_TRUE(list);
+    list->setFocus();
+    list->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    QWidget *popup = QApplication::activePopupWidget();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
+    EXPECT_EQ(dismissals, 0);
+    EXPECT_TRUE(model.path());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(dismissals, 1);
 }
 

@@ -38,7 +38,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
 {
     using Menu = BrevastolCommands::Menu;
     EXPECT_EQ(titles(Menu::file), (QStringList{QStringLiteral("New Project…"), QStringLiteral("Open Project…"),
-                                               QStringLiteral("— Save"), QStringLiteral("— Close Project"),
+                                               QStringLiteral("— Save"), QStringLiteral("— Close Tab"),
+                                               QStringLiteral("Close Project"),
                                                QStringLiteral("— Quit")}));
     EXPECT_EQ(titles(Menu::edit), (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo")}));
     EXPECT_EQ(titles(Menu::data),
@@ -59,7 +60,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
         {ID::newProject, {QKeySequence(QStringLiteral("Ctrl+N"))}},
         {ID::openProject, {QKeySequence(QStringLiteral("Ctrl+O"))}},
         {ID::save, {QKeySequence(QStringLiteral("Ctrl+S"))}},
-        {ID::closeProject, {QKeySequence(QStringLiteral("Ctrl+Shift+W")), QKeySequence(QStringLiteral("Ctrl+W"))}},
+        {ID::closeTab, {QKeySequence(QStringLiteral("Ctrl+W"))}},
+        {ID::closeProject, {QKeySequence(QStringLiteral("Ctrl+Shift+W"))}},
         {ID::quit, {QKeySequence(QStringLiteral("Ctrl+Q"))}},
         {ID::undo, {QKeySequence(QStringLiteral("Ctrl+Z"))}},
         {ID::redo, {QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
@@ -90,7 +92,9 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
     const Row rows[] = {
         {ID::newProject, true, true},
         {ID::openProject, true, true},
-        {ID::save, false, true},
+        // Like the toolbar's Save: only with something to save.
+        {ID::save, false, false},
+        {ID::closeTab, false, true},
         {ID::closeProject, false, true},
         {ID::quit, true, true},
         {ID::undo, false, false},
@@ -172,9 +176,10 @@ TEST(BrevastolCommands, EachWindowsMenuActsOnItsOwnProject)
     ASSERT_TRUE(shopWindow && otherWindow);
 
     shopWindow->action(ID::addTable)->trigger();
-    EXPECT_EQ(shopWindow->action(ID::undo)->text(), QStringLiteral("Undo Add Table"));
+    // Each item carries an access key, chosen anew as its title changes.
+    EXPECT_EQ(shopWindow->action(ID::undo)->text(), QStringLiteral("&Undo Add Table"));
     EXPECT_TRUE(shopWindow->action(ID::undo)->isEnabled());
-    EXPECT_EQ(otherWindow->action(ID::undo)->text(), QStringLiteral("Undo"));
+    EXPECT_EQ(otherWindow->action(ID::undo)->text(), QStringLiteral("&Undo"));
     EXPECT_FALSE(otherWindow->action(ID::undo)->isEnabled());
     EXPECT_TRUE(shopWindow->workspace()->hasUnsavedChanges());
     EXPECT_FALSE(otherWindow->workspace()->hasUnsavedChanges());

@@ -10,6 +10,13 @@
 #include "shell/WelcomeWindow.h"
 #include "shell/WorkspaceView.h"
 
+#include "SchemaFixtures.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
 using namespace brevastol;
 using namespace brevastol::test;
 
@@ -25,12 +32,54 @@ TEST(ProjectTransfer, OpensForTheTableAskedForElseTheFirstVisibleTable)
     ASSERT_LT(link, schema.tables.size());
     schema.tables.move(link, 0);
     workspace.setSchema(schema);
-    EXPECT_EQ(ProjectTransfer::dialogTable(workspace), QStringLiteral("Customers"));
+    EXPECT_EQ(ProjectTransfer::dialogTable(workspace, schema), QStringLiteral("Customers"));
     workspace.setTransferTable(QStringLiteral("Orders"));
-    EXPECT_EQ(ProjectTransfer::dialogTable(workspace), QStringLiteral("Orders"));
+    EXPECT_EQ(ProjectTransfer::dialogTable(workspace, schema), QStringLiteral("Orders"));
+    EXPECT_EQ(ProjectTransfer::missingTablesNote(workspace, schema), QString());
     workspace.setTransferTable(std::nullopt);
     workspace.setSchema(Schema());
-    EXPECT_EQ(ProjectTransfer::dialogTable(workspace), QString());
+    EXPECT_EQ(ProjectTransfer::dialogTable(workspace, Schema()), QString());
+}
+
+TEST(ProjectTransfer, OnlyTablesTheDevelopmentDatabaseHasAreOfferedUntilTheProjectIsSaved)
+{
+    // The workbench's Orders and Products are in the data model, not yet saved.
+    Workbench bench;
+    ProjectWorkspace &workspace = *bench.workspace;
+    const std::shared_ptr<DatabaseSession> session = workspace.ensureSession();
+    ASSERT_TRUE(session);
+    workspace.setTransferTable(QStringLiteral("Orders"));
+    EXPECT_EQ(ProjectTransfer::dialogTable(workspace, session->schema()), QStringLiteral("Customers"));
+    EXPECT_EQ(ProjectTransfer::missingTablesNote(workspace, session->schema()),
+              QStringLiteral("The development database does not have the tables “Orders”, “Products” yet. Save the "
+                             "project to bring it up to date with the data model."));
+    ImportDialogModel model(*session, ProjectTransfer::dialogTable(workspace, session->schema()),
+                            ProjectTransfer::importProfileShelf(workspace));
+    EXPECT_TRUE(model.tableNames().contains(model.table()));
+
+    workspace.save();
+    const std::shared_ptr<DatabaseSession> saved = workspace.ensureSession();
+    EXPECT_EQ(ProjectTransfer::dialogTable(workspace, saved->schema()), QStringLiteral("Orders"));
+    EXPECT_EQ(ProjectTransfer::missingTablesNote(workspace, saved->schema()), QString());
+}
+
+TEST(ProjectTransfer, TheImportSheetSaysWhyATableOfTheUnsavedModelIsMissing)
+{
+    ShopWindow shop;
+    ProjectWorkspace &workspace = shop.workspace();
+    Schema schema = workspace.schema();
+    schema.tables.append(table(QStringLiteral("table1"), {QStringLiteral("title")}));
+    workspace.setSchema(schema);
+    workspace.setTransferTable(QStringLiteral("table1"));
+    workspace.setIsImporting(true);
+    auto *sheet = static_cast<TransferSheet *>(shop.window->workspaceView()->importSheet());
+    ASSERT_TRUE(sheet);
+    auto *importing = qobject_cast<ImportDialogView *>(sheet->dialog());
+    ASSERT_TRUE(importing);
+    EXPECT_EQ(importing->model().table(), QStringLiteral("Customers"));
+    ASSERT_TRUE(sheet->note());
+    EXPECT_TRUE(sheet->note()->text().contains(QStringLiteral("“table1”")));
+    sheet->reject();
 }
 
 TEST(ProjectTransfer, ImportProfilesAreKeptInTheProjectByNameAndTable)
@@ -115,4 +164,41 @@ TEST(ProjectTransfer, WithoutADevelopmentDatabaseTheSheetOnlyCloses)
     EXPECT_EQ(workspace.console().last().kind, ConsoleMessage::Kind::error);
     sheet->reject();
     EXPECT_FALSE(workspace.isImporting());
+}
+
+TEST(ProjectTransfer, EscapeOnAnOpenListClosesOnlyTheList)
+{
+    ShopWindow shop;
+    shop.workspace().setIsImporting(true);
+    auto *sheet = static_cast<TransferSheet *>(shop.window->workspaceView()->importSheet());
+    ASSERT_TRUE(sheet);
+    auto *importing = qobject_cast<ImportDialogView *>(sheet->dialog());
+    ASSERT_TRUE(importing);
+    TemporaryFolder files;
+    files.writeFile(QStringLiteral("people.csv"), "Name\nAda\nBerta\n");
+    importing->model().load(files.filePath(QStringLiteral("people.csv")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+
+    QComboBox *list = nullptr;
+    for (QComboBox *box : importing->findChildren<QComboBox *>()) {
+        if (box->isVisible() && box->count() > 1)
+            list = box;
+    }
+    ASSERT_TRUE(list);
+    list->setFocus();
+    list->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    QWidget *popup = QApplication::activePopupWidget();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : popup, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(shop.workspace().isImporting());
+    EXPECT_EQ(importing->model().path(), files.filePath(QStringLiteral("people.csv")));
+
+    // With no list open, Escape closes the dialog as ever.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+    EXPECT_FALSE(shop.workspace().isImporting());
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QTest>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -22,6 +23,24 @@ TEST(ProjectWindow, IsTitledAfterItsFolderAndMarkedWhileEdited)
     shop.window->action(BrevastolCommands::ID::save)->trigger();
     EXPECT_FALSE(shop.workspace().hasUnsavedChanges());
     EXPECT_FALSE(shop.window->isWindowModified());
+}
+
+TEST(ProjectWindow, CtrlWClosesTheCurrentTabAndCtrlShiftWTheWindow)
+{
+    ShopWindow shop;
+    QPointer<ProjectWindow> window = shop.window;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    shop.workspace().openTab(EditorTab::data(QStringLiteral("Customers")));
+    const qsizetype tabs = shop.workspace().openTabs().size();
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(shop.workspace().openTabs().size(), tabs - 1);
+    EXPECT_FALSE(shop.workspace().openTabs().contains(EditorTab::data(QStringLiteral("Customers"))));
+    EXPECT_TRUE(window);
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    flushDeferredDeletes();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(shop.controller().workspaces().contains(shop.folder));
 }
 
 TEST(ProjectWindow, ClosingAnEditedProjectAsksFirst)

@@ -2,8 +2,17 @@
 #include "shell/ProjectWindow.h"
 #include "shell/WelcomeWindow.h"
 #include "shell/WorkspaceView.h"
+#include "shell/EditorTabBar.h"
+#include "shell/NewProjectSheet.h"
+#include "shell/QuickOpenView.h"
+#include "Kit/LookColors.h"
+
+#include <QApplication>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <QImage>
+#include <QPainter>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -69,4 +78,89 @@ TEST(WindowLook, TheWelcomeAndProjectWindowsDrawAtTheirSizes)
     ASSERT_TRUE(window->workspaceView()->quickOpenView());
     grab(*window->workspaceView()->quickOpenView(), QStringLiteral("quick-open"));
     workspace.setIsQuickOpening(false);
+}
+
+namespace {
+
+// Whether something in the picture stands out from its own background (the first
+// pixel): a drawing in the wrong colour for the palette would not.
+bool showsSomethingAgainst(const QImage &picture, int difference)
+{
+    const QColor ground = picture.pixelColor(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (std::abs(picture.pixelColor(x, y).lightness() - ground.lightness()) > difference)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(WindowLook, InADarkPaletteEveryTabAndToolbarSymbolStillShows)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        ShopWindow shop;
+        shop.workspace().openTab(EditorTab::data(QStringLiteral("Customers")));
+        shop.workspace().openTab(EditorTab::script(QStringLiteral("app.onStart.js")));
+        const QImage window = grab(*shop.window, QStringLiteral("project-dark"));
+        EXPECT_TRUE(LookColors::isDarkPalette(shop.window->palette()));
+        EXPECT_LT(window.pixelColor(window.width() / 2, window.height() / 2).lightness(), 128);
+
+        auto *toolbar = shop.window->findChild<QToolBar *>();
+        ASSERT_TRUE(toolbar);
+        for (QAction *action : toolbar->actions()) {
+            if (action->isSeparator() || action->icon().isNull())
+                continue;
+            // The symbol alone, as the button draws it, against the toolbar's own ground.
+            QImage symbol(16, 16, QImage::Format_ARGB32);
+            symbol.fill(toolbar->palette().color(QPalette::Window));
+            QPainter painter(&symbol);
+            action->icon().paint(&painter, symbol.rect(), Qt::AlignCenter,
+                                 action->isEnabled() ? QIcon::Normal : QIcon::Disabled);
+            painter.end();
+            EXPECT_TRUE(showsSomethingAgainst(symbol, 60)) << action->text().toStdString();
+        }
+        auto *bar = shop.window->findChild<EditorTabBar *>();
+        ASSERT_TRUE(bar);
+        const QList<EditorTabBar::TabButton *> tabs = bar->buttons();
+        ASSERT_GE(tabs.size(), 3);
+        for (EditorTabBar::TabButton *tab : tabs) {
+            const QImage drawn = tab->grab().toImage();
+            // The symbol stands at the start of the tab.
+            EXPECT_TRUE(showsSomethingAgainst(drawn.copy(0, 0, drawn.height(), drawn.height()), 60));
+        }
+    }
+    QApplication::setPalette(before);
+}
+
+// Quick Open, New Project, Import and Export are small tool windows over their window:
+// dialogs, with no buttons to minimise or maximise them.
+TEST(WindowLook, TheSmallToolWindowsAreDialogs)
+{
+    const auto isDialog = [](QWidget *window) {
+        return window && window->isWindow() && window->windowType() == Qt::Dialog
+            && !(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    };
+    {
+        ShopWindow shop;
+        WorkspaceView &view = shop.view();
+        shop.workspace().setIsQuickOpening(true);
+        EXPECT_TRUE(isDialog(view.quickOpenView()));
+        shop.workspace().setIsQuickOpening(false);
+        shop.workspace().setIsImporting(true);
+        EXPECT_TRUE(isDialog(view.importSheet()));
+        shop.workspace().setIsImporting(false);
+        shop.workspace().setIsExporting(true);
+        EXPECT_TRUE(isDialog(view.exportSheet()));
+        shop.workspace().setIsExporting(false);
+    }
+    ShellProgram shell;
+    shell.program->launch();
+    shell.controller().setNewProjectRequest(NewProjectRequest::standard());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isDialog(shell.program->welcomeWindow()->newProjectSheet()));
 }

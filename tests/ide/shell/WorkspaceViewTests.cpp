@@ -77,10 +77,20 @@ TEST(WorkspaceView, SaveIsEnabledWhileThereIsSomethingToSave)
     ShopWindow shop;
     QAction *save = shop.view().toolbarAction(QStringLiteral("Save"));
     ASSERT_TRUE(save);
+    // File ▸ Save says the same as the button at every step.
+    QAction *menuSave = shop.window->action(BrevastolCommands::ID::save);
+    ASSERT_TRUE(menuSave);
     EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(menuSave->isEnabled());
     shop.workspace().addTable(shop.workspace().freeCanvasPosition());
     EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(menuSave->isEnabled());
     save->trigger();
+    EXPECT_FALSE(shop.workspace().hasUnsavedChanges());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(menuSave->isEnabled());
+    shop.workspace().addTable(shop.workspace().freeCanvasPosition());
+    menuSave->trigger();
     EXPECT_FALSE(shop.workspace().hasUnsavedChanges());
     EXPECT_FALSE(save->isEnabled());
 }

@@ -4,12 +4,13 @@
 #include "Forms/Views/Controls/FormFieldBezel.h"
 #include "Forms/Views/FormWindows/FormObjectView.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSignalBlocker>
-#include <QTimeZone>
 
 namespace brevastol {
 
@@ -20,11 +21,18 @@ DateFieldControl::DateFieldControl(FormObjectView &view) : FormControl(view)
     m_picker->setDisplayFormat(displayFormat(includesTime()));
     m_picker->setTimeSpec(includesTime() ? Qt::LocalTime : Qt::UTC);
     m_picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The picker cannot hold "no date": its earliest moment stands for it and shows as a
+    // blank face (an empty special text would turn the special value off).
+    m_picker->setSpecialValueText(QStringLiteral(" "));
+    m_picker->calendarWidget()->installEventFilter(this);
     auto *box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(new FormFieldBezel(m_picker));
     connect(m_picker, &QDateTimeEdit::dateTimeChanged, this,
-            [this](const QDateTime &moment) { this->view().bindings().setDateValue(moment.toUTC()); });
+            [this](const QDateTime &moment) {
+                if (moment != m_picker->minimumDateTime())
+                    this->view().bindings().setDateValue(moment.toUTC());
+            });
 }
 
 bool DateFieldControl::includesTime() const
@@ -46,16 +54,32 @@ QString DateFieldControl::displayFormat(bool includesTime)
 
 void DateFieldControl::refresh()
 {
-    const FormValue value = view().instance().value(view().object().name);
-    QDateTime shown = view().bindings().dateValue();
-    // Today, at the start of the day a date-only field stands for, until a day is picked.
-    if (!value.toDate() && !includesTime())
-        shown = QDateTime(shown.toUTC().date(), QTime(0, 0), QTimeZone::utc());
-    shown = includesTime() ? shown.toLocalTime() : shown.toUTC();
+    const std::optional<QDateTime> stored = view().instance().value(view().object().name).toDate();
+    QDateTime shown = m_picker->minimumDateTime();
+    if (stored)
+        shown = includesTime() ? stored->toLocalTime() : stored->toUTC();
     if (m_picker->dateTime() == shown)
         return;
     const QSignalBlocker quiet(m_picker);
     m_picker->setDateTime(shown);
+}
+
+bool DateFieldControl::showsNoDate() const
+{
+    return m_picker->dateTime() == m_picker->minimumDateTime();
+}
+
+bool DateFieldControl::eventFilter(QObject *watched, QEvent *event)
+{
+    // An empty field's calendar opens on today rather than on the picker's earliest
+    // month; quietly, so that opening it writes nothing and a click on today still picks.
+    if (event->type() == QEvent::Show && showsNoDate()) {
+        auto *calendar = static_cast<QCalendarWidget *>(watched);
+        const QSignalBlocker quiet(calendar);
+        const QDateTime now = QDateTime::currentDateTime();
+        calendar->setSelectedDate(includesTime() ? now.date() : now.toUTC().date());
+    }
+    return FormControl::eventFilter(watched, event);
 }
 
 QWidget *DateFieldControl::focusTarget()

@@ -40,8 +40,10 @@ LabelControl::LabelControl(FormObjectView &view) : FormControl(view)
 
 QString LabelControl::text() const
 {
+    // An empty text is no fixed text: the list form's generator leaves its count label's
+    // text empty so that the count a script writes into the label's value shows.
     const FormObject &object = view().object();
-    return object.text ? *object.text : view().displayedText();
+    return object.text && !object.text->isEmpty() ? *object.text : view().displayedText();
 }
 
 bool LabelControl::answersClicks() const

@@ -32,17 +32,28 @@ QMessageBox *WidgetApplicationDialogs::makeAlert(const AlertRequest &request, QW
 {
     auto *alert = new QMessageBox(parent ? parent : owner());
     alert->setWindowModality(Qt::ApplicationModal);
-    alert->setIcon(request.style == AlertRequest::Style::warning ? QMessageBox::Warning : QMessageBox::Information);
+    // The desktop's icon theme draws these (dialog-information, -warning, -error).
+    switch (request.style) {
+    case AlertRequest::Style::informational: alert->setIcon(QMessageBox::Information); break;
+    case AlertRequest::Style::warning: alert->setIcon(QMessageBox::Warning); break;
+    case AlertRequest::Style::critical: alert->setIcon(QMessageBox::Critical); break;
+    }
     alert->setText(request.message);
     alert->setInformativeText(request.informativeText);
     // Texts come from scripts and the data model: shown as written, never as markup.
     alert->setTextFormat(Qt::PlainText);
 
     const QStringList titles = request.buttons.isEmpty() ? QStringList{T(QStringLiteral("OK"))} : request.buttons;
+    // Return takes the first button, unless choosing it destroys something: then the safe way out.
+    std::optional<qsizetype> defaultIndex = qsizetype(0);
+    if (request.destructiveButton == qsizetype(0))
+        defaultIndex = request.escapeButton != request.destructiveButton ? request.escapeButton : std::nullopt;
     for (qsizetype index = 0; index < titles.size(); ++index) {
         QPushButton *button = alert->addButton(titles.at(index), QMessageBox::ActionRole);
         button->setProperty("alertIndex", index);
-        if (index == 0)
+        // No button takes Return by being pressed last or by its place.
+        button->setAutoDefault(false);
+        if (index == defaultIndex)
             alert->setDefaultButton(button);
         if (request.escapeButton == index)
             alert->setEscapeButton(button);
