@@ -43,15 +43,18 @@ TEST(ProjectTransfer, OpensForTheTableAskedForElseTheFirstVisibleTable)
 
 TEST(ProjectTransfer, OnlyTablesTheDevelopmentDatabaseHasAreOfferedUntilTheProjectIsSaved)
 {
-    // The workbench's Orders and Products are in the data model, not yet saved.
+    // Invoices is in the data model, not yet in the development database.
     Workbench bench;
     ProjectWorkspace &workspace = *bench.workspace;
     const std::shared_ptr<DatabaseSession> session = workspace.ensureSession();
     ASSERT_TRUE(session);
-    workspace.setTransferTable(QStringLiteral("Orders"));
+    Schema schema = workspace.schema();
+    schema.tables.append(table(QStringLiteral("Invoices"), {QStringLiteral("number")}));
+    workspace.setSchema(schema);
+    workspace.setTransferTable(QStringLiteral("Invoices"));
     EXPECT_EQ(ProjectTransfer::dialogTable(workspace, session->schema()), QStringLiteral("Customers"));
     EXPECT_EQ(ProjectTransfer::missingTablesNote(workspace, session->schema()),
-              QStringLiteral("The development database does not have the tables “Orders”, “Products” yet. Save the "
+              QStringLiteral("The development database does not have the table “Invoices” yet. Save the "
                              "project to bring it up to date with the data model."));
     ImportDialogModel model(*session, ProjectTransfer::dialogTable(workspace, session->schema()),
                             ProjectTransfer::importProfileShelf(workspace));
@@ -59,7 +62,7 @@ TEST(ProjectTransfer, OnlyTablesTheDevelopmentDatabaseHasAreOfferedUntilTheProje
 
     workspace.save();
     const std::shared_ptr<DatabaseSession> saved = workspace.ensureSession();
-    EXPECT_EQ(ProjectTransfer::dialogTable(workspace, saved->schema()), QStringLiteral("Orders"));
+    EXPECT_EQ(ProjectTransfer::dialogTable(workspace, saved->schema()), QStringLiteral("Invoices"));
     EXPECT_EQ(ProjectTransfer::missingTablesNote(workspace, saved->schema()), QString());
 }
 

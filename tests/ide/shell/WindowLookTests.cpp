@@ -108,7 +108,8 @@ TEST(WindowLook, InADarkPaletteEveryTabAndToolbarSymbolStillShows)
         shop.workspace().openTab(EditorTab::script(QStringLiteral("app.onStart.js")));
         const QImage window = grab(*shop.window, QStringLiteral("project-dark"));
         EXPECT_TRUE(LookColors::isDarkPalette(shop.window->palette()));
-        EXPECT_LT(window.pixelColor(window.width() / 2, window.height() / 2).lightness(), 128);
+        // Above the editor's own words, which are light on the dark ground.
+        EXPECT_LT(window.pixelColor(window.width() / 2, window.height() / 3).lightness(), 128);
 
         auto *toolbar = shop.window->findChild<QToolBar *>();
         ASSERT_TRUE(toolbar);
