@@ -1,6 +1,15 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Forms/ApplicationRuntime.h"
+#include "workspace/DocumentRegistry.h"
+#include "workspace/FormsDocument.h"
+#include "workspace/MenuBarDocument.h"
+#include "workspace/ReportsDocument.h"
+#include "workspace/SchemaDocument.h"
+#include "workspace/ScriptsDocument.h"
+#include "workspace/SettingsDocuments.h"
+#include "workspace/StylesDocument.h"
+#include "workspace/TranslationsDocument.h"
 
 namespace brevastol {
 
@@ -15,46 +24,47 @@ bool store(T &field, T value)
     return changed;
 }
 
-const QString applicationScriptFolder = QStringLiteral("app/");
-
-// The keys of `now` whose text is new or differs from `before`; keys that went are not listed.
-QStringList changedScripts(const QMap<QString, QString> &before, const QMap<QString, QString> &now,
-                           const QString &pathPrefix = {})
-{
-    QStringList paths;
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        const auto old = before.constFind(it.key());
-        if (old == before.cend() || *old != it.value())
-            paths.append(pathPrefix + it.key());
-    }
-    return paths;
-}
-
 } // namespace
 
 ProjectWorkspace::ProjectWorkspace(BrevastolProject project, QObject *parent)
-    : QObject(parent), m_project(std::move(project))
+    : QObject(parent), m_project(std::move(project)), m_documents(new DocumentRegistry(this))
 {
     // Every other field starts at its initial value (see the members); the design and the
     // settings come from the project.
-    m_schema = m_project.schema;
-    m_forms = m_project.forms;
-    m_formScripts = m_project.formScripts;
-    m_reports = m_project.reports;
-    m_applicationScripts = m_project.applicationScripts;
-    m_menuBar = m_project.menuBar;
-    m_styles = m_project.styles;
+    // The name check's answers depend on the data model.
+    m_schema = registerDocument(std::make_unique<SchemaDocument>(m_project.schema), &ProjectWorkspace::schemaChanged,
+                                &ProjectWorkspace::savedSchemaChanged, [this] { setFaultsByScript({}); });
+    m_forms = registerDocument(std::make_unique<FormsDocument>(m_project.forms), &ProjectWorkspace::formsChanged,
+                               &ProjectWorkspace::savedFormsChanged);
+    m_formScripts = registerDocument(std::make_unique<FormScriptsDocument>(m_project.formScripts),
+                                     &ProjectWorkspace::formScriptsChanged, &ProjectWorkspace::savedFormScriptsChanged);
+    m_reports = registerDocument(std::make_unique<ReportsDocument>(m_project.reports), &ProjectWorkspace::reportsChanged,
+                                 &ProjectWorkspace::savedReportsChanged);
+    m_menuBar = registerDocument(std::make_unique<MenuBarDocument>(m_project.menuBar), &ProjectWorkspace::menuBarChanged,
+                                 &ProjectWorkspace::savedMenuBarChanged);
+    m_applicationScripts = registerDocument(std::make_unique<ApplicationScriptsDocument>(m_project.applicationScripts),
+                                            &ProjectWorkspace::applicationScriptsChanged);
+    m_styles = registerDocument(std::make_unique<StylesDocument>(m_project.styles), &ProjectWorkspace::stylesChanged);
+    m_applicationVariables = registerDocument(std::make_unique<VariablesDocument>(m_project),
+                                              &ProjectWorkspace::applicationVariablesChanged);
+    m_startingData = registerDocument(std::make_unique<StartingDataDocument>(m_project),
+                                      &ProjectWorkspace::startingDataChanged);
+    m_backgroundPresets = registerDocument(std::make_unique<BackgroundPresetsDocument>(m_project),
+                                           &ProjectWorkspace::backgroundPresetsChanged);
+    m_translations = registerDocument(std::make_unique<TranslationsDocument>(m_project), nullptr, nullptr,
+                                      [this] { setTranslationsGeneration(m_translationsGeneration + 1); });
+    connect(m_documents, &DocumentRegistry::editedChanged, this, &ProjectWorkspace::updateHasUnsavedChanges);
+    // A script that changed may no longer have its problems; one that went keeps its marks.
+    connect(m_formScripts, &WorkspaceDocument::partsChanged, this, &ProjectWorkspace::forgetProblemMarks);
+    connect(m_applicationScripts, &WorkspaceDocument::partsChanged, this, &ProjectWorkspace::forgetProblemMarks);
 
     const ProjectSettings &settings = m_project.settings;
-    m_applicationVariables = settings.variables();
     m_encryptsDatabase = settings.encryptsDatabase();
     // Taken as stored, without bounds: the development database applies its own minimum.
     m_largestAttachmentMegabytes = settings.largestAttachmentMegabytes.value_or(ProjectSettings::defaultAttachmentMegabytes);
     m_baseLanguage = settings.baseLanguage();
     m_builtLanguage = settings.language();
     m_logLevelName = settings.logLevelName.value_or(QStringLiteral("warning"));
-    m_startingData = settings.startingData();
-    m_backgroundPresets = settings.backgroundPresets();
 
     restoreNavigatorSettings();
     restoreBreakpoints();
@@ -67,6 +77,23 @@ ProjectWorkspace::ProjectWorkspace(BrevastolProject project, QObject *parent)
 
 ProjectWorkspace::~ProjectWorkspace() = default;
 
+template <typename Kind>
+Kind *ProjectWorkspace::registerDocument(std::unique_ptr<Kind> document, void (ProjectWorkspace::*changed)(),
+                                         void (ProjectWorkspace::*savedChanged)(), std::function<void()> bookkeeping)
+{
+    Kind &added = m_documents->add(std::move(document));
+    // The workspace's bookkeeping first, so a view reacting to the signal finds it done.
+    connect(&added, &WorkspaceDocument::changed, this, [this, changed, bookkeeping = std::move(bookkeeping)] {
+        if (bookkeeping)
+            bookkeeping();
+        if (changed)
+            emit(this->*changed)();
+    });
+    if (savedChanged)
+        connect(&added, &WorkspaceDocument::savedChanged, this, savedChanged);
+    return &added;
+}
+
 std::unique_ptr<ProjectWorkspace> ProjectWorkspace::open(const QString &folder)
 {
     return std::make_unique<ProjectWorkspace>(BrevastolProject::open(folder));
@@ -74,69 +101,27 @@ std::unique_ptr<ProjectWorkspace> ProjectWorkspace::open(const QString &folder)
 
 // --- The design
 
-void ProjectWorkspace::setSchema(Schema schema)
-{
-    const bool changed = store(m_schema, std::move(schema));
-    if (changed) {
-        markProjectEdited();
-        // The name check's answers depend on the data model.
-        setFaultsByScript({});
-        emit schemaChanged();
-    }
-}
+const Schema &ProjectWorkspace::schema() const { return m_schema->value(); }
+const QMap<QString, FormDefinition> &ProjectWorkspace::forms() const { return m_forms->value(); }
+const QMap<QString, QString> &ProjectWorkspace::formScripts() const { return m_formScripts->value(); }
+const QMap<QString, ReportDefinition> &ProjectWorkspace::reports() const { return m_reports->value(); }
+const QMap<QString, QString> &ProjectWorkspace::applicationScripts() const { return m_applicationScripts->value(); }
+const MenuBar &ProjectWorkspace::menuBar() const { return m_menuBar->value(); }
+const StyleSheet &ProjectWorkspace::styles() const { return m_styles->value(); }
+const QList<VariableDeclaration> &ProjectWorkspace::applicationVariables() const { return m_applicationVariables->value(); }
+const StartingData &ProjectWorkspace::startingData() const { return m_startingData->value(); }
+const QList<FormBackground> &ProjectWorkspace::backgroundPresets() const { return m_backgroundPresets->value(); }
 
-void ProjectWorkspace::setForms(QMap<QString, FormDefinition> forms)
-{
-    if (store(m_forms, std::move(forms))) {
-        markProjectEdited();
-        emit formsChanged();
-    }
-}
-
-void ProjectWorkspace::setFormScripts(QMap<QString, QString> formScripts)
-{
-    const QMap<QString, QString> before = std::exchange(m_formScripts, std::move(formScripts));
-    if (before == m_formScripts)
-        return;
-    markProjectEdited();
-    // A script that changed may no longer have its problems; one that went keeps its marks.
-    forgetProblemMarks(changedScripts(before, m_formScripts));
-    emit formScriptsChanged();
-}
-
-void ProjectWorkspace::setReports(QMap<QString, ReportDefinition> reports)
-{
-    if (store(m_reports, std::move(reports))) {
-        markProjectEdited();
-        emit reportsChanged();
-    }
-}
-
+void ProjectWorkspace::setSchema(Schema schema) { m_schema->set(std::move(schema)); }
+void ProjectWorkspace::setForms(QMap<QString, FormDefinition> forms) { m_forms->set(std::move(forms)); }
+void ProjectWorkspace::setFormScripts(QMap<QString, QString> formScripts) { m_formScripts->set(std::move(formScripts)); }
+void ProjectWorkspace::setReports(QMap<QString, ReportDefinition> reports) { m_reports->set(std::move(reports)); }
 void ProjectWorkspace::setApplicationScripts(QMap<QString, QString> applicationScripts)
 {
-    const QMap<QString, QString> before = std::exchange(m_applicationScripts, std::move(applicationScripts));
-    if (before == m_applicationScripts)
-        return;
-    markProjectEdited();
-    forgetProblemMarks(changedScripts(before, m_applicationScripts, applicationScriptFolder));
-    emit applicationScriptsChanged();
+    m_applicationScripts->set(std::move(applicationScripts));
 }
-
-void ProjectWorkspace::setMenuBar(MenuBar menuBar)
-{
-    if (store(m_menuBar, std::move(menuBar))) {
-        markProjectEdited();
-        emit menuBarChanged();
-    }
-}
-
-void ProjectWorkspace::setStyles(StyleSheet styles)
-{
-    if (store(m_styles, std::move(styles))) {
-        markProjectEdited();
-        emit stylesChanged();
-    }
-}
+void ProjectWorkspace::setMenuBar(MenuBar menuBar) { m_menuBar->set(std::move(menuBar)); }
+void ProjectWorkspace::setStyles(StyleSheet styles) { m_styles->set(std::move(styles)); }
 
 void ProjectWorkspace::forgetProblemMarks(const QStringList &scriptPaths)
 {
@@ -162,29 +147,17 @@ void ProjectWorkspace::forgetProblemMarks(const QStringList &scriptPaths)
 
 void ProjectWorkspace::setApplicationVariables(QList<VariableDeclaration> variables)
 {
-    if (store(m_applicationVariables, std::move(variables))) {
-        m_project.settings.setVariables(m_applicationVariables);
-        markProjectEdited();
-        emit applicationVariablesChanged();
-    }
+    m_applicationVariables->set(std::move(variables));
 }
 
 void ProjectWorkspace::setStartingData(StartingData startingData)
 {
-    if (store(m_startingData, std::move(startingData))) {
-        m_project.settings.setStartingData(m_startingData);
-        markProjectEdited();
-        emit startingDataChanged();
-    }
+    m_startingData->set(std::move(startingData));
 }
 
 void ProjectWorkspace::setBackgroundPresets(QList<FormBackground> presets)
 {
-    if (store(m_backgroundPresets, std::move(presets))) {
-        m_project.settings.setBackgroundPresets(m_backgroundPresets);
-        markProjectEdited();
-        emit backgroundPresetsChanged();
-    }
+    m_backgroundPresets->set(std::move(presets));
 }
 
 void ProjectWorkspace::setEncryptsDatabase(bool encrypts)
@@ -227,52 +200,33 @@ void ProjectWorkspace::setSettingsGeneration(qint64 generation)
 
 void ProjectWorkspace::setHasUnsavedChanges(bool unsaved)
 {
-    if (store(m_hasUnsavedChanges, unsaved))
+    m_projectEdited = unsaved;
+    if (!unsaved)
+        m_documents->clearEdited();
+    updateHasUnsavedChanges();
+}
+
+void ProjectWorkspace::updateHasUnsavedChanges()
+{
+    if (store(m_hasUnsavedChanges, m_projectEdited || m_documents->isEdited()))
         emit hasUnsavedChangesChanged();
 }
 
 void ProjectWorkspace::markProjectEdited()
 {
-    setHasUnsavedChanges(true);
+    m_projectEdited = true;
+    updateHasUnsavedChanges();
 }
 
-void ProjectWorkspace::setSavedSchema(Schema schema)
-{
-    if (store(m_savedSchema, std::move(schema)))
-        emit savedSchemaChanged();
-}
-
-void ProjectWorkspace::setSavedForms(QMap<QString, FormDefinition> forms)
-{
-    if (store(m_savedForms, std::move(forms)))
-        emit savedFormsChanged();
-}
-
-void ProjectWorkspace::setSavedFormScripts(QMap<QString, QString> scripts)
-{
-    if (store(m_savedFormScripts, std::move(scripts)))
-        emit savedFormScriptsChanged();
-}
-
-void ProjectWorkspace::setSavedReports(QMap<QString, ReportDefinition> reports)
-{
-    if (store(m_savedReports, std::move(reports)))
-        emit savedReportsChanged();
-}
-
-void ProjectWorkspace::setSavedMenuBar(MenuBar menuBar)
-{
-    if (store(m_savedMenuBar, std::move(menuBar)))
-        emit savedMenuBarChanged();
-}
+const Schema &ProjectWorkspace::savedSchema() const { return m_schema->saved(); }
+const QMap<QString, FormDefinition> &ProjectWorkspace::savedForms() const { return m_forms->saved(); }
+const QMap<QString, QString> &ProjectWorkspace::savedFormScripts() const { return m_formScripts->saved(); }
+const QMap<QString, ReportDefinition> &ProjectWorkspace::savedReports() const { return m_reports->saved(); }
+const MenuBar &ProjectWorkspace::savedMenuBar() const { return m_menuBar->saved(); }
 
 void ProjectWorkspace::takeSavedCopies()
 {
-    setSavedSchema(m_schema);
-    setSavedForms(m_forms);
-    setSavedFormScripts(m_formScripts);
-    setSavedReports(m_reports);
-    setSavedMenuBar(m_menuBar);
+    m_documents->takeSavedCopies();
 }
 
 // --- Navigator
@@ -441,23 +395,18 @@ void ProjectWorkspace::retargetTabs(const QString &renamingForm, const QString &
 QString ProjectWorkspace::scriptText(const EditorTab &tab) const
 {
     if (tab.kind() == EditorTab::Kind::script)
-        return m_applicationScripts.value(tab.name());
+        return applicationScripts().value(tab.name());
     if (const std::optional<QString> path = tab.scriptPath())
-        return m_formScripts.value(*path);
+        return formScripts().value(*path);
     return {};
 }
 
 void ProjectWorkspace::setScriptText(const QString &text, const EditorTab &tab)
 {
-    if (tab.kind() == EditorTab::Kind::script) {
-        QMap<QString, QString> scripts = m_applicationScripts;
-        scripts.insert(tab.name(), text);
-        setApplicationScripts(std::move(scripts));
-    } else if (const std::optional<QString> path = tab.scriptPath()) {
-        QMap<QString, QString> scripts = m_formScripts;
-        scripts.insert(*path, text);
-        setFormScripts(std::move(scripts));
-    } else {
+    if (tab.kind() == EditorTab::Kind::script)
+        m_applicationScripts->setPart(tab.name(), text);
+    else if (const std::optional<QString> path = tab.scriptPath())
+        m_formScripts->setPart(*path, text); else {
         return;
     }
     markProjectEdited();
@@ -760,26 +709,12 @@ void ProjectWorkspace::setResumeFillAfterDownload(std::optional<PostponedFill> f
 
 void ProjectWorkspace::writeDesignIntoProject()
 {
-    m_project.schema = m_schema;
-    m_project.forms = m_forms;
-    m_project.formScripts = m_formScripts;
-    m_project.reports = m_reports;
-    m_project.applicationScripts = m_applicationScripts;
-    m_project.menuBar = m_menuBar;
-    m_project.styles = m_styles;
-    m_project.settings.setVariables(m_applicationVariables);
+    m_documents->writeInto(m_project);
 }
 
 void ProjectWorkspace::takeProjectState()
 {
-    setSchema(m_project.schema);
-    setForms(m_project.forms);
-    setFormScripts(m_project.formScripts);
-    setReports(m_project.reports);
-    setApplicationScripts(m_project.applicationScripts);
-    setMenuBar(m_project.menuBar);
-    setStyles(m_project.styles);
-    setApplicationVariables(m_project.settings.variables());
+    m_documents->takeFrom(m_project);
 }
 
 std::unique_ptr<ApplicationRuntime> ProjectWorkspace::makeRuntime()
@@ -789,22 +724,15 @@ std::unique_ptr<ApplicationRuntime> ProjectWorkspace::makeRuntime()
 
 QList<TranslatableTexts::Text> ProjectWorkspace::collectTranslatableTexts() const
 {
-    QMap<QString, QString> scripts = m_formScripts;
-    for (auto it = m_applicationScripts.cbegin(); it != m_applicationScripts.cend(); ++it)
-        scripts.insert(applicationScriptFolder + it.key(), it.value());
-    return TranslatableTexts::collect(m_forms, m_menuBar, m_reports, scripts);
+    QMap<QString, QString> scripts = formScripts();
+    for (auto it = applicationScripts().cbegin(); it != applicationScripts().cend(); ++it)
+        scripts.insert(m_applicationScripts->path(it.key()), it.value());
+    return TranslatableTexts::collect(forms(), menuBar(), reports(), scripts);
 }
 
 void ProjectWorkspace::updateForm(const QString &named, const std::function<void(FormDefinition &)> &change)
 {
-    const auto found = m_forms.constFind(named);
-    if (found == m_forms.cend())
-        return;
-    FormDefinition form = *found;
-    change(form);
-    QMap<QString, FormDefinition> forms = m_forms;
-    forms.insert(named, std::move(form));
-    setForms(std::move(forms));
+    m_forms->update(named, change);
 }
 
 void ProjectWorkspace::addObject(const FormObject &object, const QString &toForm)

@@ -35,6 +35,7 @@
 #include "workspace/NewNavigatorItem.h"
 #include "workspace/RelationshipOffer.h"
 #include "workspace/Snapshot.h"
+#include "workspace/WorkspaceDocument.h"
 
 #include <QList>
 #include <QMap>
@@ -57,6 +58,18 @@ class MainLoop;
 class RunSession;
 struct MigrationPlan;
 class ScriptDebugger;
+class DocumentRegistry;
+class SchemaDocument;
+class FormsDocument;
+class FormScriptsDocument;
+class ReportsDocument;
+class MenuBarDocument;
+class ApplicationScriptsDocument;
+class StylesDocument;
+class VariablesDocument;
+class StartingDataDocument;
+class BackgroundPresetsDocument;
+class TranslationsDocument;
 
 // The state of one open project in the development environment: the design being edited,
 // its copies as last saved, the settings kept beside it, and the state of the navigator,
@@ -110,32 +123,32 @@ public:
     // Never replaced; not announced.
     BrevastolProject &project() const { return m_project; }
 
-    const Schema &schema() const { return m_schema; }
+    const Schema &schema() const;
     void setSchema(Schema schema);
-    const QMap<QString, FormDefinition> &forms() const { return m_forms; }
+    const QMap<QString, FormDefinition> &forms() const;
     void setForms(QMap<QString, FormDefinition> forms);
     // Form, table and menu scripts by script path ("forms/‹form›/‹file›", "tables/‹table›/‹file›",
     // "menus/‹file›").
-    const QMap<QString, QString> &formScripts() const { return m_formScripts; }
+    const QMap<QString, QString> &formScripts() const;
     void setFormScripts(QMap<QString, QString> formScripts);
-    const QMap<QString, ReportDefinition> &reports() const { return m_reports; }
+    const QMap<QString, ReportDefinition> &reports() const;
     void setReports(QMap<QString, ReportDefinition> reports);
     // By file name ("app.onStart.js"); their script path is "app/‹file›".
-    const QMap<QString, QString> &applicationScripts() const { return m_applicationScripts; }
+    const QMap<QString, QString> &applicationScripts() const;
     void setApplicationScripts(QMap<QString, QString> applicationScripts);
-    const MenuBar &menuBar() const { return m_menuBar; }
+    const MenuBar &menuBar() const;
     void setMenuBar(MenuBar menuBar);
-    const StyleSheet &styles() const { return m_styles; }
+    const StyleSheet &styles() const;
     void setStyles(StyleSheet styles);
 
     // --- Settings kept beside the design. The first three write every change into the
     // project's settings; the others change together with their setting.
 
-    const QList<VariableDeclaration> &applicationVariables() const { return m_applicationVariables; }
+    const QList<VariableDeclaration> &applicationVariables() const;
     void setApplicationVariables(QList<VariableDeclaration> variables);
-    const StartingData &startingData() const { return m_startingData; }
+    const StartingData &startingData() const;
     void setStartingData(StartingData startingData);
-    const QList<FormBackground> &backgroundPresets() const { return m_backgroundPresets; }
+    const QList<FormBackground> &backgroundPresets() const;
     void setBackgroundPresets(QList<FormBackground> presets);
     bool encryptsDatabase() const { return m_encryptsDatabase; }
     void setEncryptsDatabase(bool encrypts);
@@ -152,18 +165,35 @@ public:
     qint64 settingsGeneration() const { return m_settingsGeneration; }
     void setSettingsGeneration(qint64 generation);
 
+    // --- The documents. Editors bind to the document they edit; the setters above are
+    // the same changes made through the workspace.
+
+    DocumentRegistry &documents() const { return *m_documents; }
+    SchemaDocument &schemaDocument() const { return *m_schema; }
+    FormsDocument &formsDocument() const { return *m_forms; }
+    FormScriptsDocument &formScriptsDocument() const { return *m_formScripts; }
+    ReportsDocument &reportsDocument() const { return *m_reports; }
+    MenuBarDocument &menuBarDocument() const { return *m_menuBar; }
+    ApplicationScriptsDocument &applicationScriptsDocument() const { return *m_applicationScripts; }
+    StylesDocument &stylesDocument() const { return *m_styles; }
+    VariablesDocument &variablesDocument() const { return *m_applicationVariables; }
+    StartingDataDocument &startingDataDocument() const { return *m_startingData; }
+    BackgroundPresetsDocument &backgroundPresetsDocument() const { return *m_backgroundPresets; }
+    TranslationsDocument &translationsDocument() const { return *m_translations; }
+
     // --- Saved state
 
-    // Only a successful save clears it.
+    // Set while any document is edited or an edit went straight into the project; only a
+    // successful save clears it. Clearing it clears every document's edited mark.
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     void setHasUnsavedChanges(bool unsaved);
     // Sets it; announced only when it was clear.
     void markProjectEdited();
-    const Schema &savedSchema() const { return m_savedSchema; }
-    const QMap<QString, FormDefinition> &savedForms() const { return m_savedForms; }
-    const QMap<QString, QString> &savedFormScripts() const { return m_savedFormScripts; }
-    const QMap<QString, ReportDefinition> &savedReports() const { return m_savedReports; }
-    const MenuBar &savedMenuBar() const { return m_savedMenuBar; }
+    const Schema &savedSchema() const;
+    const QMap<QString, FormDefinition> &savedForms() const;
+    const QMap<QString, QString> &savedFormScripts() const;
+    const QMap<QString, ReportDefinition> &savedReports() const;
+    const MenuBar &savedMenuBar() const;
     // The saved copies become the current data model, forms, form scripts, reports and menu bar.
     void takeSavedCopies();
 
@@ -681,17 +711,18 @@ signals:
     void resumeFillAfterDownloadChanged();
 
 private:
-    void setSavedSchema(Schema schema);
-    void setSavedForms(QMap<QString, FormDefinition> forms);
-    void setSavedFormScripts(QMap<QString, QString> scripts);
-    void setSavedReports(QMap<QString, ReportDefinition> reports);
-    void setSavedMenuBar(MenuBar menuBar);
     // Drops the error marks, jump locations and cached faults of these script paths.
     void forgetProblemMarks(const QStringList &scriptPaths);
     void storeLargestAttachmentMegabytes(qint64 megabytes);
     // Every visible table's rows; a table that cannot be counted has none.
     QMap<QString, qint64> countRows(DatabaseSession &session) const;
     static std::optional<QString> summary(const QStringList &lines);
+    // Adds a document and announces its changes under the workspace's signals.
+    template <typename Kind>
+    Kind *registerDocument(std::unique_ptr<Kind> document, void (ProjectWorkspace::*changed)(),
+                           void (ProjectWorkspace::*savedChanged)() = nullptr,
+                           std::function<void()> bookkeeping = {});
+    void updateHasUnsavedChanges();
     QMap<int, ScriptDebugger::Breakpoint> breakpoints(const EditorTab &in) const;
     // The user settings key of this project folder's breakpoints.
     QString breakpointsKey() const;
@@ -710,7 +741,6 @@ private:
     void showCurrentFailure();
     // Trims spaces, tabs and their kin from both ends; line breaks stay.
     static QString trimmedOfSpaces(const QString &text);
-    Snapshot snapshot(const QString &label, Snapshot::Scope scope) const;
     // Takes the newest step off one stack, records the present design on the other under
     // its label, and puts the step back. Undo and redo differ only in the direction.
     void moveAndRestore(bool undoing);
@@ -718,17 +748,20 @@ private:
     mutable BrevastolProject m_project;
     WindowSystem m_windowSystem;
 
-    Schema m_schema;
-    QMap<QString, FormDefinition> m_forms;
-    QMap<QString, QString> m_formScripts;
-    QMap<QString, ReportDefinition> m_reports;
-    QMap<QString, QString> m_applicationScripts;
-    MenuBar m_menuBar;
-    StyleSheet m_styles;
+    // The design, one document per kind; the registry owns them, the pointers name them.
+    DocumentRegistry *m_documents = nullptr;
+    SchemaDocument *m_schema = nullptr;
+    FormsDocument *m_forms = nullptr;
+    FormScriptsDocument *m_formScripts = nullptr;
+    ReportsDocument *m_reports = nullptr;
+    MenuBarDocument *m_menuBar = nullptr;
+    ApplicationScriptsDocument *m_applicationScripts = nullptr;
+    StylesDocument *m_styles = nullptr;
+    VariablesDocument *m_applicationVariables = nullptr;
+    StartingDataDocument *m_startingData = nullptr;
+    BackgroundPresetsDocument *m_backgroundPresets = nullptr;
+    TranslationsDocument *m_translations = nullptr;
 
-    QList<VariableDeclaration> m_applicationVariables;
-    StartingData m_startingData;
-    QList<FormBackground> m_backgroundPresets;
     bool m_encryptsDatabase = false;
     qint64 m_largestAttachmentMegabytes = ProjectSettings::defaultAttachmentMegabytes;
     QString m_logLevelName = QStringLiteral("warning");
@@ -737,11 +770,9 @@ private:
     qint64 m_settingsGeneration = 0;
 
     bool m_hasUnsavedChanges = false;
-    Schema m_savedSchema;
-    QMap<QString, FormDefinition> m_savedForms;
-    QMap<QString, QString> m_savedFormScripts;
-    QMap<QString, ReportDefinition> m_savedReports;
-    MenuBar m_savedMenuBar;
+    // Edits written straight into the project (its settings, the navigator's state), which
+    // no document holds.
+    bool m_projectEdited = false;
 
     std::optional<NavigatorItem> m_selection = NavigatorItem::schema();
     NavigatorLayout m_navigatorLayout = NavigatorLayout::byTable;

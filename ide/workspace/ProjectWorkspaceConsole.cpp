@@ -76,9 +76,9 @@ std::optional<EditorTab> ProjectWorkspace::editorTab(const QString &forScriptPat
     if (parts.size() == 3 && parts[0] == QLatin1String("tables"))
         return EditorTab::tableScript(parts[1], parts[2]);
     // A running application may name a script by its file name alone.
-    if (m_applicationScripts.contains(forScriptPath))
+    if (applicationScripts().contains(forScriptPath))
         return EditorTab::script(forScriptPath);
-    for (auto it = m_forms.cbegin(); it != m_forms.cend(); ++it) {
+    for (auto it = forms().cbegin(); it != forms().cend(); ++it) {
         if (it.value().eventFileNames().contains(forScriptPath))
             return EditorTab::formScript(it.key(), forScriptPath);
     }

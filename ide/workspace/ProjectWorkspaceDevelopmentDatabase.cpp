@@ -1,6 +1,5 @@
 #include "workspace/ProjectWorkspace.h"
 
-#include "Data/DatabaseMetadata.h"
 #include "Data/Query.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/ApplicationRuntime.h"
@@ -71,7 +70,7 @@ void ProjectWorkspace::dropDevelopmentDatabase()
 QMap<QString, qint64> ProjectWorkspace::countRows(DatabaseSession &session) const
 {
     QMap<QString, qint64> counts;
-    for (const Table &table : m_schema.visibleTables()) {
+    for (const Table &table : schema().visibleTables()) {
         qint64 count = 0;
         try {
             count = session.count(Query(table.name));
@@ -186,9 +185,9 @@ void ProjectWorkspace::runDataUpdateAgain()
         showError(BrevastolError(QStringLiteral("The development database could not be opened.")));
         return;
     }
-    const qint64 version = std::max<qint64>(m_schema.version - 1, 1);
+    const qint64 version = std::max<qint64>(schema().version - 1, 1);
     try {
-        DatabaseMetadata(session->connection()).set(QString::number(version), DatabaseMetadata::Key::dataVersion);
+        session->setDataVersion(version);
         openDevelopmentDatabase();
     } catch (...) {
         showCurrentFailure();

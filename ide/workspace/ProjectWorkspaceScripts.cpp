@@ -64,21 +64,21 @@ bool ProjectWorkspace::hasCode(const QString &text)
 
 bool ProjectWorkspace::scriptHasCode(const QString &form, const QString &file) const
 {
-    const auto found = m_formScripts.constFind(formFolder(form) + file);
-    return found != m_formScripts.cend() && hasCode(*found);
+    const auto found = formScripts().constFind(formFolder(form) + file);
+    return found != formScripts().cend() && hasCode(*found);
 }
 
 bool ProjectWorkspace::tableScriptHasCode(const QString &table, TableEvent event) const
 {
-    const auto found = m_formScripts.constFind(event.fileName(table));
-    return found != m_formScripts.cend() && hasCode(*found);
+    const auto found = formScripts().constFind(event.fileName(table));
+    return found != formScripts().cend() && hasCode(*found);
 }
 
 QStringList ProjectWorkspace::scriptedEventNames(const QString &form, const QString &object) const
 {
     const QString prefix = formFolder(form) + object + QLatin1Char('.');
     QStringList names;
-    for (auto it = m_formScripts.lowerBound(prefix); it != m_formScripts.cend() && it.key().startsWith(prefix); ++it) {
+    for (auto it = formScripts().lowerBound(prefix); it != formScripts().cend() && it.key().startsWith(prefix); ++it) {
         if (it.key().endsWith(QLatin1String(".js")) && hasCode(it.value()))
             names.append(it.key().mid(prefix.size()).chopped(3));
     }
@@ -90,8 +90,8 @@ void ProjectWorkspace::openEventScript(FormEvent event, const QString &form, con
 {
     const QString file = object.value_or(QStringLiteral("form")) + QLatin1Char('.') + event.rawValue() + QStringLiteral(".js");
     const QString path = formFolder(form) + file;
-    if (!m_formScripts.contains(path)) {
-        QMap<QString, QString> scripts = m_formScripts;
+    if (!formScripts().contains(path)) {
+        QMap<QString, QString> scripts = formScripts();
         scripts.insert(path, event.starterCode(object));
         setFormScripts(std::move(scripts));
     }
@@ -101,8 +101,8 @@ void ProjectWorkspace::openEventScript(FormEvent event, const QString &form, con
 void ProjectWorkspace::openTableEventScript(TableEvent event, const QString &table)
 {
     const QString path = event.fileName(table);
-    if (!m_formScripts.contains(path)) {
-        QMap<QString, QString> scripts = m_formScripts;
+    if (!formScripts().contains(path)) {
+        QMap<QString, QString> scripts = formScripts();
         scripts.insert(path, event.starterCode(table));
         setFormScripts(std::move(scripts));
     }
@@ -120,13 +120,13 @@ std::optional<QString> ProjectWorkspace::addApplicationScript(const QString &nam
         showError(BrevastolError(QStringLiteral("A script's name cannot contain “/” or “:”.")));
         return std::nullopt;
     }
-    if (m_applicationScripts.contains(name)) {
+    if (applicationScripts().contains(name)) {
         showError(BrevastolError(QStringLiteral("There is already a script called “%@”."), {name}));
         return std::nullopt;
     }
     const QString start = wellKnownStart(name).value_or(
         QStringLiteral("// ") + name + QStringLiteral(" — run it from the editor with Run Script.\n\n"));
-    QMap<QString, QString> scripts = m_applicationScripts;
+    QMap<QString, QString> scripts = applicationScripts();
     scripts.insert(name, start);
     setApplicationScripts(std::move(scripts));
     markProjectEdited();
@@ -137,8 +137,8 @@ std::optional<QString> ProjectWorkspace::addApplicationScript(const QString &nam
 bool ProjectWorkspace::removeApplicationScript(const QString &named)
 {
     // Undo does not hold application scripts, so code is only thrown away on request.
-    const auto found = m_applicationScripts.constFind(named);
-    if (found != m_applicationScripts.cend() && hasCode(*found)) {
+    const auto found = applicationScripts().constFind(named);
+    if (found != applicationScripts().cend() && hasCode(*found)) {
         AlertRequest request;
         request.style = AlertRequest::Style::warning;
         request.message = QStringLiteral("Delete the script “%1”?").arg(named);
@@ -150,7 +150,7 @@ bool ProjectWorkspace::removeApplicationScript(const QString &named)
         if (answer != 0)
             return false;
     }
-    QMap<QString, QString> scripts = m_applicationScripts;
+    QMap<QString, QString> scripts = applicationScripts();
     scripts.remove(named);
     setApplicationScripts(std::move(scripts));
     closeTab(EditorTab::script(named));
@@ -169,14 +169,14 @@ QString ProjectWorkspace::menuScriptFileName(const QString &forTitle) const
         stem = QStringLiteral("item");
     stem[0] = stem[0].toLower();
     QString candidate = stem + QStringLiteral(".onSelect.js");
-    for (int number = 2; m_formScripts.contains(QStringLiteral("menus/") + candidate); ++number)
+    for (int number = 2; formScripts().contains(QStringLiteral("menus/") + candidate); ++number)
         candidate = stem + QString::number(number) + QStringLiteral(".onSelect.js");
     return candidate;
 }
 
 std::optional<QString> ProjectWorkspace::scriptFile(const QString &forMenuItem) const
 {
-    for (const ApplicationMenu &menu : m_menuBar.menus) {
+    for (const ApplicationMenu &menu : menuBar().menus) {
         for (const MenuItem &item : menu.items) {
             if (item.id != forMenuItem)
                 continue;
@@ -193,11 +193,11 @@ std::optional<QString> ProjectWorkspace::scriptFile(const QString &forMenuItem) 
 std::optional<QString> ProjectWorkspace::scriptSource(const QString &atPath) const
 {
     if (atPath.startsWith(applicationFolder)) {
-        const auto found = m_applicationScripts.constFind(atPath.mid(applicationFolder.size()));
-        return found == m_applicationScripts.cend() ? std::nullopt : std::optional<QString>(*found);
+        const auto found = applicationScripts().constFind(atPath.mid(applicationFolder.size()));
+        return found == applicationScripts().cend() ? std::nullopt : std::optional<QString>(*found);
     }
-    const auto found = m_formScripts.constFind(atPath);
-    return found == m_formScripts.cend() ? std::nullopt : std::optional<QString>(*found);
+    const auto found = formScripts().constFind(atPath);
+    return found == formScripts().cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
 void ProjectWorkspace::jumpToScript(const QString &path, int line)
@@ -238,7 +238,7 @@ QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScrip
     std::optional<FormDefinition> form;
     if (forScript.startsWith(QLatin1String("forms/"))) {
         const QString name = forScript.section(QLatin1Char('/'), 1, 1);
-        if (const auto found = m_forms.constFind(name); found != m_forms.cend())
+        if (const auto found = forms().constFind(name); found != forms().cend())
             form = *found;
     }
     std::optional<QStringList> objects;
@@ -256,7 +256,7 @@ QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScrip
             formVariables->append(variable.name);
     }
     QStringList applicationVariables;
-    for (const VariableDeclaration &variable : m_applicationVariables)
+    for (const VariableDeclaration &variable : this->applicationVariables())
         applicationVariables.append(variable.name);
     ScriptNameCheck::RowCounts counts;
     const QMap<QString, qint64> rows = rowCounts();
@@ -264,8 +264,8 @@ QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScrip
         counts.insert(it.key(), it.value());
 
     const ScriptNameCheck::Analysis analysis = ScriptNameCheck::analyse(
-        *source, m_schema, objects, table, {}, ScriptNameCheck::isTopLevelScript(forScript), counts, formVariables,
-        applicationVariables, declaredForm, m_applicationVariables);
+        *source, schema(), objects, table, {}, ScriptNameCheck::isTopLevelScript(forScript), counts, formVariables,
+        applicationVariables, declaredForm, this->applicationVariables());
     QList<ScriptNameCheck::Problem> errors;
     for (const ScriptNameCheck::Problem &problem : analysis.problems) {
         if (!problem.isWarning)
@@ -308,8 +308,8 @@ std::optional<QString> ProjectWorkspace::problemSummary(const QString &forScript
 
 std::optional<QString> ProjectWorkspace::problemSummaryForForm(const QString &form)
 {
-    const auto found = m_forms.constFind(form);
-    if (found == m_forms.cend())
+    const auto found = forms().constFind(form);
+    if (found == forms().cend())
         return std::nullopt;
     const QStringList paths = found->eventScriptPaths();
     QStringList lines;
@@ -320,8 +320,8 @@ std::optional<QString> ProjectWorkspace::problemSummaryForForm(const QString &fo
 
 bool ProjectWorkspace::formHasProblems(const QString &form)
 {
-    const auto found = m_forms.constFind(form);
-    if (found == m_forms.cend())
+    const auto found = forms().constFind(form);
+    if (found == forms().cend())
         return false;
     const QStringList paths = found->eventScriptPaths();
     return std::any_of(paths.cbegin(), paths.cend(),

@@ -1,15 +1,8 @@
 #include "workspace/ProjectWorkspace.h"
 
-namespace brevastol {
+#include "workspace/DocumentRegistry.h"
 
-Snapshot ProjectWorkspace::snapshot(const QString &label, Snapshot::Scope scope) const
-{
-    Snapshot result{label, m_schema, m_forms, m_formScripts, m_reports, m_menuBar, std::nullopt};
-    if (scope == Snapshot::Scope::designAndApplication)
-        result.applicationState = Snapshot::ApplicationState{m_applicationScripts, m_applicationVariables,
-                                                             m_project.translations};
-    return result;
-}
+namespace brevastol {
 
 void ProjectWorkspace::recordUndo(const QString &label, Snapshot::Scope scope)
 {
@@ -19,7 +12,7 @@ void ProjectWorkspace::recordUndo(const QString &label, Snapshot::Scope scope)
     if (!m_undoStack.isEmpty() && m_undoStack.last().label == label)
         return;
     QList<Snapshot> stack = m_undoStack;
-    stack.append(snapshot(label, scope));
+    stack.append(m_documents->capture(label, scope));
     if (stack.size() > undoLimit)
         stack.removeFirst();
     setUndoStack(std::move(stack));
@@ -43,8 +36,7 @@ void ProjectWorkspace::moveAndRestore(bool undoing)
         return;
     const Snapshot restored = source.takeLast();
     QList<Snapshot> target = undoing ? m_redoStack : m_undoStack;
-    target.append(snapshot(restored.label, restored.applicationState ? Snapshot::Scope::designAndApplication
-                                                                     : Snapshot::Scope::design));
+    target.append(m_documents->capture(restored.label, restored.scope));
     if (undoing) {
         setUndoStack(std::move(source));
         setRedoStack(std::move(target));
@@ -54,19 +46,7 @@ void ProjectWorkspace::moveAndRestore(bool undoing)
     }
 
     setIsRestoring(true);
-    setSchema(restored.schema);
-    setForms(restored.forms);
-    setFormScripts(restored.formScripts);
-    setReports(restored.reports);
-    setMenuBar(restored.menuBar);
-    if (const auto &state = restored.applicationState) {
-        setApplicationScripts(state->applicationScripts);
-        setApplicationVariables(state->applicationVariables);
-        if (!(m_project.translations == state->translations)) {
-            m_project.translations = state->translations;
-            setTranslationsGeneration(m_translationsGeneration + 1);
-        }
-    }
+    m_documents->restore(restored);
     markProjectEdited();
     setIsRestoring(false);
 }

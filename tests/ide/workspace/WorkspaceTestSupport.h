@@ -4,6 +4,7 @@
 #include "Project/BrevastolProject.h"
 #include "TestSupport.h"
 #include "workspace/ProjectWorkspace.h"
+#include "workspace/SchemaDocument.h"
 
 #include <QDir>
 #include <QDirIterator>
