@@ -29,6 +29,7 @@ bool store(T &field, T value)
 ProjectWorkspace::ProjectWorkspace(BrevastolProject project, QObject *parent)
     : QObject(parent), m_project(std::move(project)), m_documents(new DocumentRegistry(this))
 {
+    makeParts();
     // Every other field starts at its initial value (see the members); the design and the
     // settings come from the project.
     // The name check's answers depend on the data model.
@@ -123,26 +124,6 @@ void ProjectWorkspace::setApplicationScripts(QMap<QString, QString> applicationS
 void ProjectWorkspace::setMenuBar(MenuBar menuBar) { m_menuBar->set(std::move(menuBar)); }
 void ProjectWorkspace::setStyles(StyleSheet styles) { m_styles->set(std::move(styles)); }
 
-void ProjectWorkspace::forgetProblemMarks(const QStringList &scriptPaths)
-{
-    if (scriptPaths.isEmpty())
-        return;
-    QMap<QString, int> errorLocations = m_errorLocations;
-    QMap<QString, QString> errorMessages = m_errorMessages;
-    QMap<QString, int> jumpLocations = m_jumpLocations;
-    QMap<QString, QList<ScriptNameCheck::Problem>> faults = m_faultsByScript;
-    for (const QString &path : scriptPaths) {
-        errorLocations.remove(path);
-        errorMessages.remove(path);
-        jumpLocations.remove(path);
-        faults.remove(path);
-    }
-    setErrorLocations(std::move(errorLocations));
-    setErrorMessages(std::move(errorMessages));
-    setJumpLocations(std::move(jumpLocations));
-    setFaultsByScript(std::move(faults));
-}
-
 // --- Settings
 
 void ProjectWorkspace::setApplicationVariables(QList<VariableDeclaration> variables)
@@ -231,166 +212,7 @@ void ProjectWorkspace::takeSavedCopies()
 
 // --- Navigator
 
-void ProjectWorkspace::setSelection(std::optional<NavigatorItem> selection)
-{
-    if (store(m_selection, std::move(selection)))
-        emit selectionChanged();
-}
-
-void ProjectWorkspace::setNavigatorLayout(NavigatorLayout layout)
-{
-    const bool changed = store(m_navigatorLayout, layout);
-    storeNavigatorSettings();
-    if (changed)
-        emit navigatorLayoutChanged();
-}
-
-void ProjectWorkspace::setTableGrouping(NavigatorGrouping grouping)
-{
-    const bool changed = store(m_tableGrouping, grouping);
-    storeNavigatorSettings();
-    if (changed)
-        emit tableGroupingChanged();
-}
-
-void ProjectWorkspace::setFormGrouping(NavigatorGrouping grouping)
-{
-    const bool changed = store(m_formGrouping, grouping);
-    storeNavigatorSettings();
-    if (changed)
-        emit formGroupingChanged();
-}
-
-void ProjectWorkspace::setReportGrouping(NavigatorGrouping grouping)
-{
-    const bool changed = store(m_reportGrouping, grouping);
-    storeNavigatorSettings();
-    if (changed)
-        emit reportGroupingChanged();
-}
-
-void ProjectWorkspace::setTableFolders(QMap<QString, QString> folders)
-{
-    const bool changed = store(m_tableFolders, std::move(folders));
-    storeNavigatorSettings();
-    if (changed)
-        emit tableFoldersChanged();
-}
-
-void ProjectWorkspace::setFormFolders(QMap<QString, QString> folders)
-{
-    const bool changed = store(m_formFolders, std::move(folders));
-    storeNavigatorSettings();
-    if (changed)
-        emit formFoldersChanged();
-}
-
-void ProjectWorkspace::setReportFolders(QMap<QString, QString> folders)
-{
-    const bool changed = store(m_reportFolders, std::move(folders));
-    storeNavigatorSettings();
-    if (changed)
-        emit reportFoldersChanged();
-}
-
-void ProjectWorkspace::setShowsSchema(bool shows)
-{
-    if (store(m_showsSchema, shows))
-        emit showsSchemaChanged();
-}
-
-void ProjectWorkspace::setShowsForms(bool shows)
-{
-    if (store(m_showsForms, shows))
-        emit showsFormsChanged();
-}
-
-void ProjectWorkspace::setShowsReports(bool shows)
-{
-    if (store(m_showsReports, shows))
-        emit showsReportsChanged();
-}
-
-void ProjectWorkspace::setShowsScripts(bool shows)
-{
-    if (store(m_showsScripts, shows))
-        emit showsScriptsChanged();
-}
-
-void ProjectWorkspace::setCollapsedGroups(QSet<QString> groups)
-{
-    const bool changed = store(m_collapsedGroups, std::move(groups));
-    storeNavigatorSettings();
-    if (changed)
-        emit collapsedGroupsChanged();
-}
-
-void ProjectWorkspace::setExpandedGroups(QSet<QString> groups)
-{
-    const bool changed = store(m_expandedGroups, std::move(groups));
-    storeNavigatorSettings();
-    if (changed)
-        emit expandedGroupsChanged();
-}
-
 // --- Editor area
-
-void ProjectWorkspace::setOpenTabs(QList<EditorTab> tabs)
-{
-    if (store(m_openTabs, std::move(tabs)))
-        emit openTabsChanged();
-}
-
-void ProjectWorkspace::setActiveTab(std::optional<EditorTab> tab)
-{
-    if (store(m_activeTab, std::move(tab)))
-        emit activeTabChanged();
-}
-
-void ProjectWorkspace::setShowsInspector(bool shows)
-{
-    if (store(m_showsInspector, shows))
-        emit showsInspectorChanged();
-}
-
-void ProjectWorkspace::openTab(const EditorTab &tab)
-{
-    if (!m_openTabs.contains(tab)) {
-        QList<EditorTab> tabs = m_openTabs;
-        tabs.append(tab);
-        setOpenTabs(std::move(tabs));
-    }
-    setActiveTab(tab);
-}
-
-void ProjectWorkspace::closeTab(const EditorTab &tab)
-{
-    QList<EditorTab> tabs = m_openTabs;
-    tabs.removeAll(tab);
-    setOpenTabs(std::move(tabs));
-    if (m_activeTab != tab)
-        return;
-    // The last tab, not the closed one's neighbour: the strip's end is where tabs were opened last.
-    setActiveTab(m_openTabs.isEmpty() ? std::nullopt : std::optional<EditorTab>(m_openTabs.last()));
-}
-
-void ProjectWorkspace::retargetTabs(const QString &renamingForm, const QString &to)
-{
-    const auto retargeted = [&](const EditorTab &tab) {
-        if (tab.kind() == EditorTab::Kind::form && tab.name() == renamingForm)
-            return EditorTab::form(to);
-        if (tab.kind() == EditorTab::Kind::formScript && tab.form() == renamingForm)
-            return EditorTab::formScript(to, tab.file());
-        return tab;
-    };
-    QList<EditorTab> tabs;
-    tabs.reserve(m_openTabs.size());
-    for (const EditorTab &tab : std::as_const(m_openTabs))
-        tabs.append(retargeted(tab));
-    setOpenTabs(std::move(tabs));
-    if (m_activeTab)
-        setActiveTab(retargeted(*m_activeTab));
-}
 
 QString ProjectWorkspace::scriptText(const EditorTab &tab) const
 {
@@ -413,42 +235,6 @@ void ProjectWorkspace::setScriptText(const QString &text, const EditorTab &tab)
 }
 
 // --- Sheets and requests
-
-void ProjectWorkspace::setIsImporting(bool importing)
-{
-    if (store(m_isImporting, importing))
-        emit isImportingChanged();
-}
-
-void ProjectWorkspace::setIsExporting(bool exporting)
-{
-    if (store(m_isExporting, exporting))
-        emit isExportingChanged();
-}
-
-void ProjectWorkspace::setTransferTable(std::optional<QString> table)
-{
-    if (store(m_transferTable, std::move(table)))
-        emit transferTableChanged();
-}
-
-void ProjectWorkspace::setExportSelection(QList<RecordPointer> records)
-{
-    if (store(m_exportSelection, std::move(records)))
-        emit exportSelectionChanged();
-}
-
-void ProjectWorkspace::setIsFillingWithSampleData(bool filling)
-{
-    if (store(m_isFillingWithSampleData, filling))
-        emit isFillingWithSampleDataChanged();
-}
-
-void ProjectWorkspace::setSampleDataTable(std::optional<QString> table)
-{
-    if (store(m_sampleDataTable, std::move(table)))
-        emit sampleDataTableChanged();
-}
 
 void ProjectWorkspace::setFieldEditorRequest(std::optional<FieldEditorRequest> request)
 {
@@ -506,42 +292,6 @@ void ProjectWorkspace::setCanvasScale(double scale)
 
 // --- Console and script problems
 
-void ProjectWorkspace::setConsole(QList<ConsoleMessage> console)
-{
-    m_console = std::move(console);
-    emit consoleChanged();
-}
-
-void ProjectWorkspace::setLastError(std::optional<BrevastolError> error)
-{
-    m_lastError = std::move(error);
-    emit lastErrorChanged();
-}
-
-void ProjectWorkspace::setErrorLocations(QMap<QString, int> locations)
-{
-    if (store(m_errorLocations, std::move(locations)))
-        emit errorLocationsChanged();
-}
-
-void ProjectWorkspace::setErrorMessages(QMap<QString, QString> messages)
-{
-    if (store(m_errorMessages, std::move(messages)))
-        emit errorMessagesChanged();
-}
-
-void ProjectWorkspace::setJumpLocations(QMap<QString, int> locations)
-{
-    if (store(m_jumpLocations, std::move(locations)))
-        emit jumpLocationsChanged();
-}
-
-void ProjectWorkspace::setFaultsByScript(QMap<QString, QList<ScriptNameCheck::Problem>> faults)
-{
-    if (store(m_faultsByScript, std::move(faults)))
-        emit faultsByScriptChanged();
-}
-
 // --- Undo
 
 void ProjectWorkspace::setUndoStack(QList<Snapshot> stack)
@@ -564,114 +314,7 @@ void ProjectWorkspace::setIsRestoring(bool restoring)
 
 // --- Development database
 
-void ProjectWorkspace::setSession(std::shared_ptr<DatabaseSession> session)
-{
-    m_session = std::move(session);
-    emit sessionChanged();
-}
-
-void ProjectWorkspace::setRecordCounts(QMap<QString, qint64> counts)
-{
-    if (store(m_recordCounts, std::move(counts)))
-        emit recordCountsChanged();
-}
-
-void ProjectWorkspace::setCountedRows(QMap<QString, qint64> counts)
-{
-    if (store(m_countedRows, std::move(counts)))
-        emit countedRowsChanged();
-}
-
-void ProjectWorkspace::setCountedAtWriteGeneration(qint64 generation)
-{
-    if (store(m_countedAtWriteGeneration, generation))
-        emit countedAtWriteGenerationChanged();
-}
-
-void ProjectWorkspace::setEditingRuntime(std::shared_ptr<ApplicationRuntime> runtime)
-{
-    m_editingRuntime = std::move(runtime);
-    emit editingRuntimeChanged();
-}
-
 // --- Test run and debugging
-
-void ProjectWorkspace::setRunSession(std::shared_ptr<RunSession> session)
-{
-    m_runSession = std::move(session);
-    emit runSessionChanged();
-}
-
-void ProjectWorkspace::setIsRunning(bool running)
-{
-    if (store(m_isRunning, running))
-        emit isRunningChanged();
-}
-
-void ProjectWorkspace::setBreakpointsByFile(BreakpointsByFile breakpoints)
-{
-    const bool changed = store(m_breakpointsByFile, std::move(breakpoints));
-    saveBreakpoints();
-    ScriptDebugger::Breakpoints handed;
-    for (auto it = m_breakpointsByFile.cbegin(); it != m_breakpointsByFile.cend(); ++it)
-        handed.insert(it.key(), it.value());
-    m_debugger->breakpoints = std::move(handed);
-    if (changed)
-        emit breakpointsByFileChanged();
-}
-
-void ProjectWorkspace::setIsLoadingBreakpoints(bool loading)
-{
-    if (store(m_isLoadingBreakpoints, loading))
-        emit isLoadingBreakpointsChanged();
-}
-
-void ProjectWorkspace::setDebugPause(std::optional<ScriptDebugger::Pause> pause)
-{
-    m_debugPause = std::move(pause);
-    emit debugPauseChanged();
-}
-
-void ProjectWorkspace::setDebugPane(DebugPane pane)
-{
-    if (store(m_debugPane, pane))
-        emit debugPaneChanged();
-}
-
-void ProjectWorkspace::setWatchExpressions(QStringList expressions)
-{
-    if (store(m_watchExpressions, std::move(expressions)))
-        emit watchExpressionsChanged();
-}
-
-void ProjectWorkspace::setDebugQueries(QList<DatabaseSession::QueryReport> queries)
-{
-    if (store(m_debugQueries, std::move(queries)))
-        emit debugQueriesChanged();
-}
-
-void ProjectWorkspace::setDebugRuntime(std::shared_ptr<ApplicationRuntime> runtime)
-{
-    m_debugRuntime = std::move(runtime);
-    emit debugRuntimeChanged();
-}
-
-void ProjectWorkspace::stopDebugging()
-{
-    if (!m_debugRuntime)
-        return;
-    // Kept alive until it has stopped: stopping may call back into the workspace.
-    const std::shared_ptr<ApplicationRuntime> runtime = m_debugRuntime;
-    runtime->stop();
-    setDebugRuntime(nullptr);
-    m_debugger->finished();
-}
-
-void ProjectWorkspace::setPreviousScriptFiles(QMap<QString, QString> files)
-{
-    if (store(m_previousScriptFiles, std::move(files)))
-        emit previousScriptFilesChanged();
-}
 
 // --- Translations
 

@@ -59,6 +59,12 @@ class RunSession;
 struct MigrationPlan;
 class ScriptDebugger;
 class DocumentRegistry;
+class NavigatorState;
+class EditorTabs;
+class TransferState;
+class WorkspaceConsole;
+class RunControl;
+class DevelopmentDatabase;
 class SchemaDocument;
 class FormsDocument;
 class FormScriptsDocument;
@@ -181,6 +187,16 @@ public:
     BackgroundPresetsDocument &backgroundPresetsDocument() const { return *m_backgroundPresets; }
     TranslationsDocument &translationsDocument() const { return *m_translations; }
 
+    // --- The parts outside the design, handed out whole. The getters and setters further
+    // down pass straight through to them.
+
+    NavigatorState &navigatorState() const;
+    EditorTabs &editorTabs() const;
+    TransferState &transfer() const;
+    WorkspaceConsole &workspaceConsole() const;
+    RunControl &runControl() const;
+    DevelopmentDatabase &developmentDatabase() const;
+
     // --- Saved state
 
     // Set while any document is edited or an edit went straight into the project; only a
@@ -200,34 +216,34 @@ public:
     // --- Navigator. Every write of layout, groupings, folders or groups stores the
     // navigator settings, changed or not.
 
-    const std::optional<NavigatorItem> &selection() const { return m_selection; }
+    const std::optional<NavigatorItem> &selection() const;
     void setSelection(std::optional<NavigatorItem> selection);
-    NavigatorLayout navigatorLayout() const { return m_navigatorLayout; }
+    NavigatorLayout navigatorLayout() const;
     void setNavigatorLayout(NavigatorLayout layout);
-    NavigatorGrouping tableGrouping() const { return m_tableGrouping; }
+    NavigatorGrouping tableGrouping() const;
     void setTableGrouping(NavigatorGrouping grouping);
-    NavigatorGrouping formGrouping() const { return m_formGrouping; }
+    NavigatorGrouping formGrouping() const;
     void setFormGrouping(NavigatorGrouping grouping);
-    NavigatorGrouping reportGrouping() const { return m_reportGrouping; }
+    NavigatorGrouping reportGrouping() const;
     void setReportGrouping(NavigatorGrouping grouping);
     // Folder name by item name.
-    const QMap<QString, QString> &tableFolders() const { return m_tableFolders; }
+    const QMap<QString, QString> &tableFolders() const;
     void setTableFolders(QMap<QString, QString> folders);
-    const QMap<QString, QString> &formFolders() const { return m_formFolders; }
+    const QMap<QString, QString> &formFolders() const;
     void setFormFolders(QMap<QString, QString> folders);
-    const QMap<QString, QString> &reportFolders() const { return m_reportFolders; }
+    const QMap<QString, QString> &reportFolders() const;
     void setReportFolders(QMap<QString, QString> folders);
-    bool showsSchema() const { return m_showsSchema; }
+    bool showsSchema() const;
     void setShowsSchema(bool shows);
-    bool showsForms() const { return m_showsForms; }
+    bool showsForms() const;
     void setShowsForms(bool shows);
-    bool showsReports() const { return m_showsReports; }
+    bool showsReports() const;
     void setShowsReports(bool shows);
-    bool showsScripts() const { return m_showsScripts; }
+    bool showsScripts() const;
     void setShowsScripts(bool shows);
-    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
+    const QSet<QString> &collapsedGroups() const;
     void setCollapsedGroups(QSet<QString> groups);
-    const QSet<QString> &expandedGroups() const { return m_expandedGroups; }
+    const QSet<QString> &expandedGroups() const;
     void setExpandedGroups(QSet<QString> groups);
     // The navigator's lasting state travels as the text of "navigator.json" in the project,
     // written to disk by the next save. Storing marks the project edited and does nothing
@@ -249,12 +265,12 @@ public:
     // --- Editor area
 
     // In tab-strip order; no two equal.
-    const QList<EditorTab> &openTabs() const { return m_openTabs; }
+    const QList<EditorTab> &openTabs() const;
     void setOpenTabs(QList<EditorTab> tabs);
     // Normally one of the open tabs.
-    const std::optional<EditorTab> &activeTab() const { return m_activeTab; }
+    const std::optional<EditorTab> &activeTab() const;
     void setActiveTab(std::optional<EditorTab> tab);
-    bool showsInspector() const { return m_showsInspector; }
+    bool showsInspector() const;
     void setShowsInspector(bool shows);
 
     // Adds the tab at the end unless an equal one is open, and makes it the active tab.
@@ -275,18 +291,18 @@ public:
 
     // --- Sheets and requests to the project window
 
-    bool isImporting() const { return m_isImporting; }
+    bool isImporting() const;
     void setIsImporting(bool importing);
-    bool isExporting() const { return m_isExporting; }
+    bool isExporting() const;
     void setIsExporting(bool exporting);
-    const std::optional<QString> &transferTable() const { return m_transferTable; }
+    const std::optional<QString> &transferTable() const;
     void setTransferTable(std::optional<QString> table);
     // Records chosen for an export; the same records are the same objects.
-    const QList<RecordPointer> &exportSelection() const { return m_exportSelection; }
+    const QList<RecordPointer> &exportSelection() const;
     void setExportSelection(QList<RecordPointer> records);
-    bool isFillingWithSampleData() const { return m_isFillingWithSampleData; }
+    bool isFillingWithSampleData() const;
     void setIsFillingWithSampleData(bool filling);
-    const std::optional<QString> &sampleDataTable() const { return m_sampleDataTable; }
+    const std::optional<QString> &sampleDataTable() const;
     void setSampleDataTable(std::optional<QString> table);
     const std::optional<FieldEditorRequest> &fieldEditorRequest() const { return m_fieldEditorRequest; }
     void setFieldEditorRequest(std::optional<FieldEditorRequest> request);
@@ -312,21 +328,21 @@ public:
     // --- Console and script problems, each map by script path
 
     // Oldest first.
-    const QList<ConsoleMessage> &console() const { return m_console; }
+    const QList<ConsoleMessage> &console() const;
     void setConsole(QList<ConsoleMessage> console);
-    const std::optional<BrevastolError> &lastError() const { return m_lastError; }
+    const std::optional<BrevastolError> &lastError() const;
     void setLastError(std::optional<BrevastolError> error);
     // Line of the last error.
-    const QMap<QString, int> &errorLocations() const { return m_errorLocations; }
+    const QMap<QString, int> &errorLocations() const;
     void setErrorLocations(QMap<QString, int> locations);
     // English message of that error.
-    const QMap<QString, QString> &errorMessages() const { return m_errorMessages; }
+    const QMap<QString, QString> &errorMessages() const;
     void setErrorMessages(QMap<QString, QString> messages);
     // Line a script's editor is to scroll to.
-    const QMap<QString, int> &jumpLocations() const { return m_jumpLocations; }
+    const QMap<QString, int> &jumpLocations() const;
     void setJumpLocations(QMap<QString, int> locations);
     // Results of the name check, kept until the script or the data model changes.
-    const QMap<QString, QList<ScriptNameCheck::Problem>> &faultsByScript() const { return m_faultsByScript; }
+    const QMap<QString, QList<ScriptNameCheck::Problem>> &faultsByScript() const;
     void setFaultsByScript(QMap<QString, QList<ScriptNameCheck::Problem>> faults);
 
     // The messages of the console: the newest of those kept after an ordinary message.
@@ -373,49 +389,49 @@ public:
     // --- Development database
 
     // Opened on first need, never by opening the workspace.
-    const std::shared_ptr<DatabaseSession> &session() const { return m_session; }
+    const std::shared_ptr<DatabaseSession> &session() const;
     void setSession(std::shared_ptr<DatabaseSession> session);
     // Rows per table.
-    const QMap<QString, qint64> &recordCounts() const { return m_recordCounts; }
+    const QMap<QString, qint64> &recordCounts() const;
     void setRecordCounts(QMap<QString, qint64> counts);
     // Row counts cached for the name check, and the session's write generation they were taken at.
-    const QMap<QString, qint64> &countedRows() const { return m_countedRows; }
+    const QMap<QString, qint64> &countedRows() const;
     void setCountedRows(QMap<QString, qint64> counts);
-    qint64 countedAtWriteGeneration() const { return m_countedAtWriteGeneration; }
+    qint64 countedAtWriteGeneration() const;
     void setCountedAtWriteGeneration(qint64 generation);
     // Runs scripts and table events for the editors outside a test run.
-    const std::shared_ptr<ApplicationRuntime> &editingRuntime() const { return m_editingRuntime; }
+    const std::shared_ptr<ApplicationRuntime> &editingRuntime() const;
     void setEditingRuntime(std::shared_ptr<ApplicationRuntime> runtime);
 
     // --- Test run and debugging
 
-    const std::shared_ptr<RunSession> &runSession() const { return m_runSession; }
+    const std::shared_ptr<RunSession> &runSession() const;
     void setRunSession(std::shared_ptr<RunSession> session);
-    bool isRunning() const { return m_isRunning; }
+    bool isRunning() const;
     void setIsRunning(bool running);
     // Made with the workspace and kept for its life; not announced.
-    const std::shared_ptr<ScriptDebugger> &debugger() const { return m_debugger; }
+    const std::shared_ptr<ScriptDebugger> &debugger() const;
     // By script path, then line. Every write is stored in the user's settings (unless they
     // are being read) and handed to the debugger, changed or not.
-    const BreakpointsByFile &breakpointsByFile() const { return m_breakpointsByFile; }
+    const BreakpointsByFile &breakpointsByFile() const;
     void setBreakpointsByFile(BreakpointsByFile breakpoints);
-    bool isLoadingBreakpoints() const { return m_isLoadingBreakpoints; }
+    bool isLoadingBreakpoints() const;
     void setIsLoadingBreakpoints(bool loading);
-    const std::optional<ScriptDebugger::Pause> &debugPause() const { return m_debugPause; }
+    const std::optional<ScriptDebugger::Pause> &debugPause() const;
     void setDebugPause(std::optional<ScriptDebugger::Pause> pause);
-    DebugPane debugPane() const { return m_debugPane; }
+    DebugPane debugPane() const;
     void setDebugPane(DebugPane pane);
-    const QStringList &watchExpressions() const { return m_watchExpressions; }
+    const QStringList &watchExpressions() const;
     void setWatchExpressions(QStringList expressions);
-    const QList<DatabaseSession::QueryReport> &debugQueries() const { return m_debugQueries; }
+    const QList<DatabaseSession::QueryReport> &debugQueries() const;
     void setDebugQueries(QList<DatabaseSession::QueryReport> queries);
-    const std::shared_ptr<ApplicationRuntime> &debugRuntime() const { return m_debugRuntime; }
+    const std::shared_ptr<ApplicationRuntime> &debugRuntime() const;
     void setDebugRuntime(std::shared_ptr<ApplicationRuntime> runtime);
     // Ends the run under the debugger: stops its application, lets go of it and tells the
     // debugger the run is over. Nothing without one.
     void stopDebugging();
     // Script file a menu item ran before its action changed, by menu item id.
-    const QMap<QString, QString> &previousScriptFiles() const { return m_previousScriptFiles; }
+    const QMap<QString, QString> &previousScriptFiles() const;
     void setPreviousScriptFiles(QMap<QString, QString> files);
 
     // --- Translations
@@ -723,6 +739,10 @@ private:
                            void (ProjectWorkspace::*savedChanged)() = nullptr,
                            std::function<void()> bookkeeping = {});
     void updateHasUnsavedChanges();
+    void makeParts();
+    void connectParts();
+    // Opens the development database for a first use; none after a failure, which is shown.
+    std::shared_ptr<DatabaseSession> openOnFirstNeed();
     QMap<int, ScriptDebugger::Breakpoint> breakpoints(const EditorTab &in) const;
     // The user settings key of this project folder's breakpoints.
     QString breakpointsKey() const;
@@ -747,6 +767,14 @@ private:
 
     mutable BrevastolProject m_project;
     WindowSystem m_windowSystem;
+
+    // Children of the workspace, made with it.
+    NavigatorState *m_navigatorState = nullptr;
+    EditorTabs *m_editorTabs = nullptr;
+    TransferState *m_transfer = nullptr;
+    WorkspaceConsole *m_workspaceConsole = nullptr;
+    RunControl *m_runControl = nullptr;
+    DevelopmentDatabase *m_developmentDatabase = nullptr;
 
     // The design, one document per kind; the registry owns them, the pointers name them.
     DocumentRegistry *m_documents = nullptr;
@@ -774,31 +802,8 @@ private:
     // no document holds.
     bool m_projectEdited = false;
 
-    std::optional<NavigatorItem> m_selection = NavigatorItem::schema();
-    NavigatorLayout m_navigatorLayout = NavigatorLayout::byTable;
-    NavigatorGrouping m_tableGrouping = NavigatorGrouping::flat;
-    NavigatorGrouping m_formGrouping = NavigatorGrouping::flat;
-    NavigatorGrouping m_reportGrouping = NavigatorGrouping::byTable;
-    QMap<QString, QString> m_tableFolders;
-    QMap<QString, QString> m_formFolders;
-    QMap<QString, QString> m_reportFolders;
-    bool m_showsSchema = true;
-    bool m_showsForms = true;
-    bool m_showsReports = true;
-    bool m_showsScripts = true;
-    QSet<QString> m_collapsedGroups;
-    QSet<QString> m_expandedGroups;
 
-    QList<EditorTab> m_openTabs{EditorTab::schema()};
-    std::optional<EditorTab> m_activeTab = EditorTab::schema();
-    bool m_showsInspector = true;
 
-    bool m_isImporting = false;
-    bool m_isExporting = false;
-    std::optional<QString> m_transferTable;
-    QList<RecordPointer> m_exportSelection;
-    bool m_isFillingWithSampleData = false;
-    std::optional<QString> m_sampleDataTable;
     std::optional<FieldEditorRequest> m_fieldEditorRequest;
     bool m_isQuickOpening = false;
     bool m_isMovingIn = false;
@@ -809,34 +814,12 @@ private:
     std::optional<QString> m_selectedRelationshipID;
     double m_canvasScale = 1.0;
 
-    QList<ConsoleMessage> m_console;
-    std::optional<BrevastolError> m_lastError;
-    QMap<QString, int> m_errorLocations;
-    QMap<QString, QString> m_errorMessages;
-    QMap<QString, int> m_jumpLocations;
-    QMap<QString, QList<ScriptNameCheck::Problem>> m_faultsByScript;
 
     QList<Snapshot> m_undoStack;
     QList<Snapshot> m_redoStack;
     bool m_isRestoring = false;
 
-    std::shared_ptr<DatabaseSession> m_session;
-    QMap<QString, qint64> m_recordCounts;
-    QMap<QString, qint64> m_countedRows;
-    qint64 m_countedAtWriteGeneration = -1;
-    std::shared_ptr<ApplicationRuntime> m_editingRuntime;
 
-    std::shared_ptr<RunSession> m_runSession;
-    bool m_isRunning = false;
-    std::shared_ptr<ScriptDebugger> m_debugger = std::make_shared<ScriptDebugger>();
-    BreakpointsByFile m_breakpointsByFile;
-    bool m_isLoadingBreakpoints = false;
-    std::optional<ScriptDebugger::Pause> m_debugPause;
-    DebugPane m_debugPane = DebugPane::variables;
-    QStringList m_watchExpressions;
-    QList<DatabaseSession::QueryReport> m_debugQueries;
-    std::shared_ptr<ApplicationRuntime> m_debugRuntime;
-    QMap<QString, QString> m_previousScriptFiles;
 
     qint64 m_translationsGeneration = 0;
     std::set<RuntimeText::Language> m_draftTranslationLanguages;

@@ -1,5 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "workspace/DevelopmentDatabase.h"
+
 #include "Data/Query.h"
 #include "Forms/ApplicationDialogs.h"
 #include "Forms/ApplicationRuntime.h"
@@ -49,8 +51,11 @@ std::shared_ptr<DatabaseSession> ProjectWorkspace::openDevelopmentDatabase()
 
 std::shared_ptr<DatabaseSession> ProjectWorkspace::ensureSession()
 {
-    if (m_session)
-        return m_session;
+    return m_developmentDatabase->ensureSession();
+}
+
+std::shared_ptr<DatabaseSession> ProjectWorkspace::openOnFirstNeed()
+{
     try {
         return openDevelopmentDatabase();
     } catch (...) {
@@ -84,8 +89,8 @@ QMap<QString, qint64> ProjectWorkspace::countRows(DatabaseSession &session) cons
 
 void ProjectWorkspace::refreshRecordCounts()
 {
-    if (m_session)
-        setRecordCounts(countRows(*m_session));
+    if (session())
+        setRecordCounts(countRows(*session()));
 }
 
 void ProjectWorkspace::startTableRules()
@@ -174,8 +179,8 @@ void ProjectWorkspace::setLargestAttachmentMegabytes(qint64 megabytes)
     m_project.settings.largestAttachmentMegabytes = clamped;
     markProjectEdited();
     storeLargestAttachmentMegabytes(clamped);
-    if (m_session)
-        m_session->largestAttachment = clamped * bytesPerMegabyte;
+    if (session())
+        session()->largestAttachment = clamped * bytesPerMegabyte;
 }
 
 void ProjectWorkspace::runDataUpdateAgain()
@@ -227,7 +232,7 @@ void ProjectWorkspace::resetDevelopmentData(bool fromSeed)
     refreshRecordCounts();
     qint64 recordCount = 0;
     qint64 tableCount = 0;
-    for (const qint64 count : std::as_const(m_recordCounts)) {
+    for (const qint64 count : std::as_const(recordCounts())) {
         recordCount += count;
         if (count > 0)
             ++tableCount;

@@ -69,15 +69,6 @@ QString quotedNames(const QList<FormDefinition> &forms)
 
 } // namespace
 
-void ProjectWorkspace::removeTabsAndKeepOneActive(const std::function<bool(const EditorTab &)> &goes)
-{
-    QList<EditorTab> tabs = m_openTabs;
-    tabs.removeIf(goes);
-    setOpenTabs(std::move(tabs));
-    if (m_activeTab && !m_openTabs.contains(*m_activeTab))
-        setActiveTab(m_openTabs.isEmpty() ? std::nullopt : std::optional<EditorTab>(m_openTabs.last()));
-}
-
 QString ProjectWorkspace::uniqueObjectName(FormObjectKind kind, const QString &inForm) const
 {
     QSet<QString> names;

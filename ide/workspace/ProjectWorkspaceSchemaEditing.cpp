@@ -102,10 +102,10 @@ void ProjectWorkspace::deleteTable(const QString &id)
     // Only the table's data goes out of sight: its scripts, the forms bound to it and the
     // reports over it stay, and so do their tabs.
     const EditorTab dataTab = EditorTab::data(found->name);
-    QList<EditorTab> tabs = m_openTabs;
+    QList<EditorTab> tabs = openTabs();
     tabs.removeAll(dataTab);
     setOpenTabs(std::move(tabs));
-    if (m_activeTab == dataTab)
+    if (activeTab() == dataTab)
         setActiveTab(EditorTab::schema());
 }
 
@@ -185,10 +185,10 @@ void ProjectWorkspace::updateTable(const QString &id, const std::function<void(T
 
 void ProjectWorkspace::recomputeComputedFields(const QString &tableName)
 {
-    if (!m_editingRuntime)
+    if (!editingRuntime())
         ensureSession();
     // Keeps the runtime, and with it the session, alive while its records are worked out.
-    const std::shared_ptr<ApplicationRuntime> runtime = m_editingRuntime;
+    const std::shared_ptr<ApplicationRuntime> runtime = editingRuntime();
     if (!runtime)
         return;
     try {

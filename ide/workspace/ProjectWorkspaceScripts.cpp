@@ -185,7 +185,7 @@ std::optional<QString> ProjectWorkspace::scriptFile(const QString &forMenuItem) 
             break;
         }
     }
-    if (const auto previous = m_previousScriptFiles.constFind(forMenuItem); previous != m_previousScriptFiles.cend())
+    if (const auto previous = previousScriptFiles().constFind(forMenuItem); previous != previousScriptFiles().cend())
         return *previous;
     return std::nullopt;
 }
@@ -206,7 +206,7 @@ void ProjectWorkspace::jumpToScript(const QString &path, int line)
     if (!tab)
         return;
     openTab(*tab);
-    QMap<QString, int> locations = m_jumpLocations;
+    QMap<QString, int> locations = jumpLocations();
     locations.insert(path, line);
     setJumpLocations(std::move(locations));
 }
@@ -214,22 +214,22 @@ void ProjectWorkspace::jumpToScript(const QString &path, int line)
 std::optional<int> ProjectWorkspace::errorLine(const EditorTab &in) const
 {
     const std::optional<QString> path = in.scriptPath();
-    if (!path || !m_errorLocations.contains(*path))
+    if (!path || !errorLocations().contains(*path))
         return std::nullopt;
-    return m_errorLocations.value(*path);
+    return errorLocations().value(*path);
 }
 
 std::optional<QString> ProjectWorkspace::errorMessage(const EditorTab &in) const
 {
     const std::optional<QString> path = in.scriptPath();
-    if (!path || !m_errorMessages.contains(*path))
+    if (!path || !errorMessages().contains(*path))
         return std::nullopt;
-    return m_errorMessages.value(*path);
+    return errorMessages().value(*path);
 }
 
 QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScript)
 {
-    if (const auto cached = m_faultsByScript.constFind(forScript); cached != m_faultsByScript.cend())
+    if (const auto cached = faultsByScript().constFind(forScript); cached != faultsByScript().cend())
         return *cached;
     const std::optional<QString> source = scriptSource(forScript);
     if (!source)
@@ -271,7 +271,7 @@ QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScrip
         if (!problem.isWarning)
             errors.append(problem);
     }
-    QMap<QString, QList<ScriptNameCheck::Problem>> cache = m_faultsByScript;
+    QMap<QString, QList<ScriptNameCheck::Problem>> cache = faultsByScript();
     cache.insert(forScript, errors);
     setFaultsByScript(std::move(cache));
     return errors;
@@ -281,7 +281,7 @@ QStringList ProjectWorkspace::problemLines(const QString &forScript)
 {
     const QString file = forScript.section(QLatin1Char('/'), -1);
     QStringList lines;
-    if (const auto failed = m_errorLocations.constFind(forScript); failed != m_errorLocations.cend())
+    if (const auto failed = errorLocations().constFind(forScript); failed != errorLocations().cend())
         lines.append(file + QStringLiteral(": did not run last time — line ") + QString::number(*failed) + QLatin1Char('.'));
     if (const std::optional<QString> source = scriptSource(forScript)) {
         for (const ScriptNameCheck::Problem &problem : faults(forScript))
@@ -325,7 +325,7 @@ bool ProjectWorkspace::formHasProblems(const QString &form)
         return false;
     const QStringList paths = found->eventScriptPaths();
     return std::any_of(paths.cbegin(), paths.cend(),
-                       [&](const QString &path) { return m_errorLocations.contains(path) || !faults(path).isEmpty(); });
+                       [&](const QString &path) { return errorLocations().contains(path) || !faults(path).isEmpty(); });
 }
 
 QMap<QString, qint64> ProjectWorkspace::rowCounts()
@@ -333,11 +333,11 @@ QMap<QString, qint64> ProjectWorkspace::rowCounts()
     const std::shared_ptr<DatabaseSession> session = ensureSession();
     if (!session)
         return {};
-    if (session->writeGeneration() == m_countedAtWriteGeneration)
-        return m_countedRows;
+    if (session->writeGeneration() == countedAtWriteGeneration())
+        return countedRows();
     setCountedAtWriteGeneration(session->writeGeneration());
     setCountedRows(countRows(*session));
-    return m_countedRows;
+    return countedRows();
 }
 
 } // namespace brevastol
