@@ -294,23 +294,8 @@ void ProjectWorkspace::setCanvasScale(double scale)
 
 // --- Undo
 
-void ProjectWorkspace::setUndoStack(QList<Snapshot> stack)
-{
-    m_undoStack = std::move(stack);
-    emit undoStackChanged();
-}
 
-void ProjectWorkspace::setRedoStack(QList<Snapshot> stack)
-{
-    m_redoStack = std::move(stack);
-    emit redoStackChanged();
-}
 
-void ProjectWorkspace::setIsRestoring(bool restoring)
-{
-    if (store(m_isRestoring, restoring))
-        emit isRestoringChanged();
-}
 
 // --- Development database
 

@@ -59,6 +59,7 @@ class RunSession;
 struct MigrationPlan;
 class ScriptDebugger;
 class DocumentRegistry;
+class UndoHistory;
 class NavigatorState;
 class EditorTabs;
 class TransferState;
@@ -175,6 +176,7 @@ public:
     // the same changes made through the workspace.
 
     DocumentRegistry &documents() const { return *m_documents; }
+    UndoHistory &undoHistory() const;
     SchemaDocument &schemaDocument() const { return *m_schema; }
     FormsDocument &formsDocument() const { return *m_forms; }
     FormScriptsDocument &formScriptsDocument() const { return *m_formScripts; }
@@ -378,12 +380,12 @@ public:
     QString undoCommandTitle() const;
     QString redoCommandTitle() const;
 
-    const QList<Snapshot> &undoStack() const { return m_undoStack; }
+    const QList<Snapshot> &undoStack() const;
     void setUndoStack(QList<Snapshot> stack);
-    const QList<Snapshot> &redoStack() const { return m_redoStack; }
+    const QList<Snapshot> &redoStack() const;
     void setRedoStack(QList<Snapshot> stack);
     // While a snapshot or the navigator settings are put back: nothing is recorded or stored.
-    bool isRestoring() const { return m_isRestoring; }
+    bool isRestoring() const;
     void setIsRestoring(bool restoring);
 
     // --- Development database
@@ -761,9 +763,6 @@ private:
     void showCurrentFailure();
     // Trims spaces, tabs and their kin from both ends; line breaks stay.
     static QString trimmedOfSpaces(const QString &text);
-    // Takes the newest step off one stack, records the present design on the other under
-    // its label, and puts the step back. Undo and redo differ only in the direction.
-    void moveAndRestore(bool undoing);
 
     mutable BrevastolProject m_project;
     WindowSystem m_windowSystem;
@@ -778,6 +777,7 @@ private:
 
     // The design, one document per kind; the registry owns them, the pointers name them.
     DocumentRegistry *m_documents = nullptr;
+    UndoHistory *m_undoHistory = nullptr;
     SchemaDocument *m_schema = nullptr;
     FormsDocument *m_forms = nullptr;
     FormScriptsDocument *m_formScripts = nullptr;
@@ -815,9 +815,6 @@ private:
     double m_canvasScale = 1.0;
 
 
-    QList<Snapshot> m_undoStack;
-    QList<Snapshot> m_redoStack;
-    bool m_isRestoring = false;
 
 
 

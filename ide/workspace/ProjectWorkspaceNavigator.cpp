@@ -30,7 +30,7 @@ QString ProjectWorkspace::trimmedOfSpaces(const QString &text)
 
 void ProjectWorkspace::storeNavigatorSettings()
 {
-    if (m_isRestoring)
+    if (isRestoring())
         return;
     NavigatorSettings settings;
     settings.layout = navigatorLayout();

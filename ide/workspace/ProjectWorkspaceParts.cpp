@@ -3,6 +3,7 @@
 #include "workspace/NavigatorState.h"
 #include "workspace/EditorTabs.h"
 #include "workspace/TransferState.h"
+#include "workspace/UndoHistory.h"
 #include "workspace/WorkspaceConsole.h"
 #include "workspace/RunControl.h"
 #include "workspace/DevelopmentDatabase.h"
@@ -263,6 +264,13 @@ void ProjectWorkspace::makeParts()
     m_workspaceConsole = new WorkspaceConsole(this);
     m_runControl = new RunControl(this);
     m_developmentDatabase = new DevelopmentDatabase(this);
+    m_undoHistory = new UndoHistory(*m_documents, this);
+    // An undo back to the saved state still leaves the project edited: the file on disk is
+    // not what the undo restored.
+    m_undoHistory->restored = [this] { markProjectEdited(); };
+    connect(m_undoHistory, &UndoHistory::undoStackChanged, this, &ProjectWorkspace::undoStackChanged);
+    connect(m_undoHistory, &UndoHistory::redoStackChanged, this, &ProjectWorkspace::redoStackChanged);
+    connect(m_undoHistory, &UndoHistory::isRestoringChanged, this, &ProjectWorkspace::isRestoringChanged);
     m_navigatorState->written = [this] { storeNavigatorSettings(); };
     m_runControl->breakpointsWritten = [this] { saveBreakpoints(); };
     m_developmentDatabase->opener = [this] { return openOnFirstNeed(); };
