@@ -4,6 +4,7 @@
 #include "Forms/Model/LookFont.h"
 #include "Forms/Views/ReportViewKit.h"
 #include "Forms/Views/SymbolImage.h"
+#include "Project/BrevastolProject.h"
 #include "shell/ProgramMark.h"
 #include "workspace/ProjectWorkspace.h"
 

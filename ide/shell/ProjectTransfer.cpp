@@ -1,5 +1,6 @@
 #include "shell/ProjectTransfer.h"
 
+#include "Project/BrevastolProject.h"
 #include "Transfer/ImportResult.h"
 #include "workspace/ProjectWorkspace.h"
 

@@ -1,6 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Forms/ApplicationRuntime.h"
+#include "Project/BrevastolProject.h"
 #include "workspace/DocumentRegistry.h"
 #include "workspace/FormsDocument.h"
 #include "workspace/MenuBarDocument.h"
@@ -27,39 +28,39 @@ bool store(T &field, T value)
 } // namespace
 
 ProjectWorkspace::ProjectWorkspace(BrevastolProject project, QObject *parent)
-    : QObject(parent), m_project(std::move(project)), m_documents(new DocumentRegistry(this))
+    : QObject(parent), m_project(std::make_unique<BrevastolProject>(std::move(project))), m_documents(new DocumentRegistry(this))
 {
     makeParts();
     // Every other field starts at its initial value (see the members); the design and the
     // settings come from the project.
     // The name check's answers depend on the data model.
-    m_schema = registerDocument(std::make_unique<SchemaDocument>(m_project.schema), &ProjectWorkspace::schemaChanged,
+    m_schema = registerDocument(std::make_unique<SchemaDocument>(m_project->schema), &ProjectWorkspace::schemaChanged,
                                 &ProjectWorkspace::savedSchemaChanged, [this] { setFaultsByScript({}); });
-    m_forms = registerDocument(std::make_unique<FormsDocument>(m_project.forms), &ProjectWorkspace::formsChanged,
+    m_forms = registerDocument(std::make_unique<FormsDocument>(m_project->forms), &ProjectWorkspace::formsChanged,
                                &ProjectWorkspace::savedFormsChanged);
-    m_formScripts = registerDocument(std::make_unique<FormScriptsDocument>(m_project.formScripts),
+    m_formScripts = registerDocument(std::make_unique<FormScriptsDocument>(m_project->formScripts),
                                      &ProjectWorkspace::formScriptsChanged, &ProjectWorkspace::savedFormScriptsChanged);
-    m_reports = registerDocument(std::make_unique<ReportsDocument>(m_project.reports), &ProjectWorkspace::reportsChanged,
+    m_reports = registerDocument(std::make_unique<ReportsDocument>(m_project->reports), &ProjectWorkspace::reportsChanged,
                                  &ProjectWorkspace::savedReportsChanged);
-    m_menuBar = registerDocument(std::make_unique<MenuBarDocument>(m_project.menuBar), &ProjectWorkspace::menuBarChanged,
+    m_menuBar = registerDocument(std::make_unique<MenuBarDocument>(m_project->menuBar), &ProjectWorkspace::menuBarChanged,
                                  &ProjectWorkspace::savedMenuBarChanged);
-    m_applicationScripts = registerDocument(std::make_unique<ApplicationScriptsDocument>(m_project.applicationScripts),
+    m_applicationScripts = registerDocument(std::make_unique<ApplicationScriptsDocument>(m_project->applicationScripts),
                                             &ProjectWorkspace::applicationScriptsChanged);
-    m_styles = registerDocument(std::make_unique<StylesDocument>(m_project.styles), &ProjectWorkspace::stylesChanged);
-    m_applicationVariables = registerDocument(std::make_unique<VariablesDocument>(m_project),
+    m_styles = registerDocument(std::make_unique<StylesDocument>(m_project->styles), &ProjectWorkspace::stylesChanged);
+    m_applicationVariables = registerDocument(std::make_unique<VariablesDocument>(*m_project),
                                               &ProjectWorkspace::applicationVariablesChanged);
-    m_startingData = registerDocument(std::make_unique<StartingDataDocument>(m_project),
+    m_startingData = registerDocument(std::make_unique<StartingDataDocument>(*m_project),
                                       &ProjectWorkspace::startingDataChanged);
-    m_backgroundPresets = registerDocument(std::make_unique<BackgroundPresetsDocument>(m_project),
+    m_backgroundPresets = registerDocument(std::make_unique<BackgroundPresetsDocument>(*m_project),
                                            &ProjectWorkspace::backgroundPresetsChanged);
-    m_translations = registerDocument(std::make_unique<TranslationsDocument>(m_project), nullptr, nullptr,
+    m_translations = registerDocument(std::make_unique<TranslationsDocument>(*m_project), nullptr, nullptr,
                                       [this] { setTranslationsGeneration(m_translationsGeneration + 1); });
     connect(m_documents, &DocumentRegistry::editedChanged, this, &ProjectWorkspace::updateHasUnsavedChanges);
     // A script that changed may no longer have its problems; one that went keeps its marks.
     connect(m_formScripts, &WorkspaceDocument::partsChanged, this, &ProjectWorkspace::forgetProblemMarks);
     connect(m_applicationScripts, &WorkspaceDocument::partsChanged, this, &ProjectWorkspace::forgetProblemMarks);
 
-    const ProjectSettings &settings = m_project.settings;
+    const ProjectSettings &settings = m_project->settings;
     m_encryptsDatabase = settings.encryptsDatabase();
     // Taken as stored, without bounds: the development database applies its own minimum.
     m_largestAttachmentMegabytes = settings.largestAttachmentMegabytes.value_or(ProjectSettings::defaultAttachmentMegabytes);
@@ -72,7 +73,7 @@ ProjectWorkspace::ProjectWorkspace(BrevastolProject project, QObject *parent)
     takeSavedCopies();
     // Names a hand-edited file gave that no file can carry: said at once, so they are
     // renamed before a save refuses them.
-    for (const BrevastolError &problem : std::as_const(m_project.nameProblems))
+    for (const BrevastolError &problem : std::as_const(m_project->nameProblems))
         appendConsole(ConsoleMessage::Kind::error, problem.message());
 }
 
@@ -236,60 +237,6 @@ void ProjectWorkspace::setScriptText(const QString &text, const EditorTab &tab)
 
 // --- Sheets and requests
 
-void ProjectWorkspace::setFieldEditorRequest(std::optional<FieldEditorRequest> request)
-{
-    if (store(m_fieldEditorRequest, std::move(request)))
-        emit fieldEditorRequestChanged();
-}
-
-void ProjectWorkspace::setIsQuickOpening(bool opening)
-{
-    if (store(m_isQuickOpening, opening))
-        emit isQuickOpeningChanged();
-}
-
-void ProjectWorkspace::setIsMovingIn(bool movingIn)
-{
-    if (store(m_isMovingIn, movingIn))
-        emit isMovingInChanged();
-}
-
-void ProjectWorkspace::setRelationshipOffer(std::optional<RelationshipOffer> offer)
-{
-    if (store(m_relationshipOffer, std::move(offer)))
-        emit relationshipOfferChanged();
-}
-
-void ProjectWorkspace::setBuildRequest(std::optional<BuildRequest> request)
-{
-    if (store(m_buildRequest, std::move(request)))
-        emit buildRequestChanged();
-}
-
-void ProjectWorkspace::setRevealFormObject(std::optional<QString> name)
-{
-    if (store(m_revealFormObject, std::move(name)))
-        emit revealFormObjectChanged();
-}
-
-void ProjectWorkspace::setSelectedTableID(std::optional<QString> id)
-{
-    if (store(m_selectedTableID, std::move(id)))
-        emit selectedTableIDChanged();
-}
-
-void ProjectWorkspace::setSelectedRelationshipID(std::optional<QString> id)
-{
-    if (store(m_selectedRelationshipID, std::move(id)))
-        emit selectedRelationshipIDChanged();
-}
-
-void ProjectWorkspace::setCanvasScale(double scale)
-{
-    if (store(m_canvasScale, scale))
-        emit canvasScaleChanged();
-}
-
 // --- Console and script problems
 
 // --- Undo
@@ -337,12 +284,12 @@ void ProjectWorkspace::setResumeFillAfterDownload(std::optional<PostponedFill> f
 
 void ProjectWorkspace::writeDesignIntoProject()
 {
-    m_documents->writeInto(m_project);
+    m_documents->writeInto(*m_project);
 }
 
 void ProjectWorkspace::takeProjectState()
 {
-    m_documents->takeFrom(m_project);
+    m_documents->takeFrom(*m_project);
 }
 
 std::unique_ptr<ApplicationRuntime> ProjectWorkspace::makeRuntime()

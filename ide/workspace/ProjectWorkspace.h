@@ -1,39 +1,24 @@
 #pragma once
 
 #include "Data/BrevastolRecord.h"
-#include "Data/DatabaseSession.h"
-#include "Forms/Model/FormBackground.h"
-#include "Forms/Model/FormBuilder.h"
-#include "Forms/Model/FormDefinition.h"
 #include "Forms/Model/FormEvent.h"
-#include "Forms/Model/FormObject.h"
-#include "Forms/Model/StyleSheet.h"
-#include "Forms/Model/VariableDeclaration.h"
 #include "Forms/WindowSystem.h"
-#include "Menus/MenuBar.h"
-#include "Project/BrevastolProject.h"
-#include "Project/StartingData.h"
-#include "Reports/ReportDefinition.h"
-#include "Schema/Schema.h"
+#include "Project/SchemaRename.h"
 #include "Schema/TableEvent.h"
 #include "Scripting/Tooling/ScriptDebugger.h"
 #include "Scripting/Tooling/ScriptNameCheck.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
 #include "Translations/TranslatableTexts.h"
-#include "Project/SchemaRename.h"
 #include "navigator/FormFiling.h"
 #include "navigator/NavigatorGrouping.h"
 #include "navigator/NavigatorLayout.h"
 #include "scripteditor/DebugPane.h"
-#include "workspace/BuildRequest.h"
 #include "workspace/ConsoleMessage.h"
 #include "workspace/EditorTab.h"
-#include "workspace/FieldEditorRequest.h"
 #include "workspace/NavigatorItem.h"
 #include "workspace/NavigatorSection.h"
 #include "workspace/NewNavigatorItem.h"
-#include "workspace/RelationshipOffer.h"
 #include "workspace/Snapshot.h"
 #include "workspace/WorkspaceDocument.h"
 
@@ -54,10 +39,26 @@
 namespace brevastol {
 
 class ApplicationRuntime;
+class BrevastolProject;
+class DatabaseSession;
 class MainLoop;
 class RunSession;
-struct MigrationPlan;
 class ScriptDebugger;
+struct BuildRequest;
+struct CanvasPoint;
+struct FieldEditorRequest;
+struct FormBackground;
+struct FormDefinition;
+struct FormObject;
+struct MenuBar;
+struct MigrationPlan;
+struct RelationshipOffer;
+struct ReportDefinition;
+struct Schema;
+struct StartingData;
+struct StyleSheet;
+struct Table;
+struct VariableDeclaration;
 class DocumentRegistry;
 class UndoHistory;
 class NavigatorState;
@@ -66,6 +67,7 @@ class TransferState;
 class WorkspaceConsole;
 class RunControl;
 class DevelopmentDatabase;
+class WindowRequests;
 class SchemaDocument;
 class FormsDocument;
 class FormScriptsDocument;
@@ -128,7 +130,7 @@ public:
     // --- The project and its design
 
     // Never replaced; not announced.
-    BrevastolProject &project() const { return m_project; }
+    BrevastolProject &project() const { return *m_project; }
 
     const Schema &schema() const;
     void setSchema(Schema schema);
@@ -198,6 +200,7 @@ public:
     WorkspaceConsole &workspaceConsole() const;
     RunControl &runControl() const;
     DevelopmentDatabase &developmentDatabase() const;
+    WindowRequests &windowRequests() const;
 
     // --- Saved state
 
@@ -306,25 +309,25 @@ public:
     void setIsFillingWithSampleData(bool filling);
     const std::optional<QString> &sampleDataTable() const;
     void setSampleDataTable(std::optional<QString> table);
-    const std::optional<FieldEditorRequest> &fieldEditorRequest() const { return m_fieldEditorRequest; }
+    const std::optional<FieldEditorRequest> &fieldEditorRequest() const;
     void setFieldEditorRequest(std::optional<FieldEditorRequest> request);
-    bool isQuickOpening() const { return m_isQuickOpening; }
+    bool isQuickOpening() const;
     void setIsQuickOpening(bool opening);
-    bool isMovingIn() const { return m_isMovingIn; }
+    bool isMovingIn() const;
     void setIsMovingIn(bool movingIn);
-    const std::optional<RelationshipOffer> &relationshipOffer() const { return m_relationshipOffer; }
+    const std::optional<RelationshipOffer> &relationshipOffer() const;
     void setRelationshipOffer(std::optional<RelationshipOffer> offer);
-    const std::optional<BuildRequest> &buildRequest() const { return m_buildRequest; }
+    const std::optional<BuildRequest> &buildRequest() const;
     void setBuildRequest(std::optional<BuildRequest> request);
     // A form object the form designer is to select and show.
-    const std::optional<QString> &revealFormObject() const { return m_revealFormObject; }
+    const std::optional<QString> &revealFormObject() const;
     void setRevealFormObject(std::optional<QString> name);
-    const std::optional<QString> &selectedTableID() const { return m_selectedTableID; }
+    const std::optional<QString> &selectedTableID() const;
     void setSelectedTableID(std::optional<QString> id);
-    const std::optional<QString> &selectedRelationshipID() const { return m_selectedRelationshipID; }
+    const std::optional<QString> &selectedRelationshipID() const;
     void setSelectedRelationshipID(std::optional<QString> id);
     // Zoom of the schema canvas.
-    double canvasScale() const { return m_canvasScale; }
+    double canvasScale() const;
     void setCanvasScale(double scale);
 
     // --- Console and script problems, each map by script path
@@ -425,8 +428,6 @@ public:
     void setDebugPane(DebugPane pane);
     const QStringList &watchExpressions() const;
     void setWatchExpressions(QStringList expressions);
-    const QList<DatabaseSession::QueryReport> &debugQueries() const;
-    void setDebugQueries(QList<DatabaseSession::QueryReport> queries);
     const std::shared_ptr<ApplicationRuntime> &debugRuntime() const;
     void setDebugRuntime(std::shared_ptr<ApplicationRuntime> runtime);
     // Ends the run under the debugger: stops its application, lets go of it and tells the
@@ -533,8 +534,10 @@ public:
     // An entry form, or a list, built from a table of the data model.
     std::optional<FormDefinition> addFormFromTable(const QString &named, const QString &table);
     std::optional<FormDefinition> addListFromTable(const QString &named, const QString &table);
-    // The generator's forms and their scripts; empty after a refusal.
-    QList<FormDefinition> generateForms(const FormBuilder::Recipe &recipe, const Table &table);
+    // Forms the form generator built from the table, with their scripts, as one undo step;
+    // the first is opened. Empty after a refusal. (`generateForms` builds and adds them.)
+    QList<FormDefinition> addBuiltForms(const QList<FormDefinition> &forms, const QMap<QString, QString> &scripts,
+                                        const QString &fromTable);
     void duplicateForm(const QString &named);
     // The form with its scripts and tabs.
     void deleteForm(const QString &named);
@@ -764,7 +767,7 @@ private:
     // Trims spaces, tabs and their kin from both ends; line breaks stay.
     static QString trimmedOfSpaces(const QString &text);
 
-    mutable BrevastolProject m_project;
+    std::unique_ptr<BrevastolProject> m_project;
     WindowSystem m_windowSystem;
 
     // Children of the workspace, made with it.
@@ -774,6 +777,7 @@ private:
     WorkspaceConsole *m_workspaceConsole = nullptr;
     RunControl *m_runControl = nullptr;
     DevelopmentDatabase *m_developmentDatabase = nullptr;
+    WindowRequests *m_windowRequests = nullptr;
 
     // The design, one document per kind; the registry owns them, the pointers name them.
     DocumentRegistry *m_documents = nullptr;
@@ -791,7 +795,7 @@ private:
     TranslationsDocument *m_translations = nullptr;
 
     bool m_encryptsDatabase = false;
-    qint64 m_largestAttachmentMegabytes = ProjectSettings::defaultAttachmentMegabytes;
+    qint64 m_largestAttachmentMegabytes = 0;
     QString m_logLevelName = QStringLiteral("warning");
     RuntimeText::Language m_baseLanguage = RuntimeText::Language::english;
     std::optional<RuntimeText::Language> m_builtLanguage;
@@ -804,15 +808,6 @@ private:
 
 
 
-    std::optional<FieldEditorRequest> m_fieldEditorRequest;
-    bool m_isQuickOpening = false;
-    bool m_isMovingIn = false;
-    std::optional<RelationshipOffer> m_relationshipOffer;
-    std::optional<BuildRequest> m_buildRequest;
-    std::optional<QString> m_revealFormObject;
-    std::optional<QString> m_selectedTableID;
-    std::optional<QString> m_selectedRelationshipID;
-    double m_canvasScale = 1.0;
 
 
 
@@ -833,7 +828,7 @@ auto ProjectWorkspace::withProject(Operation &&operation) -> std::invoke_result_
     std::exception_ptr failure;
     if constexpr (std::is_void_v<Result>) {
         try {
-            std::invoke(operation, m_project);
+            std::invoke(operation, *m_project);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -843,7 +838,7 @@ auto ProjectWorkspace::withProject(Operation &&operation) -> std::invoke_result_
     } else {
         std::optional<Result> result;
         try {
-            result.emplace(std::invoke(operation, m_project));
+            result.emplace(std::invoke(operation, *m_project));
         } catch (...) {
             failure = std::current_exception();
         }

@@ -1,5 +1,6 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Project/BrevastolProject.h"
 #include "Scripting/Tooling/ScriptDebugger.h"
 #include "workspace/UserDefaults.h"
 
@@ -44,7 +45,7 @@ std::optional<Breakpoint> readStoredText(const QString &text)
 
 QString ProjectWorkspace::breakpointsKey() const
 {
-    return UserDefaults::key(QStringLiteral("breakpoints:") + m_project.url());
+    return UserDefaults::key(QStringLiteral("breakpoints:") + m_project->url());
 }
 
 void ProjectWorkspace::saveBreakpoints()

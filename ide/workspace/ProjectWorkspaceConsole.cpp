@@ -1,6 +1,8 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Forms/Model/FormDefinition.h"
 #include "Player/SystemChatter.h"
+#include "Project/BrevastolProject.h"
 
 namespace brevastol {
 

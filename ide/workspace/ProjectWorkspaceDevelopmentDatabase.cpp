@@ -1,5 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Data/DatabaseSession.h"
+#include "Project/BrevastolProject.h"
 #include "workspace/DevelopmentDatabase.h"
 
 #include "Data/Query.h"
@@ -37,7 +39,7 @@ std::shared_ptr<DatabaseSession> ProjectWorkspace::openDevelopmentDatabase()
     const QPointer<ProjectWorkspace> self(this);
     const std::shared_ptr<MainLoop> loop = mainLoop();
     std::shared_ptr<DatabaseSession> session =
-        m_project.openDevelopmentDatabase([self, loop](const MigrationPlan &plan) {
+        m_project->openDevelopmentDatabase([self, loop](const MigrationPlan &plan) {
             loop->post([self, plan] {
                 if (self)
                     self->reportMigration(plan);
@@ -141,31 +143,31 @@ void ProjectWorkspace::reportMigration(const MigrationPlan &plan)
 
 void ProjectWorkspace::setDatabaseEncryption(bool on)
 {
-    const ProjectSettings before = m_project.settings;
-    m_project.settings.setDatabaseEncryption(on);
+    const ProjectSettings before = m_project->settings;
+    m_project->settings.setDatabaseEncryption(on);
     dropDevelopmentDatabase();
     try {
         // Converts the file; the session it opens is not kept, so the next use opens the
         // converted file again with the table rules and the counts.
-        m_project.openDevelopmentDatabase();
+        m_project->openDevelopmentDatabase();
     } catch (...) {
-        m_project.settings = before;
+        m_project->settings = before;
         setEncryptsDatabase(before.encryptsDatabase());
         setSession(nullptr);
         showCurrentFailure();
         return;
     }
     markProjectEdited();
-    setEncryptsDatabase(m_project.settings.encryptsDatabase());
+    setEncryptsDatabase(m_project->settings.encryptsDatabase());
     appendConsole(ConsoleMessage::Kind::information, on ? QStringLiteral("The data file is now encrypted — the development database as well.")
                                                         : QStringLiteral("The data file is no longer encrypted."));
 }
 
 void ProjectWorkspace::setLogLevel(const QString &name)
 {
-    if (name == m_project.settings.logLevelName.value_or(QStringLiteral("warning")))
+    if (name == m_project->settings.logLevelName.value_or(QStringLiteral("warning")))
         return;
-    m_project.settings.logLevelName = name == QLatin1String("warning") ? std::nullopt : std::optional<QString>(name);
+    m_project->settings.logLevelName = name == QLatin1String("warning") ? std::nullopt : std::optional<QString>(name);
     markProjectEdited();
     setLogLevelName(name);
 }
@@ -173,10 +175,10 @@ void ProjectWorkspace::setLogLevel(const QString &name)
 void ProjectWorkspace::setLargestAttachmentMegabytes(qint64 megabytes)
 {
     const qint64 clamped = std::clamp<qint64>(megabytes, 1, 4096);
-    const std::optional<qint64> &stored = m_project.settings.largestAttachmentMegabytes;
+    const std::optional<qint64> &stored = m_project->settings.largestAttachmentMegabytes;
     if ((!stored && megabytes == ProjectSettings::defaultAttachmentMegabytes) || stored == clamped)
         return;
-    m_project.settings.largestAttachmentMegabytes = clamped;
+    m_project->settings.largestAttachmentMegabytes = clamped;
     markProjectEdited();
     storeLargestAttachmentMegabytes(clamped);
     if (session())
@@ -224,7 +226,7 @@ void ProjectWorkspace::resetDevelopmentData(bool fromSeed)
 {
     // Without a starting state there is nothing to reset to: say so before asking, and
     // before anything of the development data is touched.
-    if (fromSeed && !m_project.hasSeed()) {
+    if (fromSeed && !m_project->hasSeed()) {
         showError(BrevastolError(noStartingStateSentence()));
         return;
     }
@@ -252,7 +254,7 @@ void ProjectWorkspace::resetDevelopmentData(bool fromSeed)
     }
     dropDevelopmentDatabase();
     try {
-        m_project.resetDevelopmentDatabase(fromSeed);
+        m_project->resetDevelopmentDatabase(fromSeed);
         openDevelopmentDatabase();
     } catch (...) {
         showCurrentFailure();
@@ -271,7 +273,7 @@ QString ProjectWorkspace::noStartingStateSentence()
 void ProjectWorkspace::markCurrentDataAsStartingState()
 {
     try {
-        m_project.markCurrentDataAsSeed();
+        m_project->markCurrentDataAsSeed();
     } catch (...) {
         showCurrentFailure();
         return;

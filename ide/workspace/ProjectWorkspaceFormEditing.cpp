@@ -1,5 +1,11 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Forms/Model/FormDefinition.h"
+#include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
+#include "workspace/FormGeneration.h"
+#include "workspace/ScriptsDocument.h"
+
 #include "Schema/SchemaBuilder.h"
 
 namespace brevastol {
@@ -157,33 +163,35 @@ std::optional<FormDefinition> ProjectWorkspace::addListFromTable(const QString &
     return form;
 }
 
-QList<FormDefinition> ProjectWorkspace::generateForms(const FormBuilder::Recipe &recipe, const Table &table)
+QList<FormDefinition> generateForms(ProjectWorkspace &workspace, const FormBuilder::Recipe &recipe, const Table &table)
 {
-    const FormBuilder::GeneratedForms generated = FormBuilder::build(recipe, table, schema());
-    if (generated.forms.isEmpty())
+    const FormBuilder::GeneratedForms generated = FormBuilder::build(recipe, table, workspace.schema());
+    return workspace.addBuiltForms(generated.forms, generated.scripts, table.name);
+}
+
+QList<FormDefinition> ProjectWorkspace::addBuiltForms(const QList<FormDefinition> &forms,
+                                                      const QMap<QString, QString> &scripts, const QString &fromTable)
+{
+    if (forms.isEmpty())
         return {};
-    recordUndo(generated.forms.size() == 1 ? QStringLiteral("Add ") + generated.forms.first().name
-                                           : QStringLiteral("Generate Forms"));
-    for (const FormDefinition &form : generated.forms) {
+    recordUndo(forms.size() == 1 ? QStringLiteral("Add ") + forms.first().name : QStringLiteral("Generate Forms"));
+    for (const FormDefinition &form : forms) {
         // A refusal leaves the forms registered before it; undo takes them back.
         if (!registerForm(form.name, form.boundTable))
             return {};
         storeForm(form);
     }
-    for (auto it = generated.scripts.cbegin(); it != generated.scripts.cend(); ++it) {
-        QMap<QString, QString> scripts = formScripts();
-        scripts.insert(it.key(), it.value());
-        setFormScripts(std::move(scripts));
-    }
+    for (auto it = scripts.cbegin(); it != scripts.cend(); ++it)
+        m_formScripts->setPart(it.key(), it.value());
     markProjectEdited();
-    openTab(EditorTab::form(generated.forms.first().name));
-    QString line = quotedNames(generated.forms) + QStringLiteral(" built from ") + table.name;
-    if (!generated.scripts.isEmpty())
-        line += QStringLiteral(" — ") + QString::number(generated.scripts.size()) + QStringLiteral(" scripts written.");
+    openTab(EditorTab::form(forms.first().name));
+    QString line = quotedNames(forms) + QStringLiteral(" built from ") + fromTable;
+    if (!scripts.isEmpty())
+        line += QStringLiteral(" — ") + QString::number(scripts.size()) + QStringLiteral(" scripts written.");
     else
         line += QLatin1Char('.');
     appendConsole(ConsoleMessage::Kind::information, line);
-    return generated.forms;
+    return forms;
 }
 
 void ProjectWorkspace::duplicateForm(const QString &named)

@@ -1,4 +1,6 @@
 #include "workspace/NavigatorSettings.h"
+
+#include "Project/BrevastolProject.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <algorithm>
@@ -43,10 +45,10 @@ void ProjectWorkspace::storeNavigatorSettings()
     settings.collapsedGroups = sorted(collapsedGroups());
     settings.expandedGroups = sorted(expandedGroups());
     try {
-        m_project.navigatorSettingsJSON = settings.jsonText();
+        m_project->navigatorSettingsJSON = settings.jsonText();
     } catch (const std::exception &) {
         // The project's save writes no empty text, and the next change writes a whole one.
-        m_project.navigatorSettingsJSON.clear();
+        m_project->navigatorSettingsJSON.clear();
     }
     markProjectEdited();
 }
@@ -55,7 +57,7 @@ void ProjectWorkspace::restoreNavigatorSettings()
 {
     NavigatorSettings settings;
     try {
-        settings = NavigatorSettings::fromJSON(m_project.navigatorSettingsJSON.toUtf8());
+        settings = NavigatorSettings::fromJSON(m_project->navigatorSettingsJSON.toUtf8());
     } catch (const BrevastolError &) {
         // A project without the file, or with one it cannot use, starts with the defaults.
         return;

@@ -1,5 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Project/BrevastolProject.h"
+
 namespace brevastol {
 
 void ProjectWorkspace::applyVersionRule()
@@ -23,7 +25,7 @@ void ProjectWorkspace::save()
     applyVersionRule();
     writeDesignIntoProject();
     try {
-        m_project.save();
+        m_project->save();
         openDevelopmentDatabase();
     } catch (...) {
         showCurrentFailure();

@@ -1,7 +1,9 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Data/ComputedFieldEngine.h"
+#include "Data/DatabaseSession.h"
 #include "Forms/ApplicationRuntime.h"
+#include "Project/BrevastolProject.h"
 
 #include <QUuid>
 #include <cmath>
@@ -96,7 +98,7 @@ void ProjectWorkspace::deleteTable(const QString &id)
     Schema schema = this->schema();
     schema.tables.removeIf([&](const Table &table) { return table.id == id; });
     setSchema(std::move(schema));
-    if (m_selectedTableID == id)
+    if (selectedTableID() == id)
         setSelectedTableID(std::nullopt);
 
     // Only the table's data goes out of sight: its scripts, the forms bound to it and the
@@ -138,7 +140,7 @@ void ProjectWorkspace::deleteRelationship(const QString &id)
     Schema schema = this->schema();
     schema.relationships.removeIf([&](const Relationship &each) { return each.id == id; });
     setSchema(std::move(schema));
-    if (m_selectedRelationshipID == id)
+    if (selectedRelationshipID() == id)
         setSelectedRelationshipID(std::nullopt);
 }
 

@@ -1,6 +1,10 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Data/DatabaseSession.h"
 #include "Forms/ApplicationDialogs.h"
+#include "Forms/Model/FormDefinition.h"
+#include "Menus/ApplicationMenu.h"
+#include "Project/BrevastolProject.h"
 
 #include <QFile>
 #include <algorithm>

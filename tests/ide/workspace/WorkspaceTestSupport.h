@@ -1,9 +1,18 @@
 #pragma once
 
+#include "Data/DatabaseSession.h"
 #include "Data/SavedSearch.h"
+#include "Forms/Model/FormBuilder.h"
+#include "Forms/Model/FormDefinition.h"
 #include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
 #include "TestSupport.h"
+#include "workspace/BuildRequest.h"
+#include "workspace/FieldEditorRequest.h"
+#include "workspace/FormGeneration.h"
 #include "workspace/ProjectWorkspace.h"
+#include "workspace/RelationshipOffer.h"
+#include "workspace/RunControl.h"
 #include "workspace/SchemaDocument.h"
 
 #include <QDir>
