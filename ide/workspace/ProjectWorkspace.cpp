@@ -2,10 +2,12 @@
 
 #include "Forms/ApplicationRuntime.h"
 #include "Project/BrevastolProject.h"
+#include "workspace/DevelopmentDatabase.h"
 #include "workspace/DocumentRegistry.h"
 #include "workspace/FormsDocument.h"
 #include "workspace/MenuBarDocument.h"
 #include "workspace/ReportsDocument.h"
+#include "workspace/RunControl.h"
 #include "workspace/SchemaDocument.h"
 #include "workspace/ScriptsDocument.h"
 #include "workspace/SettingsDocuments.h"
@@ -77,7 +79,13 @@ ProjectWorkspace::ProjectWorkspace(BrevastolProject project, QObject *parent)
         appendConsole(ConsoleMessage::Kind::error, problem.message());
 }
 
-ProjectWorkspace::~ProjectWorkspace() = default;
+ProjectWorkspace::~ProjectWorkspace()
+{
+    // The runtimes and the session go before the project they were made from, not after it
+    // with the other children.
+    delete m_runControl;
+    delete m_developmentDatabase;
+}
 
 template <typename Kind>
 Kind *ProjectWorkspace::registerDocument(std::unique_ptr<Kind> document, void (ProjectWorkspace::*changed)(),
