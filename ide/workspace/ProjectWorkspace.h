@@ -80,22 +80,24 @@ class StartingDataDocument;
 class BackgroundPresetsDocument;
 class TranslationsDocument;
 
-// The state of one open project in the development environment: the design being edited,
-// its copies as last saved, the settings kept beside it, and the state of the navigator,
-// the editor tabs, the sheets, the console, undo, the development database, test runs and
-// translations. The project window and every editor share one instance, read the design
-// from it and change it only through it.
+// The state of one open project in the development environment. The workspace owns it
+// but holds little itself: the design lives in documents, one per kind (`documents()`),
+// each with its value, its saved copy and its edited mark; undo, the navigator, the editor
+// tabs, the console, the test run, the development database, the transfer sheets and the
+// window's requests are parts of their own, handed out whole. Editors bind to their
+// document and to the parts they need (see EditorRegistry::Context); the workspace keeps
+// the operations that need the project model and ties the pieces together.
 //
-// Every field has a getter, a setter and a signal of its own. A setter given a value equal
-// to the stored one stores it without a signal; fields whose values have no equality
-// (the console, the last error, the undo stacks, sessions, runtimes, the debugger's pause)
-// signal every write. A field with bookkeeping of its own (marking the project edited,
-// forgetting the problem marks of a changed script, writing a setting back) does it on
-// every write, and before the field's signal, so a view reacting to any signal finds the
-// whole workspace consistent.
+// Every field still has a getter, a setter and a signal here, passing through to its
+// document or part. A setter given a value equal to the stored one stores it without a
+// signal; fields whose values have no equality (the console, the last error, the undo
+// stacks, sessions, runtimes, the debugger's pause) signal every write. A field with
+// bookkeeping of its own (marking the project edited, forgetting the problem marks of a
+// changed script, writing a setting back) does it on every write, and before the field's
+// signal, so a view reacting to any signal finds the whole workspace consistent.
 //
 // `project` holds the design as it stood at opening, at the last save or after the last
-// project operation; the fields here are the newer copy, written into it first by every
+// project operation; the documents are the newer copy, written into it first by every
 // save and project operation.
 //
 // Main thread only.
