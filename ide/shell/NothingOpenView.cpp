@@ -1,10 +1,12 @@
 #include "shell/NothingOpenView.h"
 
 #include "Forms/LookColors.h"
+#include "Forms/Model/FormDefinition.h"
 #include "Forms/Model/LookFont.h"
 #include "Forms/Views/ReportViewKit.h"
 #include "Forms/Views/SymbolImage.h"
 #include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
 #include "shell/ProgramMark.h"
 #include "workspace/ProjectWorkspace.h"
 
