@@ -5,6 +5,8 @@
 // run talks.
 #include "BenchProject.h"
 #include "BenchSupport.h"
+#include "FormModel/FormDefinition.h"
+#include "Reports/ReportDefinition.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QCoreApplication>

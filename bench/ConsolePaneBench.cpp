@@ -4,6 +4,8 @@
 // plain list has rows of one line.
 #include "BenchProject.h"
 #include "BenchSupport.h"
+#include "FormModel/FormDefinition.h"
+#include "Reports/ReportDefinition.h"
 #include "shell/ConsoleView.h"
 #include "workspace/ProjectWorkspace.h"
 

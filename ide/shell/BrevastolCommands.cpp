@@ -1,11 +1,13 @@
 #include "shell/BrevastolCommands.h"
 
+#include "Project/BrevastolProject.h"
 #include "Support/BrevastolError.h"
 #include "Support/DesktopHost.h"
 #include "Support/Logbook.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellFeatures.h"
 #include "shell/WindowScenes.h"
+#include "workspace/BuildRequest.h"
 #include "workspace/ProjectWorkspace.h"
 
 namespace brevastol {

@@ -12,7 +12,7 @@ namespace brevastol {
 class EditorArea : public QWidget {
     Q_OBJECT
 public:
-    EditorArea(EditorRegistry::Context context, QWidget *parent = nullptr);
+    EditorArea(ProjectWorkspace &workspace, EditorRegistry::Context context, QWidget *parent = nullptr);
 
     // The editor on show, or the empty editor area.
     QWidget *current() const { return m_current; }
@@ -21,6 +21,7 @@ public:
 private:
     void follow();
 
+    ProjectWorkspace &m_workspace;
     EditorRegistry::Context m_context;
     EditorRegistry::Editor m_editor = EditorRegistry::Editor::nothingOpen;
     QWidget *m_current = nullptr;

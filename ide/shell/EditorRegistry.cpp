@@ -1,6 +1,9 @@
 #include "shell/EditorRegistry.h"
 
 #include "Kit/Views/EmptyStateView.h"
+#include "Support/BrevastolError.h"
+#include "workspace/ProjectWorkspace.h"
+#include "Kit/Views/EmptyStateView.h"
 
 #include <QVBoxLayout>
 
@@ -10,6 +13,20 @@ EditorRegistry &EditorRegistry::shared()
 {
     static EditorRegistry registry;
     return registry;
+}
+
+EditorRegistry::Context EditorRegistry::Context::of(ProjectWorkspace &workspace, ApplicationController &controller)
+{
+    return Context{workspace.documents(),          workspace.undoHistory(),   workspace.workspaceConsole(),
+                   workspace.developmentDatabase(), workspace.editorTabs(),   workspace.navigatorState(),
+                   controller};
+}
+
+WorkspaceDocument &EditorRegistry::Context::documentOfKind(const QString &kind) const
+{
+    if (WorkspaceDocument *found = documents.find(kind))
+        return *found;
+    throw BrevastolError(QStringLiteral("The workspace has no document of the kind “%1”.").arg(kind));
 }
 
 EditorRegistry::Editor EditorRegistry::editor(const std::optional<EditorTab> &forTab)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/DocumentRegistry.h"
 #include "workspace/EditorTab.h"
 
 #include <QHash>
@@ -10,8 +11,13 @@
 namespace brevastol {
 
 class ApplicationController;
+class DevelopmentDatabase;
+class EditorTabs;
 class EmptyStateView;
+class NavigatorState;
 class ProjectWorkspace;
+class UndoHistory;
+class WorkspaceConsole;
 
 // An editor shown in the project window for the active tab. The editor of one kind of tab
 // (all data tabs, all forms, all reports, the four kinds of scripts …) stays when another
@@ -35,9 +41,30 @@ public:
         nothingOpen, data, script, form, report, translations, applicationSettings, schema, menu, shortcuts, styles,
         variables, review,
     };
+    // What an editor is given of the open project: the documents, one of which it edits,
+    // undo, the console and the development database, and the tabs and navigator it may
+    // steer. Not the workspace: an editor that reached everything would break whenever
+    // anything changed, and its undo would be everybody's.
     struct Context {
-        ProjectWorkspace &workspace;
+        DocumentRegistry &documents;
+        UndoHistory &undo;
+        WorkspaceConsole &console;
+        DevelopmentDatabase &database;
+        EditorTabs &tabs;
+        NavigatorState &navigator;
         ApplicationController &controller;
+
+        // The parts of a workspace, for the editors of the window showing it.
+        static Context of(ProjectWorkspace &workspace, ApplicationController &controller);
+
+        // The document of a kind, as the workspace holds it. Throws BrevastolError when the
+        // workspace has none of that kind.
+        template <typename Kind>
+        Kind &document() const
+        {
+            return static_cast<Kind &>(documentOfKind(Kind::kindName()));
+        }
+        WorkspaceDocument &documentOfKind(const QString &kind) const;
     };
     using EditorFactory = std::function<EditorPage *(const Context &, const EditorTab &)>;
     using PartFactory = std::function<QWidget *(const Context &)>;

@@ -1,6 +1,13 @@
 #include "shell/NothingOpenView.h"
 
 #include "Kit/LookColors.h"
+#include "FormModel/FormDefinition.h"
+#include "FormModel/Look/LookFont.h"
+#include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SymbolImage.h"
+#include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
+#include "Kit/LookColors.h"
 #include "FormModel/Look/LookFont.h"
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"

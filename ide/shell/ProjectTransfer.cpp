@@ -1,5 +1,7 @@
 #include "shell/ProjectTransfer.h"
 
+#include "Project/BrevastolProject.h"
+#include "Transfer/Import/ImportResult.h"
 #include "Transfer/Import/ImportResult.h"
 #include "workspace/ProjectWorkspace.h"
 

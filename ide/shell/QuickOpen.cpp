@@ -1,5 +1,8 @@
 #include "shell/QuickOpen.h"
 
+#include "FormModel/FormDefinition.h"
+#include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
 #include "navigator/ColorLabel.h"
 #include "workspace/ProjectWorkspace.h"
 

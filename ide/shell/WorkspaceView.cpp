@@ -40,7 +40,7 @@ QSplitter *splitter(Qt::Orientation orientation)
 WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController &controller, QWidget *parent)
     : QWidget(parent), m_workspace(workspace), m_controller(controller)
 {
-    const EditorRegistry::Context context{workspace, controller};
+    const EditorRegistry::Context context = EditorRegistry::Context::of(workspace, controller);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -63,7 +63,7 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     stack->addWidget(ReportViewKit::divider());
     m_inspectorSplit = splitter(Qt::Horizontal);
     m_editorSplit = splitter(Qt::Vertical);
-    m_editorArea = new EditorArea(context);
+    m_editorArea = new EditorArea(workspace, context);
     m_editorArea->setMinimumHeight(editorMinimumHeight);
     m_editorSplit->addWidget(m_editorArea);
     m_editorSplit->setStretchFactor(0, 1);
@@ -125,7 +125,7 @@ void WorkspaceView::setShowsConsole(bool shows)
     } else {
         std::function<QWidget *()> statePane;
         if (const EditorRegistry::PartFactory &factory = EditorRegistry::shared().statePane)
-            statePane = [factory, context = EditorRegistry::Context{m_workspace, m_controller}] { return factory(context); };
+            statePane = [factory, context = EditorRegistry::Context::of(m_workspace, m_controller)] { return factory(context); };
         m_bottomPane = new BottomPane(m_workspace, std::move(statePane));
         m_bottomPane->setMinimumHeight(consoleMinimumHeight);
         m_bottomPane->setMaximumHeight(consoleMaximumHeight);
@@ -204,7 +204,7 @@ void WorkspaceView::refreshInspector()
         m_inspector = nullptr;
         return;
     }
-    m_inspector = factory(EditorRegistry::Context{m_workspace, m_controller});
+    m_inspector = factory(EditorRegistry::Context::of(m_workspace, m_controller));
     m_inspectorSplit->addWidget(m_inspector);
     m_inspectorSplit->setStretchFactor(1, 0);
     const int width = storedInspectorWidth();

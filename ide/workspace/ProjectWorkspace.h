@@ -1,40 +1,26 @@
 #pragma once
 
 #include "Data/BrevastolRecord.h"
-#include "Data/DatabaseSession.h"
-#include "FormModel/Look/FormBackground.h"
-#include "FormModel/FormBuilder.h"
-#include "FormModel/FormDefinition.h"
 #include "FormModel/FormEvent.h"
-#include "FormModel/FormObject.h"
-#include "FormModel/Look/StyleSheet.h"
-#include "FormModel/Variables/VariableDeclaration.h"
 #include "Forms/Application/WindowSystem.h"
-#include "Menus/MenuBar.h"
-#include "Project/BrevastolProject.h"
-#include "Project/StartingData.h"
-#include "Reports/ReportDefinition.h"
-#include "Schema/Schema.h"
+#include "Project/SchemaRename.h"
 #include "Schema/TableEvent.h"
 #include "ScriptTooling/ScriptDebugger.h"
 #include "ScriptTooling/ScriptNameCheck.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
 #include "Translations/TranslatableTexts.h"
-#include "Project/SchemaRename.h"
 #include "navigator/FormFiling.h"
 #include "navigator/NavigatorGrouping.h"
 #include "navigator/NavigatorLayout.h"
 #include "scripteditor/DebugPane.h"
-#include "workspace/BuildRequest.h"
 #include "workspace/ConsoleMessage.h"
 #include "workspace/EditorTab.h"
-#include "workspace/FieldEditorRequest.h"
 #include "workspace/NavigatorItem.h"
 #include "workspace/NavigatorSection.h"
 #include "workspace/NewNavigatorItem.h"
-#include "workspace/RelationshipOffer.h"
 #include "workspace/Snapshot.h"
+#include "workspace/WorkspaceDocument.h"
 
 #include <QList>
 #include <QMap>
@@ -50,30 +36,69 @@
 #include <type_traits>
 #include <utility>
 
+
 namespace brevastol {
 
 class ApplicationRuntime;
+class BrevastolProject;
+class DatabaseSession;
 class MainLoop;
 class RunSession;
-struct MigrationPlan;
 class ScriptDebugger;
+struct BuildRequest;
+struct CanvasPoint;
+struct FieldEditorRequest;
+struct FormBackground;
+struct FormDefinition;
+struct FormObject;
+struct MenuBar;
+struct MigrationPlan;
+struct RelationshipOffer;
+struct ReportDefinition;
+struct Schema;
+struct StartingData;
+struct StyleSheet;
+struct Table;
+struct VariableDeclaration;
+class DocumentRegistry;
+class UndoHistory;
+class NavigatorState;
+class EditorTabs;
+class TransferState;
+class WorkspaceConsole;
+class RunControl;
+class DevelopmentDatabase;
+class WindowRequests;
+class SchemaDocument;
+class FormsDocument;
+class FormScriptsDocument;
+class ReportsDocument;
+class MenuBarDocument;
+class ApplicationScriptsDocument;
+class StylesDocument;
+class VariablesDocument;
+class StartingDataDocument;
+class BackgroundPresetsDocument;
+class TranslationsDocument;
 
-// The state of one open project in the development environment: the design being edited,
-// its copies as last saved, the settings kept beside it, and the state of the navigator,
-// the editor tabs, the sheets, the console, undo, the development database, test runs and
-// translations. The project window and every editor share one instance, read the design
-// from it and change it only through it.
+// The state of one open project in the development environment. The workspace owns it
+// but holds little itself: the design lives in documents, one per kind (`documents()`),
+// each with its value, its saved copy and its edited mark; undo, the navigator, the editor
+// tabs, the console, the test run, the development database, the transfer sheets and the
+// window's requests are parts of their own, handed out whole. Editors bind to their
+// document and to the parts they need (see EditorRegistry::Context); the workspace keeps
+// the operations that need the project model and ties the pieces together.
 //
-// Every field has a getter, a setter and a signal of its own. A setter given a value equal
-// to the stored one stores it without a signal; fields whose values have no equality
-// (the console, the last error, the undo stacks, sessions, runtimes, the debugger's pause)
-// signal every write. A field with bookkeeping of its own (marking the project edited,
-// forgetting the problem marks of a changed script, writing a setting back) does it on
-// every write, and before the field's signal, so a view reacting to any signal finds the
-// whole workspace consistent.
+// Every field still has a getter, a setter and a signal here, passing through to its
+// document or part. A setter given a value equal to the stored one stores it without a
+// signal; fields whose values have no equality (the console, the last error, the undo
+// stacks, sessions, runtimes, the debugger's pause) signal every write. A field with
+// bookkeeping of its own (marking the project edited, forgetting the problem marks of a
+// changed script, writing a setting back) does it on every write, and before the field's
+// signal, so a view reacting to any signal finds the whole workspace consistent.
 //
 // `project` holds the design as it stood at opening, at the last save or after the last
-// project operation; the fields here are the newer copy, written into it first by every
+// project operation; the documents are the newer copy, written into it first by every
 // save and project operation.
 //
 // Main thread only.
@@ -108,34 +133,34 @@ public:
     // --- The project and its design
 
     // Never replaced; not announced.
-    BrevastolProject &project() const { return m_project; }
+    BrevastolProject &project() const { return *m_project; }
 
-    const Schema &schema() const { return m_schema; }
+    const Schema &schema() const;
     void setSchema(Schema schema);
-    const QMap<QString, FormDefinition> &forms() const { return m_forms; }
+    const QMap<QString, FormDefinition> &forms() const;
     void setForms(QMap<QString, FormDefinition> forms);
     // Form, table and menu scripts by script path ("forms/‹form›/‹file›", "tables/‹table›/‹file›",
     // "menus/‹file›").
-    const QMap<QString, QString> &formScripts() const { return m_formScripts; }
+    const QMap<QString, QString> &formScripts() const;
     void setFormScripts(QMap<QString, QString> formScripts);
-    const QMap<QString, ReportDefinition> &reports() const { return m_reports; }
+    const QMap<QString, ReportDefinition> &reports() const;
     void setReports(QMap<QString, ReportDefinition> reports);
     // By file name ("app.onStart.js"); their script path is "app/‹file›".
-    const QMap<QString, QString> &applicationScripts() const { return m_applicationScripts; }
+    const QMap<QString, QString> &applicationScripts() const;
     void setApplicationScripts(QMap<QString, QString> applicationScripts);
-    const MenuBar &menuBar() const { return m_menuBar; }
+    const MenuBar &menuBar() const;
     void setMenuBar(MenuBar menuBar);
-    const StyleSheet &styles() const { return m_styles; }
+    const StyleSheet &styles() const;
     void setStyles(StyleSheet styles);
 
     // --- Settings kept beside the design. The first three write every change into the
     // project's settings; the others change together with their setting.
 
-    const QList<VariableDeclaration> &applicationVariables() const { return m_applicationVariables; }
+    const QList<VariableDeclaration> &applicationVariables() const;
     void setApplicationVariables(QList<VariableDeclaration> variables);
-    const StartingData &startingData() const { return m_startingData; }
+    const StartingData &startingData() const;
     void setStartingData(StartingData startingData);
-    const QList<FormBackground> &backgroundPresets() const { return m_backgroundPresets; }
+    const QList<FormBackground> &backgroundPresets() const;
     void setBackgroundPresets(QList<FormBackground> presets);
     bool encryptsDatabase() const { return m_encryptsDatabase; }
     void setEncryptsDatabase(bool encrypts);
@@ -152,52 +177,81 @@ public:
     qint64 settingsGeneration() const { return m_settingsGeneration; }
     void setSettingsGeneration(qint64 generation);
 
+    // --- The documents. Editors bind to the document they edit; the setters above are
+    // the same changes made through the workspace.
+
+    DocumentRegistry &documents() const { return *m_documents; }
+    UndoHistory &undoHistory() const;
+    SchemaDocument &schemaDocument() const { return *m_schema; }
+    FormsDocument &formsDocument() const { return *m_forms; }
+    FormScriptsDocument &formScriptsDocument() const { return *m_formScripts; }
+    ReportsDocument &reportsDocument() const { return *m_reports; }
+    MenuBarDocument &menuBarDocument() const { return *m_menuBar; }
+    ApplicationScriptsDocument &applicationScriptsDocument() const { return *m_applicationScripts; }
+    StylesDocument &stylesDocument() const { return *m_styles; }
+    VariablesDocument &variablesDocument() const { return *m_applicationVariables; }
+    StartingDataDocument &startingDataDocument() const { return *m_startingData; }
+    BackgroundPresetsDocument &backgroundPresetsDocument() const { return *m_backgroundPresets; }
+    TranslationsDocument &translationsDocument() const { return *m_translations; }
+
+    // --- The parts outside the design, handed out whole. The getters and setters further
+    // down pass straight through to them.
+
+    NavigatorState &navigatorState() const;
+    EditorTabs &editorTabs() const;
+    TransferState &transfer() const;
+    WorkspaceConsole &workspaceConsole() const;
+    RunControl &runControl() const;
+    DevelopmentDatabase &developmentDatabase() const;
+    WindowRequests &windowRequests() const;
+
     // --- Saved state
 
-    // Only a successful save clears it.
+    // Set while any document is edited or an edit went straight into the project; only a
+    // successful save clears it. Clearing it clears every document's edited mark.
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     void setHasUnsavedChanges(bool unsaved);
     // Sets it; announced only when it was clear.
     void markProjectEdited();
-    const Schema &savedSchema() const { return m_savedSchema; }
-    const QMap<QString, FormDefinition> &savedForms() const { return m_savedForms; }
-    const QMap<QString, QString> &savedFormScripts() const { return m_savedFormScripts; }
-    const QMap<QString, ReportDefinition> &savedReports() const { return m_savedReports; }
-    const MenuBar &savedMenuBar() const { return m_savedMenuBar; }
+    const Schema &savedSchema() const;
+    const QMap<QString, FormDefinition> &savedForms() const;
+    const QMap<QString, QString> &savedFormScripts() const;
+    const QMap<QString, ReportDefinition> &savedReports() const;
+    const MenuBar &savedMenuBar() const;
     // The saved copies become the current data model, forms, form scripts, reports and menu bar.
     void takeSavedCopies();
 
     // --- Navigator. Every write of layout, groupings, folders or groups stores the
     // navigator settings, changed or not.
 
-    const std::optional<NavigatorItem> &selection() const { return m_selection; }
+    const std::optional<NavigatorItem> &selection() const;
     void setSelection(std::optional<NavigatorItem> selection);
-    NavigatorLayout navigatorLayout() const { return m_navigatorLayout; }
+    NavigatorLayout navigatorLayout() const;
     void setNavigatorLayout(NavigatorLayout layout);
-    NavigatorGrouping tableGrouping() const { return m_tableGrouping; }
+    NavigatorGrouping tableGrouping() const;
     void setTableGrouping(NavigatorGrouping grouping);
-    NavigatorGrouping formGrouping() const { return m_formGrouping; }
+    NavigatorGrouping formGrouping() const;
     void setFormGrouping(NavigatorGrouping grouping);
-    NavigatorGrouping reportGrouping() const { return m_reportGrouping; }
+    NavigatorGrouping reportGrouping() const;
     void setReportGrouping(NavigatorGrouping grouping);
     // Folder name by item name.
-    const QMap<QString, QString> &tableFolders() const { return m_tableFolders; }
+    const QMap<QString, QString> &tableFolders() const;
     void setTableFolders(QMap<QString, QString> folders);
-    const QMap<QString, QString> &formFolders() const { return m_formFolders; }
+    const QMap<QString, QString> &formFolders() const;
     void setFormFolders(QMap<QString, QString> folders);
-    const QMap<QString, QString> &reportFolders() const { return m_reportFolders; }
+    const QMap<QString, QString> &reportFolders() const;
     void setReportFolders(QMap<QString, QString> folders);
-    bool showsSchema() const { return m_showsSchema; }
+    bool showsSchema() const;
     void setShowsSchema(bool shows);
-    bool showsForms() const { return m_showsForms; }
+    bool showsForms() const;
     void setShowsForms(bool shows);
-    bool showsReports() const { return m_showsReports; }
+    bool showsReports() const;
     void setShowsReports(bool shows);
-    bool showsScripts() const { return m_showsScripts; }
+    bool showsScripts() const;
     void setShowsScripts(bool shows);
-    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
+    const QSet<QString> &collapsedGroups() const;
     void setCollapsedGroups(QSet<QString> groups);
-    const QSet<QString> &expandedGroups() const { return m_expandedGroups; }
+    const QSet<QString> &expandedGroups() const;
     void setExpandedGroups(QSet<QString> groups);
     // The navigator's lasting state travels as the text of "navigator.json" in the project,
     // written to disk by the next save. Storing marks the project edited and does nothing
@@ -219,12 +273,12 @@ public:
     // --- Editor area
 
     // In tab-strip order; no two equal.
-    const QList<EditorTab> &openTabs() const { return m_openTabs; }
+    const QList<EditorTab> &openTabs() const;
     void setOpenTabs(QList<EditorTab> tabs);
     // Normally one of the open tabs.
-    const std::optional<EditorTab> &activeTab() const { return m_activeTab; }
+    const std::optional<EditorTab> &activeTab() const;
     void setActiveTab(std::optional<EditorTab> tab);
-    bool showsInspector() const { return m_showsInspector; }
+    bool showsInspector() const;
     void setShowsInspector(bool shows);
 
     // Adds the tab at the end unless an equal one is open, and makes it the active tab.
@@ -245,58 +299,58 @@ public:
 
     // --- Sheets and requests to the project window
 
-    bool isImporting() const { return m_isImporting; }
+    bool isImporting() const;
     void setIsImporting(bool importing);
-    bool isExporting() const { return m_isExporting; }
+    bool isExporting() const;
     void setIsExporting(bool exporting);
-    const std::optional<QString> &transferTable() const { return m_transferTable; }
+    const std::optional<QString> &transferTable() const;
     void setTransferTable(std::optional<QString> table);
     // Records chosen for an export; the same records are the same objects.
-    const QList<RecordPointer> &exportSelection() const { return m_exportSelection; }
+    const QList<RecordPointer> &exportSelection() const;
     void setExportSelection(QList<RecordPointer> records);
-    bool isFillingWithSampleData() const { return m_isFillingWithSampleData; }
+    bool isFillingWithSampleData() const;
     void setIsFillingWithSampleData(bool filling);
-    const std::optional<QString> &sampleDataTable() const { return m_sampleDataTable; }
+    const std::optional<QString> &sampleDataTable() const;
     void setSampleDataTable(std::optional<QString> table);
-    const std::optional<FieldEditorRequest> &fieldEditorRequest() const { return m_fieldEditorRequest; }
+    const std::optional<FieldEditorRequest> &fieldEditorRequest() const;
     void setFieldEditorRequest(std::optional<FieldEditorRequest> request);
-    bool isQuickOpening() const { return m_isQuickOpening; }
+    bool isQuickOpening() const;
     void setIsQuickOpening(bool opening);
-    bool isMovingIn() const { return m_isMovingIn; }
+    bool isMovingIn() const;
     void setIsMovingIn(bool movingIn);
-    const std::optional<RelationshipOffer> &relationshipOffer() const { return m_relationshipOffer; }
+    const std::optional<RelationshipOffer> &relationshipOffer() const;
     void setRelationshipOffer(std::optional<RelationshipOffer> offer);
-    const std::optional<BuildRequest> &buildRequest() const { return m_buildRequest; }
+    const std::optional<BuildRequest> &buildRequest() const;
     void setBuildRequest(std::optional<BuildRequest> request);
     // A form object the form designer is to select and show.
-    const std::optional<QString> &revealFormObject() const { return m_revealFormObject; }
+    const std::optional<QString> &revealFormObject() const;
     void setRevealFormObject(std::optional<QString> name);
-    const std::optional<QString> &selectedTableID() const { return m_selectedTableID; }
+    const std::optional<QString> &selectedTableID() const;
     void setSelectedTableID(std::optional<QString> id);
-    const std::optional<QString> &selectedRelationshipID() const { return m_selectedRelationshipID; }
+    const std::optional<QString> &selectedRelationshipID() const;
     void setSelectedRelationshipID(std::optional<QString> id);
     // Zoom of the schema canvas.
-    double canvasScale() const { return m_canvasScale; }
+    double canvasScale() const;
     void setCanvasScale(double scale);
 
     // --- Console and script problems, each map by script path
 
     // Oldest first.
-    const QList<ConsoleMessage> &console() const { return m_console; }
+    const QList<ConsoleMessage> &console() const;
     void setConsole(QList<ConsoleMessage> console);
-    const std::optional<BrevastolError> &lastError() const { return m_lastError; }
+    const std::optional<BrevastolError> &lastError() const;
     void setLastError(std::optional<BrevastolError> error);
     // Line of the last error.
-    const QMap<QString, int> &errorLocations() const { return m_errorLocations; }
+    const QMap<QString, int> &errorLocations() const;
     void setErrorLocations(QMap<QString, int> locations);
     // English message of that error.
-    const QMap<QString, QString> &errorMessages() const { return m_errorMessages; }
+    const QMap<QString, QString> &errorMessages() const;
     void setErrorMessages(QMap<QString, QString> messages);
     // Line a script's editor is to scroll to.
-    const QMap<QString, int> &jumpLocations() const { return m_jumpLocations; }
+    const QMap<QString, int> &jumpLocations() const;
     void setJumpLocations(QMap<QString, int> locations);
     // Results of the name check, kept until the script or the data model changes.
-    const QMap<QString, QList<ScriptNameCheck::Problem>> &faultsByScript() const { return m_faultsByScript; }
+    const QMap<QString, QList<ScriptNameCheck::Problem>> &faultsByScript() const;
     void setFaultsByScript(QMap<QString, QList<ScriptNameCheck::Problem>> faults);
 
     // The messages of the console: the newest of those kept after an ordinary message.
@@ -332,60 +386,58 @@ public:
     QString undoCommandTitle() const;
     QString redoCommandTitle() const;
 
-    const QList<Snapshot> &undoStack() const { return m_undoStack; }
+    const QList<Snapshot> &undoStack() const;
     void setUndoStack(QList<Snapshot> stack);
-    const QList<Snapshot> &redoStack() const { return m_redoStack; }
+    const QList<Snapshot> &redoStack() const;
     void setRedoStack(QList<Snapshot> stack);
     // While a snapshot or the navigator settings are put back: nothing is recorded or stored.
-    bool isRestoring() const { return m_isRestoring; }
+    bool isRestoring() const;
     void setIsRestoring(bool restoring);
 
     // --- Development database
 
     // Opened on first need, never by opening the workspace.
-    const std::shared_ptr<DatabaseSession> &session() const { return m_session; }
+    const std::shared_ptr<DatabaseSession> &session() const;
     void setSession(std::shared_ptr<DatabaseSession> session);
     // Rows per table.
-    const QMap<QString, qint64> &recordCounts() const { return m_recordCounts; }
+    const QMap<QString, qint64> &recordCounts() const;
     void setRecordCounts(QMap<QString, qint64> counts);
     // Row counts cached for the name check, and the session's write generation they were taken at.
-    const QMap<QString, qint64> &countedRows() const { return m_countedRows; }
+    const QMap<QString, qint64> &countedRows() const;
     void setCountedRows(QMap<QString, qint64> counts);
-    qint64 countedAtWriteGeneration() const { return m_countedAtWriteGeneration; }
+    qint64 countedAtWriteGeneration() const;
     void setCountedAtWriteGeneration(qint64 generation);
     // Runs scripts and table events for the editors outside a test run.
-    const std::shared_ptr<ApplicationRuntime> &editingRuntime() const { return m_editingRuntime; }
+    const std::shared_ptr<ApplicationRuntime> &editingRuntime() const;
     void setEditingRuntime(std::shared_ptr<ApplicationRuntime> runtime);
 
     // --- Test run and debugging
 
-    const std::shared_ptr<RunSession> &runSession() const { return m_runSession; }
+    const std::shared_ptr<RunSession> &runSession() const;
     void setRunSession(std::shared_ptr<RunSession> session);
-    bool isRunning() const { return m_isRunning; }
+    bool isRunning() const;
     void setIsRunning(bool running);
     // Made with the workspace and kept for its life; not announced.
-    const std::shared_ptr<ScriptDebugger> &debugger() const { return m_debugger; }
+    const std::shared_ptr<ScriptDebugger> &debugger() const;
     // By script path, then line. Every write is stored in the user's settings (unless they
     // are being read) and handed to the debugger, changed or not.
-    const BreakpointsByFile &breakpointsByFile() const { return m_breakpointsByFile; }
+    const BreakpointsByFile &breakpointsByFile() const;
     void setBreakpointsByFile(BreakpointsByFile breakpoints);
-    bool isLoadingBreakpoints() const { return m_isLoadingBreakpoints; }
+    bool isLoadingBreakpoints() const;
     void setIsLoadingBreakpoints(bool loading);
-    const std::optional<ScriptDebugger::Pause> &debugPause() const { return m_debugPause; }
+    const std::optional<ScriptDebugger::Pause> &debugPause() const;
     void setDebugPause(std::optional<ScriptDebugger::Pause> pause);
-    DebugPane debugPane() const { return m_debugPane; }
+    DebugPane debugPane() const;
     void setDebugPane(DebugPane pane);
-    const QStringList &watchExpressions() const { return m_watchExpressions; }
+    const QStringList &watchExpressions() const;
     void setWatchExpressions(QStringList expressions);
-    const QList<DatabaseSession::QueryReport> &debugQueries() const { return m_debugQueries; }
-    void setDebugQueries(QList<DatabaseSession::QueryReport> queries);
-    const std::shared_ptr<ApplicationRuntime> &debugRuntime() const { return m_debugRuntime; }
+    const std::shared_ptr<ApplicationRuntime> &debugRuntime() const;
     void setDebugRuntime(std::shared_ptr<ApplicationRuntime> runtime);
     // Ends the run under the debugger: stops its application, lets go of it and tells the
     // debugger the run is over. Nothing without one.
     void stopDebugging();
     // Script file a menu item ran before its action changed, by menu item id.
-    const QMap<QString, QString> &previousScriptFiles() const { return m_previousScriptFiles; }
+    const QMap<QString, QString> &previousScriptFiles() const;
     void setPreviousScriptFiles(QMap<QString, QString> files);
 
     // --- Translations
@@ -485,8 +537,10 @@ public:
     // An entry form, or a list, built from a table of the data model.
     std::optional<FormDefinition> addFormFromTable(const QString &named, const QString &table);
     std::optional<FormDefinition> addListFromTable(const QString &named, const QString &table);
-    // The generator's forms and their scripts; empty after a refusal.
-    QList<FormDefinition> generateForms(const FormBuilder::Recipe &recipe, const Table &table);
+    // Forms the form generator built from the table, with their scripts, as one undo step;
+    // the first is opened. Empty after a refusal. (`generateForms` builds and adds them.)
+    QList<FormDefinition> addBuiltForms(const QList<FormDefinition> &forms, const QMap<QString, QString> &scripts,
+                                        const QString &fromTable);
     void duplicateForm(const QString &named);
     // The form with its scripts and tabs.
     void deleteForm(const QString &named);
@@ -681,17 +735,22 @@ signals:
     void resumeFillAfterDownloadChanged();
 
 private:
-    void setSavedSchema(Schema schema);
-    void setSavedForms(QMap<QString, FormDefinition> forms);
-    void setSavedFormScripts(QMap<QString, QString> scripts);
-    void setSavedReports(QMap<QString, ReportDefinition> reports);
-    void setSavedMenuBar(MenuBar menuBar);
     // Drops the error marks, jump locations and cached faults of these script paths.
     void forgetProblemMarks(const QStringList &scriptPaths);
     void storeLargestAttachmentMegabytes(qint64 megabytes);
     // Every visible table's rows; a table that cannot be counted has none.
     QMap<QString, qint64> countRows(DatabaseSession &session) const;
     static std::optional<QString> summary(const QStringList &lines);
+    // Adds a document and announces its changes under the workspace's signals.
+    template <typename Kind>
+    Kind *registerDocument(std::unique_ptr<Kind> document, void (ProjectWorkspace::*changed)(),
+                           void (ProjectWorkspace::*savedChanged)() = nullptr,
+                           std::function<void()> bookkeeping = {});
+    void updateHasUnsavedChanges();
+    void makeParts();
+    void connectParts();
+    // Opens the development database for a first use; none after a failure, which is shown.
+    std::shared_ptr<DatabaseSession> openOnFirstNeed();
     QMap<int, ScriptDebugger::Breakpoint> breakpoints(const EditorTab &in) const;
     // The user settings key of this project folder's breakpoints.
     QString breakpointsKey() const;
@@ -710,102 +769,52 @@ private:
     void showCurrentFailure();
     // Trims spaces, tabs and their kin from both ends; line breaks stay.
     static QString trimmedOfSpaces(const QString &text);
-    Snapshot snapshot(const QString &label, Snapshot::Scope scope) const;
-    // Takes the newest step off one stack, records the present design on the other under
-    // its label, and puts the step back. Undo and redo differ only in the direction.
-    void moveAndRestore(bool undoing);
 
-    mutable BrevastolProject m_project;
+    std::unique_ptr<BrevastolProject> m_project;
     WindowSystem m_windowSystem;
 
-    Schema m_schema;
-    QMap<QString, FormDefinition> m_forms;
-    QMap<QString, QString> m_formScripts;
-    QMap<QString, ReportDefinition> m_reports;
-    QMap<QString, QString> m_applicationScripts;
-    MenuBar m_menuBar;
-    StyleSheet m_styles;
+    // Children of the workspace, made with it.
+    NavigatorState *m_navigatorState = nullptr;
+    EditorTabs *m_editorTabs = nullptr;
+    TransferState *m_transfer = nullptr;
+    WorkspaceConsole *m_workspaceConsole = nullptr;
+    RunControl *m_runControl = nullptr;
+    DevelopmentDatabase *m_developmentDatabase = nullptr;
+    WindowRequests *m_windowRequests = nullptr;
 
-    QList<VariableDeclaration> m_applicationVariables;
-    StartingData m_startingData;
-    QList<FormBackground> m_backgroundPresets;
+    // The design, one document per kind; the registry owns them, the pointers name them.
+    DocumentRegistry *m_documents = nullptr;
+    UndoHistory *m_undoHistory = nullptr;
+    SchemaDocument *m_schema = nullptr;
+    FormsDocument *m_forms = nullptr;
+    FormScriptsDocument *m_formScripts = nullptr;
+    ReportsDocument *m_reports = nullptr;
+    MenuBarDocument *m_menuBar = nullptr;
+    ApplicationScriptsDocument *m_applicationScripts = nullptr;
+    StylesDocument *m_styles = nullptr;
+    VariablesDocument *m_applicationVariables = nullptr;
+    StartingDataDocument *m_startingData = nullptr;
+    BackgroundPresetsDocument *m_backgroundPresets = nullptr;
+    TranslationsDocument *m_translations = nullptr;
+
     bool m_encryptsDatabase = false;
-    qint64 m_largestAttachmentMegabytes = ProjectSettings::defaultAttachmentMegabytes;
+    qint64 m_largestAttachmentMegabytes = 0;
     QString m_logLevelName = QStringLiteral("warning");
     RuntimeText::Language m_baseLanguage = RuntimeText::Language::english;
     std::optional<RuntimeText::Language> m_builtLanguage;
     qint64 m_settingsGeneration = 0;
 
     bool m_hasUnsavedChanges = false;
-    Schema m_savedSchema;
-    QMap<QString, FormDefinition> m_savedForms;
-    QMap<QString, QString> m_savedFormScripts;
-    QMap<QString, ReportDefinition> m_savedReports;
-    MenuBar m_savedMenuBar;
+    // Edits written straight into the project (its settings, the navigator's state), which
+    // no document holds.
+    bool m_projectEdited = false;
 
-    std::optional<NavigatorItem> m_selection = NavigatorItem::schema();
-    NavigatorLayout m_navigatorLayout = NavigatorLayout::byTable;
-    NavigatorGrouping m_tableGrouping = NavigatorGrouping::flat;
-    NavigatorGrouping m_formGrouping = NavigatorGrouping::flat;
-    NavigatorGrouping m_reportGrouping = NavigatorGrouping::byTable;
-    QMap<QString, QString> m_tableFolders;
-    QMap<QString, QString> m_formFolders;
-    QMap<QString, QString> m_reportFolders;
-    bool m_showsSchema = true;
-    bool m_showsForms = true;
-    bool m_showsReports = true;
-    bool m_showsScripts = true;
-    QSet<QString> m_collapsedGroups;
-    QSet<QString> m_expandedGroups;
 
-    QList<EditorTab> m_openTabs{EditorTab::schema()};
-    std::optional<EditorTab> m_activeTab = EditorTab::schema();
-    bool m_showsInspector = true;
 
-    bool m_isImporting = false;
-    bool m_isExporting = false;
-    std::optional<QString> m_transferTable;
-    QList<RecordPointer> m_exportSelection;
-    bool m_isFillingWithSampleData = false;
-    std::optional<QString> m_sampleDataTable;
-    std::optional<FieldEditorRequest> m_fieldEditorRequest;
-    bool m_isQuickOpening = false;
-    bool m_isMovingIn = false;
-    std::optional<RelationshipOffer> m_relationshipOffer;
-    std::optional<BuildRequest> m_buildRequest;
-    std::optional<QString> m_revealFormObject;
-    std::optional<QString> m_selectedTableID;
-    std::optional<QString> m_selectedRelationshipID;
-    double m_canvasScale = 1.0;
 
-    QList<ConsoleMessage> m_console;
-    std::optional<BrevastolError> m_lastError;
-    QMap<QString, int> m_errorLocations;
-    QMap<QString, QString> m_errorMessages;
-    QMap<QString, int> m_jumpLocations;
-    QMap<QString, QList<ScriptNameCheck::Problem>> m_faultsByScript;
 
-    QList<Snapshot> m_undoStack;
-    QList<Snapshot> m_redoStack;
-    bool m_isRestoring = false;
 
-    std::shared_ptr<DatabaseSession> m_session;
-    QMap<QString, qint64> m_recordCounts;
-    QMap<QString, qint64> m_countedRows;
-    qint64 m_countedAtWriteGeneration = -1;
-    std::shared_ptr<ApplicationRuntime> m_editingRuntime;
 
-    std::shared_ptr<RunSession> m_runSession;
-    bool m_isRunning = false;
-    std::shared_ptr<ScriptDebugger> m_debugger = std::make_shared<ScriptDebugger>();
-    BreakpointsByFile m_breakpointsByFile;
-    bool m_isLoadingBreakpoints = false;
-    std::optional<ScriptDebugger::Pause> m_debugPause;
-    DebugPane m_debugPane = DebugPane::variables;
-    QStringList m_watchExpressions;
-    QList<DatabaseSession::QueryReport> m_debugQueries;
-    std::shared_ptr<ApplicationRuntime> m_debugRuntime;
-    QMap<QString, QString> m_previousScriptFiles;
 
     qint64 m_translationsGeneration = 0;
     std::set<RuntimeText::Language> m_draftTranslationLanguages;
@@ -822,7 +831,7 @@ auto ProjectWorkspace::withProject(Operation &&operation) -> std::invoke_result_
     std::exception_ptr failure;
     if constexpr (std::is_void_v<Result>) {
         try {
-            std::invoke(operation, m_project);
+            std::invoke(operation, *m_project);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -832,7 +841,7 @@ auto ProjectWorkspace::withProject(Operation &&operation) -> std::invoke_result_
     } else {
         std::optional<Result> result;
         try {
-            result.emplace(std::invoke(operation, m_project));
+            result.emplace(std::invoke(operation, *m_project));
         } catch (...) {
             failure = std::current_exception();
         }

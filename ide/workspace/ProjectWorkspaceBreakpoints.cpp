@@ -1,5 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Project/BrevastolProject.h"
+#include "ScriptTooling/ScriptDebugger.h"
 #include "ScriptTooling/ScriptDebugger.h"
 #include "workspace/UserDefaults.h"
 
@@ -44,15 +46,15 @@ std::optional<Breakpoint> readStoredText(const QString &text)
 
 QString ProjectWorkspace::breakpointsKey() const
 {
-    return UserDefaults::key(QStringLiteral("breakpoints:") + m_project.url());
+    return UserDefaults::key(QStringLiteral("breakpoints:") + m_project->url());
 }
 
 void ProjectWorkspace::saveBreakpoints()
 {
-    if (m_isLoadingBreakpoints)
+    if (isLoadingBreakpoints())
         return;
     QVariantMap stored;
-    for (auto it = m_breakpointsByFile.cbegin(); it != m_breakpointsByFile.cend(); ++it) {
+    for (auto it = breakpointsByFile().cbegin(); it != breakpointsByFile().cend(); ++it) {
         if (it.value().isEmpty())
             continue;
         QStringList texts;
@@ -90,7 +92,7 @@ void ProjectWorkspace::restoreBreakpoints()
 QMap<int, ScriptDebugger::Breakpoint> ProjectWorkspace::breakpoints(const EditorTab &in) const
 {
     const std::optional<QString> path = in.scriptPath();
-    return path ? m_breakpointsByFile.value(*path) : QMap<int, Breakpoint>();
+    return path ? breakpointsByFile().value(*path) : QMap<int, Breakpoint>();
 }
 
 void ProjectWorkspace::toggleBreakpoint(int line, const EditorTab &in)
@@ -98,13 +100,13 @@ void ProjectWorkspace::toggleBreakpoint(int line, const EditorTab &in)
     const std::optional<QString> path = in.scriptPath();
     if (!path)
         return;
-    QMap<int, Breakpoint> lines = m_breakpointsByFile.value(*path);
+    QMap<int, Breakpoint> lines = breakpointsByFile().value(*path);
     const bool removing = lines.contains(line);
     if (removing)
         lines.remove(line);
     else
         lines.insert(line, Breakpoint(line));
-    BreakpointsByFile all = m_breakpointsByFile;
+    BreakpointsByFile all = breakpointsByFile();
     all.insert(*path, lines);
     setBreakpointsByFile(std::move(all));
     appendConsole(ConsoleMessage::Kind::information,
@@ -117,7 +119,7 @@ void ProjectWorkspace::setBreakpoint(const ScriptDebugger::Breakpoint &breakpoin
     const std::optional<QString> path = in.scriptPath();
     if (!path)
         return;
-    BreakpointsByFile all = m_breakpointsByFile;
+    BreakpointsByFile all = breakpointsByFile();
     all[*path].insert(breakpoint.line, breakpoint);
     setBreakpointsByFile(std::move(all));
     QString how;

@@ -1,32 +1,10 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "FormModel/FormDefinition.h"
 #include "Player/SystemChatter.h"
+#include "Project/BrevastolProject.h"
 
 namespace brevastol {
-
-void ProjectWorkspace::appendConsole(ConsoleMessage::Kind kind, const QString &text,
-                                     const std::optional<ConsoleMessage::Place> &place)
-{
-    const std::optional<QString> body = SystemChatter::body(text);
-    if (body && !m_console.isEmpty()) {
-        ConsoleMessage &last = m_console.last();
-        if (last.isSystemChatter && SystemChatter::body(last.text) == body) {
-            ++last.repeats;
-            emit consoleChanged();
-            return;
-        }
-    }
-    // In place rather than through setConsole: copying the whole list for every line would
-    // make a chatty test run cost the square of its output.
-    m_console.append(ConsoleMessage{QUuid::createUuid(), kind, text, place, body.has_value(), 1});
-    emit consoleChanged();
-    // Chatter lines count against the limit too: a test application that keeps logging
-    // distinct system lines must not grow the console without end.
-    if (m_console.size() > consoleLimit) {
-        m_console.remove(0, m_console.size() - consoleLimit);
-        emit consoleChanged();
-    }
-}
 
 void ProjectWorkspace::showError(const BrevastolError &error)
 {
@@ -35,10 +13,10 @@ void ProjectWorkspace::showError(const BrevastolError &error)
     if (!error.scriptFile() || !error.scriptLine())
         return;
     const QString &file = *error.scriptFile();
-    QMap<QString, int> locations = m_errorLocations;
+    QMap<QString, int> locations = errorLocations();
     locations.insert(file, *error.scriptLine());
     setErrorLocations(std::move(locations));
-    QMap<QString, QString> messages = m_errorMessages;
+    QMap<QString, QString> messages = errorMessages();
     messages.insert(file, error.englishMessage());
     setErrorMessages(std::move(messages));
     if (const std::optional<EditorTab> tab = editorTab(file))
@@ -76,9 +54,9 @@ std::optional<EditorTab> ProjectWorkspace::editorTab(const QString &forScriptPat
     if (parts.size() == 3 && parts[0] == QLatin1String("tables"))
         return EditorTab::tableScript(parts[1], parts[2]);
     // A running application may name a script by its file name alone.
-    if (m_applicationScripts.contains(forScriptPath))
+    if (applicationScripts().contains(forScriptPath))
         return EditorTab::script(forScriptPath);
-    for (auto it = m_forms.cbegin(); it != m_forms.cend(); ++it) {
+    for (auto it = forms().cbegin(); it != forms().cend(); ++it) {
         if (it.value().eventFileNames().contains(forScriptPath))
             return EditorTab::formScript(it.key(), forScriptPath);
     }

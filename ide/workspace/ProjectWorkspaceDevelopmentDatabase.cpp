@@ -1,5 +1,13 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Data/DatabaseSession.h"
+#include "Project/BrevastolProject.h"
+#include "workspace/DevelopmentDatabase.h"
+
+#include "Data/Queries/Query.h"
+#include "Forms/Application/ApplicationDialogs.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/Application/QueuedMainLoop.h"
 #include "Data/DatabaseMetadata.h"
 #include "Data/Queries/Query.h"
 #include "Forms/Application/ApplicationDialogs.h"
@@ -36,7 +44,7 @@ std::shared_ptr<DatabaseSession> ProjectWorkspace::openDevelopmentDatabase()
     const QPointer<ProjectWorkspace> self(this);
     const std::shared_ptr<MainLoop> loop = mainLoop();
     std::shared_ptr<DatabaseSession> session =
-        m_project.openDevelopmentDatabase([self, loop](const MigrationPlan &plan) {
+        m_project->openDevelopmentDatabase([self, loop](const MigrationPlan &plan) {
             loop->post([self, plan] {
                 if (self)
                     self->reportMigration(plan);
@@ -50,8 +58,11 @@ std::shared_ptr<DatabaseSession> ProjectWorkspace::openDevelopmentDatabase()
 
 std::shared_ptr<DatabaseSession> ProjectWorkspace::ensureSession()
 {
-    if (m_session)
-        return m_session;
+    return m_developmentDatabase->ensureSession();
+}
+
+std::shared_ptr<DatabaseSession> ProjectWorkspace::openOnFirstNeed()
+{
     try {
         return openDevelopmentDatabase();
     } catch (...) {
@@ -71,7 +82,7 @@ void ProjectWorkspace::dropDevelopmentDatabase()
 QMap<QString, qint64> ProjectWorkspace::countRows(DatabaseSession &session) const
 {
     QMap<QString, qint64> counts;
-    for (const Table &table : m_schema.visibleTables()) {
+    for (const Table &table : schema().visibleTables()) {
         qint64 count = 0;
         try {
             count = session.count(Query(table.name));
@@ -85,8 +96,8 @@ QMap<QString, qint64> ProjectWorkspace::countRows(DatabaseSession &session) cons
 
 void ProjectWorkspace::refreshRecordCounts()
 {
-    if (m_session)
-        setRecordCounts(countRows(*m_session));
+    if (session())
+        setRecordCounts(countRows(*session()));
 }
 
 void ProjectWorkspace::startTableRules()
@@ -137,31 +148,31 @@ void ProjectWorkspace::reportMigration(const MigrationPlan &plan)
 
 void ProjectWorkspace::setDatabaseEncryption(bool on)
 {
-    const ProjectSettings before = m_project.settings;
-    m_project.settings.setDatabaseEncryption(on);
+    const ProjectSettings before = m_project->settings;
+    m_project->settings.setDatabaseEncryption(on);
     dropDevelopmentDatabase();
     try {
         // Converts the file; the session it opens is not kept, so the next use opens the
         // converted file again with the table rules and the counts.
-        m_project.openDevelopmentDatabase();
+        m_project->openDevelopmentDatabase();
     } catch (...) {
-        m_project.settings = before;
+        m_project->settings = before;
         setEncryptsDatabase(before.encryptsDatabase());
         setSession(nullptr);
         showCurrentFailure();
         return;
     }
     markProjectEdited();
-    setEncryptsDatabase(m_project.settings.encryptsDatabase());
+    setEncryptsDatabase(m_project->settings.encryptsDatabase());
     appendConsole(ConsoleMessage::Kind::information, on ? QStringLiteral("The data file is now encrypted — the development database as well.")
                                                         : QStringLiteral("The data file is no longer encrypted."));
 }
 
 void ProjectWorkspace::setLogLevel(const QString &name)
 {
-    if (name == m_project.settings.logLevelName.value_or(QStringLiteral("warning")))
+    if (name == m_project->settings.logLevelName.value_or(QStringLiteral("warning")))
         return;
-    m_project.settings.logLevelName = name == QLatin1String("warning") ? std::nullopt : std::optional<QString>(name);
+    m_project->settings.logLevelName = name == QLatin1String("warning") ? std::nullopt : std::optional<QString>(name);
     markProjectEdited();
     setLogLevelName(name);
 }
@@ -169,14 +180,14 @@ void ProjectWorkspace::setLogLevel(const QString &name)
 void ProjectWorkspace::setLargestAttachmentMegabytes(qint64 megabytes)
 {
     const qint64 clamped = std::clamp<qint64>(megabytes, 1, 4096);
-    const std::optional<qint64> &stored = m_project.settings.largestAttachmentMegabytes;
+    const std::optional<qint64> &stored = m_project->settings.largestAttachmentMegabytes;
     if ((!stored && megabytes == ProjectSettings::defaultAttachmentMegabytes) || stored == clamped)
         return;
-    m_project.settings.largestAttachmentMegabytes = clamped;
+    m_project->settings.largestAttachmentMegabytes = clamped;
     markProjectEdited();
     storeLargestAttachmentMegabytes(clamped);
-    if (m_session)
-        m_session->largestAttachment = clamped * bytesPerMegabyte;
+    if (session())
+        session()->largestAttachment = clamped * bytesPerMegabyte;
 }
 
 void ProjectWorkspace::runDataUpdateAgain()
@@ -186,9 +197,9 @@ void ProjectWorkspace::runDataUpdateAgain()
         showError(BrevastolError(QStringLiteral("The development database could not be opened.")));
         return;
     }
-    const qint64 version = std::max<qint64>(m_schema.version - 1, 1);
+    const qint64 version = std::max<qint64>(schema().version - 1, 1);
     try {
-        DatabaseMetadata(session->connection()).set(QString::number(version), DatabaseMetadata::Key::dataVersion);
+        session->setDataVersion(version);
         openDevelopmentDatabase();
     } catch (...) {
         showCurrentFailure();
@@ -220,7 +231,7 @@ void ProjectWorkspace::resetDevelopmentData(bool fromSeed)
 {
     // Without a starting state there is nothing to reset to: say so before asking, and
     // before anything of the development data is touched.
-    if (fromSeed && !m_project.hasSeed()) {
+    if (fromSeed && !m_project->hasSeed()) {
         showError(BrevastolError(noStartingStateSentence()));
         return;
     }
@@ -228,7 +239,7 @@ void ProjectWorkspace::resetDevelopmentData(bool fromSeed)
     refreshRecordCounts();
     qint64 recordCount = 0;
     qint64 tableCount = 0;
-    for (const qint64 count : std::as_const(m_recordCounts)) {
+    for (const qint64 count : std::as_const(recordCounts())) {
         recordCount += count;
         if (count > 0)
             ++tableCount;
@@ -249,7 +260,7 @@ void ProjectWorkspace::resetDevelopmentData(bool fromSeed)
     }
     dropDevelopmentDatabase();
     try {
-        m_project.resetDevelopmentDatabase(fromSeed);
+        m_project->resetDevelopmentDatabase(fromSeed);
         openDevelopmentDatabase();
     } catch (...) {
         showCurrentFailure();
@@ -268,7 +279,7 @@ QString ProjectWorkspace::noStartingStateSentence()
 void ProjectWorkspace::markCurrentDataAsStartingState()
 {
     try {
-        m_project.markCurrentDataAsSeed();
+        m_project->markCurrentDataAsSeed();
     } catch (...) {
         showCurrentFailure();
         return;

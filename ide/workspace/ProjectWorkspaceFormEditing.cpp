@@ -1,5 +1,11 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "FormModel/FormDefinition.h"
+#include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
+#include "workspace/FormGeneration.h"
+#include "workspace/ScriptsDocument.h"
+
 #include "Schema/SchemaBuilder.h"
 
 namespace brevastol {
@@ -69,19 +75,10 @@ QString quotedNames(const QList<FormDefinition> &forms)
 
 } // namespace
 
-void ProjectWorkspace::removeTabsAndKeepOneActive(const std::function<bool(const EditorTab &)> &goes)
-{
-    QList<EditorTab> tabs = m_openTabs;
-    tabs.removeIf(goes);
-    setOpenTabs(std::move(tabs));
-    if (m_activeTab && !m_openTabs.contains(*m_activeTab))
-        setActiveTab(m_openTabs.isEmpty() ? std::nullopt : std::optional<EditorTab>(m_openTabs.last()));
-}
-
 QString ProjectWorkspace::uniqueObjectName(FormObjectKind kind, const QString &inForm) const
 {
     QSet<QString> names;
-    if (const auto form = m_forms.constFind(inForm); form != m_forms.cend()) {
+    if (const auto form = forms().constFind(inForm); form != forms().cend()) {
         for (const FormObject &object : form->objects)
             names.insert(object.name);
     }
@@ -98,7 +95,7 @@ QString ProjectWorkspace::unusedName(NewNavigatorItem::Kind kind, const std::opt
     }
     const bool isReport = kind == NewNavigatorItem::Kind::report;
     return firstFree(stem + (isReport ? QStringLiteral("Report") : QStringLiteral("Form")), [&](const QString &name) {
-        return isReport ? m_reports.contains(name) : m_forms.contains(name);
+        return isReport ? reports().contains(name) : forms().contains(name);
     });
 }
 
@@ -108,7 +105,7 @@ std::optional<FormDefinition> ProjectWorkspace::addForm(const QString &named, co
     if (!registerForm(named, boundTable))
         return std::nullopt;
     openTab(EditorTab::form(named));
-    return m_forms.value(named);
+    return forms().value(named);
 }
 
 bool ProjectWorkspace::registerForm(const QString &named, const std::optional<QString> &boundTable)
@@ -124,20 +121,20 @@ bool ProjectWorkspace::registerForm(const QString &named, const std::optional<QS
 
 void ProjectWorkspace::storeForm(const FormDefinition &form)
 {
-    QMap<QString, FormDefinition> forms = m_forms;
+    QMap<QString, FormDefinition> forms = this->forms();
     forms.insert(form.name, form);
     setForms(std::move(forms));
 }
 
 std::optional<FormDefinition> ProjectWorkspace::addFormFromTable(const QString &named, const QString &table)
 {
-    const std::optional<Table> found = m_schema.table(table);
+    const std::optional<Table> found = schema().table(table);
     if (!found)
         return addForm(named, table);
     recordUndo(QStringLiteral("Add ") + named);
     if (!registerForm(named, table))
         return std::nullopt;
-    const FormDefinition form = FormBuilder::basicForm(named, *found, m_schema);
+    const FormDefinition form = FormBuilder::basicForm(named, *found, schema());
     storeForm(form);
     openTab(EditorTab::form(named));
     appendConsole(ConsoleMessage::Kind::information, QStringLiteral("“") + named + QStringLiteral("” built from ") + table
@@ -148,13 +145,13 @@ std::optional<FormDefinition> ProjectWorkspace::addFormFromTable(const QString &
 
 std::optional<FormDefinition> ProjectWorkspace::addListFromTable(const QString &named, const QString &table)
 {
-    const std::optional<Table> found = m_schema.table(table);
+    const std::optional<Table> found = schema().table(table);
     if (!found)
         return addForm(named, table);
     recordUndo(QStringLiteral("Add ") + named);
     if (!registerForm(named, std::nullopt))
         return std::nullopt;
-    const FormDefinition form = FormBuilder::listForm(named, *found, m_schema, 6);
+    const FormDefinition form = FormBuilder::listForm(named, *found, schema(), 6);
     storeForm(form);
     openTab(EditorTab::form(named));
     qsizetype columns = 0;
@@ -166,33 +163,35 @@ std::optional<FormDefinition> ProjectWorkspace::addListFromTable(const QString &
     return form;
 }
 
-QList<FormDefinition> ProjectWorkspace::generateForms(const FormBuilder::Recipe &recipe, const Table &table)
+QList<FormDefinition> generateForms(ProjectWorkspace &workspace, const FormBuilder::Recipe &recipe, const Table &table)
 {
-    const FormBuilder::GeneratedForms generated = FormBuilder::build(recipe, table, m_schema);
-    if (generated.forms.isEmpty())
+    const FormBuilder::GeneratedForms generated = FormBuilder::build(recipe, table, workspace.schema());
+    return workspace.addBuiltForms(generated.forms, generated.scripts, table.name);
+}
+
+QList<FormDefinition> ProjectWorkspace::addBuiltForms(const QList<FormDefinition> &forms,
+                                                      const QMap<QString, QString> &scripts, const QString &fromTable)
+{
+    if (forms.isEmpty())
         return {};
-    recordUndo(generated.forms.size() == 1 ? QStringLiteral("Add ") + generated.forms.first().name
-                                           : QStringLiteral("Generate Forms"));
-    for (const FormDefinition &form : generated.forms) {
+    recordUndo(forms.size() == 1 ? QStringLiteral("Add ") + forms.first().name : QStringLiteral("Generate Forms"));
+    for (const FormDefinition &form : forms) {
         // A refusal leaves the forms registered before it; undo takes them back.
         if (!registerForm(form.name, form.boundTable))
             return {};
         storeForm(form);
     }
-    for (auto it = generated.scripts.cbegin(); it != generated.scripts.cend(); ++it) {
-        QMap<QString, QString> scripts = m_formScripts;
-        scripts.insert(it.key(), it.value());
-        setFormScripts(std::move(scripts));
-    }
+    for (auto it = scripts.cbegin(); it != scripts.cend(); ++it)
+        m_formScripts->setPart(it.key(), it.value());
     markProjectEdited();
-    openTab(EditorTab::form(generated.forms.first().name));
-    QString line = quotedNames(generated.forms) + QStringLiteral(" built from ") + table.name;
-    if (!generated.scripts.isEmpty())
-        line += QStringLiteral(" — ") + QString::number(generated.scripts.size()) + QStringLiteral(" scripts written.");
+    openTab(EditorTab::form(forms.first().name));
+    QString line = quotedNames(forms) + QStringLiteral(" built from ") + fromTable;
+    if (!scripts.isEmpty())
+        line += QStringLiteral(" — ") + QString::number(scripts.size()) + QStringLiteral(" scripts written.");
     else
         line += QLatin1Char('.');
     appendConsole(ConsoleMessage::Kind::information, line);
-    return generated.forms;
+    return forms;
 }
 
 void ProjectWorkspace::duplicateForm(const QString &named)
@@ -245,9 +244,9 @@ void ProjectWorkspace::addReport(const QString &named, const QString &table)
         showCurrentFailure();
         return;
     }
-    if (m_reports.contains(named)) {
-        QMap<QString, ReportDefinition> reports = m_reports;
-        reports[named].bands = ReportDefinition::startingBands(table, m_schema);
+    if (reports().contains(named)) {
+        QMap<QString, ReportDefinition> reports = this->reports();
+        reports[named].bands = ReportDefinition::startingBands(table, schema());
         setReports(std::move(reports));
     }
     openTab(EditorTab::report(named));
@@ -256,7 +255,7 @@ void ProjectWorkspace::addReport(const QString &named, const QString &table)
 void ProjectWorkspace::deleteReport(const QString &named)
 {
     recordUndo(QStringLiteral("Delete ") + named);
-    QMap<QString, ReportDefinition> reports = m_reports;
+    QMap<QString, ReportDefinition> reports = this->reports();
     reports.remove(named);
     setReports(std::move(reports));
     removeTabsAndKeepOneActive([&](const EditorTab &tab) { return tab == EditorTab::report(named); });
@@ -275,10 +274,10 @@ SchemaRename::Report ProjectWorkspace::renameApplicationVariable(const QString &
 
 bool ProjectWorkspace::isFormEdited(const QString &name) const
 {
-    const auto now = m_forms.constFind(name);
-    const auto saved = m_savedForms.constFind(name);
-    const bool isNow = now != m_forms.cend();
-    const bool wasSaved = saved != m_savedForms.cend();
+    const auto now = forms().constFind(name);
+    const auto saved = savedForms().constFind(name);
+    const bool isNow = now != forms().cend();
+    const bool wasSaved = saved != savedForms().cend();
     if (isNow != wasSaved || (isNow && !(*now == *saved)))
         return true;
     const QString prefix = formFolder(name);
@@ -290,15 +289,15 @@ bool ProjectWorkspace::isFormEdited(const QString &name) const
         }
         return false;
     };
-    return differs(m_formScripts, m_savedFormScripts) || differs(m_savedFormScripts, m_formScripts);
+    return differs(formScripts(), savedFormScripts()) || differs(savedFormScripts(), formScripts());
 }
 
 bool ProjectWorkspace::isReportEdited(const QString &name) const
 {
-    const auto now = m_reports.constFind(name);
-    const auto saved = m_savedReports.constFind(name);
-    const bool isNow = now != m_reports.cend();
-    const bool wasSaved = saved != m_savedReports.cend();
+    const auto now = reports().constFind(name);
+    const auto saved = savedReports().constFind(name);
+    const bool isNow = now != reports().cend();
+    const bool wasSaved = saved != savedReports().cend();
     return isNow != wasSaved || (isNow && !(*now == *saved));
 }
 

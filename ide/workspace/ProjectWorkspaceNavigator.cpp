@@ -1,4 +1,6 @@
 #include "workspace/NavigatorSettings.h"
+
+#include "Project/BrevastolProject.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <algorithm>
@@ -30,23 +32,23 @@ QString ProjectWorkspace::trimmedOfSpaces(const QString &text)
 
 void ProjectWorkspace::storeNavigatorSettings()
 {
-    if (m_isRestoring)
+    if (isRestoring())
         return;
     NavigatorSettings settings;
-    settings.layout = m_navigatorLayout;
-    settings.tableGrouping = m_tableGrouping;
-    settings.formGrouping = m_formGrouping;
-    settings.reportGrouping = m_reportGrouping;
-    settings.tableFolders = m_tableFolders;
-    settings.formFolders = m_formFolders;
-    settings.reportFolders = m_reportFolders;
-    settings.collapsedGroups = sorted(m_collapsedGroups);
-    settings.expandedGroups = sorted(m_expandedGroups);
+    settings.layout = navigatorLayout();
+    settings.tableGrouping = tableGrouping();
+    settings.formGrouping = formGrouping();
+    settings.reportGrouping = reportGrouping();
+    settings.tableFolders = tableFolders();
+    settings.formFolders = formFolders();
+    settings.reportFolders = reportFolders();
+    settings.collapsedGroups = sorted(collapsedGroups());
+    settings.expandedGroups = sorted(expandedGroups());
     try {
-        m_project.navigatorSettingsJSON = settings.jsonText();
+        m_project->navigatorSettingsJSON = settings.jsonText();
     } catch (const std::exception &) {
         // The project's save writes no empty text, and the next change writes a whole one.
-        m_project.navigatorSettingsJSON.clear();
+        m_project->navigatorSettingsJSON.clear();
     }
     markProjectEdited();
 }
@@ -55,7 +57,7 @@ void ProjectWorkspace::restoreNavigatorSettings()
 {
     NavigatorSettings settings;
     try {
-        settings = NavigatorSettings::fromJSON(m_project.navigatorSettingsJSON.toUtf8());
+        settings = NavigatorSettings::fromJSON(m_project->navigatorSettingsJSON.toUtf8());
     } catch (const BrevastolError &) {
         // A project without the file, or with one it cannot use, starts with the defaults.
         return;
@@ -77,11 +79,11 @@ void ProjectWorkspace::restoreNavigatorSettings()
 const QMap<QString, QString> &ProjectWorkspace::folders(FormFiling::Kind kind) const
 {
     switch (kind) {
-    case FormFiling::Kind::table: return m_tableFolders;
-    case FormFiling::Kind::form: return m_formFolders;
+    case FormFiling::Kind::table: return tableFolders();
+    case FormFiling::Kind::form: return formFolders();
     case FormFiling::Kind::report: break;
     }
-    return m_reportFolders;
+    return reportFolders();
 }
 
 void ProjectWorkspace::assignFolder(const QString &folder, const QString &to, FormFiling::Kind kind)
@@ -102,16 +104,16 @@ void ProjectWorkspace::assignFolder(const QString &folder, const QString &to, Fo
 
 bool ProjectWorkspace::groupExpansion(const QString &group, bool expandedByDefault) const
 {
-    if (m_expandedGroups.contains(group))
+    if (expandedGroups().contains(group))
         return true;
-    return expandedByDefault && !m_collapsedGroups.contains(group);
+    return expandedByDefault && !collapsedGroups().contains(group);
 }
 
 void ProjectWorkspace::setGroupExpansion(const QString &group, bool expandedByDefault, bool expanded)
 {
     Q_UNUSED(expandedByDefault);
-    QSet<QString> expandedGroups = m_expandedGroups;
-    QSet<QString> collapsedGroups = m_collapsedGroups;
+    QSet<QString> expandedGroups = this->expandedGroups();
+    QSet<QString> collapsedGroups = this->collapsedGroups();
     if (expanded) {
         expandedGroups.insert(group);
         collapsedGroups.remove(group);
@@ -125,12 +127,12 @@ void ProjectWorkspace::setGroupExpansion(const QString &group, bool expandedByDe
 
 bool ProjectWorkspace::groupExpansion(const QString &group) const
 {
-    return !m_collapsedGroups.contains(group);
+    return !collapsedGroups().contains(group);
 }
 
 void ProjectWorkspace::setGroupExpansion(const QString &group, bool expanded)
 {
-    QSet<QString> collapsedGroups = m_collapsedGroups;
+    QSet<QString> collapsedGroups = this->collapsedGroups();
     if (expanded)
         collapsedGroups.remove(group);
     else

@@ -1,5 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Project/BrevastolProject.h"
+
 namespace brevastol {
 
 void ProjectWorkspace::applyVersionRule()
@@ -7,13 +9,13 @@ void ProjectWorkspace::applyVersionRule()
     // Compared with the model as last saved, not with the project's copy: project
     // operations write the design into the project too, and an undo can go back past a
     // save, and neither must leave a changed model under a version already used.
-    Schema schema = m_schema;
-    const bool changed = schema.tables != m_savedSchema.tables || schema.relationships != m_savedSchema.relationships;
-    if (changed && schema.version <= m_savedSchema.version)
-        schema.version = m_savedSchema.version + 1;
+    Schema schema = this->schema();
+    const bool changed = schema.tables != savedSchema().tables || schema.relationships != savedSchema().relationships;
+    if (changed && schema.version <= savedSchema().version)
+        schema.version = savedSchema().version + 1;
     // The saved model again: its version, never an older one the development database has left behind.
-    else if (!changed && schema.version < m_savedSchema.version)
-        schema.version = m_savedSchema.version;
+    else if (!changed && schema.version < savedSchema().version)
+        schema.version = savedSchema().version;
     setSchema(std::move(schema));
 }
 
@@ -23,7 +25,7 @@ void ProjectWorkspace::save()
     applyVersionRule();
     writeDesignIntoProject();
     try {
-        m_project.save();
+        m_project->save();
         openDevelopmentDatabase();
     } catch (...) {
         showCurrentFailure();

@@ -1,6 +1,9 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Data/ComputedFieldEngine.h"
+#include "Data/DatabaseSession.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Project/BrevastolProject.h"
 #include "Forms/Application/ApplicationRuntime.h"
 
 #include <QUuid>
@@ -27,13 +30,13 @@ QStringList visibleTableNames(const Schema &schema)
 
 std::optional<Table> ProjectWorkspace::table(const QString &withID) const
 {
-    return m_schema.tableWithId(withID);
+    return schema().tableWithId(withID);
 }
 
 CanvasPoint ProjectWorkspace::freeCanvasPosition() const
 {
     QList<CanvasPoint> taken;
-    for (const Table &table : m_schema.visibleTables()) {
+    for (const Table &table : schema().visibleTables()) {
         if (table.canvasPosition)
             taken.append(*table.canvasPosition);
     }
@@ -61,7 +64,7 @@ Table ProjectWorkspace::addTable(const CanvasPoint &at)
     QString name;
     for (int number = 1;; ++number) {
         name = QStringLiteral("table") + QString::number(number);
-        if (!m_schema.table(name))
+        if (!schema().table(name))
             break;
     }
     Field field;
@@ -76,7 +79,7 @@ Table ProjectWorkspace::addTable(const CanvasPoint &at)
     table.fields = {field};
     table.canvasPosition = at;
 
-    Schema schema = m_schema;
+    Schema schema = this->schema();
     schema.tables.append(table);
     setSchema(std::move(schema));
     setSelectedTableID(table.id);
@@ -90,41 +93,41 @@ void ProjectWorkspace::deleteTable(const QString &id)
         return;
     recordUndo(QStringLiteral("Delete ") + found->name);
     // Each relationship takes its link table and the key fields it placed with it.
-    for (const Relationship &relationship : m_schema.relationshipsInvolving(found->name))
+    for (const Relationship &relationship : schema().relationshipsInvolving(found->name))
         deleteRelationship(relationship.id);
 
-    Schema schema = m_schema;
+    Schema schema = this->schema();
     schema.tables.removeIf([&](const Table &table) { return table.id == id; });
     setSchema(std::move(schema));
-    if (m_selectedTableID == id)
+    if (selectedTableID() == id)
         setSelectedTableID(std::nullopt);
 
     // Only the table's data goes out of sight: its scripts, the forms bound to it and the
     // reports over it stay, and so do their tabs.
     const EditorTab dataTab = EditorTab::data(found->name);
-    QList<EditorTab> tabs = m_openTabs;
+    QList<EditorTab> tabs = openTabs();
     tabs.removeAll(dataTab);
     setOpenTabs(std::move(tabs));
-    if (m_activeTab == dataTab)
+    if (activeTab() == dataTab)
         setActiveTab(EditorTab::schema());
 }
 
 void ProjectWorkspace::deleteRelationship(const QString &id)
 {
-    const auto found = std::find_if(m_schema.relationships.cbegin(), m_schema.relationships.cend(),
+    const auto found = std::find_if(schema().relationships.cbegin(), schema().relationships.cend(),
                                     [&](const Relationship &relationship) { return relationship.id == id; });
-    if (found == m_schema.relationships.cend())
+    if (found == schema().relationships.cend())
         return;
     const Relationship relationship = *found;
     recordUndo(QStringLiteral("Delete Relationship"));
 
     if (relationship.joinTable) {
-        Schema schema = m_schema;
+        Schema schema = this->schema();
         schema.tables.removeIf([&](const Table &table) { return table.name == *relationship.joinTable; });
         setSchema(std::move(schema));
     }
     if (relationship.foreignKeyField) {
-        Schema schema = m_schema;
+        Schema schema = this->schema();
         const auto many = std::find_if(schema.tables.begin(), schema.tables.end(),
                                        [&](const Table &table) { return table.name == relationship.tableB; });
         if (many != schema.tables.end()) {
@@ -135,10 +138,10 @@ void ProjectWorkspace::deleteRelationship(const QString &id)
             setSchema(std::move(schema));
         }
     }
-    Schema schema = m_schema;
+    Schema schema = this->schema();
     schema.relationships.removeIf([&](const Relationship &each) { return each.id == id; });
     setSchema(std::move(schema));
-    if (m_selectedRelationshipID == id)
+    if (selectedRelationshipID() == id)
         setSelectedRelationshipID(std::nullopt);
 }
 
@@ -174,7 +177,7 @@ void ProjectWorkspace::renameField(const QString &name, const QString &inTable, 
 
 void ProjectWorkspace::updateTable(const QString &id, const std::function<void(Table &)> &edit)
 {
-    Schema schema = m_schema;
+    Schema schema = this->schema();
     const auto found = std::find_if(schema.tables.begin(), schema.tables.end(),
                                     [&](const Table &table) { return table.id == id; });
     if (found == schema.tables.end())
@@ -185,10 +188,10 @@ void ProjectWorkspace::updateTable(const QString &id, const std::function<void(T
 
 void ProjectWorkspace::recomputeComputedFields(const QString &tableName)
 {
-    if (!m_editingRuntime)
+    if (!editingRuntime())
         ensureSession();
     // Keeps the runtime, and with it the session, alive while its records are worked out.
-    const std::shared_ptr<ApplicationRuntime> runtime = m_editingRuntime;
+    const std::shared_ptr<ApplicationRuntime> runtime = editingRuntime();
     if (!runtime)
         return;
     try {
@@ -213,14 +216,14 @@ void ProjectWorkspace::recomputeComputedFields(const QString &tableName)
 
 bool ProjectWorkspace::schemaDiffersFromSaved() const
 {
-    return m_schema.relationships != m_savedSchema.relationships
-        || visibleTableNames(m_schema) != visibleTableNames(m_savedSchema);
+    return schema().relationships != savedSchema().relationships
+        || visibleTableNames(schema()) != visibleTableNames(savedSchema());
 }
 
 bool ProjectWorkspace::isTableEdited(const QString &name) const
 {
-    const std::optional<Table> now = m_schema.table(name);
-    const std::optional<Table> saved = m_savedSchema.table(name);
+    const std::optional<Table> now = schema().table(name);
+    const std::optional<Table> saved = savedSchema().table(name);
     if (!now && !saved)
         return false;
     if (!now || !saved)

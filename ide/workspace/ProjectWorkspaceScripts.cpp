@@ -1,5 +1,10 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "Data/DatabaseSession.h"
+#include "Forms/Application/ApplicationDialogs.h"
+#include "FormModel/FormDefinition.h"
+#include "Menus/ApplicationMenu.h"
+#include "Project/BrevastolProject.h"
 #include "Forms/Application/ApplicationDialogs.h"
 
 #include <QFile>
@@ -64,21 +69,21 @@ bool ProjectWorkspace::hasCode(const QString &text)
 
 bool ProjectWorkspace::scriptHasCode(const QString &form, const QString &file) const
 {
-    const auto found = m_formScripts.constFind(formFolder(form) + file);
-    return found != m_formScripts.cend() && hasCode(*found);
+    const auto found = formScripts().constFind(formFolder(form) + file);
+    return found != formScripts().cend() && hasCode(*found);
 }
 
 bool ProjectWorkspace::tableScriptHasCode(const QString &table, TableEvent event) const
 {
-    const auto found = m_formScripts.constFind(event.fileName(table));
-    return found != m_formScripts.cend() && hasCode(*found);
+    const auto found = formScripts().constFind(event.fileName(table));
+    return found != formScripts().cend() && hasCode(*found);
 }
 
 QStringList ProjectWorkspace::scriptedEventNames(const QString &form, const QString &object) const
 {
     const QString prefix = formFolder(form) + object + QLatin1Char('.');
     QStringList names;
-    for (auto it = m_formScripts.lowerBound(prefix); it != m_formScripts.cend() && it.key().startsWith(prefix); ++it) {
+    for (auto it = formScripts().lowerBound(prefix); it != formScripts().cend() && it.key().startsWith(prefix); ++it) {
         if (it.key().endsWith(QLatin1String(".js")) && hasCode(it.value()))
             names.append(it.key().mid(prefix.size()).chopped(3));
     }
@@ -90,8 +95,8 @@ void ProjectWorkspace::openEventScript(FormEvent event, const QString &form, con
 {
     const QString file = object.value_or(QStringLiteral("form")) + QLatin1Char('.') + event.rawValue() + QStringLiteral(".js");
     const QString path = formFolder(form) + file;
-    if (!m_formScripts.contains(path)) {
-        QMap<QString, QString> scripts = m_formScripts;
+    if (!formScripts().contains(path)) {
+        QMap<QString, QString> scripts = formScripts();
         scripts.insert(path, event.starterCode(object));
         setFormScripts(std::move(scripts));
     }
@@ -101,8 +106,8 @@ void ProjectWorkspace::openEventScript(FormEvent event, const QString &form, con
 void ProjectWorkspace::openTableEventScript(TableEvent event, const QString &table)
 {
     const QString path = event.fileName(table);
-    if (!m_formScripts.contains(path)) {
-        QMap<QString, QString> scripts = m_formScripts;
+    if (!formScripts().contains(path)) {
+        QMap<QString, QString> scripts = formScripts();
         scripts.insert(path, event.starterCode(table));
         setFormScripts(std::move(scripts));
     }
@@ -120,13 +125,13 @@ std::optional<QString> ProjectWorkspace::addApplicationScript(const QString &nam
         showError(BrevastolError(QStringLiteral("A script's name cannot contain “/” or “:”.")));
         return std::nullopt;
     }
-    if (m_applicationScripts.contains(name)) {
+    if (applicationScripts().contains(name)) {
         showError(BrevastolError(QStringLiteral("There is already a script called “%@”."), {name}));
         return std::nullopt;
     }
     const QString start = wellKnownStart(name).value_or(
         QStringLiteral("// ") + name + QStringLiteral(" — run it from the editor with Run Script.\n\n"));
-    QMap<QString, QString> scripts = m_applicationScripts;
+    QMap<QString, QString> scripts = applicationScripts();
     scripts.insert(name, start);
     setApplicationScripts(std::move(scripts));
     markProjectEdited();
@@ -137,8 +142,8 @@ std::optional<QString> ProjectWorkspace::addApplicationScript(const QString &nam
 bool ProjectWorkspace::removeApplicationScript(const QString &named)
 {
     // Undo does not hold application scripts, so code is only thrown away on request.
-    const auto found = m_applicationScripts.constFind(named);
-    if (found != m_applicationScripts.cend() && hasCode(*found)) {
+    const auto found = applicationScripts().constFind(named);
+    if (found != applicationScripts().cend() && hasCode(*found)) {
         AlertRequest request;
         request.style = AlertRequest::Style::warning;
         request.message = QStringLiteral("Delete the script “%1”?").arg(named);
@@ -151,7 +156,7 @@ bool ProjectWorkspace::removeApplicationScript(const QString &named)
         if (answer != 0)
             return false;
     }
-    QMap<QString, QString> scripts = m_applicationScripts;
+    QMap<QString, QString> scripts = applicationScripts();
     scripts.remove(named);
     setApplicationScripts(std::move(scripts));
     closeTab(EditorTab::script(named));
@@ -170,14 +175,14 @@ QString ProjectWorkspace::menuScriptFileName(const QString &forTitle) const
         stem = QStringLiteral("item");
     stem[0] = stem[0].toLower();
     QString candidate = stem + QStringLiteral(".onSelect.js");
-    for (int number = 2; m_formScripts.contains(QStringLiteral("menus/") + candidate); ++number)
+    for (int number = 2; formScripts().contains(QStringLiteral("menus/") + candidate); ++number)
         candidate = stem + QString::number(number) + QStringLiteral(".onSelect.js");
     return candidate;
 }
 
 std::optional<QString> ProjectWorkspace::scriptFile(const QString &forMenuItem) const
 {
-    for (const ApplicationMenu &menu : m_menuBar.menus) {
+    for (const ApplicationMenu &menu : menuBar().menus) {
         for (const MenuItem &item : menu.items) {
             if (item.id != forMenuItem)
                 continue;
@@ -186,7 +191,7 @@ std::optional<QString> ProjectWorkspace::scriptFile(const QString &forMenuItem) 
             break;
         }
     }
-    if (const auto previous = m_previousScriptFiles.constFind(forMenuItem); previous != m_previousScriptFiles.cend())
+    if (const auto previous = previousScriptFiles().constFind(forMenuItem); previous != previousScriptFiles().cend())
         return *previous;
     return std::nullopt;
 }
@@ -194,11 +199,11 @@ std::optional<QString> ProjectWorkspace::scriptFile(const QString &forMenuItem) 
 std::optional<QString> ProjectWorkspace::scriptSource(const QString &atPath) const
 {
     if (atPath.startsWith(applicationFolder)) {
-        const auto found = m_applicationScripts.constFind(atPath.mid(applicationFolder.size()));
-        return found == m_applicationScripts.cend() ? std::nullopt : std::optional<QString>(*found);
+        const auto found = applicationScripts().constFind(atPath.mid(applicationFolder.size()));
+        return found == applicationScripts().cend() ? std::nullopt : std::optional<QString>(*found);
     }
-    const auto found = m_formScripts.constFind(atPath);
-    return found == m_formScripts.cend() ? std::nullopt : std::optional<QString>(*found);
+    const auto found = formScripts().constFind(atPath);
+    return found == formScripts().cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
 void ProjectWorkspace::jumpToScript(const QString &path, int line)
@@ -207,7 +212,7 @@ void ProjectWorkspace::jumpToScript(const QString &path, int line)
     if (!tab)
         return;
     openTab(*tab);
-    QMap<QString, int> locations = m_jumpLocations;
+    QMap<QString, int> locations = jumpLocations();
     locations.insert(path, line);
     setJumpLocations(std::move(locations));
 }
@@ -215,22 +220,22 @@ void ProjectWorkspace::jumpToScript(const QString &path, int line)
 std::optional<int> ProjectWorkspace::errorLine(const EditorTab &in) const
 {
     const std::optional<QString> path = in.scriptPath();
-    if (!path || !m_errorLocations.contains(*path))
+    if (!path || !errorLocations().contains(*path))
         return std::nullopt;
-    return m_errorLocations.value(*path);
+    return errorLocations().value(*path);
 }
 
 std::optional<QString> ProjectWorkspace::errorMessage(const EditorTab &in) const
 {
     const std::optional<QString> path = in.scriptPath();
-    if (!path || !m_errorMessages.contains(*path))
+    if (!path || !errorMessages().contains(*path))
         return std::nullopt;
-    return m_errorMessages.value(*path);
+    return errorMessages().value(*path);
 }
 
 QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScript)
 {
-    if (const auto cached = m_faultsByScript.constFind(forScript); cached != m_faultsByScript.cend())
+    if (const auto cached = faultsByScript().constFind(forScript); cached != faultsByScript().cend())
         return *cached;
     const std::optional<QString> source = scriptSource(forScript);
     if (!source)
@@ -239,7 +244,7 @@ QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScrip
     std::optional<FormDefinition> form;
     if (forScript.startsWith(QLatin1String("forms/"))) {
         const QString name = forScript.section(QLatin1Char('/'), 1, 1);
-        if (const auto found = m_forms.constFind(name); found != m_forms.cend())
+        if (const auto found = forms().constFind(name); found != forms().cend())
             form = *found;
     }
     std::optional<QStringList> objects;
@@ -257,7 +262,7 @@ QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScrip
             formVariables->append(variable.name);
     }
     QStringList applicationVariables;
-    for (const VariableDeclaration &variable : m_applicationVariables)
+    for (const VariableDeclaration &variable : this->applicationVariables())
         applicationVariables.append(variable.name);
     ScriptNameCheck::RowCounts counts;
     const QMap<QString, qint64> rows = rowCounts();
@@ -265,14 +270,14 @@ QList<ScriptNameCheck::Problem> ProjectWorkspace::faults(const QString &forScrip
         counts.insert(it.key(), it.value());
 
     const ScriptNameCheck::Analysis analysis = ScriptNameCheck::analyse(
-        *source, m_schema, objects, table, {}, ScriptNameCheck::isTopLevelScript(forScript), counts, formVariables,
-        applicationVariables, declaredForm, m_applicationVariables);
+        *source, schema(), objects, table, {}, ScriptNameCheck::isTopLevelScript(forScript), counts, formVariables,
+        applicationVariables, declaredForm, this->applicationVariables());
     QList<ScriptNameCheck::Problem> errors;
     for (const ScriptNameCheck::Problem &problem : analysis.problems) {
         if (!problem.isWarning)
             errors.append(problem);
     }
-    QMap<QString, QList<ScriptNameCheck::Problem>> cache = m_faultsByScript;
+    QMap<QString, QList<ScriptNameCheck::Problem>> cache = faultsByScript();
     cache.insert(forScript, errors);
     setFaultsByScript(std::move(cache));
     return errors;
@@ -282,7 +287,7 @@ QStringList ProjectWorkspace::problemLines(const QString &forScript)
 {
     const QString file = forScript.section(QLatin1Char('/'), -1);
     QStringList lines;
-    if (const auto failed = m_errorLocations.constFind(forScript); failed != m_errorLocations.cend())
+    if (const auto failed = errorLocations().constFind(forScript); failed != errorLocations().cend())
         lines.append(file + QStringLiteral(": did not run last time — line ") + QString::number(*failed) + QLatin1Char('.'));
     if (const std::optional<QString> source = scriptSource(forScript)) {
         for (const ScriptNameCheck::Problem &problem : faults(forScript))
@@ -309,8 +314,8 @@ std::optional<QString> ProjectWorkspace::problemSummary(const QString &forScript
 
 std::optional<QString> ProjectWorkspace::problemSummaryForForm(const QString &form)
 {
-    const auto found = m_forms.constFind(form);
-    if (found == m_forms.cend())
+    const auto found = forms().constFind(form);
+    if (found == forms().cend())
         return std::nullopt;
     const QStringList paths = found->eventScriptPaths();
     QStringList lines;
@@ -321,12 +326,12 @@ std::optional<QString> ProjectWorkspace::problemSummaryForForm(const QString &fo
 
 bool ProjectWorkspace::formHasProblems(const QString &form)
 {
-    const auto found = m_forms.constFind(form);
-    if (found == m_forms.cend())
+    const auto found = forms().constFind(form);
+    if (found == forms().cend())
         return false;
     const QStringList paths = found->eventScriptPaths();
     return std::any_of(paths.cbegin(), paths.cend(),
-                       [&](const QString &path) { return m_errorLocations.contains(path) || !faults(path).isEmpty(); });
+                       [&](const QString &path) { return errorLocations().contains(path) || !faults(path).isEmpty(); });
 }
 
 QMap<QString, qint64> ProjectWorkspace::rowCounts()
@@ -334,11 +339,11 @@ QMap<QString, qint64> ProjectWorkspace::rowCounts()
     const std::shared_ptr<DatabaseSession> session = ensureSession();
     if (!session)
         return {};
-    if (session->writeGeneration() == m_countedAtWriteGeneration)
-        return m_countedRows;
+    if (session->writeGeneration() == countedAtWriteGeneration())
+        return countedRows();
     setCountedAtWriteGeneration(session->writeGeneration());
     setCountedRows(countRows(*session));
-    return m_countedRows;
+    return countedRows();
 }
 
 } // namespace brevastol

@@ -1,93 +1,72 @@
 #include "workspace/ProjectWorkspace.h"
 
+#include "workspace/UndoHistory.h"
+
 namespace brevastol {
 
-Snapshot ProjectWorkspace::snapshot(const QString &label, Snapshot::Scope scope) const
+UndoHistory &ProjectWorkspace::undoHistory() const
 {
-    Snapshot result{label, m_schema, m_forms, m_formScripts, m_reports, m_menuBar, std::nullopt};
-    if (scope == Snapshot::Scope::designAndApplication)
-        result.applicationState = Snapshot::ApplicationState{m_applicationScripts, m_applicationVariables,
-                                                             m_project.translations};
-    return result;
+    return *m_undoHistory;
 }
 
 void ProjectWorkspace::recordUndo(const QString &label, Snapshot::Scope scope)
 {
-    if (m_isRestoring)
-        return;
-    // The step on top already holds the state before the whole run of edits.
-    if (!m_undoStack.isEmpty() && m_undoStack.last().label == label)
-        return;
-    QList<Snapshot> stack = m_undoStack;
-    stack.append(snapshot(label, scope));
-    if (stack.size() > undoLimit)
-        stack.removeFirst();
-    setUndoStack(std::move(stack));
-    setRedoStack({});
+    m_undoHistory->record(label, scope);
 }
 
 void ProjectWorkspace::undo()
 {
-    moveAndRestore(true);
+    m_undoHistory->undo();
 }
 
 void ProjectWorkspace::redo()
 {
-    moveAndRestore(false);
-}
-
-void ProjectWorkspace::moveAndRestore(bool undoing)
-{
-    QList<Snapshot> source = undoing ? m_undoStack : m_redoStack;
-    if (source.isEmpty())
-        return;
-    const Snapshot restored = source.takeLast();
-    QList<Snapshot> target = undoing ? m_redoStack : m_undoStack;
-    target.append(snapshot(restored.label, restored.applicationState ? Snapshot::Scope::designAndApplication
-                                                                     : Snapshot::Scope::design));
-    if (undoing) {
-        setUndoStack(std::move(source));
-        setRedoStack(std::move(target));
-    } else {
-        setRedoStack(std::move(source));
-        setUndoStack(std::move(target));
-    }
-
-    setIsRestoring(true);
-    setSchema(restored.schema);
-    setForms(restored.forms);
-    setFormScripts(restored.formScripts);
-    setReports(restored.reports);
-    setMenuBar(restored.menuBar);
-    if (const auto &state = restored.applicationState) {
-        setApplicationScripts(state->applicationScripts);
-        setApplicationVariables(state->applicationVariables);
-        if (!(m_project.translations == state->translations)) {
-            m_project.translations = state->translations;
-            setTranslationsGeneration(m_translationsGeneration + 1);
-        }
-    }
-    markProjectEdited();
-    setIsRestoring(false);
+    m_undoHistory->redo();
 }
 
 void ProjectWorkspace::dropUndo(const QString &label)
 {
-    if (m_undoStack.isEmpty() || m_undoStack.last().label != label)
-        return;
-    QList<Snapshot> stack = m_undoStack;
-    stack.removeLast();
-    setUndoStack(std::move(stack));
+    m_undoHistory->drop(label);
 }
 
 QString ProjectWorkspace::undoCommandTitle() const
 {
-    return m_undoStack.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + m_undoStack.last().label;
+    return m_undoHistory->undoCommandTitle();
 }
 
 QString ProjectWorkspace::redoCommandTitle() const
 {
-    return m_redoStack.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + m_redoStack.last().label;
+    return m_undoHistory->redoCommandTitle();
+}
+
+const QList<Snapshot> &ProjectWorkspace::undoStack() const
+{
+    return m_undoHistory->undoStack();
+}
+
+void ProjectWorkspace::setUndoStack(QList<Snapshot> stack)
+{
+    m_undoHistory->setUndoStack(std::move(stack));
+}
+
+const QList<Snapshot> &ProjectWorkspace::redoStack() const
+{
+    return m_undoHistory->redoStack();
+}
+
+void ProjectWorkspace::setRedoStack(QList<Snapshot> stack)
+{
+    m_undoHistory->setRedoStack(std::move(stack));
+}
+
+bool ProjectWorkspace::isRestoring() const
+{
+    return m_undoHistory->isRestoring();
+}
+
+void ProjectWorkspace::setIsRestoring(bool restoring)
+{
+    m_undoHistory->setIsRestoring(restoring);
 }
 
 } // namespace brevastol

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include "FormModel/FormDefinition.h"
 #include "FormModel/Variables/VariableDeclaration.h"
 #include "Menus/MenuBar.h"
@@ -10,34 +11,34 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <optional>
+#include <any>
 
 namespace brevastol {
 
-// The design documents an undo step puts back, under the label of the edit. No equality:
-// every change of an undo stack is announced.
+// The documents an undo step puts back, under the label of the edit: each captured value by
+// the kind of its document. No equality: every change of an undo stack is announced.
 struct Snapshot {
-    // What a project-wide rename rewrites besides the design documents. Undo leaves
-    // application scripts, variables and translations alone, but a rename changes them
-    // together with the data model or the forms, and putting back only half of it would
-    // leave scripts and translations naming what no longer exists.
-    struct ApplicationState {
-        QMap<QString, QString> applicationScripts;
-        QList<VariableDeclaration> applicationVariables;
-        ProjectTranslations translations;
-    };
-
-    // Which parts an undo step holds.
+    // Which documents an undo step holds: the design, or the design together with what a
+    // project-wide rename rewrites besides it. Undo leaves application scripts, variables
+    // and translations alone, but a rename changes them together with the data model or
+    // the forms, and putting back only half of it would leave scripts and translations
+    // naming what no longer exists.
     enum class Scope { design, designAndApplication };
 
     QString label;
-    Schema schema;
-    QMap<QString, FormDefinition> forms;
-    QMap<QString, QString> formScripts;
-    QMap<QString, ReportDefinition> reports;
-    MenuBar menuBar;
-    // Only in the undo step of a rename.
-    std::optional<ApplicationState> applicationState;
+    Scope scope = Scope::design;
+    QHash<QString, std::any> documents;
+
+    // The value of a kind of document in this step; throws std::bad_any_cast when the step
+    // does not hold that kind.
+    template <typename DocumentKind>
+    const typename DocumentKind::Value &value() const
+    {
+        const auto found = documents.constFind(DocumentKind::kindName());
+        if (found == documents.cend())
+            throw std::bad_any_cast();
+        return std::any_cast<const typename DocumentKind::Value &>(*found);
+    }
 };
 
 } // namespace brevastol

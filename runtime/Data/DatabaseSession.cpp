@@ -171,6 +171,11 @@ void DatabaseSession::markDataUpdateApplied(const QString &name)
     m_store->addAppliedDataUpdate(name);
 }
 
+void DatabaseSession::setDataVersion(qint64 version)
+{
+    m_store->finishDataUpdate(version);
+}
+
 ComputedFieldEngine *DatabaseSession::computedFields()
 {
     if (m_installedComputedFields)

@@ -132,6 +132,9 @@ public:
     void finishDataUpdate();
     QSet<QString> appliedDataUpdates();
     void markDataUpdateApplied(const QString &name);
+    // Records the data as brought to an earlier data model version, so that the next
+    // opening owes the data update from there again. What this session owes stays as it is.
+    void setDataVersion(qint64 version);
 
     // Hooks, installed by the running application. recordCreated, recordWillSave and
     // recordWillDelete refuse their operation by throwing; recordDidSave is told after

@@ -146,6 +146,21 @@ TEST(DatabaseSessionOpening, ADataUpdateStaysPendingUntilItIsFinished)
     EXPECT_FALSE(DatabaseSession::make(std::make_unique<SQLiteConnection>(path, key), items(6))->pendingDataUpdate());
 }
 
+TEST(DatabaseSessionOpening, DataMarkedAsOfAnEarlierVersionOweTheUpdateFromThereAtTheNextOpening)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("data.sqlite"));
+    {
+        const auto session = DatabaseSession::open(path, items(5), std::nullopt, std::nullopt);
+        ASSERT_FALSE(session->pendingDataUpdate());
+        session->setDataVersion(2);
+        // What this session owes stays as it was.
+        EXPECT_FALSE(session->pendingDataUpdate());
+        EXPECT_EQ(DatabaseMetadata(session->connection()).string(Key::dataVersion), QStringLiteral("2"));
+    }
+    EXPECT_EQ(DatabaseSession::open(path, items(5), std::nullopt, std::nullopt)->pendingDataUpdate(), (DataUpdate{2, 5}));
+}
+
 TEST(DatabaseSessionOpening, AFinishThatCannotBeWrittenLeavesTheUpdatePending)
 {
     TemporaryFolder folder;

@@ -179,7 +179,7 @@ TEST(ProjectWorkspaceEditing, FormAndReportOperationsAreOneUndoStepEach)
          }},
         {"generate a list with its scripts",
          [list](Workbench &b) {
-             b.workspace->generateForms(list, *b.workspace->schema().table(QStringLiteral("Customers")));
+             generateForms(*b.workspace, list, *b.workspace->schema().table(QStringLiteral("Customers")));
          },
          "Add CustomerList",
          [](const BrevastolProject &saved) {

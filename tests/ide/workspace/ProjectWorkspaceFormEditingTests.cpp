@@ -95,7 +95,7 @@ TEST(ProjectWorkspaceFormEditing, GeneratedFormsComeWithTheirScriptsOrNotAtAll)
     list.listFields = {QStringLiteral("name")};
     list.searchBox = true;
 
-    const QList<FormDefinition> made = workspace.generateForms(list, customers);
+    const QList<FormDefinition> made = generateForms(workspace, list, customers);
     ASSERT_EQ(made.size(), 1);
     const qsizetype scripts = FormBuilder::build(list, customers, workspace.schema()).scripts.size();
     ASSERT_GT(scripts, 0);
@@ -106,7 +106,7 @@ TEST(ProjectWorkspaceFormEditing, GeneratedFormsComeWithTheirScriptsOrNotAtAll)
     // A taken name: shown, nothing stored, no scripts written.
     list.listName = QStringLiteral("Start");
     const QMap<QString, QString> before = workspace.formScripts();
-    EXPECT_TRUE(workspace.generateForms(list, customers).isEmpty());
+    EXPECT_TRUE(generateForms(workspace, list, customers).isEmpty());
     ASSERT_TRUE(workspace.lastError());
     EXPECT_EQ(workspace.lastError()->englishFormat(), QStringLiteral("There is already a form called “%@”."));
     EXPECT_EQ(workspace.formScripts(), before);

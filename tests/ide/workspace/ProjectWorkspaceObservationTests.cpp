@@ -113,7 +113,7 @@ TEST(ProjectWorkspaceObservation, AFieldIsAnnouncedOnlyWhenItsValueChanges)
         {"isLoadingBreakpointsChanged", [](ProjectWorkspace &w) { w.setIsLoadingBreakpoints(true); }, false},
         {"debugPaneChanged", [](ProjectWorkspace &w) { w.setDebugPane(DebugPane::stack); }, false},
         {"watchExpressionsChanged", [](ProjectWorkspace &w) { w.setWatchExpressions({"a + 1"}); }, false},
-        {"debugQueriesChanged", [=](ProjectWorkspace &w) { w.setDebugQueries({query}); }, false},
+        {"debugQueriesChanged", [=](ProjectWorkspace &w) { w.runControl().setDebugQueries({query}); }, false},
         {"previousScriptFilesChanged", [](ProjectWorkspace &w) { w.setPreviousScriptFiles({{"m1", "a.js"}}); }, false},
         {"translationsGenerationChanged", [](ProjectWorkspace &w) { w.setTranslationsGeneration(1); }, false},
         {"draftTranslationLanguagesChanged", [](ProjectWorkspace &w) { w.setDraftTranslationLanguages({L::french}); },

@@ -92,7 +92,7 @@ TEST(ProjectWorkspaceOpening, EverythingElseStartsAtItsInitialValue)
     EXPECT_FALSE(w.isLoadingBreakpoints());
     EXPECT_FALSE(w.debugPause());
     EXPECT_EQ(w.debugPane(), DebugPane::variables);
-    EXPECT_TRUE(w.watchExpressions().isEmpty() && w.debugQueries().isEmpty() && w.previousScriptFiles().isEmpty());
+    EXPECT_TRUE(w.watchExpressions().isEmpty() && w.runControl().debugQueries().isEmpty() && w.previousScriptFiles().isEmpty());
     EXPECT_EQ(w.debugRuntime(), nullptr);
 
     EXPECT_EQ(w.translationsGeneration(), 0);

@@ -104,7 +104,7 @@ TEST(ProjectWorkspaceSchemaEditing, DeletingATableTakesItsRelationshipsAndDataTa
 
     EXPECT_EQ(labels(workspace.undoStack()), (QStringList{"Delete Orders", "Delete Relationship"}));
     for (const Snapshot &snapshot : workspace.undoStack())
-        EXPECT_EQ(snapshot.schema, before);
+        EXPECT_EQ(snapshot.value<SchemaDocument>(), before);
     EXPECT_FALSE(workspace.selectedTableID());
     EXPECT_FALSE(workspace.selectedRelationshipID());
     EXPECT_EQ(workspace.openTabs(),

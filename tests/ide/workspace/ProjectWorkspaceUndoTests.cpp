@@ -100,7 +100,7 @@ TEST(ProjectWorkspaceUndo, TheHundredAndFirstStepDropsTheOldest)
         run(workspace, {edit(QByteArray::number(i).constData(), i + 1)});
     ASSERT_EQ(workspace.undoStack().size(), ProjectWorkspace::undoLimit);
     EXPECT_EQ(workspace.undoStack().first().label, QStringLiteral("2"));
-    EXPECT_EQ(workspace.undoStack().first().schema.version, 2);
+    EXPECT_EQ(workspace.undoStack().first().value<SchemaDocument>().version, 2);
     for (int i = 0; i < 200; ++i)
         workspace.undo();
     EXPECT_EQ(workspace.schema().version, 2);

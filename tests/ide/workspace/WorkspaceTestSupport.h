@@ -1,9 +1,20 @@
 #pragma once
 
+#include "Data/DatabaseSession.h"
+#include "Data/Presets/SavedSearch.h"
+#include "FormModel/FormBuilder.h"
+#include "FormModel/FormDefinition.h"
 #include "Data/Presets/SavedSearch.h"
 #include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
 #include "TestSupport.h"
+#include "workspace/BuildRequest.h"
+#include "workspace/FieldEditorRequest.h"
+#include "workspace/FormGeneration.h"
 #include "workspace/ProjectWorkspace.h"
+#include "workspace/RelationshipOffer.h"
+#include "workspace/RunControl.h"
+#include "workspace/SchemaDocument.h"
 
 #include <QDir>
 #include <QDirIterator>

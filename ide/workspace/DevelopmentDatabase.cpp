@@ -1,0 +1,61 @@
+#include "workspace/DevelopmentDatabase.h"
+
+#include <utility>
+
+namespace brevastol {
+
+namespace {
+
+// Stores the value; true when it differs from the one it replaced.
+template <typename T>
+bool store(T &field, T value)
+{
+    const bool changed = !(field == value);
+    field = std::move(value);
+    return changed;
+}
+
+} // namespace
+
+DevelopmentDatabase::DevelopmentDatabase(QObject *parent) : QObject(parent) {}
+
+DevelopmentDatabase::~DevelopmentDatabase() = default;
+
+void DevelopmentDatabase::setSession(std::shared_ptr<DatabaseSession> session)
+{
+    m_session = std::move(session);
+    emit sessionChanged();
+}
+
+void DevelopmentDatabase::setRecordCounts(QMap<QString, qint64> recordCounts)
+{
+    if (store(m_recordCounts, std::move(recordCounts)))
+        emit recordCountsChanged();
+}
+
+void DevelopmentDatabase::setCountedRows(QMap<QString, qint64> countedRows)
+{
+    if (store(m_countedRows, std::move(countedRows)))
+        emit countedRowsChanged();
+}
+
+void DevelopmentDatabase::setCountedAtWriteGeneration(qint64 countedAtWriteGeneration)
+{
+    if (store(m_countedAtWriteGeneration, countedAtWriteGeneration))
+        emit countedAtWriteGenerationChanged();
+}
+
+void DevelopmentDatabase::setEditingRuntime(std::shared_ptr<ApplicationRuntime> editingRuntime)
+{
+    m_editingRuntime = std::move(editingRuntime);
+    emit editingRuntimeChanged();
+}
+
+std::shared_ptr<DatabaseSession> DevelopmentDatabase::ensureSession()
+{
+    if (m_session || !opener)
+        return m_session;
+    return opener();
+}
+
+} // namespace brevastol
