@@ -1,5 +1,7 @@
 #include "shell/TransferSheet.h"
 
+#include "Data/DatabaseSession.h"
+
 #include "Kit/Views/EmptyStateView.h"
 #include "Transfer/Views/ExportDialogView.h"
 #include "Transfer/Views/ImportDialogView.h"
