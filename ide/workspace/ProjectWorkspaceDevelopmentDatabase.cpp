@@ -8,7 +8,6 @@
 #include "Forms/Application/ApplicationDialogs.h"
 #include "Forms/Application/ApplicationRuntime.h"
 #include "Forms/Application/QueuedMainLoop.h"
-#include "Data/DatabaseMetadata.h"
 #include "Data/Queries/Query.h"
 #include "Forms/Application/ApplicationDialogs.h"
 #include "Forms/Application/ApplicationRuntime.h"

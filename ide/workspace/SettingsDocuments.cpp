@@ -31,7 +31,9 @@ StartingDataDocument::StartingDataDocument(BrevastolProject &project)
 
 void StartingDataDocument::writeInto(BrevastolProject &project) const
 {
-    project.settings.setStartingData(value());
+    // A project that never chose its starting data keeps not naming it.
+    if (!(project.settings.startingData() == value()))
+        project.settings.setStartingData(value());
 }
 
 void StartingDataDocument::takeFrom(const BrevastolProject &project)
