@@ -20,6 +20,9 @@ seconds="${1:-60}"
 [ "$#" -gt 0 ] && shift
 jobs="${BREVASTOL_FUZZ_JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$here"
+# Precompiled headers make the cache refuse or miss every compile unless it may ignore
+# their macros, the dates and the headers' file times: a second clone or run then hits.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 cmake -S "$here/fuzz" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null

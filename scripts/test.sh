@@ -7,6 +7,9 @@ jobs=$(nproc)
 
 # Clones in other folders share the compiler cache: paths below the tree are hashed relative to it.
 export CCACHE_BASEDIR="$here"
+# Precompiled headers make the cache refuse or miss every compile unless it may ignore
+# their macros, the dates and the headers' file times: a second clone or run then hits.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 start=$(date +%s)
 bash "$here/scripts/install.sh"
