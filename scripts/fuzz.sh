@@ -8,7 +8,7 @@
 #   bash scripts/fuzz.sh                 # every target for 60 s: the longer run
 #   bash scripts/fuzz.sh 600 XMLReader   # ten minutes of one target
 #
-# scripts/test.sh runs every target for a few seconds after the tests. Inputs that found
+# The tests replay every target's seeds in the normal build (FuzzReplay.*). Inputs that found
 # something new are kept in ‹build›/corpus/‹target›/ (the seeds in fuzz/seeds/ are only
 # read); a finding is saved in ‹build›/findings/‹target›/ and replays with
 # ‹build›/‹target› ‹file›. The build goes to build-fuzz/ (or BREVASTOL_FUZZ_BUILD_DIR);

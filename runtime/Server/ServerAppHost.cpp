@@ -16,6 +16,7 @@
 #include "Wire/Discovery/ServerDiscovery.h"
 #include "Server/ServerLane.h"
 #include "Support/BrevastolError.h"
+#include "Support/Check.h"
 #include "Support/Logbook.h"
 #include "Support/PrivateFile.h"
 #include "Support/RuntimeText.h"
@@ -101,6 +102,7 @@ void ServerAppHost::launch()
 
 void ServerAppHost::start()
 {
+    BREVASTOL_CHECK_MAIN_THREAD();
     ApplicationPayload payload = ApplicationStartup::loadPayload(m_environment.executableFolder);
     raiseOpenFileLimit();
     const ProjectSettings &settings = payload.settings;

@@ -4,6 +4,7 @@
 #include "Forms/Application/MainLoop.h"
 #include "Server/ServerCore.h"
 #include "Support/BrevastolError.h"
+#include "Support/Check.h"
 #include "Support/Logbook.h"
 
 #include <QObject>
@@ -73,6 +74,7 @@ ServerLane::~ServerLane()
 
 DatabaseSession &ServerLane::session() const
 {
+    BREVASTOL_CHECK(isCurrent(), "the served database session was used off the server's lane");
     return m_core->session();
 }
 

@@ -31,7 +31,7 @@ Schema plainItems()
     return schema;
 }
 
-QString errorOf(const std::function<void()> &run)
+QString developmentErrorOf(const std::function<void()> &run)
 {
     try {
         run();
@@ -153,7 +153,7 @@ TEST_P(DevelopmentDatabaseTest, AFailureWhileMarkingKeepsTheOldStartingState)
     // Something that is no file stands where the new copy would be written.
     const QDir dev(project.developmentFolderURL());
     ASSERT_TRUE(dev.mkdir(QStringLiteral(".startingData.sqlite.writing")));
-    EXPECT_NE(errorOf([&] { project.markCurrentDataAsSeed(); }), QStringLiteral("(no error)"));
+    EXPECT_NE(developmentErrorOf([&] { project.markCurrentDataAsSeed(); }), QStringLiteral("(no error)"));
     ASSERT_TRUE(dev.rmdir(QStringLiteral(".startingData.sqlite.writing")));
     EXPECT_EQ(namesInSeed(), QStringList{QStringLiteral("kept")});
 
@@ -275,7 +275,7 @@ TEST(DevelopmentDatabase, TheEncryptionSettingIsFollowedWhenOpening)
     project.openDevelopmentDatabase();
     project.settings.databaseEncryption = false;
     project.settings.databaseKeySalt.reset();
-    EXPECT_EQ(errorOf([&] { project.openDevelopmentDatabase(); }),
+    EXPECT_EQ(developmentErrorOf([&] { project.openDevelopmentDatabase(); }),
               QStringLiteral("This application's data is encrypted, but the key it was encrypted with is not in this build. Rebuild from the project this application was made from."));
 }
 

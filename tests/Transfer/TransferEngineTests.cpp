@@ -18,7 +18,7 @@ using namespace brevastol::test;
 namespace {
 
 const QString items = QStringLiteral("Items");
-const QString people = QStringLiteral("People");
+const QString engineTable = QStringLiteral("People");
 
 SQLiteValue text(const QString &value)
 {
@@ -397,30 +397,30 @@ TEST_F(TransferEngineTest, PictureCellsAreBase64NeverLocalFiles)
 
 TEST_F(TransferEngineTest, AKeyFieldUpdatesTheMatchingRecords)
 {
-    const RecordPointer ann = saved(people, {{QStringLiteral("name"), text(QStringLiteral("Ann"))},
+    const RecordPointer ann = saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Ann"))},
                                             {QStringLiteral("email"), text(QStringLiteral("ann@example.org"))},
                                             {QStringLiteral("age"), SQLiteValue::integer(30)}});
-    const RecordPointer bob = saved(people, {{QStringLiteral("name"), text(QStringLiteral("Bob"))},
+    const RecordPointer bob = saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Bob"))},
                                             {QStringLiteral("email"), text(QStringLiteral("bob@example.org"))},
                                             {QStringLiteral("age"), SQLiteValue::integer(40)}});
     database.writeFile(QStringLiteral("people.csv"), "E-Mail,Name,Age\nbob@example.org,Robert,41\n"
                                                      "cy@example.org,Cy,20\n,Dee,50\n");
     TransferOptions options;
     options.keyField = QStringLiteral("email");
-    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+    const ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), options);
     EXPECT_EQ(result.updatedCount, 1);
     EXPECT_EQ(result.importedCount, 2);
     EXPECT_TRUE(result.problems.isEmpty());
-    EXPECT_EQ(countOf(*session, people), 4);
-    const RecordPointer bobAgain = session->find(people, bob->id());
+    EXPECT_EQ(countOf(*session, engineTable), 4);
+    const RecordPointer bobAgain = session->find(engineTable, bob->id());
     EXPECT_EQ(bobAgain->storedValue(QStringLiteral("name")), text(QStringLiteral("Robert")));
     EXPECT_EQ(bobAgain->storedValue(QStringLiteral("age")), SQLiteValue::integer(41));
-    EXPECT_EQ(session->find(people, ann->id())->storedValue(QStringLiteral("age")), SQLiteValue::integer(30));
+    EXPECT_EQ(session->find(engineTable, ann->id())->storedValue(QStringLiteral("age")), SQLiteValue::integer(30));
 }
 
 TEST_F(TransferEngineTest, AnSqlDumpMatchesKeysAndReportsOtherTables)
 {
-    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}, {QStringLiteral("email"), text(QStringLiteral("a@x"))}});
+    saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}, {QStringLiteral("email"), text(QStringLiteral("a@x"))}});
     database.writeFile(QStringLiteral("dump.sql"),
                        "INSERT INTO \"people\" (\"name\", \"email\", \"id\") VALUES ('Annie', 'a@x', 'x');\n"
                        "INSERT INTO \"orders\" (\"total\") VALUES (5);\n"
@@ -428,7 +428,7 @@ TEST_F(TransferEngineTest, AnSqlDumpMatchesKeysAndReportsOtherTables)
     TransferOptions options = TransferOptions::make(TransferFormat::sql);
     options.keyField = QStringLiteral("email");
     qint64 total = 0;
-    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("dump.sql")), options,
+    const ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("dump.sql")), options,
                                                      std::nullopt, [&](qint64, qint64 n) { total = n; return true; });
     EXPECT_EQ(total, 2);
     EXPECT_EQ(result.updatedCount, 1);
@@ -444,7 +444,7 @@ TEST_F(TransferEngineTest, ABrokenRowIsReportedWithItsLineAndTheOthersStay)
 {
     database.writeFile(QStringLiteral("people.csv"), "name,age\nAnn,30\n\n\nBob,many\n,20\nCy,5\n");
     qint64 calls = 0;
-    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
+    const ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
                                                      std::nullopt, [&](qint64, qint64) { return ++calls, true; });
     EXPECT_EQ(calls, 6);
     EXPECT_EQ(result.importedCount, 2);
@@ -452,17 +452,17 @@ TEST_F(TransferEngineTest, ABrokenRowIsReportedWithItsLineAndTheOthersStay)
     EXPECT_EQ(result.problems.at(0).line, 5);
     EXPECT_EQ(result.problems.at(0).values, (QStringList{QStringLiteral("Bob"), QStringLiteral("many")}));
     EXPECT_EQ(result.problems.at(1).line, 6);
-    EXPECT_EQ(countOf(*session, people), 2);
+    EXPECT_EQ(countOf(*session, engineTable), 2);
 }
 
 TEST_F(TransferEngineTest, StoppingAtTheFirstProblemTakesEverythingBack)
 {
-    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
     database.writeFile(QStringLiteral("people.csv"), "name,age\nAnn,30\nBob,many\nCy,5\n");
     TransferOptions options;
     options.stopsAtFirstProblem = true;
-    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), options), BrevastolError);
-    EXPECT_EQ(countOf(*session, people), 1);
+    EXPECT_THROW(engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), options), BrevastolError);
+    EXPECT_EQ(countOf(*session, engineTable), 1);
 }
 
 TEST_F(TransferEngineTest, ARowThatFailsAfterItsInsertLeavesNothingHalfWritten)
@@ -472,11 +472,11 @@ TEST_F(TransferEngineTest, ARowThatFailsAfterItsInsertLeavesNothingHalfWritten)
             throw BrevastolError(QStringLiteral("That file has no columns in it."));
     };
     database.writeFile(QStringLiteral("people.csv"), "name\nAnn\nBob\nCy\n");
-    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions());
+    const ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), TransferOptions());
     EXPECT_EQ(result.importedCount, 2);
     ASSERT_EQ(result.problems.size(), 1);
     EXPECT_EQ(result.problems.first().line, 3);
-    EXPECT_EQ(countOf(*session, people), 2);
+    EXPECT_EQ(countOf(*session, engineTable), 2);
     EXPECT_EQ(session->connection().scalar(QStringLiteral("SELECT count(*) FROM \"People\" WHERE \"name\" = 'Bob'")),
               SQLiteValue::integer(0));
 }
@@ -484,15 +484,15 @@ TEST_F(TransferEngineTest, ARowThatFailsAfterItsInsertLeavesNothingHalfWritten)
 TEST_F(TransferEngineTest, CancellingAnImportTakesBackTheRowsAlreadySaved)
 {
     database.writeFile(QStringLiteral("people.csv"), "name\nAnn\nBob\nCy\n");
-    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(), std::nullopt,
+    EXPECT_THROW(engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), TransferOptions(), std::nullopt,
                                       [](qint64 position, qint64) { return position < 3; }),
                  TransferCancelled);
-    EXPECT_EQ(countOf(*session, people), 0);
+    EXPECT_EQ(countOf(*session, engineTable), 0);
 }
 
 TEST_F(TransferEngineTest, ACancelledTokenTakesBackTheWholeImportAndIsNoRowsProblem)
 {
-    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
     QByteArray rows = "name\n";
     for (int index = 0; index < 200; ++index)
         rows += "Person " + QByteArray::number(index) + "\n";
@@ -505,11 +505,11 @@ TEST_F(TransferEngineTest, ACancelledTokenTakesBackTheWholeImportAndIsNoRowsProb
         if (position == 120)
             token->cancel();
     });
-    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
+    EXPECT_THROW(engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
                                       std::nullopt, {}, token),
                  OperationCancelled);
     EXPECT_EQ(last, 120);
-    EXPECT_EQ(countOf(*session, people), 1) << "the table is as it was";
+    EXPECT_EQ(countOf(*session, engineTable), 1) << "the table is as it was";
     EXPECT_FALSE(session->connection().isInsideTransaction());
 }
 
@@ -533,7 +533,7 @@ TEST(TransferEngineRows, RowsWrittenStraightAreTheRowsOfSavedRecords)
         const std::shared_ptr<DatabaseSession> session = database.open();
         if (hooked)
             session->recordWillSave = [](const RecordPointer &) {};
-        const RecordPointer kept = session->create(people);
+        const RecordPointer kept = session->create(engineTable);
         kept->setStoredValue(text(QStringLiteral("Kept")), QStringLiteral("name"));
         kept->setStoredValue(text(QStringLiteral("fay@example.org")), QStringLiteral("email"));
         session->save(kept);
@@ -541,7 +541,7 @@ TEST(TransferEngineRows, RowsWrittenStraightAreTheRowsOfSavedRecords)
         TransferOptions options;
         options.keyField = keyField;
         const qint64 generation = session->writeGeneration();
-        const ImportResult result = TransferEngine(*session).importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+        const ImportResult result = TransferEngine(*session).importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), options);
         EXPECT_GT(session->writeGeneration(), generation);
         const QStringList rows = rowsText(*session, QStringLiteral(
             "SELECT name, email, age, revision, createdAt <= modifiedAt, length(id), typeof(age) FROM \"People\" "
@@ -612,7 +612,7 @@ TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
         } existing[] = {{"Ann", "ann@example.org", 30}, {"Bob", "Bob@Example.org", 7}, {"Cy", " cy@example.org ", 1000},
                         {"Dup1", "dup1@x", 42},         {"Dup2", "dup2@x", 42}};
         for (const auto &row : existing) {
-            RecordPointer record = session->create(people);
+            RecordPointer record = session->create(engineTable);
             record->setStoredValue(text(QString::fromUtf8(row.name)), QStringLiteral("name"));
             record->setStoredValue(text(QString::fromUtf8(row.email)), QStringLiteral("email"));
             record->setStoredValue(SQLiteValue::integer(row.age), QStringLiteral("age"));
@@ -622,7 +622,7 @@ TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
         TransferOptions options = TransferOptions::make(format);
         options.keyField = QString::fromUtf8(keyField);
         const ImportResult result =
-            TransferEngine(*session).importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+            TransferEngine(*session).importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), options);
         const QStringList rows =
             rowsText(*session, QStringLiteral("SELECT name, email, age, revision FROM \"People\" ORDER BY name, email"));
         return std::pair{result, rows.join(QLatin1Char('\n')).toStdString()};
@@ -640,7 +640,7 @@ TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
 
 TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
 {
-    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
     QByteArray rows = "name\n";
     for (int index = 0; index < 12000; ++index)
         rows += "Person " + QByteArray::number(index) + " of a file longer than the chunks it is read in\n";
@@ -649,7 +649,7 @@ TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
     for (const QByteArray &changed : {rows.left(rows.size() / 2), rows + "Someone else\n"}) {
         database.writeFile(QStringLiteral("people.csv"), rows);
         try {
-            engine.importRecords(people, path, TransferOptions(), std::nullopt, [&](qint64 position, qint64 count) {
+            engine.importRecords(engineTable, path, TransferOptions(), std::nullopt, [&](qint64 position, qint64 count) {
                 EXPECT_EQ(count, 12000);
                 if (position == 1)
                     database.writeFile(QStringLiteral("people.csv"), changed);
@@ -659,7 +659,7 @@ TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
         } catch (const BrevastolError &error) {
             EXPECT_EQ(error.englishMessage(), QStringLiteral("“") + path + QStringLiteral("” changed while it was being imported, so nothing was imported. Import it again once nothing else is writing to it."));
         }
-        EXPECT_EQ(countOf(*session, people), 1) << "the table is as it was";
+        EXPECT_EQ(countOf(*session, engineTable), 1) << "the table is as it was";
         EXPECT_FALSE(session->connection().isInsideTransaction());
     }
 }
@@ -668,7 +668,7 @@ TEST_F(TransferEngineTest, UnreadableSourcesFailBeforeTheDatabaseIsTouched)
 {
     const QString missing = database.filePath(QStringLiteral("missing.csv"));
     try {
-        engine.importRecords(people, missing, TransferOptions());
+        engine.importRecords(engineTable, missing, TransferOptions());
         FAIL();
     } catch (const BrevastolError &error) {
         EXPECT_EQ(error.englishMessage(), QStringLiteral("“") + missing + QStringLiteral("” could not be opened."));
@@ -676,27 +676,27 @@ TEST_F(TransferEngineTest, UnreadableSourcesFailBeforeTheDatabaseIsTouched)
     const QList<QByteArray> notRecords{"42", "{}", "{\"a\": 1}", "[1, 2]", "not json"};
     for (const QByteArray &json : notRecords) {
         database.writeFile(QStringLiteral("bad.json"), json);
-        EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("bad.json")),
+        EXPECT_THROW(engine.importRecords(engineTable, database.filePath(QStringLiteral("bad.json")),
                                           TransferOptions::make(TransferFormat::json)),
                      BrevastolError)
             << json.toStdString();
     }
     EXPECT_THROW(engine.importRecords(QStringLiteral("Nope"), missing, TransferOptions()), BrevastolError);
-    EXPECT_EQ(countOf(*session, people), 0);
+    EXPECT_EQ(countOf(*session, engineTable), 0);
 }
 
 TEST_F(TransferEngineTest, JsonAndXmlSkipSystemFieldsAndReadNestedRecordArrays)
 {
     database.writeFile(QStringLiteral("p.json"),
                        R"({"count": 2, "items": [{"name": "Ann", "id": "x", "age": 3}, {"name": "Bob", "createdAt": 1}]})");
-    ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("p.json")),
+    ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("p.json")),
                                                TransferOptions::make(TransferFormat::json));
     EXPECT_EQ(result.importedCount, 2);
     EXPECT_TRUE(result.problems.isEmpty());
     database.writeFile(QStringLiteral("p.xml"), "<people><row a=\"1\"><name>Cy</name><id>x</id><age/></row><item><name>Dee</name></item></people>");
-    result = engine.importRecords(people, database.filePath(QStringLiteral("p.xml")), TransferOptions::make(TransferFormat::xml));
+    result = engine.importRecords(engineTable, database.filePath(QStringLiteral("p.xml")), TransferOptions::make(TransferFormat::xml));
     EXPECT_EQ(result.importedCount, 2);
-    EXPECT_EQ(countOf(*session, people), 4);
+    EXPECT_EQ(countOf(*session, engineTable), 4);
 }
 
 // MARK: Mapping and preview
@@ -704,7 +704,7 @@ TEST_F(TransferEngineTest, JsonAndXmlSkipSystemFieldsAndReadNestedRecordArrays)
 TEST_F(TransferEngineTest, SuggestedMappingsFindFieldsLoosely)
 {
     const QList<TransferEngine::ColumnMapping> mapping =
-        engine.suggestMapping({QStringLiteral("Name"), QStringLiteral("E-Mail"), QStringLiteral("unknown")}, people);
+        engine.suggestMapping({QStringLiteral("Name"), QStringLiteral("E-Mail"), QStringLiteral("unknown")}, engineTable);
     ASSERT_EQ(mapping.size(), 3);
     EXPECT_EQ(mapping.at(0).fieldName, QStringLiteral("name"));
     EXPECT_EQ(mapping.at(1).fieldName, QStringLiteral("email"));

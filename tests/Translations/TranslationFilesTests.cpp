@@ -22,14 +22,14 @@ using Text = TranslatableTexts::Text;
 
 namespace {
 
-QString u(const char *text)
+QString fileText(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
 Text text(const char *key, const char *base, Module module)
 {
-    return Text{u(key), u(base), QString(), std::move(module)};
+    return Text{fileText(key), fileText(base), QString(), std::move(module)};
 }
 
 QByteArray contents(const QString &path)
@@ -63,25 +63,25 @@ class TranslationFilesTest : public ::testing::Test {
 protected:
     TranslationFilesTest()
     {
-        QDir(folder.path()).mkpath(u("Project.brevastol"));
-        project = folder.filePath(u("Project.brevastol"));
+        QDir(folder.path()).mkpath(fileText("Project.brevastol"));
+        project = folder.filePath(fileText("Project.brevastol"));
         texts = {
-            text("forms/Invoice.title", "Invoice", Module::table(u("Invoices"))),
+            text("forms/Invoice.title", "Invoice", Module::table(fileText("Invoices"))),
             text("menus/menu.file.title", "File", Module::application()),
             text("texts/Saved", "Saved", Module::application()),
-            text("reports/Stock.title", "Stock", Module::table(u("Products"))),
+            text("reports/Stock.title", "Stock", Module::table(fileText("Products"))),
         };
-        translations.set(Entry{u("Invoice"), u("Rechnung"), Provenance::manual}, Language::german,
-                         u("forms/Invoice.title"));
-        translations.set(Entry{u("File"), u("Datei"), Provenance::automatic}, Language::german,
-                         u("menus/menu.file.title"));
-        translations.set(Entry{u("Saved"), u("Enregistré"), Provenance::manual}, Language::french, u("texts/Saved"));
-        translations.set(Entry{u("Gone"), u("Weg"), Provenance::manual}, Language::german, u("forms/Gone.title"));
-        translations.set(std::nullopt, Language::polish, u("x"));
+        translations.set(Entry{fileText("Invoice"), fileText("Rechnung"), Provenance::manual}, Language::german,
+                         fileText("forms/Invoice.title"));
+        translations.set(Entry{fileText("File"), fileText("Datei"), Provenance::automatic}, Language::german,
+                         fileText("menus/menu.file.title"));
+        translations.set(Entry{fileText("Saved"), fileText("Enregistré"), Provenance::manual}, Language::french, fileText("texts/Saved"));
+        translations.set(Entry{fileText("Gone"), fileText("Weg"), Provenance::manual}, Language::german, fileText("forms/Gone.title"));
+        translations.set(std::nullopt, Language::polish, fileText("x"));
     }
 
     QString path(const QString &relative) const { return QDir(project).filePath(relative); }
-    QString translationsPath(const QString &relative) const { return path(u("translations/") + relative); }
+    QString translationsPath(const QString &relative) const { return path(fileText("translations/") + relative); }
     void write() const { TranslationFiles::write(translations, texts, project); }
 
     TemporaryFolder folder;
@@ -95,9 +95,9 @@ protected:
 TEST_F(TranslationFilesTest, WritesOneFilePerModuleAndLanguageAndReadsThemBack)
 {
     write();
-    EXPECT_EQ(filesBelow(path(u("translations"))),
-              (QStringList{u("application/de.json"), u("application/fr.json"), u("tables/Invoices/de.json")}));
-    EXPECT_EQ(contents(translationsPath(u("application/de.json"))),
+    EXPECT_EQ(filesBelow(path(fileText("translations"))),
+              (QStringList{fileText("application/de.json"), fileText("application/fr.json"), fileText("tables/Invoices/de.json")}));
+    EXPECT_EQ(contents(translationsPath(fileText("application/de.json"))),
               QByteArray("{\n"
                          "  \"menus/menu.file.title\" : {\n"
                          "    \"provenance\" : \"automatic\",\n"
@@ -105,13 +105,13 @@ TEST_F(TranslationFilesTest, WritesOneFilePerModuleAndLanguageAndReadsThemBack)
                          "    \"translation\" : \"Datei\"\n"
                          "  }\n"
                          "}"));
-    EXPECT_EQ(contents(translationsPath(u("application/fr.json"))),
-              u("{\n  \"texts/Saved\" : {\n    \"provenance\" : \"manual\",\n    \"source\" : \"Saved\",\n"
+    EXPECT_EQ(contents(translationsPath(fileText("application/fr.json"))),
+              fileText("{\n  \"texts/Saved\" : {\n    \"provenance\" : \"manual\",\n    \"source\" : \"Saved\",\n"
                 "    \"translation\" : \"Enregistré\"\n  }\n}")
                   .toUtf8());
 
     ProjectTranslations expected = translations;
-    expected.dropKeys({u("forms/Invoice.title"), u("menus/menu.file.title"), u("texts/Saved")});
+    expected.dropKeys({fileText("forms/Invoice.title"), fileText("menus/menu.file.title"), fileText("texts/Saved")});
     const ProjectTranslations read = TranslationFiles::read(project);
     EXPECT_EQ(read.languages(), expected.languages());
     for (const Language language : expected.languages())
@@ -120,17 +120,17 @@ TEST_F(TranslationFilesTest, WritesOneFilePerModuleAndLanguageAndReadsThemBack)
 
 TEST_F(TranslationFilesTest, ReadingAndWritingAgainGivesTheSameBytes)
 {
-    translations.set(Entry{u("Line\none \"quoted\" / ü 😀"), u("Zeile\teins"), Provenance::manual}, Language::german,
-                     u("texts/Line\none \"quoted\" / ü 😀"));
+    translations.set(Entry{fileText("Line\none \"quoted\" / ü 😀"), fileText("Zeile\teins"), Provenance::manual}, Language::german,
+                     fileText("texts/Line\none \"quoted\" / ü 😀"));
     texts.append(text("texts/Line\none \"quoted\" / ü 😀", "", Module::application()));
     write();
-    const QStringList files = filesBelow(path(u("translations")));
+    const QStringList files = filesBelow(path(fileText("translations")));
 
     TemporaryFolder other;
     TranslationFiles::write(TranslationFiles::read(project), texts, other.path());
-    EXPECT_EQ(filesBelow(other.filePath(u("translations"))), files);
+    EXPECT_EQ(filesBelow(other.filePath(fileText("translations"))), files);
     for (const QString &file : files)
-        EXPECT_EQ(contents(other.filePath(u("translations/") + file)), contents(translationsPath(file)))
+        EXPECT_EQ(contents(other.filePath(fileText("translations/") + file)), contents(translationsPath(file)))
             << file.toStdString();
 }
 
@@ -300,44 +300,44 @@ TEST_F(TranslationFilesTest, LinksNeverCarryWritesOrRemovalsOutside)
     outside.writeFile(u("stale/fr.json"), "outside stale");
     QDir(path(QString())).mkpath(u("translations/application"));
     // A file link in a translation file's place, a folder link among the folders.
-    ASSERT_TRUE(QFile::link(outside.filePath(u("de.json")), translationsPath(u("application/de.json"))));
-    ASSERT_TRUE(QFile::link(outside.filePath(u("empty")), translationsPath(u("linked"))));
-    ASSERT_TRUE(QFile::link(outside.filePath(u("stale")), translationsPath(u("stale"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(fileText("de.json")), translationsPath(fileText("application/de.json"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(fileText("empty")), translationsPath(fileText("linked"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(fileText("stale")), translationsPath(fileText("stale"))));
     write();
 
-    EXPECT_EQ(contents(outside.filePath(u("de.json"))), QByteArray("outside file"));
-    EXPECT_FALSE(QFileInfo(translationsPath(u("application/de.json"))).isSymLink());
-    EXPECT_TRUE(contents(translationsPath(u("application/de.json"))).contains("Datei"));
-    EXPECT_TRUE(QFileInfo::exists(outside.filePath(u("empty/inner"))));
-    EXPECT_EQ(contents(outside.filePath(u("stale/fr.json"))), QByteArray("outside stale"));
+    EXPECT_EQ(contents(outside.filePath(fileText("de.json"))), QByteArray("outside file"));
+    EXPECT_FALSE(QFileInfo(translationsPath(fileText("application/de.json"))).isSymLink());
+    EXPECT_TRUE(contents(translationsPath(fileText("application/de.json"))).contains("Datei"));
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(fileText("empty/inner"))));
+    EXPECT_EQ(contents(outside.filePath(fileText("stale/fr.json"))), QByteArray("outside stale"));
 
     // A module folder that leads outside is refused before anything is written there.
-    ASSERT_TRUE(QFile::remove(translationsPath(u("tables/Invoices/de.json"))));
-    ASSERT_TRUE(QDir(translationsPath(u("tables"))).rmdir(u("Invoices")));
-    ASSERT_TRUE(QFile::link(outside.path(), translationsPath(u("tables/Invoices"))));
+    ASSERT_TRUE(QFile::remove(translationsPath(fileText("tables/Invoices/de.json"))));
+    ASSERT_TRUE(QDir(translationsPath(fileText("tables"))).rmdir(fileText("Invoices")));
+    ASSERT_TRUE(QFile::link(outside.path(), translationsPath(fileText("tables/Invoices"))));
     try {
         write();
         ADD_FAILURE() << "the write went through a link";
     } catch (const BrevastolError &error) {
         EXPECT_EQ(error.englishFormat(),
-                  u("The folder “%@” lies outside the project's translations folder, so no translations were written there."));
+                  fileText("The folder “%@” lies outside the project's translations folder, so no translations were written there."));
     }
-    EXPECT_EQ(contents(outside.filePath(u("de.json"))), QByteArray("outside file"));
+    EXPECT_EQ(contents(outside.filePath(fileText("de.json"))), QByteArray("outside file"));
 }
 
 TEST_F(TranslationFilesTest, AFolderThatCannotBeMadeStopsTheSave)
 {
     write();
-    folder.writeFile(u("Project.brevastol/translations/tables/Old/de.json"), "{}");
-    QFile::remove(translationsPath(u("tables/Invoices/de.json")));
-    QDir(translationsPath(u("tables"))).rmdir(u("Invoices"));
-    folder.writeFile(u("Project.brevastol/translations/tables/Invoices"), "a file where a folder belongs");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Old/de.json"), "{}");
+    QFile::remove(translationsPath(fileText("tables/Invoices/de.json")));
+    QDir(translationsPath(fileText("tables"))).rmdir(fileText("Invoices"));
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Invoices"), "a file where a folder belongs");
     try {
         write();
         ADD_FAILURE() << "the save went on";
     } catch (const BrevastolError &error) {
-        EXPECT_EQ(error.englishFormat(), u("The folder “%@” could not be created."));
+        EXPECT_EQ(error.englishFormat(), fileText("The folder “%@” could not be created."));
     }
     // Stale files stay until a save succeeds.
-    EXPECT_TRUE(QFileInfo::exists(translationsPath(u("tables/Old/de.json"))));
+    EXPECT_TRUE(QFileInfo::exists(translationsPath(fileText("tables/Old/de.json"))));
 }

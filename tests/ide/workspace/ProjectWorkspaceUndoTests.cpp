@@ -26,7 +26,7 @@ Step drop(const char *label)
     return {Step::Kind::drop, QString::fromLatin1(label), 0};
 }
 
-void run(ProjectWorkspace &workspace, const QList<Step> &steps)
+void runSteps(ProjectWorkspace &workspace, const QList<Step> &steps)
 {
     for (const Step &step : steps) {
         switch (step.kind) {
@@ -81,7 +81,7 @@ TEST(ProjectWorkspaceUndo, SequencesOfEditsUndoAndRedo)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ProjectWorkspace workspace(memoryProject());
-        run(workspace, c.steps);
+        runSteps(workspace, c.steps);
         EXPECT_EQ(workspace.schema().version, c.version);
         EXPECT_EQ(labels(workspace.undoStack()), c.undoLabels);
         EXPECT_EQ(labels(workspace.redoStack()), c.redoLabels);
@@ -97,7 +97,7 @@ TEST(ProjectWorkspaceUndo, TheHundredAndFirstStepDropsTheOldest)
 {
     ProjectWorkspace workspace(memoryProject());
     for (int i = 1; i <= 101; ++i)
-        run(workspace, {edit(QByteArray::number(i).constData(), i + 1)});
+        runSteps(workspace, {edit(QByteArray::number(i).constData(), i + 1)});
     ASSERT_EQ(workspace.undoStack().size(), ProjectWorkspace::undoLimit);
     EXPECT_EQ(workspace.undoStack().first().label, QStringLiteral("2"));
     EXPECT_EQ(workspace.undoStack().first().schema.version, 2);
@@ -110,11 +110,11 @@ TEST(ProjectWorkspaceUndo, TheHundredAndFirstStepDropsTheOldest)
 TEST(ProjectWorkspaceUndo, UndoingBackToTheSavedStateStillLeavesTheProjectEdited)
 {
     ProjectWorkspace workspace(memoryProject());
-    run(workspace, {edit("A", 2)});
+    runSteps(workspace, {edit("A", 2)});
     // What a save leaves behind: the saved copies equal the design, the mark cleared.
     workspace.takeSavedCopies();
     workspace.setHasUnsavedChanges(false);
-    run(workspace, {edit("B", 3)});
+    runSteps(workspace, {edit("B", 3)});
     workspace.undo();
     EXPECT_EQ(workspace.schema(), workspace.savedSchema());
     EXPECT_TRUE(workspace.hasUnsavedChanges());
@@ -174,7 +174,7 @@ TEST(ProjectWorkspaceUndo, UndoingAnAddedFormLeavesItsTabOpen)
 TEST(ProjectWorkspaceUndo, WritesCausedByPuttingAStepBackRecordNothing)
 {
     ProjectWorkspace workspace(memoryProject());
-    run(workspace, {edit("A", 2)});
+    runSteps(workspace, {edit("A", 2)});
     // A view that records a step whenever the data model changes.
     QObject::connect(&workspace, &ProjectWorkspace::schemaChanged, &workspace,
                      [&] { workspace.recordUndo(QStringLiteral("Reaction")); });
