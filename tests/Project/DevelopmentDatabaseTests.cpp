@@ -168,7 +168,7 @@ TEST_P(DevelopmentDatabaseTest, AFailureWhileMarkingKeepsTheOldStartingState)
         files.seek(files.size() - 100);
         files.write(QByteArray(8, '\0'));
         files.close();
-        EXPECT_NE(errorOf([&] { project.markCurrentDataAsSeed(); }), QStringLiteral("(no error)"));
+        EXPECT_NE(developmentErrorOf([&] { project.markCurrentDataAsSeed(); }), QStringLiteral("(no error)"));
         EXPECT_EQ(namesInSeed(), QStringList{QStringLiteral("kept")});
         QFile seed(project.startingDataURL());
         ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
@@ -184,7 +184,7 @@ TEST_P(DevelopmentDatabaseTest, ResettingFromNoStartingStateRemovesNothing)
         const auto session = project.openDevelopmentDatabase();
         addRecord(*session, QStringLiteral("Item"), {{QStringLiteral("Name"), SQLiteValue::text(QStringLiteral("mine"))}});
     }
-    EXPECT_EQ(errorOf([&] { project.resetDevelopmentDatabase(true); }),
+    EXPECT_EQ(developmentErrorOf([&] { project.resetDevelopmentDatabase(true); }),
               QStringLiteral("No starting state has been marked yet. Set up the data you want to start from, then choose “Mark Current Data as Starting State”."));
     EXPECT_EQ(namesInDevelopment(), QStringList{QStringLiteral("mine")});
 }

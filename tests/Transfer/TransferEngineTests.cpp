@@ -20,7 +20,7 @@ namespace {
 const QString items = QStringLiteral("Items");
 const QString engineTable = QStringLiteral("People");
 
-SQLiteValue text(const QString &value)
+SQLiteValue engineText(const QString &value)
 {
     return SQLiteValue::text(value);
 }
@@ -84,18 +84,18 @@ protected:
 
     void fillItems()
     {
-        saved(items, {{QStringLiteral("name"), text(QStringLiteral("Anvil, \"heavy\"\nline two\ttabbed"))},
+        saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("Anvil, \"heavy\"\nline two\ttabbed"))},
                       {QStringLiteral("count"), SQLiteValue::integer(-42)},
                       {QStringLiteral("ratio"), SQLiteValue::real(0.1)},
                       {QStringLiteral("price"), SQLiteValue::integer(1999)},
-                      {QStringLiteral("born"), text(QStringLiteral("2024-01-15"))},
-                      {QStringLiteral("starts"), text(QStringLiteral("09:30:00"))},
-                      {QStringLiteral("seen"), text(QStringLiteral("2024-01-15T10:20:30.456Z"))},
+                      {QStringLiteral("born"), engineText(QStringLiteral("2024-01-15"))},
+                      {QStringLiteral("starts"), engineText(QStringLiteral("09:30:00"))},
+                      {QStringLiteral("seen"), engineText(QStringLiteral("2024-01-15T10:20:30.456Z"))},
                       {QStringLiteral("active"), SQLiteValue::integer(1)},
                       {QStringLiteral("photo"), picture(jpegBytes)},
                       {QStringLiteral("document"), picture(QByteArray("%PDF-1.4 tiny"))},
                       {QStringLiteral("reference"), UUIDStorage::value(QUuid::createUuid())}});
-        saved(items, {{QStringLiteral("name"), text(QStringLiteral("Bolt <&> ünïcödé"))},
+        saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("Bolt <&> ünïcödé"))},
                       {QStringLiteral("count"), SQLiteValue::integer(0)},
                       {QStringLiteral("active"), SQLiteValue::integer(0)}});
     }
@@ -166,7 +166,7 @@ TEST_F(TransferEngineTest, EdgeValuesComeBackUnchangedThroughEveryFormat)
         {"e 01067", 0, -5},
     };
     for (const auto &value : values)
-        saved(items, {{QStringLiteral("name"), text(QString::fromUtf8(value.name))},
+        saved(items, {{QStringLiteral("name"), engineText(QString::fromUtf8(value.name))},
                       {QStringLiteral("count"), SQLiteValue::integer(value.count)},
                       {QStringLiteral("price"), SQLiteValue::integer(value.price)}});
     const QList<RecordPointer> originals = allRecords(*session, items);
@@ -186,7 +186,7 @@ TEST_F(TransferEngineTest, EdgeValuesComeBackUnchangedThroughEveryFormat)
             const QList<RecordPointer> copies = allRecords(*otherSession, items);
             ASSERT_EQ(copies.size(), qsizetype(std::size(values)));
             for (qsizetype i = 0; i < copies.size(); ++i) {
-                EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), text(QString::fromUtf8(values[i].name)));
+                EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), engineText(QString::fromUtf8(values[i].name)));
                 EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("count")), SQLiteValue::integer(values[i].count));
                 EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("price")), SQLiteValue::integer(values[i].price));
             }
@@ -225,11 +225,11 @@ TEST_F(TransferEngineTest, EdgeValuesFromOtherProgramsFilesArriveUnchanged)
         EXPECT_TRUE(result.problems.isEmpty()) << result.problems.value(0).message.toStdString();
         const QList<RecordPointer> copies = allRecords(*otherSession, items);
         ASSERT_EQ(copies.size(), 3);
-        EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("name")), text(QStringLiteral("01067")));
+        EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("name")), engineText(QStringLiteral("01067")));
         EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("count")), SQLiteValue::integer(-9007199254740993LL));
-        EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("name")), text(QStringLiteral("a\r\nb")));
+        EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("name")), engineText(QStringLiteral("a\r\nb")));
         EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("count")), SQLiteValue::integer(std::numeric_limits<qint64>::max()));
-        EXPECT_EQ(copies.at(2)->storedValue(QStringLiteral("name")), text(QStringLiteral("c\rd")));
+        EXPECT_EQ(copies.at(2)->storedValue(QStringLiteral("name")), engineText(QStringLiteral("c\rd")));
         EXPECT_EQ(copies.at(2)->storedValue(QStringLiteral("count")), SQLiteValue::integer(std::numeric_limits<qint64>::min()));
     }
 }
@@ -266,7 +266,7 @@ TEST_F(TransferEngineTest, AnSqliteShellDumpImportsEqual)
         {QStringLiteral("d 01067"), SQLiteValue::integer(0)},
     };
     for (qsizetype i = 0; i < copies.size(); ++i) {
-        EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), text(expected.at(i).first));
+        EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), engineText(expected.at(i).first));
         EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("count")), expected.at(i).second);
     }
     EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("ratio")), SQLiteValue::real(0.1));
@@ -304,17 +304,17 @@ TEST_F(TransferEngineTest, ExportTextFollowsTheFieldType)
               QJsonValue(QStringLiteral("90071992547409.93")));
     EXPECT_EQ(TransferEngine::exportJSONValue(SQLiteValue::integer(-5), amount), QJsonValue(-0.05));
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(2), flag), QStringLiteral("true"));
-    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral("yes")), flag), QStringLiteral("false"));
-    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral("not an id")), id), QString());
-    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral(" 2.5")), number), QStringLiteral(" 2.5"));
-    EXPECT_EQ(TransferEngine::exportJSONValue(text(QStringLiteral(" 2.5")), number).toDouble(), 0.0);
+    EXPECT_EQ(TransferEngine::exportText(engineText(QStringLiteral("yes")), flag), QStringLiteral("false"));
+    EXPECT_EQ(TransferEngine::exportText(engineText(QStringLiteral("not an id")), id), QString());
+    EXPECT_EQ(TransferEngine::exportText(engineText(QStringLiteral(" 2.5")), number), QStringLiteral(" 2.5"));
+    EXPECT_EQ(TransferEngine::exportJSONValue(engineText(QStringLiteral(" 2.5")), number).toDouble(), 0.0);
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::real(3), number), QStringLiteral("3.0"));
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::null(), flag), QString());
 }
 
 TEST_F(TransferEngineTest, XmlExportOfAControlCharacterFailsAndLeavesTheFileAlone)
 {
-    saved(items, {{QStringLiteral("name"), text(QStringLiteral("bell\x07here"))}});
+    saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("bell\x07here"))}});
     database.writeFile(QStringLiteral("items.xml"), "previous contents");
     const QString path = database.filePath(QStringLiteral("items.xml"));
     try {
@@ -334,13 +334,13 @@ TEST_F(TransferEngineTest, XmlExportOfAControlCharacterFailsAndLeavesTheFileAlon
         auto copySession = copy.open();
         TransferEngine(*copySession).importRecords(items, other, TransferOptions::make(format));
         EXPECT_EQ(allRecords(*copySession, items).value(0)->storedValue(QStringLiteral("name")),
-                  text(QStringLiteral("bell\x07here")));
+                  engineText(QStringLiteral("bell\x07here")));
     }
 }
 
 TEST_F(TransferEngineTest, XmlExportNamesRecordsInTheSingular)
 {
-    saved(items, {{QStringLiteral("name"), text(QStringLiteral("x"))}});
+    saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("x"))}});
     const QString path = database.filePath(QStringLiteral("x.xml"));
     engine.exportRecords(allRecords(*session, items), items, path, TransferOptions::make(TransferFormat::xml),
                          QStringList{QStringLiteral("name"), QStringLiteral("nothing")});
@@ -350,7 +350,7 @@ TEST_F(TransferEngineTest, XmlExportNamesRecordsInTheSingular)
 
 TEST_F(TransferEngineTest, XmlKeepsCarriageReturnsAndRefusesNamesItCannotWrite)
 {
-    saved(items, {{QStringLiteral("name"), text(QStringLiteral("a\r\nb\rc"))}});
+    saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("a\r\nb\rc"))}});
     const QString path = database.filePath(QStringLiteral("cr.xml"));
     engine.exportRecords(allRecords(*session, items), items, path, TransferOptions::make(TransferFormat::xml),
                          QStringList{QStringLiteral("name")});
@@ -358,7 +358,7 @@ TEST_F(TransferEngineTest, XmlKeepsCarriageReturnsAndRefusesNamesItCannotWrite)
     auto copySession = copy.open();
     TransferEngine(*copySession).importRecords(items, path, TransferOptions::make(TransferFormat::xml));
     EXPECT_EQ(allRecords(*copySession, items).value(0)->storedValue(QStringLiteral("name")),
-              text(QStringLiteral("a\r\nb\rc")));
+              engineText(QStringLiteral("a\r\nb\rc")));
 
     XMLToolkit::Element spaced{QStringLiteral("Order Lines"), {}, {}, {}};
     EXPECT_THROW(XMLToolkit::build(spaced, TransferEncoding::utf8), BrevastolError);
@@ -397,11 +397,11 @@ TEST_F(TransferEngineTest, PictureCellsAreBase64NeverLocalFiles)
 
 TEST_F(TransferEngineTest, AKeyFieldUpdatesTheMatchingRecords)
 {
-    const RecordPointer ann = saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Ann"))},
-                                            {QStringLiteral("email"), text(QStringLiteral("ann@example.org"))},
+    const RecordPointer ann = saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Ann"))},
+                                            {QStringLiteral("email"), engineText(QStringLiteral("ann@example.org"))},
                                             {QStringLiteral("age"), SQLiteValue::integer(30)}});
-    const RecordPointer bob = saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Bob"))},
-                                            {QStringLiteral("email"), text(QStringLiteral("bob@example.org"))},
+    const RecordPointer bob = saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Bob"))},
+                                            {QStringLiteral("email"), engineText(QStringLiteral("bob@example.org"))},
                                             {QStringLiteral("age"), SQLiteValue::integer(40)}});
     database.writeFile(QStringLiteral("people.csv"), "E-Mail,Name,Age\nbob@example.org,Robert,41\n"
                                                      "cy@example.org,Cy,20\n,Dee,50\n");
@@ -413,14 +413,14 @@ TEST_F(TransferEngineTest, AKeyFieldUpdatesTheMatchingRecords)
     EXPECT_TRUE(result.problems.isEmpty());
     EXPECT_EQ(countOf(*session, engineTable), 4);
     const RecordPointer bobAgain = session->find(engineTable, bob->id());
-    EXPECT_EQ(bobAgain->storedValue(QStringLiteral("name")), text(QStringLiteral("Robert")));
+    EXPECT_EQ(bobAgain->storedValue(QStringLiteral("name")), engineText(QStringLiteral("Robert")));
     EXPECT_EQ(bobAgain->storedValue(QStringLiteral("age")), SQLiteValue::integer(41));
     EXPECT_EQ(session->find(engineTable, ann->id())->storedValue(QStringLiteral("age")), SQLiteValue::integer(30));
 }
 
 TEST_F(TransferEngineTest, AnSqlDumpMatchesKeysAndReportsOtherTables)
 {
-    saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}, {QStringLiteral("email"), text(QStringLiteral("a@x"))}});
+    saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Ann"))}, {QStringLiteral("email"), engineText(QStringLiteral("a@x"))}});
     database.writeFile(QStringLiteral("dump.sql"),
                        "INSERT INTO \"people\" (\"name\", \"email\", \"id\") VALUES ('Annie', 'a@x', 'x');\n"
                        "INSERT INTO \"orders\" (\"total\") VALUES (5);\n"
@@ -457,7 +457,7 @@ TEST_F(TransferEngineTest, ABrokenRowIsReportedWithItsLineAndTheOthersStay)
 
 TEST_F(TransferEngineTest, StoppingAtTheFirstProblemTakesEverythingBack)
 {
-    saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Kept"))}});
     database.writeFile(QStringLiteral("people.csv"), "name,age\nAnn,30\nBob,many\nCy,5\n");
     TransferOptions options;
     options.stopsAtFirstProblem = true;
@@ -492,7 +492,7 @@ TEST_F(TransferEngineTest, CancellingAnImportTakesBackTheRowsAlreadySaved)
 
 TEST_F(TransferEngineTest, ACancelledTokenTakesBackTheWholeImportAndIsNoRowsProblem)
 {
-    saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Kept"))}});
     QByteArray rows = "name\n";
     for (int index = 0; index < 200; ++index)
         rows += "Person " + QByteArray::number(index) + "\n";
@@ -534,8 +534,8 @@ TEST(TransferEngineRows, RowsWrittenStraightAreTheRowsOfSavedRecords)
         if (hooked)
             session->recordWillSave = [](const RecordPointer &) {};
         const RecordPointer kept = session->create(engineTable);
-        kept->setStoredValue(text(QStringLiteral("Kept")), QStringLiteral("name"));
-        kept->setStoredValue(text(QStringLiteral("fay@example.org")), QStringLiteral("email"));
+        kept->setStoredValue(engineText(QStringLiteral("Kept")), QStringLiteral("name"));
+        kept->setStoredValue(engineText(QStringLiteral("fay@example.org")), QStringLiteral("email"));
         session->save(kept);
         database.writeFile(QStringLiteral("people.csv"), csv);
         TransferOptions options;
@@ -613,8 +613,8 @@ TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
                         {"Dup1", "dup1@x", 42},         {"Dup2", "dup2@x", 42}};
         for (const auto &row : existing) {
             RecordPointer record = session->create(engineTable);
-            record->setStoredValue(text(QString::fromUtf8(row.name)), QStringLiteral("name"));
-            record->setStoredValue(text(QString::fromUtf8(row.email)), QStringLiteral("email"));
+            record->setStoredValue(engineText(QString::fromUtf8(row.name)), QStringLiteral("name"));
+            record->setStoredValue(engineText(QString::fromUtf8(row.email)), QStringLiteral("email"));
             record->setStoredValue(SQLiteValue::integer(row.age), QStringLiteral("age"));
             session->save(record);
         }
@@ -640,7 +640,7 @@ TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
 
 TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
 {
-    saved(engineTable, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Kept"))}});
     QByteArray rows = "name\n";
     for (int index = 0; index < 12000; ++index)
         rows += "Person " + QByteArray::number(index) + " of a file longer than the chunks it is read in\n";

@@ -138,79 +138,79 @@ TEST_F(TranslationFilesTest, SavingWithoutChangesWritesNothing)
 {
     write();
     const QDateTime old = QDateTime::fromSecsSinceEpoch(1'000'000'000, Qt::UTC);
-    for (const QString &file : filesBelow(path(u("translations")))) {
+    for (const QString &file : filesBelow(path(fileText("translations")))) {
         QFile handle(translationsPath(file));
         ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
         ASSERT_TRUE(handle.setFileTime(old, QFileDevice::FileModificationTime));
     }
     write();
-    for (const QString &file : filesBelow(path(u("translations"))))
+    for (const QString &file : filesBelow(path(fileText("translations"))))
         EXPECT_EQ(QFileInfo(translationsPath(file)).lastModified(), old) << file.toStdString();
 
-    translations.applyHand(u("Datei!"), Language::german, u("menus/menu.file.title"), u("File"));
+    translations.applyHand(fileText("Datei!"), Language::german, fileText("menus/menu.file.title"), fileText("File"));
     write();
-    EXPECT_NE(QFileInfo(translationsPath(u("application/de.json"))).lastModified(), old);
-    EXPECT_EQ(QFileInfo(translationsPath(u("application/fr.json"))).lastModified(), old);
+    EXPECT_NE(QFileInfo(translationsPath(fileText("application/de.json"))).lastModified(), old);
+    EXPECT_EQ(QFileInfo(translationsPath(fileText("application/fr.json"))).lastModified(), old);
 }
 
 TEST_F(TranslationFilesTest, StaleFilesGoAndOtherFilesStay)
 {
     write();
-    folder.writeFile(u("Project.brevastol/translations/notes.txt"), "mine");
-    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/readme.md"), "mine too");
-    folder.writeFile(u("Project.brevastol/translations/tables/Old/de.json"), "{}");
-    folder.writeFile(u("Project.brevastol/translations/EN.json"), "{}");
-    folder.writeFile(u("Project.brevastol/translations/english.json"), "{}");
-    folder.writeFile(u("Project.brevastol/translations/de.JSON"), "{}");
-    folder.writeFile(u("Project.brevastol/translations/.hidden/it.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/notes.txt"), "mine");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Invoices/readme.md"), "mine too");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Old/de.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/EN.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/english.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/de.JSON"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/.hidden/it.json"), "{}");
 
     // The French table empties: its file goes.
-    translations.applyHand(u(""), Language::french, u("texts/Saved"), u("Saved"));
+    translations.applyHand(fileText(""), Language::french, fileText("texts/Saved"), fileText("Saved"));
     write();
-    EXPECT_EQ(filesBelow(path(u("translations"))),
-              (QStringList{u("application/de.json"), u("de.JSON"), u("notes.txt"), u("tables/Invoices/de.json"),
-                           u("tables/Invoices/readme.md")}));
-    EXPECT_EQ(foldersBelow(path(u("translations"))),
-              (QStringList{u("application"), u("tables"), u("tables/Invoices")}));
+    EXPECT_EQ(filesBelow(path(fileText("translations"))),
+              (QStringList{fileText("application/de.json"), fileText("de.JSON"), fileText("notes.txt"), fileText("tables/Invoices/de.json"),
+                           fileText("tables/Invoices/readme.md")}));
+    EXPECT_EQ(foldersBelow(path(fileText("translations"))),
+              (QStringList{fileText("application"), fileText("tables"), fileText("tables/Invoices")}));
 }
 
 TEST_F(TranslationFilesTest, ANewTableNameMovesItsFiles)
 {
     write();
-    texts[0].module = Module::table(u("Bills"));
+    texts[0].module = Module::table(fileText("Bills"));
     write();
-    EXPECT_EQ(filesBelow(path(u("translations"))),
-              (QStringList{u("application/de.json"), u("application/fr.json"), u("tables/Bills/de.json")}));
-    EXPECT_FALSE(QFileInfo::exists(translationsPath(u("tables/Invoices"))));
+    EXPECT_EQ(filesBelow(path(fileText("translations"))),
+              (QStringList{fileText("application/de.json"), fileText("application/fr.json"), fileText("tables/Bills/de.json")}));
+    EXPECT_FALSE(QFileInfo::exists(translationsPath(fileText("tables/Invoices"))));
 }
 
 TEST_F(TranslationFilesTest, FilesAnywhereAreReadByTheirLanguageCode)
 {
     const QByteArray entry = R"({"k" : {"provenance" : "manual", "source" : "a", "translation" : "b"}})";
     const QByteArray second = R"({"k2" : {"provenance" : "automatic", "source" : "c", "translation" : "d", "x" : 1}})";
-    folder.writeFile(u("Project.brevastol/translations/de.json"), entry);
-    folder.writeFile(u("Project.brevastol/translations/deep/er/tr.json"), second);
-    folder.writeFile(u("Project.brevastol/translations/EN.json"), entry);
-    folder.writeFile(u("Project.brevastol/translations/english.json"), entry);
-    folder.writeFile(u("Project.brevastol/translations/fr.JSON"), entry);
-    folder.writeFile(u("Project.brevastol/translations/it.json"),
+    folder.writeFile(fileText("Project.brevastol/translations/de.json"), entry);
+    folder.writeFile(fileText("Project.brevastol/translations/deep/er/tr.json"), second);
+    folder.writeFile(fileText("Project.brevastol/translations/EN.json"), entry);
+    folder.writeFile(fileText("Project.brevastol/translations/english.json"), entry);
+    folder.writeFile(fileText("Project.brevastol/translations/fr.JSON"), entry);
+    folder.writeFile(fileText("Project.brevastol/translations/it.json"),
                      R"({"k" : {"provenance" : "manual", "source" : "a", "translation" : "b"},
                          "bad" : {"provenance" : "robot", "source" : "a", "translation" : "b"}})");
-    folder.writeFile(u("Project.brevastol/translations/es.json"), "not json");
-    folder.writeFile(u("Project.brevastol/translations/pt.json"), "[1, 2]");
-    folder.writeFile(u("Project.brevastol/translations/nl.json"), R"({"k" : "b"})");
+    folder.writeFile(fileText("Project.brevastol/translations/es.json"), "not json");
+    folder.writeFile(fileText("Project.brevastol/translations/pt.json"), "[1, 2]");
+    folder.writeFile(fileText("Project.brevastol/translations/nl.json"), R"({"k" : "b"})");
 
     const ProjectTranslations read = TranslationFiles::read(project);
     EXPECT_EQ(read.languages(), (QList<Language>{Language::german, Language::turkish}));
-    EXPECT_EQ(read.entry(Language::german, u("k")), (Entry{u("a"), u("b"), Provenance::manual}));
-    EXPECT_EQ(read.entry(Language::turkish, u("k2")), (Entry{u("c"), u("d"), Provenance::automatic}));
+    EXPECT_EQ(read.entry(Language::german, fileText("k")), (Entry{fileText("a"), fileText("b"), Provenance::manual}));
+    EXPECT_EQ(read.entry(Language::turkish, fileText("k2")), (Entry{fileText("c"), fileText("d"), Provenance::automatic}));
 
     // The next save puts the entry where it belongs and removes the loose files it read;
     // the ones it could not read hold translations nobody has seen, and stay.
     TranslationFiles::write(read, {text("k", "a", Module::application())}, project);
-    EXPECT_EQ(filesBelow(path(u("translations"))), (QStringList{u("application/de.json"), u("es.json"), u("fr.JSON"),
-                                                                u("it.json"), u("nl.json"), u("pt.json")}));
-    EXPECT_TRUE(TranslationFiles::read(u("/nonexistent/project")).entries().isEmpty());
+    EXPECT_EQ(filesBelow(path(fileText("translations"))), (QStringList{fileText("application/de.json"), fileText("es.json"), fileText("fr.JSON"),
+                                                                fileText("it.json"), fileText("nl.json"), fileText("pt.json")}));
+    EXPECT_TRUE(TranslationFiles::read(fileText("/nonexistent/project")).entries().isEmpty());
 }
 
 TEST_F(TranslationFilesTest, AnUnreadableFileIsNeitherRemovedNorReplaced)
@@ -218,8 +218,8 @@ TEST_F(TranslationFilesTest, AnUnreadableFileIsNeitherRemovedNorReplaced)
     write();
     const QByteArray broken = R"({"forms/Invoice.title" : {"provenance" : "manual", "source" : "Invoice", )"
                               R"("translation" : "Rechnung"}, "half" : )";
-    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/de.json"), broken);
-    folder.writeFile(u("Project.brevastol/translations/tables/Old/fr.json"), "{ not json");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Invoices/de.json"), broken);
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Old/fr.json"), "{ not json");
 
     // Reading skipped both; saving what it read must not destroy them.
     const ProjectTranslations read = TranslationFiles::read(project);
@@ -227,13 +227,13 @@ TEST_F(TranslationFilesTest, AnUnreadableFileIsNeitherRemovedNorReplaced)
         TranslationFiles::write(translations, texts, project);
         FAIL() << "replacing an unreadable translation file must fail";
     } catch (const BrevastolError &error) {
-        EXPECT_TRUE(error.message().contains(u("could not be read")));
-        EXPECT_TRUE(error.message().contains(u("tables/Invoices/de.json")));
+        EXPECT_TRUE(error.message().contains(fileText("could not be read")));
+        EXPECT_TRUE(error.message().contains(fileText("tables/Invoices/de.json")));
     }
-    EXPECT_EQ(contents(translationsPath(u("tables/Invoices/de.json"))), broken);
+    EXPECT_EQ(contents(translationsPath(fileText("tables/Invoices/de.json"))), broken);
     TranslationFiles::write(read, texts, project);
-    EXPECT_EQ(contents(translationsPath(u("tables/Invoices/de.json"))), broken);
-    EXPECT_EQ(contents(translationsPath(u("tables/Old/fr.json"))), QByteArray("{ not json"));
+    EXPECT_EQ(contents(translationsPath(fileText("tables/Invoices/de.json"))), broken);
+    EXPECT_EQ(contents(translationsPath(fileText("tables/Old/fr.json"))), QByteArray("{ not json"));
 }
 
 TEST_F(TranslationFilesTest, NothingLeftRemovesOnlyTranslationFiles)
@@ -241,17 +241,17 @@ TEST_F(TranslationFilesTest, NothingLeftRemovesOnlyTranslationFiles)
     write();
     // Without translation files and other content the folder goes entirely.
     TranslationFiles::write(ProjectTranslations(), texts, project);
-    EXPECT_FALSE(QFileInfo::exists(path(u("translations"))));
+    EXPECT_FALSE(QFileInfo::exists(path(fileText("translations"))));
 
     write();
-    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/notes.txt"), "keep me");
-    folder.writeFile(u("Project.brevastol/translations/README"), "keep me too");
-    folder.writeFile(u("Project.brevastol/neighbour.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Invoices/notes.txt"), "keep me");
+    folder.writeFile(fileText("Project.brevastol/translations/README"), "keep me too");
+    folder.writeFile(fileText("Project.brevastol/neighbour.json"), "{}");
     // No text any more carries the translated keys.
     TranslationFiles::write(translations, {}, project);
-    EXPECT_EQ(filesBelow(path(u("translations"))), (QStringList{u("README"), u("tables/Invoices/notes.txt")}));
-    EXPECT_EQ(foldersBelow(path(u("translations"))), (QStringList{u("tables"), u("tables/Invoices")}));
-    EXPECT_EQ(contents(path(u("neighbour.json"))), QByteArray("{}"));
+    EXPECT_EQ(filesBelow(path(fileText("translations"))), (QStringList{fileText("README"), fileText("tables/Invoices/notes.txt")}));
+    EXPECT_EQ(foldersBelow(path(fileText("translations"))), (QStringList{fileText("tables"), fileText("tables/Invoices")}));
+    EXPECT_EQ(contents(path(fileText("neighbour.json"))), QByteArray("{}"));
 }
 
 TEST_F(TranslationFilesTest, HostileTableNamesStayInsideTheTranslationsFolder)
@@ -261,44 +261,44 @@ TEST_F(TranslationFilesTest, HostileTableNamesStayInsideTheTranslationsFolder)
     ProjectTranslations hostileTranslations;
     int index = 0;
     for (const char *name : names) {
-        const QString key = u("forms/F") + QString::number(index++) + u(".title");
-        hostile.append(Text{key, u("Base"), QString(), Module::table(u(name))});
-        hostileTranslations.set(Entry{u("Base"), u(name), Provenance::manual}, Language::german, key);
+        const QString key = fileText("forms/F") + QString::number(index++) + fileText(".title");
+        hostile.append(Text{key, fileText("Base"), QString(), Module::table(fileText(name))});
+        hostileTranslations.set(Entry{fileText("Base"), fileText(name), Provenance::manual}, Language::german, key);
     }
-    folder.writeFile(u("Project.brevastol/project.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/project.json"), "{}");
     TranslationFiles::write(hostileTranslations, hostile, project);
 
     // Nothing outside the translations folder was written.
-    EXPECT_EQ(filesBelow(folder.path()).filter(u(".json")).filter(u("translations/"), Qt::CaseSensitive).size(),
+    EXPECT_EQ(filesBelow(folder.path()).filter(fileText(".json")).filter(fileText("translations/"), Qt::CaseSensitive).size(),
               qsizetype(std::size(names)));
     for (const QString &file : filesBelow(folder.path())) {
-        if (file != u("Project.brevastol/project.json")) {
-            EXPECT_TRUE(file.startsWith(u("Project.brevastol/translations/tables/"))) << file.toStdString();
+        if (file != fileText("Project.brevastol/project.json")) {
+            EXPECT_TRUE(file.startsWith(fileText("Project.brevastol/translations/tables/"))) << file.toStdString();
         }
     }
     // Each table got a folder of its own, one level below "tables".
-    const QStringList files = filesBelow(path(u("translations")));
+    const QStringList files = filesBelow(path(fileText("translations")));
     EXPECT_EQ(files.size(), qsizetype(std::size(names)));
     for (const QString &file : files)
         EXPECT_EQ(file.count(u'/'), 2) << file.toStdString();
-    EXPECT_TRUE(files.contains(u("tables/Normal/de.json")));
-    EXPECT_TRUE(files.contains(u("tables/%2E%2E/de.json")));
-    EXPECT_TRUE(files.contains(u("tables/a%2Fb/de.json")));
-    EXPECT_TRUE(files.contains(u("tables/%252F/de.json")));
+    EXPECT_TRUE(files.contains(fileText("tables/Normal/de.json")));
+    EXPECT_TRUE(files.contains(fileText("tables/%2E%2E/de.json")));
+    EXPECT_TRUE(files.contains(fileText("tables/a%2Fb/de.json")));
+    EXPECT_TRUE(files.contains(fileText("tables/%252F/de.json")));
 
     EXPECT_EQ(TranslationFiles::read(project), hostileTranslations);
     // A second save leaves them all in place.
     TranslationFiles::write(hostileTranslations, hostile, project);
-    EXPECT_EQ(filesBelow(path(u("translations"))), files);
+    EXPECT_EQ(filesBelow(path(fileText("translations"))), files);
 }
 
 TEST_F(TranslationFilesTest, LinksNeverCarryWritesOrRemovalsOutside)
 {
     TemporaryFolder outside;
-    QDir(outside.path()).mkpath(u("empty/inner"));
-    outside.writeFile(u("de.json"), "outside file");
-    outside.writeFile(u("stale/fr.json"), "outside stale");
-    QDir(path(QString())).mkpath(u("translations/application"));
+    QDir(outside.path()).mkpath(fileText("empty/inner"));
+    outside.writeFile(fileText("de.json"), "outside file");
+    outside.writeFile(fileText("stale/fr.json"), "outside stale");
+    QDir(path(QString())).mkpath(fileText("translations/application"));
     // A file link in a translation file's place, a folder link among the folders.
     ASSERT_TRUE(QFile::link(outside.filePath(fileText("de.json")), translationsPath(fileText("application/de.json"))));
     ASSERT_TRUE(QFile::link(outside.filePath(fileText("empty")), translationsPath(fileText("linked"))));
