@@ -213,7 +213,7 @@ TEST(FieldCodecTest, AmountsInMinorUnitsAreDecimalExact)
 TEST(FieldCodecTest, AmountTextsBothWaysAreExact)
 {
     const struct {
-        const char *codecText;
+        const char *text;
         qint64 scale;
         std::optional<qint64> units;
     } readings[] = {
@@ -243,7 +243,7 @@ TEST(FieldCodecTest, AmountTextsBothWaysAreExact)
     const struct {
         qint64 units;
         qint64 scale;
-        const char *codecText;
+        const char *text;
     } writings[] = {
         {1999, 2, "19.99"},
         {-5, 2, "-0.05"},

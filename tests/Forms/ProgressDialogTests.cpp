@@ -1,5 +1,5 @@
 #include "Forms/Application/ProgressDialog.h"
-#include "../Scripting/ScriptingTestSupport.h"
+#include "QtPrinting.h"
 #include "FakeProgressPanel.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "Support/BrevastolError.h"
 #include "FakeWindowSystem.h"
 #include "TestSupport.h"
-#include "../Scripting/ScriptingTestSupport.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 

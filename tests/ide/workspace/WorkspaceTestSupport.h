@@ -2,6 +2,7 @@
 
 #include "Data/Presets/SavedSearch.h"
 #include "Project/BrevastolProject.h"
+#include "QtPrinting.h"
 #include "TestSupport.h"
 #include "workspace/ProjectWorkspace.h"
 
@@ -13,12 +14,6 @@
 #include <QStringList>
 #include <memory>
 #include <ostream>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace brevastol::test {
 
