@@ -4,14 +4,15 @@
 # process per test spent most of the test time on starting. The list comes from the program
 # itself and is made again whenever the program is newer than it.
 #
-# Set by the caller: PROGRAM (the executable), NAME (the program's name, the tests' prefix
-# and label), LIST_FILE (where the tests go), ENVIRONMENT, TIMEOUT.
+# Set by the caller: CMAKE (the cmake program, which ctest does not name), PROGRAM (the
+# executable), NAME (the program's name, the tests' prefix and label), LIST_FILE (where the
+# tests go), ENVIRONMENT, TIMEOUT.
 function(brevastol_write_suite_tests)
   if(NOT EXISTS "${PROGRAM}")
     file(WRITE "${LIST_FILE}" "add_test([==[${NAME}.NOT_BUILT]==] [==[${PROGRAM}]==])\n")
     return()
   endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${ENVIRONMENT} "${PROGRAM}" --gtest_list_tests
+  execute_process(COMMAND "${CMAKE}" -E env ${ENVIRONMENT} "${PROGRAM}" --gtest_list_tests
     TIMEOUT 120 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     # A test that fails with the program's own words, rather than a run that stops.
