@@ -201,13 +201,14 @@ TEST_F(TransferScriptTest, CanReadAndCanWriteAnswerByTryingAndLeaveNothingBehind
     EXPECT_EQ(folderEntries(database.filePath(QStringLiteral("folder"))), QStringList{QStringLiteral("kept.txt")});
     EXPECT_EQ(database.readFile(QStringLiteral("folder/kept.txt")), QByteArray("contents"));
 
-    // Files and folders the kernel keeps refuse writing whatever the permissions say, to the
-    // superuser as well: a refused write is answered and reported for every user.
-    const QString kernelFile = literal(QStringLiteral("/proc/version"));
-    const QString kernelFolder = literal(QStringLiteral("/proc"));
+    // A read-only attribute of the kernel's and its folder refuse writing whatever the
+    // permissions say, to the superuser as well: a refused write is answered and reported
+    // for every user.
+    const QString kernelFile = literal(QStringLiteral("/sys/devices/system/cpu/online"));
+    const QString kernelFolder = literal(QStringLiteral("/sys/devices/system/cpu"));
     EXPECT_EQ(run(QStringLiteral("[files.canRead(%1), files.canWrite(%1)].join()").arg(kernelFile)), QStringLiteral("true,false"));
     EXPECT_EQ(run(QStringLiteral("[files.canRead(%1), files.canWrite(%1)].join()").arg(kernelFolder)), QStringLiteral("true,false"));
-    EXPECT_TRUE(failure(QStringLiteral("files.writeText(%1, 'x')").arg(kernelFile)).startsWith(QStringLiteral("“version” could not be written: ")));
+    EXPECT_TRUE(failure(QStringLiteral("files.writeText(%1, 'x')").arg(kernelFile)).startsWith(QStringLiteral("“online” could not be written: ")));
 
     // Permissions bind everyone but the superuser, who may read and write whatever they say.
     if (::geteuid() == 0)
