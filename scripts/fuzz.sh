@@ -8,7 +8,7 @@
 #   bash scripts/fuzz.sh                 # every target for 60 s: the longer run
 #   bash scripts/fuzz.sh 600 XMLReader   # ten minutes of one target
 #
-# scripts/test.sh runs every target for a few seconds after the tests. Inputs that found
+# The tests replay every target's seeds in the normal build (FuzzReplay.*). Inputs that found
 # something new are kept in ‹build›/corpus/‹target›/ (the seeds in fuzz/seeds/ are only
 # read); a finding is saved in ‹build›/findings/‹target›/ and replays with
 # ‹build›/‹target› ‹file›. The build goes to build-fuzz/ (or BREVASTOL_FUZZ_BUILD_DIR);
@@ -20,6 +20,9 @@ seconds="${1:-60}"
 [ "$#" -gt 0 ] && shift
 jobs="${BREVASTOL_FUZZ_JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$here"
+# Precompiled headers make the cache refuse or miss every compile unless it may ignore
+# their macros, the dates and the headers' file times: a second clone or run then hits.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 cmake -S "$here/fuzz" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null

@@ -5,6 +5,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="${BREVASTOL_BUILD_DIR:-$here/build}"
 
 export CCACHE_BASEDIR="$here"
+# Precompiled headers make the cache refuse or miss every compile unless it may ignore
+# their macros, the dates and the headers' file times: a second clone or run then hits.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 bash "$here/scripts/install.sh"
 # The same configuration as scripts/test.sh, which builds in the same folder: with another

@@ -7,6 +7,9 @@ jobs=$(nproc)
 
 # Clones in other folders share the compiler cache: paths below the tree are hashed relative to it.
 export CCACHE_BASEDIR="$here"
+# Precompiled headers make the cache refuse or miss every compile unless it may ignore
+# their macros, the dates and the headers' file times: a second clone or run then hits.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 start=$(date +%s)
 bash "$here/scripts/install.sh"
@@ -20,8 +23,9 @@ cmake --build "$build" --parallel "$jobs"
 built=$(date +%s)
 
 export QT_QPA_PLATFORM=offscreen
-# Keyring tests need a session bus with an unlocked Secret Service; each run gets a
-# throw-away home so nothing of the machine's own user is touched.
+# Keyring tests need a session bus with an unlocked Secret Service, found through
+# DBUS_SESSION_BUS_ADDRESS. Each test program makes a home of its own as well (see
+# tests/common/TestProcess.h); the bus and the keyring get this throw-away one.
 test_home=$(mktemp -d)
 trap 'rm -rf "$test_home"' EXIT
 status=0
@@ -34,10 +38,7 @@ XDG_CONFIG_HOME="$test_home/config" XDG_RUNTIME_DIR="$test_home/run" \
   ' "$build" "$jobs" || status=$?
 finished=$(date +%s)
 
-# Every reader of outside input under the fuzzer for a few seconds (scripts/fuzz.sh).
-BREVASTOL_FUZZ_BUILD_DIR="${BREVASTOL_FUZZ_BUILD_DIR:-$build-fuzz}" \
-  bash "$here/scripts/fuzz.sh" "${BREVASTOL_FUZZ_SECONDS:-5}" || status=1
-fuzzed=$(date +%s)
-
-echo "== install $((installed - start)) s, build $((built - installed)) s, tests $((finished - built)) s, fuzzing $((fuzzed - finished)) s"
+# The tests replay every fuzz target's seeds (FuzzReplay.*); fuzzing itself, with its
+# own clang build, is scripts/fuzz.sh.
+echo "== install $((installed - start)) s, build $((built - installed)) s, tests $((finished - built)) s"
 exit "$status"

@@ -7,6 +7,7 @@
 #include "Data/Queries/QueryCompiler.h"
 #include "Data/SQLiteRecordStore.h"
 #include "SQLite/SQLiteConnection.h"
+#include "Support/Check.h"
 #include "Schema/SchemaBuilder.h"
 #include "Support/BrevastolError.h"
 #include "Support/CancelToken.h"
@@ -575,6 +576,8 @@ void DatabaseSession::transaction(const std::function<void()> &body)
     try {
         m_store->transaction([&] {
             began = true;
+            BREVASTOL_CHECK(!m_journaling && m_journal.isEmpty(),
+                            "a transaction began while the changes of another one were still kept");
             m_journaling = true;
             ComputedFieldEngine *engine = computedFields();
             if (engine)

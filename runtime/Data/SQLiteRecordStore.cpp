@@ -11,6 +11,7 @@
 #include "SQLite/UUIDStorage.h"
 #include "Support/BrevastolError.h"
 #include "Support/CancelToken.h"
+#include "Support/Check.h"
 #include "Support/Logbook.h"
 
 #include <QDir>
@@ -557,6 +558,8 @@ bool SQLiteRecordStore::isInsideTransaction() const
 
 void SQLiteRecordStore::savepoint(const std::function<void()> &body)
 {
+    // Outside a transaction the savepoint would begin one of its own, which nothing ends.
+    BREVASTOL_CHECK(m_connection->isInsideTransaction(), "a part of a transaction was begun outside one");
     m_connection->execute(QStringLiteral("SAVEPOINT \"brevastolPart\""), {}, true);
     try {
         body();

@@ -3,14 +3,13 @@
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
 #include "Support/Logbook.h"
+#include "Support/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace brevastol {
 
@@ -40,30 +39,6 @@ QList<ReportStore::Entry> sortedEntries(const QMap<QString, ReportDefinition> &r
         result.append({report.name, report.table, report.title, isShipped});
     std::stable_sort(result.begin(), result.end(), nameOrder);
     return result;
-}
-
-// Creates the folder and any missing parents; those it creates are private to the user.
-void makeFolder(const QString &path)
-{
-    QStringList missing;
-    QString current = QDir::cleanPath(QDir(path).absolutePath());
-    while (!QFileInfo::exists(current)) {
-        missing.prepend(current);
-        const QString parent = QFileInfo(current).absolutePath();
-        if (parent == current)
-            break;
-        current = parent;
-    }
-    if (missing.isEmpty())
-        return;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
-    if (error) {
-        throw BrevastolError(QStringLiteral("The folder “%@” could not be created."), {path},
-                             QString::fromStdString(error.message()));
-    }
-    for (const QString &folder : missing)
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -153,7 +128,7 @@ void ReportStore::save(const ReportDefinition &report)
         throw BrevastolError(QStringLiteral("“%@” could not be saved."), {report.name},
                              QStringLiteral("A report name cannot contain “/”."));
     }
-    makeFolder(m_userFolder);
+    PrivateFile::makeFolder(m_userFolder);
     try {
         writeFileAtomically(filePath(report.name), report.jsonData());
     } catch (const BrevastolError &error) {

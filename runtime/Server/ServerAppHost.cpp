@@ -16,7 +16,9 @@
 #include "Wire/Discovery/ServerDiscovery.h"
 #include "Server/ServerLane.h"
 #include "Support/BrevastolError.h"
+#include "Support/Check.h"
 #include "Support/Logbook.h"
+#include "Support/PrivateFile.h"
 #include "Support/RuntimeText.h"
 
 #include <QCoreApplication>
@@ -54,16 +56,6 @@ BrevastolError asBrevastolError(const std::exception &error)
 QString messageOf(const std::exception &error)
 {
     return asBrevastolError(error).message();
-}
-
-// The folder and every missing folder above it; the ones made here are the owner's only.
-void makeFolder(const QString &folder)
-{
-    if (QFileInfo(folder).isDir())
-        return;
-    if (!QDir().mkpath(folder))
-        throw BrevastolError(QStringLiteral("The folder “%@” could not be created."), {folder});
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -110,12 +102,13 @@ void ServerAppHost::launch()
 
 void ServerAppHost::start()
 {
+    BREVASTOL_CHECK_MAIN_THREAD();
     ApplicationPayload payload = ApplicationStartup::loadPayload(m_environment.executableFolder);
     raiseOpenFileLimit();
     const ProjectSettings &settings = payload.settings;
     const QString identifier = settings.effectiveServerBundleIdentifier();
     const QString folder = m_environment.dataFolder(identifier);
-    makeFolder(folder);
+    PrivateFile::makeFolder(folder);
     Logbook::shared().install(identifier, QStringLiteral("server"), m_environment.logFolder);
     Logbook::shared().setLevel(settings.logLevel());
     Logbook::shared().info(settings.name + QStringLiteral(" server starting — ") + settings.version + QStringLiteral(" (")

@@ -6,6 +6,7 @@
 #include "Forms/Application/ApplicationDialogs.h"
 #include "Server/ServerLane.h"
 #include "Support/BrevastolError.h"
+#include "Support/Check.h"
 #include "Support/Logbook.h"
 #include "Support/MemoryFootprint.h"
 #include "Support/RuntimeText.h"
@@ -115,6 +116,7 @@ void ServerHost::stop()
 
 void ServerHost::tick()
 {
+    BREVASTOL_CHECK_MAIN_THREAD();
     const QDateTime moment = now();
     const QList<Reachability::Address> addresses = m_environment.addresses();
     if (addresses != m_addresses)

@@ -5,6 +5,7 @@
 #include "Scripting/Engine/ScriptContext.h"
 #include "Server/ServerCore.h"
 #include "Support/BrevastolError.h"
+#include "Support/Check.h"
 #include "Support/Logbook.h"
 
 #include <QObject>
@@ -76,6 +77,7 @@ ServerLane::~ServerLane()
 
 DatabaseSession &ServerLane::session() const
 {
+    BREVASTOL_CHECK(isCurrent(), "the served database session was used off the server's lane");
     return m_core->session();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Wire/Wire.h"
 #include "Support/BrevastolError.h"
+#include "Support/Check.h"
 
 namespace brevastol::WireMessage {
 
@@ -89,6 +90,8 @@ QString name(Push push)
 
 QByteArray request(std::uint64_t id, Command command, QByteArrayView payload)
 {
+    // What this side sends, the other side must be able to open.
+    BREVASTOL_CHECK(quint8(command) <= lastCommand, "a request names a command the protocol does not have");
     QByteArray message = started(Kind::request, id, 1 + payload.size());
     message.append(char(command));
     message.append(payload);
@@ -112,6 +115,7 @@ QByteArray error(std::uint64_t id, const QString &sentence)
 
 QByteArray push(Push kind, QByteArrayView payload)
 {
+    BREVASTOL_CHECK(quint8(kind) <= lastPush, "a push names a kind the protocol does not have");
     QByteArray message;
     message.reserve(2 + payload.size());
     message.append(char(Kind::push));

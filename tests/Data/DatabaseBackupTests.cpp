@@ -30,7 +30,7 @@ using State = DatabaseEncryption::State;
 
 namespace {
 
-const QString shop = QStringLiteral("com.example.Shop");
+const QString backupShop = QStringLiteral("com.example.Shop");
 
 class DatabaseBackupTest : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
     }
 
     DatabaseBackup::Info write(LiveDatabase &live, const QString &name, const std::optional<QString> &password = std::nullopt,
-                               const QString &identifier = shop, std::int64_t schemaVersion = 3)
+                               const QString &identifier = backupShop, std::int64_t schemaVersion = 3)
     {
         return DatabaseBackup::write(live.connection(), package(name), password, identifier, QStringLiteral("1.4"),
                                      schemaVersion, live.key());
@@ -65,15 +65,15 @@ protected:
     }
 
     test::TemporaryFolder folder;
-    const DatabaseKey shopKey = DatabaseKey::derived(shop, QByteArray(32, '\x07'));
+    const DatabaseKey shopKey = DatabaseKey::derived(backupShop, QByteArray(32, '\x07'));
 };
 
-QByteArray sha256(const QString &path)
+QByteArray packageSha256(const QString &path)
 {
     return QCryptographicHash::hash(fileContents(path), QCryptographicHash::Sha256).toHex();
 }
 
-QString failureOf(const std::function<void()> &action, BrevastolError *caught = nullptr)
+QString backupFailureOf(const std::function<void()> &action, BrevastolError *caught = nullptr)
 {
     try {
         action();
@@ -100,13 +100,13 @@ TEST_F(DatabaseBackupTest, PlainPackageIsOrdinarySQLiteWithItsNoteAndInformation
     EXPECT_EQ(DatabaseEncryption::state(path + QStringLiteral("/files.sqlite")), State::plain);
     // The digest of the databases, in the form sha256sum writes and checks.
     EXPECT_EQ(fileContents(path + QStringLiteral("/contents.sha256")),
-              sha256(path + QStringLiteral("/data.sqlite")) + "  data.sqlite\n" + sha256(path + QStringLiteral("/files.sqlite"))
+              packageSha256(path + QStringLiteral("/data.sqlite")) + "  data.sqlite\n" + packageSha256(path + QStringLiteral("/files.sqlite"))
                   + "  files.sqlite\n");
     EXPECT_FALSE(QFileInfo::exists(backups() + QStringLiteral("/.2026-12-16-210000.brevastolbackup.writing")));
 
     EXPECT_EQ(written.url, path);
     EXPECT_EQ(written.name(), QStringLiteral("2026-12-16-210000.brevastolbackup"));
-    EXPECT_EQ(written.applicationIdentifier, shop);
+    EXPECT_EQ(written.applicationIdentifier, backupShop);
     EXPECT_EQ(written.applicationVersion, QStringLiteral("1.4"));
     EXPECT_EQ(written.schemaVersion, 3);
     EXPECT_EQ(written.recordCount, 2);
@@ -128,7 +128,7 @@ TEST_F(DatabaseBackupTest, PlainPackageIsOrdinarySQLiteWithItsNoteAndInformation
                              ")"));
     const SQLiteRow row = data.query(QStringLiteral("SELECT * FROM brevastolBackup")).first();
     EXPECT_EQ(row.at(0).kind(), SQLiteValue::Kind::real);
-    EXPECT_EQ(row.mid(1), (SQLiteRow{SQLiteValue::text(shop), SQLiteValue::text(QStringLiteral("1.4")),
+    EXPECT_EQ(row.mid(1), (SQLiteRow{SQLiteValue::text(backupShop), SQLiteValue::text(QStringLiteral("1.4")),
                                      SQLiteValue::integer(3), SQLiteValue::integer(2), SQLiteValue::integer(1),
                                      SQLiteValue::integer(1)}));
     EXPECT_EQ(data.scalar(QStringLiteral("SELECT name FROM \"Customers\" ORDER BY name LIMIT 1")).asText(),
@@ -200,12 +200,12 @@ TEST_F(DatabaseBackupTest, RecordCountCoversDataTablesLinkTablesAndSearchTablesB
     // A restore counts its copy the same way, plain or copied under a key.
     write(*live, QStringLiteral("counted-locked"), QStringLiteral("pw"));
     live->close();
-    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("counted")), std::nullopt, livePath(), std::nullopt, shop, 3));
+    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("counted")), std::nullopt, livePath(), std::nullopt, backupShop, 3));
     EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("counted-locked")), QStringLiteral("pw"), livePath(),
-                                            shopKey, shop, 3));
+                                            shopKey, backupShop, 3));
 
     SQLiteConnection empty(folder.filePath(QStringLiteral("empty.sqlite")));
-    const auto none = DatabaseBackup::write(empty, package(QStringLiteral("empty")), std::nullopt, shop,
+    const auto none = DatabaseBackup::write(empty, package(QStringLiteral("empty")), std::nullopt, backupShop,
                                             QStringLiteral("1"), 1, std::nullopt);
     EXPECT_EQ(none.recordCount, 0);
 }
@@ -235,7 +235,7 @@ TEST_F(DatabaseBackupTest, EncryptedApplicationWritesItsPackageUnderItsOwnKey)
     // A plain package still reads when the application has a key.
     auto plainLive = std::make_unique<LiveDatabase>(folder.filePath(QStringLiteral("other/data.sqlite")), std::nullopt);
     plainLive->addCustomer(QStringLiteral("Linus"));
-    DatabaseBackup::write(plainLive->connection(), package(QStringLiteral("plain")), std::nullopt, shop,
+    DatabaseBackup::write(plainLive->connection(), package(QStringLiteral("plain")), std::nullopt, backupShop,
                           QStringLiteral("1.4"), 3, std::nullopt);
     EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("plain")), std::nullopt, shopKey).recordCount, 1);
 }
@@ -261,7 +261,7 @@ TEST_F(DatabaseBackupTest, PasswordPackageIsAPlaceholderUntilReadWithItsPassword
     EXPECT_EQ(listed.first().byteSize, written.byteSize);
 
     BrevastolError wrong(QString{});
-    EXPECT_EQ(failureOf([&] { DatabaseBackup::read(path, QStringLiteral("guess"), std::nullopt); }, &wrong),
+    EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::read(path, QStringLiteral("guess"), std::nullopt); }, &wrong),
               QStringLiteral("This backup is protected by a password."));
     EXPECT_TRUE(DatabaseBackup::isPasswordRequired(wrong));
     EXPECT_EQ(DatabaseBackup::read(path, QStringLiteral("it's s3cret"), std::nullopt), written);
@@ -299,7 +299,7 @@ TEST_F(DatabaseBackupTest, RestoreRoundTripsPlainAndEncryptedWithAndWithoutAttac
         }
         live->close();
 
-        DatabaseBackup::restore(package(QStringLiteral("before")), c.password, livePath(), key, shop, 3);
+        DatabaseBackup::restore(package(QStringLiteral("before")), c.password, livePath(), key, backupShop, 3);
 
         EXPECT_EQ(DatabaseEncryption::state(livePath()), c.encrypted ? State::encrypted : State::plain);
         if (c.withFiles) {
@@ -322,18 +322,18 @@ TEST_F(DatabaseBackupTest, RestoreRoundTripsPlainAndEncryptedWithAndWithoutAttac
 TEST_F(DatabaseBackupTest, OlderAndEqualDataModelsAreRestored)
 {
     auto live = makeLive(std::nullopt);
-    write(*live, QStringLiteral("old"), std::nullopt, shop, 2);
-    write(*live, QStringLiteral("same"), std::nullopt, shop, 3);
+    write(*live, QStringLiteral("old"), std::nullopt, backupShop, 2);
+    write(*live, QStringLiteral("same"), std::nullopt, backupShop, 3);
     live->close();
-    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("old")), std::nullopt, livePath(), std::nullopt, shop, 3));
-    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("same")), std::nullopt, livePath(), std::nullopt, shop, 3));
+    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("old")), std::nullopt, livePath(), std::nullopt, backupShop, 3));
+    EXPECT_NO_THROW(DatabaseBackup::restore(package(QStringLiteral("same")), std::nullopt, livePath(), std::nullopt, backupShop, 3));
 }
 
 TEST_F(DatabaseBackupTest, RefusedRestoresLeaveTheLiveDataUntouched)
 {
     auto live = makeLive(shopKey);
     write(*live, QStringLiteral("other-app"), std::nullopt, QStringLiteral("com.example.Other"));
-    write(*live, QStringLiteral("newer"), std::nullopt, shop, 4);
+    write(*live, QStringLiteral("newer"), std::nullopt, backupShop, 4);
     write(*live, QStringLiteral("locked"), QStringLiteral("right"));
     write(*live, QStringLiteral("no-documents"));
     QFile::remove(package(QStringLiteral("no-documents")) + QStringLiteral("/files.sqlite"));
@@ -346,7 +346,7 @@ TEST_F(DatabaseBackupTest, RefusedRestoresLeaveTheLiveDataUntouched)
         plain->connection().execute(QStringLiteral("CREATE INDEX \"index_Customers_name\" ON \"Customers\" (\"name\")"));
         for (int i = 0; i < 400; ++i)
             plain->addCustomer(QStringLiteral("customer %1 ").arg(i) + QString(60, QLatin1Char('x')));
-        DatabaseBackup::write(plain->connection(), package(QStringLiteral("damaged")), std::nullopt, shop,
+        DatabaseBackup::write(plain->connection(), package(QStringLiteral("damaged")), std::nullopt, backupShop,
                               QStringLiteral("1.4"), 3, std::nullopt);
     }
     const QString damagedData = package(QStringLiteral("damaged")) + QStringLiteral("/data.sqlite");
@@ -388,9 +388,9 @@ TEST_F(DatabaseBackupTest, RefusedRestoresLeaveTheLiveDataUntouched)
     for (const Refusal &refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         BrevastolError error(QString{});
-        EXPECT_EQ(failureOf([&] {
+        EXPECT_EQ(backupFailureOf([&] {
                       DatabaseBackup::restore(package(QString::fromLatin1(refusal.name)), refusal.password, livePath(),
-                                              shopKey, shop, 3);
+                                              shopKey, backupShop, 3);
                   }, &error),
                   refusal.message);
         EXPECT_EQ(error.arguments(), refusal.arguments);
@@ -399,10 +399,10 @@ TEST_F(DatabaseBackupTest, RefusedRestoresLeaveTheLiveDataUntouched)
         EXPECT_EQ(liveFolderEntries(), entriesBefore);
     }
     BrevastolError damaged(QString{});
-    failureOf([&] { DatabaseBackup::restore(package(QStringLiteral("damaged")), std::nullopt, livePath(), shopKey, shop, 3); }, &damaged);
+    backupFailureOf([&] { DatabaseBackup::restore(package(QStringLiteral("damaged")), std::nullopt, livePath(), shopKey, backupShop, 3); }, &damaged);
     EXPECT_EQ(damaged.technicalDetail(), QStringLiteral("PRAGMA integrity_check did not answer ok"));
     BrevastolError incomplete(QString{});
-    failureOf([&] { DatabaseBackup::read(package(QStringLiteral("no-documents")), std::nullopt, shopKey); }, &incomplete);
+    backupFailureOf([&] { DatabaseBackup::read(package(QStringLiteral("no-documents")), std::nullopt, shopKey); }, &incomplete);
     EXPECT_EQ(incomplete.technicalDetail(), QStringLiteral("brevastol.backup.incompletePackage"));
 
     LiveDatabase reopened(livePath(), shopKey);
@@ -431,7 +431,7 @@ TEST_F(DatabaseBackupTest, RestoreInterruptedBetweenTheTwoRenamesPutsTheLiveFile
             EXPECT_TRUE(QFileInfo::exists(livePath()));
             throw BrevastolError(QStringLiteral("The database at “%@” could not be opened."), {QStringLiteral("power cut")});
         });
-        EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(), key, shop, 3); }),
+        EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(), key, backupShop, 3); }),
                   QStringLiteral("The database at “%@” could not be opened."));
         DatabaseBackup::detail::setBetweenRestoreRenames({});
         EXPECT_TRUE(interrupted);
@@ -445,7 +445,7 @@ TEST_F(DatabaseBackupTest, RestoreInterruptedBetweenTheTwoRenamesPutsTheLiveFile
         EXPECT_EQ(storedFiles(liveFilesPath(), key).size(), 2u);
 
         // Without the interruption the same restore goes through.
-        DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(), key, shop, 3);
+        DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(), key, backupShop, 3);
         live->open();
         EXPECT_EQ(live->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
     }
@@ -454,12 +454,12 @@ TEST_F(DatabaseBackupTest, RestoreInterruptedBetweenTheTwoRenamesPutsTheLiveFile
 TEST_F(DatabaseBackupTest, ReadRefusesWhatIsNotAWholeBackup)
 {
     BrevastolError error(QString{});
-    EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QStringLiteral("gone")), std::nullopt, std::nullopt); }, &error),
+    EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::read(package(QStringLiteral("gone")), std::nullopt, std::nullopt); }, &error),
               QStringLiteral("There is no backup at “%@” any more."));
     EXPECT_EQ(error.arguments(), QStringList{package(QStringLiteral("gone"))});
 
     QDir().mkpath(package(QStringLiteral("hollow")));
-    EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QStringLiteral("hollow")), std::nullopt, std::nullopt); }, &error),
+    EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::read(package(QStringLiteral("hollow")), std::nullopt, std::nullopt); }, &error),
               QStringLiteral("“%@” is not a whole backup — the database inside it is missing."));
     EXPECT_EQ(error.arguments(), QStringList{QStringLiteral("hollow.brevastolbackup")});
     EXPECT_EQ(error.technicalDetail(), QStringLiteral("data.sqlite"));
@@ -476,7 +476,7 @@ TEST_F(DatabaseBackupTest, ReadRefusesWhatIsNotAWholeBackup)
                                          std::pair("empty", "“%@” is damaged: the database inside it cannot be read.")}) {
         SCOPED_TRACE(name);
         const QByteArray before = fileContents(package(QString::fromLatin1(name)));
-        EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QString::fromLatin1(name)), std::nullopt, std::nullopt); }, &error),
+        EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::read(package(QString::fromLatin1(name)), std::nullopt, std::nullopt); }, &error),
                   QString::fromUtf8(sentence));
         EXPECT_EQ(fileContents(package(QString::fromLatin1(name))), before);
     }
@@ -528,13 +528,13 @@ TEST_F(DatabaseBackupTest, DamagedPackagesAreNotMistakenForProtectedOnes)
         QDir(path).removeRecursively();
         folder.writeFile(QStringLiteral("Backups/case.brevastolbackup/data.sqlite"), c.data);
         BrevastolError error(QString{});
-        EXPECT_EQ(failureOf([&] { DatabaseBackup::read(path, std::nullopt, c.liveKey); }, &error), c.expected);
+        EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::read(path, std::nullopt, c.liveKey); }, &error), c.expected);
         EXPECT_EQ(DatabaseBackup::isPasswordRequired(error), c.expected == protectedPackage);
         EXPECT_EQ(fileContents(path + QStringLiteral("/data.sqlite")), c.data) << "reading changes nothing";
         // Restoring it leaves the live data as it was, and a damaged package is called that in
         // the restore's own words.
         keyedLive->close();
-        EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(path, std::nullopt, livePath(), c.liveKey, shop, 3); }),
+        EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::restore(path, std::nullopt, livePath(), c.liveKey, backupShop, 3); }),
                   c.expected == damaged ? QStringLiteral("That backup is damaged, so nothing was changed.") : c.expected);
         keyedLive->open();
         EXPECT_EQ(keyedLive->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
@@ -562,7 +562,7 @@ TEST_F(DatabaseBackupTest, ValuesOutOfRangeInTheInformationTableAreRefused)
             SQLiteConnection bad(package(QStringLiteral("bad")));
             bad.execute(statement);
         }
-        EXPECT_EQ(failureOf([&] { DatabaseBackup::read(package(QStringLiteral("bad")), std::nullopt, std::nullopt); }),
+        EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::read(package(QStringLiteral("bad")), std::nullopt, std::nullopt); }),
                   QStringLiteral("That file is not a Brevastol backup."));
     }
 }
@@ -576,7 +576,7 @@ TEST_F(DatabaseBackupTest, BareDatabaseFileIsItsOwnPackage)
     EXPECT_EQ(info.recordCount, 2);
     EXPECT_EQ(info.byteSize, QFileInfo(package(QStringLiteral("bare"))).size());
     live->close();
-    DatabaseBackup::restore(package(QStringLiteral("bare")), std::nullopt, livePath(), std::nullopt, shop, 3);
+    DatabaseBackup::restore(package(QStringLiteral("bare")), std::nullopt, livePath(), std::nullopt, backupShop, 3);
     live = std::make_unique<LiveDatabase>(livePath(), std::nullopt, false);
     EXPECT_EQ(live->customerNames(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Grace")}));
 }
@@ -633,7 +633,7 @@ TEST_F(DatabaseBackupTest, FailureWhileWritingKeepsTheEarlierPackageAndLeavesNoS
     // Inside a transaction the data copy still works, but the files database
     // cannot be attached for its copy: the write stops part-way.
     live->connection().execute(QStringLiteral("BEGIN"));
-    EXPECT_NE(failureOf([&] { write(*live, QStringLiteral("same")); }), QStringLiteral("(no failure)"));
+    EXPECT_NE(backupFailureOf([&] { write(*live, QStringLiteral("same")); }), QStringLiteral("(no failure)"));
     live->connection().execute(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("same")), std::nullopt, std::nullopt), earlier);
     EXPECT_EQ(QDir(backups()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -659,9 +659,9 @@ TEST_F(DatabaseBackupTest, FilesCopyIsTakenOverOnlyWhenTheStoredFilesAreTheSame)
               (std::map<QString, QByteArray>{{QStringLiteral("contract-ada"), QByteArray("%PDF ada's contract")}}));
     // The taken-over copy's digest is the one the earlier package recorded, and it is the copy's.
     EXPECT_TRUE(fileContents(package(QStringLiteral("b")) + QStringLiteral("/contents.sha256"))
-                    .contains(sha256(package(QStringLiteral("a")) + QStringLiteral("/files.sqlite")) + "  files.sqlite\n"));
-    EXPECT_EQ(sha256(package(QStringLiteral("b")) + QStringLiteral("/files.sqlite")),
-              sha256(package(QStringLiteral("a")) + QStringLiteral("/files.sqlite")));
+                    .contains(packageSha256(package(QStringLiteral("a")) + QStringLiteral("/files.sqlite")) + "  files.sqlite\n"));
+    EXPECT_EQ(packageSha256(package(QStringLiteral("b")) + QStringLiteral("/files.sqlite")),
+              packageSha256(package(QStringLiteral("a")) + QStringLiteral("/files.sqlite")));
 
     // After a restore the counter runs again from an older value: the same count
     // may then describe other files. Here another file of the same size takes the
@@ -734,7 +734,7 @@ TEST_F(DatabaseBackupTest, InfoJsonRoundTripAndRefusal)
     info.url = QStringLiteral("/b/2026-12-16-210000.brevastolbackup");
     info.created = QDateTime::fromMSecsSinceEpoch(1797368400123, QTimeZone::utc());
     info.byteSize = 8192;
-    info.applicationIdentifier = shop;
+    info.applicationIdentifier = backupShop;
     info.applicationVersion = QStringLiteral("1.4");
     info.schemaVersion = 3;
     info.recordCount = 42;
@@ -744,10 +744,10 @@ TEST_F(DatabaseBackupTest, InfoJsonRoundTripAndRefusal)
 
     QJsonObject broken = info.toJson().toObject();
     broken.insert(QStringLiteral("created"), QStringLiteral("yesterday"));
-    EXPECT_EQ(failureOf([&] { DatabaseBackup::Info::fromJson(broken); }), QStringLiteral("That is not a description of a backup."));
+    EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::Info::fromJson(broken); }), QStringLiteral("That is not a description of a backup."));
     broken = info.toJson().toObject();
     broken.remove(QStringLiteral("recordCount"));
-    EXPECT_EQ(failureOf([&] { DatabaseBackup::Info::fromJson(broken); }), QStringLiteral("That is not a description of a backup."));
+    EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::Info::fromJson(broken); }), QStringLiteral("That is not a description of a backup."));
 }
 
 TEST_F(DatabaseBackupTest, PasswordRequiredIsToldApartByItsDetailOnly)
@@ -772,7 +772,7 @@ TEST_F(DatabaseBackupTest, CancelledWritesRestoresAndListingsLeaveEverythingAsIt
         if (done == 2)
             writing->cancel();
     });
-    EXPECT_THROW(DatabaseBackup::write(live->connection(), package(QStringLiteral("later")), std::nullopt, shop,
+    EXPECT_THROW(DatabaseBackup::write(live->connection(), package(QStringLiteral("later")), std::nullopt, backupShop,
                                        QStringLiteral("1.4"), 3, std::nullopt, writing),
                  OperationCancelled);
     EXPECT_EQ(steps, (QList<qint64>{0, 1, 2}));
@@ -792,7 +792,7 @@ TEST_F(DatabaseBackupTest, CancelledWritesRestoresAndListingsLeaveEverythingAsIt
     const QStringList entries = liveFolderEntries();
     const auto restoring = CancelToken::make();
     restoring->cancel();
-    EXPECT_THROW(DatabaseBackup::restore(package(QStringLiteral("earlier")), std::nullopt, livePath(), std::nullopt, shop,
+    EXPECT_THROW(DatabaseBackup::restore(package(QStringLiteral("earlier")), std::nullopt, livePath(), std::nullopt, backupShop,
                                          3, restoring),
                  OperationCancelled);
     EXPECT_EQ(fileContents(livePath()), data);
@@ -856,8 +856,8 @@ TEST_F(DatabaseBackupTest, ADamagedPackageThatReadsFineRestoresNothing)
         const QByteArray liveBefore = fileContents(livePath());
         const QByteArray filesBefore = fileContents(liveFilesPath());
         BrevastolError caught{QString()};
-        EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(),
-                                                          std::nullopt, shop, 3); },
+        EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::restore(package(QStringLiteral("before")), std::nullopt, livePath(),
+                                                          std::nullopt, backupShop, 3); },
                             &caught),
                   QStringLiteral("That backup is damaged, so nothing was changed."))
             << caught.description().toStdString();
@@ -913,7 +913,7 @@ TEST_F(DatabaseBackupTest, LeftoversOfKilledBackupsAndRestoresAreRemovedWhenStal
     EXPECT_FALSE(QFileInfo::exists(staleStaging));
 
     live->close();
-    DatabaseBackup::restore(package(QStringLiteral("now")), std::nullopt, livePath(), std::nullopt, shop, 3);
+    DatabaseBackup::restore(package(QStringLiteral("now")), std::nullopt, livePath(), std::nullopt, backupShop, 3);
     EXPECT_FALSE(QFileInfo::exists(staleIncoming));
     EXPECT_TRUE(QFileInfo::exists(freshIncoming));
     EXPECT_TRUE(QFileInfo::exists(freshStaging));
@@ -1002,7 +1002,7 @@ TEST_F(DatabaseBackupTest, APackageDamagedAnywhereIsRestoredWholeOrRefused)
 
         if (variant.encrypted) {
             // Whole, but its key is not at hand: it waits for a password and is not damaged.
-            EXPECT_EQ(failureOf([&] { DatabaseBackup::restore(whole, std::nullopt, livePath(), std::nullopt, shop, 3); }),
+            EXPECT_EQ(backupFailureOf([&] { DatabaseBackup::restore(whole, std::nullopt, livePath(), std::nullopt, backupShop, 3); }),
                       QStringLiteral("This backup is protected by a password."));
         }
 
@@ -1037,8 +1037,8 @@ TEST_F(DatabaseBackupTest, APackageDamagedAnywhereIsRestoredWholeOrRefused)
             const QByteArray filesBefore = fileContents(liveFilesPath());
             const QStringList folderBefore = liveFolderEntries();
             BrevastolError refusal{QString()};
-            const QString outcome = failureOf(
-                [&] { DatabaseBackup::restore(damagedPath, std::nullopt, livePath(), key, shop, 3); }, &refusal);
+            const QString outcome = backupFailureOf(
+                [&] { DatabaseBackup::restore(damagedPath, std::nullopt, livePath(), key, backupShop, 3); }, &refusal);
             if (outcome == QStringLiteral("(no failure)")) {
                 live->open();
                 std::optional<Schema> model;
@@ -1086,7 +1086,7 @@ TEST_F(DatabaseBackupTest, AStagingFolderLastsAsLongAsItsWriterRuns)
         DatabaseBackup::list({backups()}, std::nullopt);
         EXPECT_TRUE(QFileInfo(staging + QStringLiteral("/data.sqlite")).isFile());
     });
-    DatabaseBackup::write(live->connection(), package(QStringLiteral("long")), std::nullopt, shop, QStringLiteral("1.4"), 3,
+    DatabaseBackup::write(live->connection(), package(QStringLiteral("long")), std::nullopt, backupShop, QStringLiteral("1.4"), 3,
                           std::nullopt, token);
     EXPECT_TRUE(looked);
     EXPECT_EQ(DatabaseBackup::read(package(QStringLiteral("long")), std::nullopt, std::nullopt).recordCount, 2);

@@ -8,8 +8,8 @@ using namespace brevastol::test;
 
 namespace {
 
-const QString customer = QStringLiteral("Customer");
-const QString order = QStringLiteral("Order");
+const QString sessionCustomer = QStringLiteral("Customer");
+const QString sessionOrder = QStringLiteral("Order");
 
 class DatabaseSessionTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
             columns.insert(QStringLiteral("city"), text(*city));
         if (born)
             columns.insert(QStringLiteral("born"), text(*born));
-        return insertRow(db(), customer, columns);
+        return insertRow(db(), sessionCustomer, columns);
     }
 };
 
@@ -41,9 +41,9 @@ TEST_F(DatabaseSessionTest, TwoFindsGiveTheSameObjectWhileOneIsHeldAndANewOneAft
     ReportLog log;
     log.attach(*session);
 
-    RecordPointer first = session->find(customer, id);
+    RecordPointer first = session->find(sessionCustomer, id);
     ASSERT_TRUE(first);
-    RecordPointer second = session->find(customer, id);
+    RecordPointer second = session->find(sessionCustomer, id);
     EXPECT_EQ(first.get(), second.get());
     // The second find came from memory: one report only.
     EXPECT_EQ(log.kinds(), QStringList{QStringLiteral("find")});
@@ -52,7 +52,7 @@ TEST_F(DatabaseSessionTest, TwoFindsGiveTheSameObjectWhileOneIsHeldAndANewOneAft
     first.reset();
     second.reset();
     EXPECT_TRUE(watch.expired());
-    RecordPointer third = session->find(customer, id);
+    RecordPointer third = session->find(sessionCustomer, id);
     ASSERT_TRUE(third);
     EXPECT_EQ(log.kinds(), (QStringList{QStringLiteral("find"), QStringLiteral("find")}));
     EXPECT_EQ(third->values.value(QStringLiteral("name")), text(QStringLiteral("Ann")));
@@ -61,35 +61,35 @@ TEST_F(DatabaseSessionTest, TwoFindsGiveTheSameObjectWhileOneIsHeldAndANewOneAft
 TEST_F(DatabaseSessionTest, QueriesAndFindsShareOneObjectPerRow)
 {
     const QUuid id = addCustomer(QStringLiteral("Ann"));
-    const QList<RecordPointer> listed = session->records(Query(customer));
+    const QList<RecordPointer> listed = session->records(Query(sessionCustomer));
     ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(session->find(customer, id).get(), listed.first().get());
-    const QList<RecordPointer> again = session->records(Query(customer));
+    EXPECT_EQ(session->find(sessionCustomer, id).get(), listed.first().get());
+    const QList<RecordPointer> again = session->records(Query(sessionCustomer));
     EXPECT_EQ(again.first().get(), listed.first().get());
 }
 
 TEST_F(DatabaseSessionTest, ExpiredEntriesArePrunedSoTheMapDoesNotGrowWithEveryRowRead)
 {
     for (int i = 0; i < 3000; ++i)
-        session->create(customer);
-    RecordPointer kept = session->create(customer);
+        session->create(sessionCustomer);
+    RecordPointer kept = session->create(sessionCustomer);
     EXPECT_EQ(session->liveRecordCount(), 1);
-    EXPECT_EQ(session->find(customer, kept->id()).get(), kept.get());
+    EXPECT_EQ(session->find(sessionCustomer, kept->id()).get(), kept.get());
 }
 
 TEST_F(DatabaseSessionTest, KeysUseTheTableNameAndTheUpperCaseId)
 {
     const QUuid id = QUuid::fromString(QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301"));
-    EXPECT_EQ(DatabaseSession::key(customer, id), QStringLiteral("Customer/3F2504E0-4F89-41D3-9A0C-0305E82C3301"));
+    EXPECT_EQ(DatabaseSession::key(sessionCustomer, id), QStringLiteral("Customer/3F2504E0-4F89-41D3-9A0C-0305E82C3301"));
 }
 
 TEST_F(DatabaseSessionTest, RememberReplacesWhatTheKeyHeld)
 {
     const QUuid id = addCustomer(QStringLiteral("Ann"));
-    RecordPointer found = session->find(customer, id);
-    auto replacement = std::make_shared<BrevastolRecord>(customer, id, QHash<QString, SQLiteValue>{}, false);
+    RecordPointer found = session->find(sessionCustomer, id);
+    auto replacement = std::make_shared<BrevastolRecord>(sessionCustomer, id, QHash<QString, SQLiteValue>{}, false);
     session->remember(replacement);
-    EXPECT_EQ(session->find(customer, id).get(), replacement.get());
+    EXPECT_EQ(session->find(sessionCustomer, id).get(), replacement.get());
 }
 
 // MARK: Tables and creating
@@ -116,7 +116,7 @@ TEST_F(DatabaseSessionTest, RequireTableNamesTheNearestTable)
     };
     for (const Case &c : cases)
         EXPECT_EQ(errorOf([&] { hinted->requireTable(c.asked); }), c.sentence) << c.asked.toStdString();
-    EXPECT_EQ(hinted->requireTable(customer).name, customer);
+    EXPECT_EQ(hinted->requireTable(sessionCustomer).name, sessionCustomer);
 
     SessionFile empty{Schema()};
     EXPECT_EQ(errorOf([&] { empty.open()->requireTable(QStringLiteral("Customer")); }),
@@ -125,20 +125,20 @@ TEST_F(DatabaseSessionTest, RequireTableNamesTheNearestTable)
 
 TEST_F(DatabaseSessionTest, CreateMakesUnsavedRecordsThatFindReturnsWhileHeld)
 {
-    RecordPointer a = session->create(customer);
-    RecordPointer b = session->create(customer);
+    RecordPointer a = session->create(sessionCustomer);
+    RecordPointer b = session->create(sessionCustomer);
     EXPECT_NE(a->id(), b->id());
     EXPECT_TRUE(a->isNew);
     EXPECT_TRUE(a->changedColumns.isEmpty());
     EXPECT_EQ(a->values.value(QStringLiteral("id")), idValue(a->id()));
-    for (const Field &field : Schema::allColumns(*file.schema().table(customer))) {
+    for (const Field &field : Schema::allColumns(*file.schema().table(sessionCustomer))) {
         if (field.name != QLatin1String("id")) {
             EXPECT_TRUE(a->values.contains(field.name) && a->values.value(field.name).isNull()) << field.name.toStdString();
         }
     }
-    EXPECT_EQ(session->find(customer, a->id()).get(), a.get());
-    EXPECT_EQ(session->find(customer, b->id()).get(), b.get());
-    EXPECT_EQ(rowCount(db(), customer), 0);
+    EXPECT_EQ(session->find(sessionCustomer, a->id()).get(), a.get());
+    EXPECT_EQ(session->find(sessionCustomer, b->id()).get(), b.get());
+    EXPECT_EQ(rowCount(db(), sessionCustomer), 0);
     EXPECT_FALSE(a->session.expired());
 }
 
@@ -149,7 +149,7 @@ TEST_F(DatabaseSessionTest, ARefusingCreatedHookLeavesNoRecord)
         seen = record->id();
         throw BrevastolError(QStringLiteral("The database is not open."));
     };
-    EXPECT_EQ(errorOf([&] { session->create(customer); }), QStringLiteral("The database is not open."));
+    EXPECT_EQ(errorOf([&] { session->create(sessionCustomer); }), QStringLiteral("The database is not open."));
     EXPECT_FALSE(seen.isNull());
     EXPECT_EQ(session->liveRecordCount(), 0);
     EXPECT_EQ(errorOf([&] { session->create(QStringLiteral("Nope")); }),
@@ -161,11 +161,11 @@ TEST_F(DatabaseSessionTest, ARefusingCreatedHookLeavesNoRecord)
 TEST_F(DatabaseSessionTest, FindByIdentifierText)
 {
     const QUuid id = addCustomer(QStringLiteral("Ann"));
-    EXPECT_EQ(session->find(customer, UUIDStorage::text(id))->id(), id);
-    EXPECT_EQ(session->find(customer, UUIDStorage::text(id).toUpper())->id(), id);
-    EXPECT_EQ(session->find(customer, UUIDStorage::text(QUuid::createUuid())), nullptr);
+    EXPECT_EQ(session->find(sessionCustomer, UUIDStorage::text(id))->id(), id);
+    EXPECT_EQ(session->find(sessionCustomer, UUIDStorage::text(id).toUpper())->id(), id);
+    EXPECT_EQ(session->find(sessionCustomer, UUIDStorage::text(QUuid::createUuid())), nullptr);
     for (const QString &bad : {QStringLiteral("42"), QString(), QStringLiteral("{") + UUIDStorage::text(id) + '}'})
-        EXPECT_EQ(errorOf([&] { session->find(customer, bad); }),
+        EXPECT_EQ(errorOf([&] { session->find(sessionCustomer, bad); }),
                   QStringLiteral("“") + bad
                       + QStringLiteral("” is not a record identifier. An identifier looks like "
                                        "“3f2504e0-4f89-41d3-9a0c-0305e82c3301”."));
@@ -183,12 +183,12 @@ TEST_F(DatabaseSessionTest, FindReportsRowsAndUnknownTablesFail)
     log.attach(*session);
     session->currentScriptLocation = [] { return std::optional<QString>(QStringLiteral("app/app.onStart.js:3")); };
     const QUuid id = addCustomer(QStringLiteral("Ann"));
-    EXPECT_TRUE(session->find(customer, id));
-    EXPECT_FALSE(session->find(customer, QUuid::createUuid()));
+    EXPECT_TRUE(session->find(sessionCustomer, id));
+    EXPECT_FALSE(session->find(sessionCustomer, QUuid::createUuid()));
     ASSERT_EQ(log.reports.size(), 2);
     EXPECT_EQ(log.reports.at(0).rows, 1);
     EXPECT_EQ(log.reports.at(1).rows, 0);
-    EXPECT_EQ(log.reports.at(0).table, customer);
+    EXPECT_EQ(log.reports.at(0).table, sessionCustomer);
     EXPECT_EQ(log.reports.at(0).origin, QStringLiteral("app/app.onStart.js:3"));
     EXPECT_GE(log.reports.at(0).seconds, 0);
     EXPECT_EQ(errorOf([&] { session->find(QStringLiteral("Custmer"), id); }),
@@ -199,17 +199,17 @@ TEST_F(DatabaseSessionTest, FindReportsRowsAndUnknownTablesFail)
 
 TEST_F(DatabaseSessionTest, FindLeavesPictureColumnsOut)
 {
-    const QUuid id = insertRow(db(), customer,
+    const QUuid id = insertRow(db(), sessionCustomer,
                                {{QStringLiteral("name"), text(QStringLiteral("Ann"))},
                                 {QStringLiteral("photo"), SQLiteValue::blob(QByteArray("picture bytes"))}});
-    RecordPointer found = session->find(customer, id);
+    RecordPointer found = session->find(sessionCustomer, id);
     EXPECT_FALSE(found->values.contains(QStringLiteral("photo")));
     ReportLog log;
     log.attach(*session);
     EXPECT_EQ(found->storedValue(QStringLiteral("photo")), SQLiteValue::blob(QByteArray("picture bytes")));
     EXPECT_EQ(found->storedValue(QStringLiteral("photo")), SQLiteValue::blob(QByteArray("picture bytes")));
     EXPECT_EQ(log.kinds(), QStringList{QStringLiteral("attachment")});
-    RecordPointer fresh = session->create(customer);
+    RecordPointer fresh = session->create(sessionCustomer);
     EXPECT_TRUE(session->loadAttachment(QStringLiteral("photo"), *fresh).isNull());
 }
 
@@ -218,15 +218,15 @@ TEST_F(DatabaseSessionTest, FindLeavesPictureColumnsOut)
 TEST_F(DatabaseSessionTest, MaterialisingALiveRecordKeepsItsUnsavedEdits)
 {
     const QUuid id = addCustomer(QStringLiteral("Ann"), 100, QStringLiteral("Oslo"));
-    RecordPointer held = session->find(customer, id);
+    RecordPointer held = session->find(sessionCustomer, id);
     held->setStoredValue(text(QStringLiteral("Annie")), QStringLiteral("name"));
     db().execute(QStringLiteral("UPDATE \"Customer\" SET \"name\" = 'Anna', \"city\" = 'Bergen'"));
 
-    RecordPointer again = session->find(customer, id);
+    RecordPointer again = session->find(sessionCustomer, id);
     EXPECT_EQ(again.get(), held.get());
     EXPECT_EQ(again->values.value(QStringLiteral("name")), text(QStringLiteral("Annie")));
 
-    const QList<RecordPointer> listed = session->records(Query(customer));
+    const QList<RecordPointer> listed = session->records(Query(sessionCustomer));
     EXPECT_EQ(listed.first().get(), held.get());
     EXPECT_EQ(held->values.value(QStringLiteral("name")), text(QStringLiteral("Annie")));
     EXPECT_EQ(held->values.value(QStringLiteral("city")), text(QStringLiteral("Bergen")));
@@ -235,30 +235,30 @@ TEST_F(DatabaseSessionTest, MaterialisingALiveRecordKeepsItsUnsavedEdits)
 TEST_F(DatabaseSessionTest, MaterialisingRowsWithoutAReadableId)
 {
     const QStringList columns{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("name")};
-    RecordPointer a = session->materialise(customer, columns, {SQLiteValue(), text(QStringLiteral("x")),
+    RecordPointer a = session->materialise(sessionCustomer, columns, {SQLiteValue(), text(QStringLiteral("x")),
                                                                text(QStringLiteral("y"))});
     EXPECT_FALSE(a->id().isNull());
     EXPECT_FALSE(a->isNew);
     EXPECT_EQ(a->values.value(QStringLiteral("name")), text(QStringLiteral("y")));
-    EXPECT_EQ(session->find(customer, a->id()), nullptr);
+    EXPECT_EQ(session->find(sessionCustomer, a->id()), nullptr);
 
     // Lists of different lengths are read up to the shorter one; an id as text is read too.
     const QUuid id = QUuid::createUuid();
-    RecordPointer b = session->materialise(customer, {QStringLiteral("id"), QStringLiteral("name")},
+    RecordPointer b = session->materialise(sessionCustomer, {QStringLiteral("id"), QStringLiteral("name")},
                                            {text(UUIDStorage::text(id))});
     EXPECT_EQ(b->id(), id);
     EXPECT_FALSE(b->values.contains(QStringLiteral("name")));
-    EXPECT_EQ(session->materialise(customer, {QStringLiteral("id")}, {idValue(id)}).get(), b.get());
+    EXPECT_EQ(session->materialise(sessionCustomer, {QStringLiteral("id")}, {idValue(id)}).get(), b.get());
 }
 
 TEST_F(DatabaseSessionTest, DiscardingChanges)
 {
-    RecordPointer fresh = session->create(customer);
+    RecordPointer fresh = session->create(sessionCustomer);
     EXPECT_TRUE(session->discardChanges(*fresh));
-    EXPECT_EQ(session->find(customer, fresh->id()), nullptr);
+    EXPECT_EQ(session->find(sessionCustomer, fresh->id()), nullptr);
 
     const QUuid id = addCustomer(QStringLiteral("Ann"), 100);
-    RecordPointer stored = session->find(customer, id);
+    RecordPointer stored = session->find(sessionCustomer, id);
     ReportLog log;
     log.attach(*session);
     EXPECT_FALSE(session->discardChanges(*stored));
@@ -285,15 +285,15 @@ TEST_F(DatabaseSessionTest, DiscardingChanges)
 
 TEST_F(DatabaseSessionTest, CountsAndAggregatesOfAnEmptyTable)
 {
-    EXPECT_EQ(session->count(Query(customer)), 0);
-    const QVariant sum = session->aggregate(QStringLiteral("sum"), QStringLiteral("credit"), Query(customer));
+    EXPECT_EQ(session->count(Query(sessionCustomer)), 0);
+    const QVariant sum = session->aggregate(QStringLiteral("sum"), QStringLiteral("credit"), Query(sessionCustomer));
     EXPECT_EQ(sum.metaType().id(), QMetaType::LongLong);
     EXPECT_EQ(sum.toLongLong(), 0);
     for (const QString &function : {QStringLiteral("avg"), QStringLiteral("min"), QStringLiteral("max")})
-        EXPECT_TRUE(FieldCodec::isNullObject(session->aggregate(function, QStringLiteral("credit"), Query(customer))))
+        EXPECT_TRUE(FieldCodec::isNullObject(session->aggregate(function, QStringLiteral("credit"), Query(sessionCustomer))))
             << function.toStdString();
     EXPECT_TRUE(session->groupedAggregate(AggregateFunction::sum, QStringLiteral("credit"), QStringLiteral("city"),
-                                          Query(customer))
+                                          Query(sessionCustomer))
                     .isEmpty());
 }
 
@@ -305,32 +305,32 @@ TEST_F(DatabaseSessionTest, AggregatesAgainstHandComputedFigures)
     addCustomer(QStringLiteral("Cid"), std::nullopt, QStringLiteral("Oslo"));
     addCustomer(QStringLiteral("Dee"), 0, std::nullopt, QStringLiteral("2001-01-31"));
 
-    EXPECT_EQ(session->count(Query(customer)), 4);
-    const Query oslo = Query(customer).adding(
+    EXPECT_EQ(session->count(Query(sessionCustomer)), 4);
+    const Query oslo = Query(sessionCustomer).adding(
         QueryCondition::comparison(QStringLiteral("city"), QueryOperator::equals, QVariant(QStringLiteral("Oslo"))));
     EXPECT_EQ(session->count(oslo), 2);
-    EXPECT_DOUBLE_EQ(session->aggregate(QStringLiteral("sum"), QStringLiteral("credit"), Query(customer)).toDouble(),
+    EXPECT_DOUBLE_EQ(session->aggregate(QStringLiteral("sum"), QStringLiteral("credit"), Query(sessionCustomer)).toDouble(),
                      123.45);
-    EXPECT_DOUBLE_EQ(session->aggregate(QStringLiteral("avg"), QStringLiteral("credit"), Query(customer)).toDouble(),
+    EXPECT_DOUBLE_EQ(session->aggregate(QStringLiteral("avg"), QStringLiteral("credit"), Query(sessionCustomer)).toDouble(),
                      123.45 / 3);
-    EXPECT_DOUBLE_EQ(session->aggregate(QStringLiteral("max"), QStringLiteral("credit"), Query(customer)).toDouble(),
+    EXPECT_DOUBLE_EQ(session->aggregate(QStringLiteral("max"), QStringLiteral("credit"), Query(sessionCustomer)).toDouble(),
                      120.0);
     EXPECT_DOUBLE_EQ(session->aggregate(QStringLiteral("sum"), QStringLiteral("credit"), oslo).toDouble(), 120.0);
 
-    const QVariant youngest = session->aggregate(QStringLiteral("max"), QStringLiteral("born"), Query(customer));
+    const QVariant youngest = session->aggregate(QStringLiteral("max"), QStringLiteral("born"), Query(sessionCustomer));
     ASSERT_EQ(youngest.metaType().id(), QMetaType::QDateTime);
     EXPECT_EQ(youngest.toDateTime().date(), QDate(2001, 1, 31));
-    const QVariant eldest = session->aggregate(QStringLiteral("min"), QStringLiteral("born"), Query(customer));
+    const QVariant eldest = session->aggregate(QStringLiteral("min"), QStringLiteral("born"), Query(sessionCustomer));
     EXPECT_EQ(eldest.toDateTime().date(), QDate(1985, 12, 24));
-    EXPECT_EQ(session->aggregate(QStringLiteral("min"), QStringLiteral("name"), Query(customer)).toString(),
+    EXPECT_EQ(session->aggregate(QStringLiteral("min"), QStringLiteral("name"), Query(sessionCustomer)).toString(),
               QStringLiteral("Ann"));
 
     // Through a to-one relationship: the orders of Oslo's customers.
-    const QUuid ann = session->records(Query(customer).ordered(QStringLiteral("name"))).first()->id();
-    insertRow(db(), order, {{QStringLiteral("total"), SQLiteValue::real(2.5)}, {QStringLiteral("customerId"), idValue(ann)}});
-    insertRow(db(), order, {{QStringLiteral("total"), SQLiteValue::real(4)}, {QStringLiteral("customerId"), idValue(ann)}});
-    insertRow(db(), order, {{QStringLiteral("total"), SQLiteValue::real(100)}});
-    const Query osloOrders = Query(order).adding(QueryCondition::comparison(
+    const QUuid ann = session->records(Query(sessionCustomer).ordered(QStringLiteral("name"))).first()->id();
+    insertRow(db(), sessionOrder, {{QStringLiteral("total"), SQLiteValue::real(2.5)}, {QStringLiteral("customerId"), idValue(ann)}});
+    insertRow(db(), sessionOrder, {{QStringLiteral("total"), SQLiteValue::real(4)}, {QStringLiteral("customerId"), idValue(ann)}});
+    insertRow(db(), sessionOrder, {{QStringLiteral("total"), SQLiteValue::real(100)}});
+    const Query osloOrders = Query(sessionOrder).adding(QueryCondition::comparison(
         QStringLiteral("customer.city"), QueryOperator::equals, QVariant(QStringLiteral("Oslo"))));
     EXPECT_DOUBLE_EQ(session->aggregate(QStringLiteral("sum"), QStringLiteral("total"), osloOrders).toDouble(), 6.5);
     EXPECT_EQ(session->count(osloOrders), 2);
@@ -346,9 +346,9 @@ TEST_F(DatabaseSessionTest, UnknownAggregateFunctionsAreRefusedBeforeAnySQL)
                   QStringLiteral("“") + function
                       + QStringLiteral("” is not an aggregate that can be worked out. Use sum, avg, min or max."));
     EXPECT_TRUE(log.reports.isEmpty());
-    EXPECT_EQ(rowCount(db(), customer), 0);
+    EXPECT_EQ(rowCount(db(), sessionCustomer), 0);
     // Compiler errors come through unchanged and are not reported either.
-    EXPECT_EQ(errorOf([&] { session->aggregate(QStringLiteral("sum"), QStringLiteral("photo"), Query(customer)); }),
+    EXPECT_EQ(errorOf([&] { session->aggregate(QStringLiteral("sum"), QStringLiteral("photo"), Query(sessionCustomer)); }),
               QStringLiteral("“photo” holds file content, which cannot be added up or compared."));
     EXPECT_EQ(errorOf([&] { session->count(Query(QStringLiteral("Nope"))); }),
               QStringLiteral("There is no table called “Nope”."));
@@ -365,36 +365,36 @@ TEST_F(DatabaseSessionTest, GroupedAggregatesComeInGroupOrder)
 
     using G = DatabaseSession::GroupedValue;
     const QList<G> sums =
-        session->groupedAggregate(AggregateFunction::sum, QStringLiteral("credit"), QStringLiteral("city"), Query(customer));
+        session->groupedAggregate(AggregateFunction::sum, QStringLiteral("credit"), QStringLiteral("city"), Query(sessionCustomer));
     const QList<G> expectedSums{G{QVariant(), 0.05}, G{QStringLiteral("Aalborg"), 0.01}, G{QStringLiteral("Bergen"), 2.5},
                                 G{QStringLiteral("Oslo"), 10.0}};
     EXPECT_EQ(sums, expectedSums);
 
     // A value path given to a count is ignored: rows are counted.
     const QList<G> counts =
-        session->groupedAggregate(AggregateFunction::count, QStringLiteral("credit"), QStringLiteral("city"), Query(customer));
+        session->groupedAggregate(AggregateFunction::count, QStringLiteral("credit"), QStringLiteral("city"), Query(sessionCustomer));
     const QList<G> expectedCounts{G{QVariant(), 1}, G{QStringLiteral("Aalborg"), 1}, G{QStringLiteral("Bergen"), 1},
                                   G{QStringLiteral("Oslo"), 2}};
     EXPECT_EQ(counts, expectedCounts);
 
     const QList<G> averages = session->groupedAggregate(AggregateFunction::average, QStringLiteral("credit"),
-                                                        QStringLiteral("city"), Query(customer));
+                                                        QStringLiteral("city"), Query(sessionCustomer));
     ASSERT_EQ(averages.size(), 4);
     EXPECT_DOUBLE_EQ(averages.at(3).value, 10.0); // the empty credit does not count
 
     // Grouping by a field whose values are all empty gives one group without a category.
     const QList<G> byRegion =
-        session->groupedAggregate(AggregateFunction::count, std::nullopt, QStringLiteral("regionId"), Query(customer));
+        session->groupedAggregate(AggregateFunction::count, std::nullopt, QStringLiteral("regionId"), Query(sessionCustomer));
     EXPECT_EQ(byRegion, (QList<G>{G{QVariant(), 5}}));
 }
 
 TEST_F(DatabaseSessionTest, GroupCategoriesFollowTheGroupField)
 {
-    insertRow(db(), order, {{QStringLiteral("number"), integer(2)}, {QStringLiteral("total"), SQLiteValue::real(1.5)}});
-    insertRow(db(), order, {{QStringLiteral("number"), integer(2)}, {QStringLiteral("total"), SQLiteValue::real(1)}});
-    insertRow(db(), order, {{QStringLiteral("number"), integer(10)}, {QStringLiteral("total"), SQLiteValue::real(3)}});
+    insertRow(db(), sessionOrder, {{QStringLiteral("number"), integer(2)}, {QStringLiteral("total"), SQLiteValue::real(1.5)}});
+    insertRow(db(), sessionOrder, {{QStringLiteral("number"), integer(2)}, {QStringLiteral("total"), SQLiteValue::real(1)}});
+    insertRow(db(), sessionOrder, {{QStringLiteral("number"), integer(10)}, {QStringLiteral("total"), SQLiteValue::real(3)}});
     const auto groups =
-        session->groupedAggregate(AggregateFunction::sum, QStringLiteral("total"), QStringLiteral("number"), Query(order));
+        session->groupedAggregate(AggregateFunction::sum, QStringLiteral("total"), QStringLiteral("number"), Query(sessionOrder));
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups.at(0).category.toLongLong(), 2);
     EXPECT_DOUBLE_EQ(groups.at(0).value, 2.5);
@@ -402,7 +402,7 @@ TEST_F(DatabaseSessionTest, GroupCategoriesFollowTheGroupField)
 
     // A decimal group whose stored value is a number reads as that number.
     const auto byTotal =
-        session->groupedAggregate(AggregateFunction::count, std::nullopt, QStringLiteral("total"), Query(order));
+        session->groupedAggregate(AggregateFunction::count, std::nullopt, QStringLiteral("total"), Query(sessionOrder));
     ASSERT_EQ(byTotal.size(), 3);
     EXPECT_DOUBLE_EQ(byTotal.at(0).category.toDouble(), 1.0);
     EXPECT_DOUBLE_EQ(byTotal.at(1).category.toDouble(), 1.5);
@@ -415,17 +415,17 @@ TEST_F(DatabaseSessionTest, QueriesReportTheirKindAndRows)
     addCustomer(QStringLiteral("Cid"), 3, QStringLiteral("Bergen"));
     ReportLog log;
     log.attach(*session);
-    EXPECT_EQ(session->records(Query(customer)).size(), 3);
-    EXPECT_EQ(session->records(Query(customer).limited(2)).size(), 2);
-    session->count(Query(customer));
-    session->aggregate(QStringLiteral("avg"), QStringLiteral("credit"), Query(customer));
-    session->aggregate(QStringLiteral("sum"), QStringLiteral("credit"), Query(customer));
-    session->groupedAggregate(AggregateFunction::sum, QStringLiteral("credit"), QStringLiteral("city"), Query(customer));
+    EXPECT_EQ(session->records(Query(sessionCustomer)).size(), 3);
+    EXPECT_EQ(session->records(Query(sessionCustomer).limited(2)).size(), 2);
+    session->count(Query(sessionCustomer));
+    session->aggregate(QStringLiteral("avg"), QStringLiteral("credit"), Query(sessionCustomer));
+    session->aggregate(QStringLiteral("sum"), QStringLiteral("credit"), Query(sessionCustomer));
+    session->groupedAggregate(AggregateFunction::sum, QStringLiteral("credit"), QStringLiteral("city"), Query(sessionCustomer));
 
     QList<QPair<QString, qint64>> seen;
     for (const auto &report : log.reports) {
         seen.append({report.kind, report.rows});
-        EXPECT_EQ(report.table, customer);
+        EXPECT_EQ(report.table, sessionCustomer);
         EXPECT_FALSE(report.origin.has_value());
     }
     const QList<QPair<QString, qint64>> expected{{QStringLiteral("records"), 3}, {QStringLiteral("records"), 2},
@@ -436,13 +436,13 @@ TEST_F(DatabaseSessionTest, QueriesReportTheirKindAndRows)
 
 TEST_F(DatabaseSessionTest, QueryReportsTravelAsJson)
 {
-    const DatabaseSession::QueryReport report{customer, QStringLiteral("records"), 3, 0.25, QStringLiteral("a.js:1")};
+    const DatabaseSession::QueryReport report{sessionCustomer, QStringLiteral("records"), 3, 0.25, QStringLiteral("a.js:1")};
     EXPECT_EQ(DatabaseSession::QueryReport::fromJson(report.toJson()), report);
-    const DatabaseSession::QueryReport bare{customer, QStringLiteral("count"), 1, 0, std::nullopt};
+    const DatabaseSession::QueryReport bare{sessionCustomer, QStringLiteral("count"), 1, 0, std::nullopt};
     EXPECT_FALSE(bare.toJson().contains(QStringLiteral("origin")));
     EXPECT_EQ(DatabaseSession::QueryReport::fromJson(bare.toJson()), bare);
     for (const QJsonValue &bad : {QJsonValue(3), QJsonValue(QJsonObject{{QStringLiteral("table"), 1}}),
-                                  QJsonValue(QJsonObject{{QStringLiteral("table"), customer},
+                                  QJsonValue(QJsonObject{{QStringLiteral("table"), sessionCustomer},
                                                          {QStringLiteral("kind"), QStringLiteral("x")},
                                                          {QStringLiteral("rows"), QStringLiteral("many")},
                                                          {QStringLiteral("seconds"), 1}})})
@@ -461,7 +461,7 @@ TEST_F(DatabaseSessionTest, TransactionsCommitAndRollBack)
         return 42;
     });
     EXPECT_EQ(answer, 42);
-    EXPECT_EQ(rowCount(db(), customer), 2);
+    EXPECT_EQ(rowCount(db(), sessionCustomer), 2);
 
     EXPECT_EQ(errorOf([&] {
                   session->transaction([&] {
@@ -470,7 +470,7 @@ TEST_F(DatabaseSessionTest, TransactionsCommitAndRollBack)
                   });
               }),
               QStringLiteral("The database is not open."));
-    EXPECT_EQ(rowCount(db(), customer), 2);
+    EXPECT_EQ(rowCount(db(), sessionCustomer), 2);
     EXPECT_FALSE(db().isInsideTransaction());
 
     // A failing statement inside the body rolls back what came before it.
@@ -481,7 +481,7 @@ TEST_F(DatabaseSessionTest, TransactionsCommitAndRollBack)
                   });
               }),
               QStringLiteral("A required value is missing."));
-    EXPECT_EQ(rowCount(db(), customer), 2);
+    EXPECT_EQ(rowCount(db(), sessionCustomer), 2);
 }
 
 TEST_F(DatabaseSessionTest, TransactionsDoNotNest)
@@ -496,12 +496,12 @@ TEST_F(DatabaseSessionTest, TransactionsDoNotNest)
     });
     EXPECT_EQ(inner, QStringLiteral("A transaction is already running. Transactions cannot be nested — finish the current "
                                     "one before starting another."));
-    EXPECT_EQ(rowCount(db(), customer), 2);
+    EXPECT_EQ(rowCount(db(), sessionCustomer), 2);
 }
 
 TEST_F(DatabaseSessionTest, LocksAreAlwaysGrantedLocally)
 {
-    RecordPointer fresh = session->create(customer);
+    RecordPointer fresh = session->create(sessionCustomer);
     EXPECT_TRUE(session->lock(*fresh));
     EXPECT_FALSE(session->lockHolder(*fresh).has_value());
     session->unlock(*fresh);

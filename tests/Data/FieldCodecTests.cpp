@@ -17,7 +17,7 @@ using namespace brevastol;
 
 namespace {
 
-Field makeField(FieldType type, const QString &name = QStringLiteral("f"), qint64 scale = 2)
+Field codecField(FieldType type, const QString &name = QStringLiteral("f"), qint64 scale = 2)
 {
     Field field;
     field.id = name;
@@ -29,7 +29,7 @@ Field makeField(FieldType type, const QString &name = QStringLiteral("f"), qint6
 
 SQLiteValue store(const QVariant &value, FieldType type, qint64 scale = 2)
 {
-    return FieldCodec::storageValue(value, makeField(type, QStringLiteral("f"), scale), QStringLiteral("Items"));
+    return FieldCodec::storageValue(value, codecField(type, QStringLiteral("f"), scale), QStringLiteral("Items"));
 }
 
 QString refusal(const QVariant &value, const Field &field, FieldCodec::ValueSource source = FieldCodec::ValueSource::elsewhere)
@@ -47,7 +47,7 @@ QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int se
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), QTimeZone::utc());
 }
 
-QVariant text(const char *utf8) { return QString::fromUtf8(utf8); }
+QVariant codecText(const char *utf8) { return QString::fromUtf8(utf8); }
 
 } // namespace
 
@@ -56,7 +56,7 @@ TEST(FieldCodecTest, NothingAndTheNullObjectStoreNullEverywhere)
     for (FieldType type : FieldType::allCases()) {
         EXPECT_EQ(store(QVariant(), type), SQLiteValue::null()) << type.rawValue().toStdString();
         EXPECT_EQ(store(FieldCodec::nullObject(), type), SQLiteValue::null()) << type.rawValue().toStdString();
-        EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::null(), makeField(type)), FieldCodec::nullObject());
+        EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::null(), codecField(type)), FieldCodec::nullObject());
     }
 }
 
@@ -69,14 +69,14 @@ TEST(FieldCodecTest, StoresScriptValuesPerFieldType)
         FieldType type;
         SQLiteValue stored;
     } cases[] = {
-        {"text", text("abc"), FieldType::text, SQLiteValue::text(QStringLiteral("abc"))},
+        {"text", codecText("abc"), FieldType::text, SQLiteValue::text(QStringLiteral("abc"))},
         {"42 into text", 42.0, FieldType::text, SQLiteValue::text(QStringLiteral("42"))},
         {"0.5 into text", 0.5, FieldType::text, SQLiteValue::text(QStringLiteral("0.5"))},
         {"15 digits into text", 123456789012345.0, FieldType::text, SQLiteValue::text(QStringLiteral("123456789012345"))},
         {"true into text", true, FieldType::text, SQLiteValue::text(QStringLiteral("1"))},
         {"date into text", utc(2026, 12, 16, 14, 32, 5, 7), FieldType::text,
          SQLiteValue::text(QStringLiteral("2026-12-16T14:32:05.007Z"))},
-        {"text 12 into integer", text("12"), FieldType::integer, SQLiteValue::integer(12)},
+        {"text 12 into integer", codecText("12"), FieldType::integer, SQLiteValue::integer(12)},
         {"2.5 into integer", 2.5, FieldType::integer, SQLiteValue::integer(3)},
         {"-2.5 into integer", -2.5, FieldType::integer, SQLiteValue::integer(-3)},
         {"true into integer", true, FieldType::integer, SQLiteValue::integer(1)},
@@ -86,30 +86,30 @@ TEST(FieldCodecTest, StoresScriptValuesPerFieldType)
          SQLiteValue::integer(9007199254740993LL)},
         {"largest qint64 into integer", QVariant::fromValue(std::numeric_limits<qint64>::max()), FieldType::integer,
          SQLiteValue::integer(std::numeric_limits<qint64>::max())},
-        {"smallest digits into integer", text("-9223372036854775808"), FieldType::integer,
+        {"smallest digits into integer", codecText("-9223372036854775808"), FieldType::integer,
          SQLiteValue::integer(std::numeric_limits<qint64>::min())},
         {"qint64 past 2^53 into text", QVariant::fromValue<qint64>(-9007199254740993LL), FieldType::text,
          SQLiteValue::text(QStringLiteral("-9007199254740993"))},
         {"qint64 into amount", QVariant::fromValue<qint64>(92233720368547758LL), FieldType::amount,
          SQLiteValue::integer(9223372036854775800LL)},
-        {"digits into amount", text("-9007199254740993"), FieldType::amount, SQLiteValue::integer(-900719925474099300LL)},
-        {"1e3 into decimal", text("1e3"), FieldType::decimal, SQLiteValue::real(1000)},
+        {"digits into amount", codecText("-9007199254740993"), FieldType::amount, SQLiteValue::integer(-900719925474099300LL)},
+        {"1e3 into decimal", codecText("1e3"), FieldType::decimal, SQLiteValue::real(1000)},
         {"2.25 into decimal", 2.25, FieldType::decimal, SQLiteValue::real(2.25)},
         {"date across midnight", evening, FieldType::date, SQLiteValue::text(QStringLiteral("2026-12-17"))},
-        {"day text", text("2026-12-16"), FieldType::date, SQLiteValue::text(QStringLiteral("2026-12-16"))},
-        {"leap day text", text("2024-02-29"), FieldType::date, SQLiteValue::text(QStringLiteral("2024-02-29"))},
-        {"early day text", text("0999-01-01"), FieldType::date, SQLiteValue::text(QStringLiteral("0999-01-01"))},
-        {"timestamp text to day", text("2026-12-16T23:59:59.999Z"), FieldType::date,
+        {"day text", codecText("2026-12-16"), FieldType::date, SQLiteValue::text(QStringLiteral("2026-12-16"))},
+        {"leap day text", codecText("2024-02-29"), FieldType::date, SQLiteValue::text(QStringLiteral("2024-02-29"))},
+        {"early day text", codecText("0999-01-01"), FieldType::date, SQLiteValue::text(QStringLiteral("0999-01-01"))},
+        {"timestamp text to day", codecText("2026-12-16T23:59:59.999Z"), FieldType::date,
          SQLiteValue::text(QStringLiteral("2026-12-16"))},
-        {"time text", text("14:32:05"), FieldType::time, SQLiteValue::text(QStringLiteral("14:32:05"))},
+        {"time text", codecText("14:32:05"), FieldType::time, SQLiteValue::text(QStringLiteral("14:32:05"))},
         {"time of a date", evening, FieldType::time, SQLiteValue::text(QStringLiteral("00:30:00"))},
         {"timestamp", evening, FieldType::timestamp, SQLiteValue::text(QStringLiteral("2026-12-17T00:30:00.000Z"))},
-        {"day text to timestamp", text("2026-12-16"), FieldType::timestamp,
+        {"day text to timestamp", codecText("2026-12-16"), FieldType::timestamp,
          SQLiteValue::text(QStringLiteral("2026-12-16T00:00:00.000Z"))},
         {"2 into boolean", 2.0, FieldType::boolean, SQLiteValue::integer(1)},
         {"0 into boolean", 0.0, FieldType::boolean, SQLiteValue::integer(0)},
         {"false into boolean", false, FieldType::boolean, SQLiteValue::integer(0)},
-        {"upper-case uuid", text("6F9619FF-8B86-D011-B42D-00C04FC964FF"), FieldType::uuid,
+        {"upper-case uuid", codecText("6F9619FF-8B86-D011-B42D-00C04FC964FF"), FieldType::uuid,
          SQLiteValue::blob(QByteArray::fromHex("6f9619ff8b86d011b42d00c04fc964ff"))},
     };
     for (const auto &example : cases)
@@ -123,9 +123,9 @@ TEST(FieldCodecTest, RefusesWithASentenceNamingTableFieldAndValue)
         FieldType type;
         const char *sentence;
     } cases[] = {
-        {text("abc"), FieldType::integer,
+        {codecText("abc"), FieldType::integer,
          "“Items.f” expects a whole number, but was given the text “abc”. The field is of type Number (integer)."},
-        {text(" 12"), FieldType::integer,
+        {codecText(" 12"), FieldType::integer,
          "“Items.f” expects a whole number, but was given the text “ 12”. The field is of type Number (integer)."},
         {utc(2026, 12, 16), FieldType::integer,
          "“Items.f” expects a whole number, but was given the date 2026-12-16T00:00:00.000Z. The field is of type "
@@ -133,36 +133,36 @@ TEST(FieldCodecTest, RefusesWithASentenceNamingTableFieldAndValue)
         {QVariantList{1, 2}, FieldType::text,
          "“Items.f” expects some text, but was given a value of a kind this field cannot hold. The field is of type "
          "Text."},
-        {text("14:32"), FieldType::time,
+        {codecText("14:32"), FieldType::time,
          "“Items.f” expects a time like \"14:32:05\", but was given the text “14:32”. The field is of type Time."},
-        {text("25:00:00"), FieldType::time, nullptr},
-        {text("yes"), FieldType::boolean, nullptr},
-        {text("1,5"), FieldType::decimal, nullptr},
-        {text("abc"), FieldType::amount, nullptr},
-        {text("16.12.2026"), FieldType::date, nullptr},
-        {text("2026-02-30"), FieldType::date, nullptr},
-        {text("2023-02-29"), FieldType::date, nullptr},
-        {text("2026-13-01"), FieldType::date, nullptr},
+        {codecText("25:00:00"), FieldType::time, nullptr},
+        {codecText("yes"), FieldType::boolean, nullptr},
+        {codecText("1,5"), FieldType::decimal, nullptr},
+        {codecText("abc"), FieldType::amount, nullptr},
+        {codecText("16.12.2026"), FieldType::date, nullptr},
+        {codecText("2026-02-30"), FieldType::date, nullptr},
+        {codecText("2023-02-29"), FieldType::date, nullptr},
+        {codecText("2026-13-01"), FieldType::date, nullptr},
         {12.0, FieldType::date, nullptr},
-        {text("not-a-uuid"), FieldType::uuid, nullptr},
+        {codecText("not-a-uuid"), FieldType::uuid, nullptr},
         {QByteArray(16, 'x'), FieldType::uuid, nullptr},
-        {text("report.pdf"), FieldType::file,
+        {codecText("report.pdf"), FieldType::file,
          "“Items.f” expects a path to a file, or base64 content, but was given the text “report.pdf”. The field is "
          "of type File."},
-        {text("AQID\n"), FieldType::file, nullptr},
+        {codecText("AQID\n"), FieldType::file, nullptr},
         {12.0, FieldType::image, nullptr},
         // Numbers an integer or amount cannot hold are refused, never stored as garbage.
         {std::numeric_limits<double>::infinity(), FieldType::integer, nullptr},
-        {text("nan"), FieldType::integer, nullptr},
+        {codecText("nan"), FieldType::integer, nullptr},
         {1e19, FieldType::integer, nullptr},
         {1e300, FieldType::amount, nullptr},
         {QVariant::fromValue<qint64>(92233720368547759LL), FieldType::amount, nullptr},
         {QVariant::fromValue(std::numeric_limits<quint64>::max()), FieldType::integer, nullptr},
-        {text("9223372036854775808"), FieldType::integer, nullptr},
-        {text("inf"), FieldType::amount, nullptr},
+        {codecText("9223372036854775808"), FieldType::integer, nullptr},
+        {codecText("inf"), FieldType::amount, nullptr},
     };
     for (const auto &example : cases) {
-        const Field field = makeField(example.type);
+        const Field field = codecField(example.type);
         const QString sentence = refusal(example.value, field);
         if (example.sentence)
             EXPECT_EQ(sentence, QString::fromUtf8(example.sentence));
@@ -170,8 +170,8 @@ TEST(FieldCodecTest, RefusesWithASentenceNamingTableFieldAndValue)
             EXPECT_TRUE(sentence.startsWith(QStringLiteral("“Items.f” expects ")))
                 << sentence.toStdString() << " for " << FieldCodec::describe(example.value).toStdString();
     }
-    const Field qty = makeField(FieldType::integer, QStringLiteral("qty"));
-    EXPECT_EQ(refusal(text("abc"), qty),
+    const Field qty = codecField(FieldType::integer, QStringLiteral("qty"));
+    EXPECT_EQ(refusal(codecText("abc"), qty),
               QStringLiteral("“Items.qty” expects a whole number, but was given the text “abc”. The field is of type "
                              "Number (integer)."));
 }
@@ -197,16 +197,16 @@ TEST(FieldCodecTest, AmountsInMinorUnitsAreDecimalExact)
 
     EXPECT_EQ(store(12.345, FieldType::amount), SQLiteValue::integer(1235));
     // A decimal text is read digit by digit, so amounts past 2^53 keep every digit.
-    EXPECT_EQ(store(text("90071992547409.93"), FieldType::amount), SQLiteValue::integer(9007199254740993LL));
-    EXPECT_EQ(store(text("-92233720368547758.08"), FieldType::amount),
+    EXPECT_EQ(store(codecText("90071992547409.93"), FieldType::amount), SQLiteValue::integer(9007199254740993LL));
+    EXPECT_EQ(store(codecText("-92233720368547758.08"), FieldType::amount),
               SQLiteValue::integer(std::numeric_limits<qint64>::min()));
-    EXPECT_EQ(store(text("12.345"), FieldType::amount), SQLiteValue::integer(1235));
-    EXPECT_EQ(FieldCodec::factor(makeField(FieldType::amount, QStringLiteral("a"), 9)), 1'000'000.0);
-    EXPECT_EQ(FieldCodec::factor(makeField(FieldType::amount, QStringLiteral("a"), -1)), 1.0);
-    EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::integer(1235), makeField(FieldType::amount)), QVariant(12.35));
-    EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::text(QStringLiteral("1250")), makeField(FieldType::amount)),
+    EXPECT_EQ(store(codecText("12.345"), FieldType::amount), SQLiteValue::integer(1235));
+    EXPECT_EQ(FieldCodec::factor(codecField(FieldType::amount, QStringLiteral("a"), 9)), 1'000'000.0);
+    EXPECT_EQ(FieldCodec::factor(codecField(FieldType::amount, QStringLiteral("a"), -1)), 1.0);
+    EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::integer(1235), codecField(FieldType::amount)), QVariant(12.35));
+    EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::text(QStringLiteral("1250")), codecField(FieldType::amount)),
               QVariant(12.5));
-    EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::text(QStringLiteral("abc")), makeField(FieldType::amount)),
+    EXPECT_EQ(FieldCodec::javaScriptValue(SQLiteValue::text(QStringLiteral("abc")), codecField(FieldType::amount)),
               FieldCodec::nullObject());
 }
 
@@ -294,10 +294,10 @@ TEST(FieldCodecTest, ReadsStoredValuesBackPerFieldType)
         {"number in a file field", SQLiteValue::integer(3), FieldType::file, QVariant()},
     };
     for (const auto &example : cases)
-        EXPECT_EQ(FieldCodec::javaScriptValue(example.stored, makeField(example.type)), example.value) << example.what;
+        EXPECT_EQ(FieldCodec::javaScriptValue(example.stored, codecField(example.type)), example.value) << example.what;
 
     const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a");
-    const QVariant read = FieldCodec::javaScriptValue(SQLiteValue::blob(picture), makeField(FieldType::image));
+    const QVariant read = FieldCodec::javaScriptValue(SQLiteValue::blob(picture), codecField(FieldType::image));
     ASSERT_EQ(read.metaType(), QMetaType::fromType<StoredFile>());
     EXPECT_EQ(read.value<StoredFile>().bytes, picture);
     EXPECT_EQ(read.value<StoredFile>().name, QString());
@@ -305,7 +305,7 @@ TEST(FieldCodecTest, ReadsStoredValuesBackPerFieldType)
 
 TEST(FieldCodecTest, FilesFromStoredFilesBase64AndBytes)
 {
-    const Field file = makeField(FieldType::file, QStringLiteral("Scan"));
+    const Field file = codecField(FieldType::file, QStringLiteral("Scan"));
     StoredFile named;
     named.name = QStringLiteral("a.png");
     named.type = QStringLiteral("png");
@@ -326,7 +326,7 @@ TEST(FieldCodecTest, PathsAreReadOnlyForScriptsAndForms)
     test::TemporaryFolder folder;
     folder.writeFile(QStringLiteral("scan.pdf"), "%PDF");
     const QString path = folder.filePath(QStringLiteral("scan.pdf"));
-    const Field scan = makeField(FieldType::file, QStringLiteral("Scan"));
+    const Field scan = codecField(FieldType::file, QStringLiteral("Scan"));
 
     const SQLiteValue stored =
         FieldCodec::storageValue(path, scan, QStringLiteral("Items"), FieldCodec::ValueSource::scriptOrForm);

@@ -29,13 +29,13 @@ QStringList files(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-QByteArray contents(const QString &path)
+QByteArray presetFileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString errorOf(const std::function<void()> &action)
+QString presetErrorOf(const std::function<void()> &action)
 {
     try {
         action();
@@ -67,7 +67,7 @@ TEST(PresetStore, AMissingFolderIsEmptyUntilTheFirstSaveMakesIt)
     const SavedSort byCity = sort(QStringLiteral("By city"));
     store.save(byCity);
     EXPECT_EQ(files(folder), QStringList{QStringLiteral("By city.json")}) << "written whole, no leftovers";
-    EXPECT_EQ(contents(QDir(folder).filePath(QStringLiteral("By city.json"))),
+    EXPECT_EQ(presetFileContents(QDir(folder).filePath(QStringLiteral("By city.json"))),
               QByteArray("{\n"
                          "  \"name\" : \"By city\",\n"
                          "  \"orders\" : [\n"
@@ -94,7 +94,7 @@ TEST(PresetStore, NamesAndTheirFiles)
     TemporaryFolder folder;
     PresetStore<SavedSort> store({}, folder.path());
     for (const QString &blank : {QString(), QStringLiteral("   "), QStringLiteral("\t \t")})
-        EXPECT_EQ(errorOf([&] { store.save(sort(blank)); }), QStringLiteral("Give it a name first."));
+        EXPECT_EQ(presetErrorOf([&] { store.save(sort(blank)); }), QStringLiteral("Give it a name first."));
     EXPECT_TRUE(files(folder.path()).isEmpty());
 
     store.save(sort(QStringLiteral("\n")));
@@ -144,7 +144,7 @@ TEST(PresetStore, ReadingTheFolder)
     store.remove(QStringLiteral("Inside"));
     EXPECT_FALSE(store.value(QStringLiteral("Inside")));
     EXPECT_TRUE(PresetStore<SavedSort>({}, folder.path()).value(QStringLiteral("Inside")));
-    EXPECT_EQ(errorOf([&] { store.remove(QStringLiteral("Nothing")); }), QStringLiteral("(no error)"));
+    EXPECT_EQ(presetErrorOf([&] { store.remove(QStringLiteral("Nothing")); }), QStringLiteral("(no error)"));
 }
 
 TEST(PresetStore, ShippedPresetsWinAndCannotChange)
@@ -156,9 +156,9 @@ TEST(PresetStore, ShippedPresetsWinAndCannotChange)
     EXPECT_EQ(store.value(QStringLiteral("Standard"))->table, QStringLiteral("Shipped"));
     EXPECT_TRUE(store.isShipped(QStringLiteral("Standard")));
     EXPECT_EQ(names(store.entries()), (QStringList{QStringLiteral("Standard (shipped)"), QStringLiteral("Standard")}));
-    EXPECT_EQ(errorOf([&] { store.save(sort(QStringLiteral("Standard"))); }),
+    EXPECT_EQ(presetErrorOf([&] { store.save(sort(QStringLiteral("Standard"))); }),
               QStringLiteral("“Standard” came with the application and cannot be changed. Duplicate it and change the copy."));
-    EXPECT_EQ(errorOf([&] { store.remove(QStringLiteral("Standard")); }),
+    EXPECT_EQ(presetErrorOf([&] { store.remove(QStringLiteral("Standard")); }),
               QStringLiteral("“Standard” came with the application and cannot be removed."));
     EXPECT_EQ(files(folder.path()), QStringList{QStringLiteral("Standard.json")});
 
@@ -189,7 +189,7 @@ TEST(PresetStore, DuplicatesUnderAFreeCopyName)
     EXPECT_EQ(store.duplicate(QStringLiteral("X")).name, QStringLiteral("X copy"));
     EXPECT_EQ(store.duplicate(QStringLiteral("X")).name, QStringLiteral("X copy 3"));
     EXPECT_EQ(store.duplicate(QStringLiteral("X copy")).name, QStringLiteral("X copy copy"));
-    EXPECT_EQ(errorOf([&] { store.duplicate(QStringLiteral("Y")); }), QStringLiteral("There is nothing called “Y” to copy."));
+    EXPECT_EQ(presetErrorOf([&] { store.duplicate(QStringLiteral("Y")); }), QStringLiteral("There is nothing called “Y” to copy."));
 
     PresetStore<ImportProfile> profiles({}, folder.filePath(QStringLiteral("Imports")));
     ImportProfile profile;
@@ -210,9 +210,9 @@ TEST(PresetStore, AFailedWriteChangesNothing)
     PresetStore<SavedExport> store({}, folder.path());
     SavedExport export_{QStringLiteral("Mailing"), QStringLiteral("Customer"), {QStringLiteral("name")}, TransferOptions()};
     store.save(export_);
-    const QByteArray before = contents(folder.filePath(QStringLiteral("Mailing.json")));
+    const QByteArray before = presetFileContents(folder.filePath(QStringLiteral("Mailing.json")));
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Blocked.json"))));
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(presetErrorOf([&] {
                   store.save(SavedExport{QStringLiteral("Blocked"), QStringLiteral("Customer"), {}, TransferOptions()});
               }),
               QStringLiteral("The file “") + folder.filePath(QStringLiteral("Blocked.json"))
@@ -221,7 +221,7 @@ TEST(PresetStore, AFailedWriteChangesNothing)
 
     export_.fields.append(QStringLiteral("city"));
     store.save(export_);
-    EXPECT_NE(contents(folder.filePath(QStringLiteral("Mailing.json"))), before);
+    EXPECT_NE(presetFileContents(folder.filePath(QStringLiteral("Mailing.json"))), before);
     EXPECT_EQ(files(folder.path()), QStringList{QStringLiteral("Mailing.json")}) << "no temporary files stay behind";
 }
 
@@ -324,7 +324,7 @@ TEST(PresetStore, AnUnfinishedWriteLeavesTheOldFile)
         PresetStore<SavedSort> store({}, folder.path());
         store.save(sort(QStringLiteral("By city")));
     }
-    const QByteArray before = contents(folder.filePath(QStringLiteral("By city.json")));
+    const QByteArray before = presetFileContents(folder.filePath(QStringLiteral("By city.json")));
     QFile partial(folder.filePath(QStringLiteral("By city.json.Xy34Zw")));
     ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
     partial.write(before.left(before.size() / 2));
@@ -333,5 +333,5 @@ TEST(PresetStore, AnUnfinishedWriteLeavesTheOldFile)
     PresetStore<SavedSort> restarted({}, folder.path());
     EXPECT_EQ(restarted.value(QStringLiteral("By city")), sort(QStringLiteral("By city")));
     EXPECT_EQ(names(restarted.entries()), QStringList{QStringLiteral("By city")});
-    EXPECT_EQ(contents(folder.filePath(QStringLiteral("By city.json"))), before);
+    EXPECT_EQ(presetFileContents(folder.filePath(QStringLiteral("By city.json"))), before);
 }

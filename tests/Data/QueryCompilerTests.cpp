@@ -265,7 +265,7 @@ struct Refusal {
     QString message;
 };
 
-QString refusal(const Query &query, const Schema &schema, const Selection &selection)
+QString compilerRefusal(const Query &query, const Schema &schema, const Selection &selection)
 {
     try {
         QueryCompiler::compile(query, schema, selection);
@@ -342,17 +342,17 @@ TEST(QueryCompiler, EveryErrorSentence)
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(refusal(r.query, schema, r.selection).toStdString(), r.message.toStdString());
+        EXPECT_EQ(compilerRefusal(r.query, schema, r.selection).toStdString(), r.message.toStdString());
     }
 
     const Schema broken = brokenSchema();
     const Query children(QStringLiteral("Child"));
-    EXPECT_EQ(refusal(children.ordered(QStringLiteral("ghostParent")), broken, Selection::records()),
+    EXPECT_EQ(compilerRefusal(children.ordered(QStringLiteral("ghostParent")), broken, Selection::records()),
               QStringLiteral("Internal error: “Child.ghostId” is missing."));
-    EXPECT_EQ(refusal(children.ordered(QStringLiteral("keylessParent.name")), broken, Selection::records()),
+    EXPECT_EQ(compilerRefusal(children.ordered(QStringLiteral("keylessParent.name")), broken, Selection::records()),
               QStringLiteral("Internal error: “keylessParent” has no reference column."));
     // The name is a known property, so the hint names it; only a damaged data model gets here.
-    EXPECT_EQ(refusal(children.ordered(QStringLiteral("keylessParent")), broken, Selection::records()).toStdString(),
+    EXPECT_EQ(compilerRefusal(children.ordered(QStringLiteral("keylessParent")), broken, Selection::records()).toStdString(),
               "“Child” has no field or relationship called “keylessParent”. Did you mean “keylessParent”?");
 }
 

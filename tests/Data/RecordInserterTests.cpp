@@ -8,8 +8,8 @@ using namespace brevastol::test;
 
 namespace {
 
-const QString region = QStringLiteral("Region");
-const QString customer = QStringLiteral("Customer");
+const QString inserterRegion = QStringLiteral("Region");
+const QString inserterCustomer = QStringLiteral("Customer");
 
 // Region ←(region) Customer, with a required name, and nothing that would make a save do
 // more than write its row.
@@ -18,10 +18,10 @@ Schema plainSchema()
     Field name = makeField(QStringLiteral("name"));
     name.required = true;
     Schema schema;
-    schema.tables = {makeTable(region, {makeField(QStringLiteral("name"))}),
-                     makeTable(customer, {name, makeField(QStringLiteral("age"), FieldType::integer),
+    schema.tables = {makeTable(inserterRegion, {makeField(QStringLiteral("name"))}),
+                     makeTable(inserterCustomer, {name, makeField(QStringLiteral("age"), FieldType::integer),
                                           referenceField(QStringLiteral("regionId"), QStringLiteral("Customer.region"))})};
-    schema.relationships = {oneToMany(QStringLiteral("Customer.region"), region, customer, QStringLiteral("customers"),
+    schema.relationships = {oneToMany(QStringLiteral("Customer.region"), inserterRegion, inserterCustomer, QStringLiteral("customers"),
                                       QStringLiteral("region"), QStringLiteral("regionId"))};
     return schema;
 }
@@ -41,35 +41,35 @@ TEST(RecordInserter, IsMadeOnlyWhereASaveDoesNothingButWrite)
 {
     const SessionFile plain(plainSchema());
     const std::shared_ptr<DatabaseSession> session = plain.open();
-    EXPECT_NE(RecordInserter::make(*session, customer), nullptr);
+    EXPECT_NE(RecordInserter::make(*session, inserterCustomer), nullptr);
     EXPECT_THROW(RecordInserter::make(*session, QStringLiteral("Nowhere")), BrevastolError);
     for (DatabaseSession::RecordHook *hook : {&session->recordCreated, &session->recordWillSave, &session->recordDidSave}) {
         *hook = [](const RecordPointer &) {};
-        EXPECT_EQ(RecordInserter::make(*session, customer), nullptr);
+        EXPECT_EQ(RecordInserter::make(*session, inserterCustomer), nullptr);
         *hook = nullptr;
     }
 
     // Pictures and files go to their own store; computed fields are worked out per record.
     const SessionFile shop;
-    EXPECT_EQ(RecordInserter::make(*shop.open(), customer), nullptr);
+    EXPECT_EQ(RecordInserter::make(*shop.open(), inserterCustomer), nullptr);
     Schema computing = plainSchema();
     computing.tables[1].fields[1].computation = FieldComputation::makeExpression(QStringLiteral("1 + 1"));
     const SessionFile computed(computing);
-    EXPECT_EQ(RecordInserter::make(*computed.open(), region), nullptr);
+    EXPECT_EQ(RecordInserter::make(*computed.open(), inserterRegion), nullptr);
 }
 
 TEST(RecordInserter, WritesTheRowASaveWouldWrite)
 {
     const SessionFile file(plainSchema());
     const std::shared_ptr<DatabaseSession> session = file.open();
-    const auto inserter = RecordInserter::make(*session, customer);
+    const auto inserter = RecordInserter::make(*session, inserterCustomer);
     EXPECT_FALSE(inserter->position(QStringLiteral("Name")).has_value()) << "a save writes no column of that spelling";
     QList<SQLiteValue> row = customerRow(*inserter, text(QStringLiteral("Ann")));
     const qint64 generation = session->writeGeneration();
     inserter->insert(row);
     EXPECT_EQ(session->writeGeneration(), generation + 1);
 
-    RecordPointer saved = session->create(customer);
+    RecordPointer saved = session->create(inserterCustomer);
     saved->setStoredValue(text(QStringLiteral("Bob")), QStringLiteral("name"));
     saved->setStoredValue(SQLiteValue::integer(7), QStringLiteral("age"));
     session->save(saved);
@@ -79,7 +79,7 @@ TEST(RecordInserter, WritesTheRowASaveWouldWrite)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0).first(), text(QStringLiteral("Ann")));
     EXPECT_EQ(rows.at(0).sliced(1), rows.at(1).sliced(1));
-    const RecordPointer ann = session->records(Query(customer, {}, {}, std::nullopt)).first();
+    const RecordPointer ann = session->records(Query(inserterCustomer, {}, {}, std::nullopt)).first();
     EXPECT_TRUE(CanonicalFormat::dateFromTimestampText(ann->values.value(QStringLiteral("createdAt")).asText()).has_value());
     EXPECT_EQ(ann->values.value(QStringLiteral("revision")), integer(1));
 }
@@ -88,10 +88,10 @@ TEST(RecordInserter, RefusesWhatASaveRefusesWithTheSameSentences)
 {
     const SessionFile file(plainSchema());
     const std::shared_ptr<DatabaseSession> session = file.open();
-    const auto inserter = RecordInserter::make(*session, customer);
-    RecordPointer unsaved = session->create(region);
+    const auto inserter = RecordInserter::make(*session, inserterCustomer);
+    RecordPointer unsaved = session->create(inserterRegion);
     const auto sentenceOfSave = [&](const SQLiteValue &name, const SQLiteValue &regionId) {
-        RecordPointer record = session->create(customer);
+        RecordPointer record = session->create(inserterCustomer);
         record->setStoredValue(name, QStringLiteral("name"));
         record->setStoredValue(regionId, QStringLiteral("regionId"));
         return errorOf([&] { session->save(record); });
@@ -109,9 +109,9 @@ TEST(RecordInserter, RefusesWhatASaveRefusesWithTheSameSentences)
         EXPECT_NE(refused, QStringLiteral("(no error)"));
         EXPECT_EQ(refused, sentenceOfSave(c.name, c.regionId));
     }
-    EXPECT_EQ(rowCount(session->connection(), customer), 0);
+    EXPECT_EQ(rowCount(session->connection(), inserterCustomer), 0);
     session->save(unsaved);
     QList<SQLiteValue> row = customerRow(*inserter, text(QStringLiteral("Ann")), idValue(unsaved->id()));
     inserter->insert(row);
-    EXPECT_EQ(rowCount(session->connection(), customer), 1);
+    EXPECT_EQ(rowCount(session->connection(), inserterCustomer), 1);
 }

@@ -9,7 +9,7 @@ using namespace brevastol::test;
 
 namespace {
 
-const QString region = QStringLiteral("Region");
+const QString lookupRegion = QStringLiteral("Region");
 const QString contact = QStringLiteral("Contact");
 
 Field indexed(Field field)
@@ -22,7 +22,7 @@ Field indexed(Field field)
 Schema contactSchema()
 {
     Schema schema;
-    schema.tables = {makeTable(region, {makeField(QStringLiteral("name"))}),
+    schema.tables = {makeTable(lookupRegion, {makeField(QStringLiteral("name"))}),
                      makeTable(contact, {indexed(makeField(QStringLiteral("name"))), makeField(QStringLiteral("code")),
                                          indexed(makeField(QStringLiteral("number"), FieldType::integer)),
                                          makeField(QStringLiteral("ratio"), FieldType::decimal),
@@ -30,7 +30,7 @@ Schema contactSchema()
                                          makeField(QStringLiteral("active"), FieldType::boolean),
                                          makeField(QStringLiteral("price"), FieldType::amount),
                                          referenceField(QStringLiteral("regionId"), QStringLiteral("Contact.region"))})};
-    schema.relationships = {oneToMany(QStringLiteral("Contact.region"), region, contact, QStringLiteral("contacts"),
+    schema.relationships = {oneToMany(QStringLiteral("Contact.region"), lookupRegion, contact, QStringLiteral("contacts"),
                                       QStringLiteral("region"), QStringLiteral("regionId"))};
     return schema;
 }
@@ -70,7 +70,7 @@ protected:
 
     void SetUp() override
     {
-        RecordPointer place = session->create(region);
+        RecordPointer place = session->create(lookupRegion);
         place->setStoredValue(text(QStringLiteral("North")), QStringLiteral("name"));
         session->save(place);
         north = place->id();

@@ -48,7 +48,7 @@ private:
     QLocale m_locale;
 };
 
-QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
+QDateTime readerUtc(int year, int month, int day, int hour = 0, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc());
 }
@@ -131,9 +131,9 @@ TEST_F(RecordValueReaderTest, DescribeByFieldType)
         {QVariant(true), field(FieldType::boolean), QStringLiteral("Yes")},
         {QVariant(true), std::nullopt, QStringLiteral("1")},
         {QVariant(1), field(FieldType::integer), QStringLiteral("1")},
-        {QVariant(utc(2024, 5, 1, 14, 30)), field(FieldType::timestamp), QStringLiteral("5/1/2024, 2:30 PM")},
-        {QVariant(utc(2024, 5, 1, 14, 30)), field(FieldType::date), QStringLiteral("5/1/2024")},
-        {QVariant(utc(2024, 5, 1, 14, 30)), std::nullopt, QStringLiteral("5/1/2024")},
+        {QVariant(readerUtc(2024, 5, 1, 14, 30)), field(FieldType::timestamp), QStringLiteral("5/1/2024, 2:30 PM")},
+        {QVariant(readerUtc(2024, 5, 1, 14, 30)), field(FieldType::date), QStringLiteral("5/1/2024")},
+        {QVariant(readerUtc(2024, 5, 1, 14, 30)), std::nullopt, QStringLiteral("5/1/2024")},
         {QVariant::fromValue(StoredFile{QStringLiteral("scan.pdf"), QStringLiteral("pdf"), {}, {}, "x", {}, {}}),
          field(FieldType::file), QStringLiteral("scan.pdf")},
     };
@@ -157,7 +157,7 @@ TEST_F(RecordValueReaderTest, LocaleAndTimeZone)
     std::unique_ptr<icu::TimeZone> previous(icu::TimeZone::createDefault());
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("America/New_York"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QDateTime midnight = utc(2024, 5, 1);
+    const QDateTime midnight = readerUtc(2024, 5, 1);
     EXPECT_EQ(RecordValueReader::describe(midnight, makeField(QStringLiteral("d"), FieldType::date)), QStringLiteral("5/1/2024"));
     QString moment = RecordValueReader::describe(midnight, makeField(QStringLiteral("t"), FieldType::timestamp));
     moment.replace(QChar(0x202F), QLatin1Char(' '));

@@ -32,12 +32,12 @@ QMap<QString, SavedSearch> shipped(const QStringList &names)
     return result;
 }
 
-QStringList files(const QString &folder)
+QStringList searchFiles(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-QString errorOf(const std::function<void()> &action)
+QString searchErrorOf(const std::function<void()> &action)
 {
     try {
         action();
@@ -67,7 +67,7 @@ TEST(SearchStore, AMissingFolderIsEmptyUntilTheFirstSaveMakesIt)
 
     const SavedSearch open = search(QStringLiteral("Open orders"));
     store.save(open);
-    EXPECT_EQ(files(folder), QStringList{QStringLiteral("Open orders.json")});
+    EXPECT_EQ(searchFiles(folder), QStringList{QStringLiteral("Open orders.json")});
     EXPECT_FALSE(QFileInfo(folder).permissions().testAnyFlags(QFileDevice::ReadOther | QFileDevice::ReadGroup))
         << "folders made for the user's presets are private";
     QFile file(QDir(folder).filePath(QStringLiteral("Open orders.json")));
@@ -145,41 +145,41 @@ TEST(SearchStore, TheUsersOwnTakesTheShippedOnesPlace)
     EXPECT_FALSE(store.isShipped(QStringLiteral("Nowhere")));
 
     store.remove(QStringLiteral("Open"));
-    EXPECT_TRUE(files(folder.path()).isEmpty());
+    EXPECT_TRUE(searchFiles(folder.path()).isEmpty());
     EXPECT_TRUE(store.isShipped(QStringLiteral("Open")));
     EXPECT_EQ(store.search(QStringLiteral("Open"))->table, QStringLiteral("Shipped"));
 
-    EXPECT_EQ(errorOf([&] { store.save(search(QStringLiteral("Late"))); }),
+    EXPECT_EQ(searchErrorOf([&] { store.save(search(QStringLiteral("Late"))); }),
               QStringLiteral("“Late” came with the application and cannot be changed. Duplicate it and change the copy."));
-    EXPECT_EQ(errorOf([&] { store.remove(QStringLiteral("Late")); }),
+    EXPECT_EQ(searchErrorOf([&] { store.remove(QStringLiteral("Late")); }),
               QStringLiteral("“Late” came with the application and cannot be removed."));
-    EXPECT_TRUE(files(folder.path()).isEmpty());
-    EXPECT_EQ(errorOf([&] { store.remove(QStringLiteral("Nobody")); }), QStringLiteral("(no error)"));
+    EXPECT_TRUE(searchFiles(folder.path()).isEmpty());
+    EXPECT_EQ(searchErrorOf([&] { store.remove(QStringLiteral("Nobody")); }), QStringLiteral("(no error)"));
 }
 
 TEST(SearchStore, NamesAndTheirFiles)
 {
     TemporaryFolder folder;
     SearchStore store({}, folder.path());
-    EXPECT_EQ(errorOf([&] { store.save(search(QStringLiteral(" \t "))); }), QStringLiteral("A saved search needs a name."));
-    EXPECT_EQ(errorOf([&] { store.save(search(QString())); }), QStringLiteral("A saved search needs a name."));
-    EXPECT_TRUE(files(folder.path()).isEmpty());
+    EXPECT_EQ(searchErrorOf([&] { store.save(search(QStringLiteral(" \t "))); }), QStringLiteral("A saved search needs a name."));
+    EXPECT_EQ(searchErrorOf([&] { store.save(search(QString())); }), QStringLiteral("A saved search needs a name."));
+    EXPECT_TRUE(searchFiles(folder.path()).isEmpty());
 
     store.save(search(QStringLiteral(" x ")));
     store.save(search(QStringLiteral("a/b"), QStringLiteral("First")));
-    EXPECT_EQ(files(folder.path()), (QStringList{QStringLiteral(" x .json"), QStringLiteral("a-b.json")}));
+    EXPECT_EQ(searchFiles(folder.path()), (QStringList{QStringLiteral(" x .json"), QStringLiteral("a-b.json")}));
     EXPECT_TRUE(store.search(QStringLiteral(" x ")));
     EXPECT_TRUE(store.search(QStringLiteral("a/b")));
 
     store.save(search(QStringLiteral("a-b"), QStringLiteral("Second")));
-    EXPECT_EQ(files(folder.path()).size(), 2);
+    EXPECT_EQ(searchFiles(folder.path()).size(), 2);
     EXPECT_TRUE(store.search(QStringLiteral("a/b"))) << "both stay until the folder is read again";
     store.reloadUserSearches();
     EXPECT_FALSE(store.search(QStringLiteral("a/b")));
     EXPECT_EQ(store.search(QStringLiteral("a-b"))->table, QStringLiteral("Second"));
 
     store.remove(QStringLiteral("a/b"));
-    EXPECT_EQ(files(folder.path()), QStringList{QStringLiteral(" x .json")});
+    EXPECT_EQ(searchFiles(folder.path()), QStringList{QStringLiteral(" x .json")});
 
     // Names that could lead out of the folder stay inside it.
     store.save(search(QStringLiteral("../../escape")));
@@ -199,10 +199,10 @@ TEST(SearchStore, DuplicatesUnderAFreeName)
     EXPECT_EQ(first.blocks, store.search(QStringLiteral("Open"))->blocks);
     const SavedSearch second = store.duplicate(QStringLiteral("Open"));
     EXPECT_EQ(second.name, QStringLiteral("Open 3"));
-    EXPECT_EQ(files(folder.path()), (QStringList{QStringLiteral("Open 2.json"), QStringLiteral("Open 3.json")}));
+    EXPECT_EQ(searchFiles(folder.path()), (QStringList{QStringLiteral("Open 2.json"), QStringLiteral("Open 3.json")}));
     EXPECT_FALSE(store.isShipped(QStringLiteral("Open 3")));
 
-    EXPECT_EQ(errorOf([&] { store.duplicate(QStringLiteral("Closed")); }),
+    EXPECT_EQ(searchErrorOf([&] { store.duplicate(QStringLiteral("Closed")); }),
               QStringLiteral("There is no saved search called “Closed”."));
 }
 
@@ -211,7 +211,7 @@ TEST(SearchStore, AFailedSaveChangesNothing)
     TemporaryFolder temporary;
     temporary.writeFile(QStringLiteral("blocked"), "a file where the folder should be");
     SearchStore blocked({}, temporary.filePath(QStringLiteral("blocked/Views")));
-    EXPECT_EQ(errorOf([&] { blocked.save(search(QStringLiteral("Open"))); }),
+    EXPECT_EQ(searchErrorOf([&] { blocked.save(search(QStringLiteral("Open"))); }),
               QStringLiteral("The folder “") + temporary.filePath(QStringLiteral("blocked/Views"))
                   + QStringLiteral("” could not be created."));
     EXPECT_TRUE(blocked.userSearches().isEmpty());
@@ -231,7 +231,7 @@ TEST(SearchStore, AFailedSaveChangesNothing)
 
     SavedSearch notANumber = search(QStringLiteral("Odd"));
     notANumber.blocks.first().rules.first().value = SavedSearch::Value::number(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(errorOf([&] { store.save(notANumber); }), QStringLiteral("“Odd” could not be saved."));
+    EXPECT_EQ(searchErrorOf([&] { store.save(notANumber); }), QStringLiteral("“Odd” could not be saved."));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Odd.json"))));
     EXPECT_EQ(store.userSearches().keys(), QStringList{QStringLiteral("Kept")});
 }

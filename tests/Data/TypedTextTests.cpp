@@ -12,7 +12,7 @@ using namespace brevastol;
 
 namespace {
 
-Field makeField(FieldType type, const QString &name = QStringLiteral("f"), qint64 scale = 2)
+Field typedField(FieldType type, const QString &name = QStringLiteral("f"), qint64 scale = 2)
 {
     Field field;
     field.id = name;
@@ -22,14 +22,14 @@ Field makeField(FieldType type, const QString &name = QStringLiteral("f"), qint6
     return field;
 }
 
-QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
+QDateTime typedUtc(int year, int month, int day, int hour = 0, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc());
 }
 
 int thisYear() { return QDateTime::currentDateTimeUtc().date().year(); }
 
-QString refusal(const QString &text, const Field &field)
+QString typedRefusal(const QString &text, const Field &field)
 {
     try {
         TypedText::value(text, field, QStringLiteral("Items"));
@@ -54,7 +54,7 @@ protected:
 TEST_F(TypedTextTest, BlankTextClearsEveryCell)
 {
     for (FieldType type : FieldType::allCases()) {
-        EXPECT_FALSE(TypedText::value(QStringLiteral(" \t\n "), makeField(type), QStringLiteral("Items")).isValid())
+        EXPECT_FALSE(TypedText::value(QStringLiteral(" \t\n "), typedField(type), QStringLiteral("Items")).isValid())
             << type.rawValue().toStdString();
     }
 }
@@ -62,36 +62,36 @@ TEST_F(TypedTextTest, BlankTextClearsEveryCell)
 TEST_F(TypedTextTest, NumbersInTheUsersHabits)
 {
     useLocale(QLocale::English, QLocale::UnitedStates);
-    const Field quantity = makeField(FieldType::integer, QStringLiteral("qty"));
+    const Field quantity = typedField(FieldType::integer, QStringLiteral("qty"));
     const QVariant twelveAndAHalf = TypedText::value(QStringLiteral("12,5"), quantity, QStringLiteral("Items"));
     EXPECT_EQ(twelveAndAHalf, QVariant(12.5));
     EXPECT_EQ(FieldCodec::storageValue(twelveAndAHalf, quantity, QStringLiteral("Items")), SQLiteValue::integer(13));
-    EXPECT_EQ(TypedText::value(QStringLiteral("€ 1.234,50"), makeField(FieldType::amount), QStringLiteral("Items")),
+    EXPECT_EQ(TypedText::value(QStringLiteral("€ 1.234,50"), typedField(FieldType::amount), QStringLiteral("Items")),
               QVariant(1234.5));
 
-    EXPECT_EQ(refusal(QStringLiteral("abc"), quantity),
+    EXPECT_EQ(typedRefusal(QStringLiteral("abc"), quantity),
               QStringLiteral("“abc” is not a number. “Items.qty” holds number (integer) — type it like 12."));
-    EXPECT_EQ(refusal(QStringLiteral("abc"), makeField(FieldType::amount, QStringLiteral("price"), 2)),
+    EXPECT_EQ(typedRefusal(QStringLiteral("abc"), typedField(FieldType::amount, QStringLiteral("price"), 2)),
               QStringLiteral("“abc” is not a number. “Items.price” holds amount — type it like 1,234.50."));
-    EXPECT_EQ(refusal(QStringLiteral("abc"), makeField(FieldType::amount, QStringLiteral("price"), 0)),
+    EXPECT_EQ(typedRefusal(QStringLiteral("abc"), typedField(FieldType::amount, QStringLiteral("price"), 0)),
               QStringLiteral("“abc” is not a number. “Items.price” holds amount — type it like 1,234.5."));
 
     useLocale(QLocale::German, QLocale::Germany);
-    EXPECT_TRUE(refusal(QStringLiteral("abc"), makeField(FieldType::decimal, QStringLiteral("d"), 3))
+    EXPECT_TRUE(typedRefusal(QStringLiteral("abc"), typedField(FieldType::decimal, QStringLiteral("d"), 3))
                     .endsWith(QStringLiteral("type it like 1.234,500.")));
 }
 
 TEST_F(TypedTextTest, YesAndNoAsWordsOrSymbols)
 {
-    const Field done = makeField(FieldType::boolean, QStringLiteral("done"));
+    const Field done = typedField(FieldType::boolean, QStringLiteral("done"));
     for (const char *yes : {"YES", "Ja", "✔", "✓", "x", "wahr"})
         EXPECT_EQ(TypedText::value(QString::fromUtf8(yes), done, QStringLiteral("Items")), QVariant(true)) << yes;
     for (const char *no : {"—", "Nein", "-", "0", "falsch"})
         EXPECT_EQ(TypedText::value(QString::fromUtf8(no), done, QStringLiteral("Items")), QVariant(false)) << no;
-    const QString sentence = refusal(QStringLiteral("maybe"), done);
+    const QString sentence = typedRefusal(QStringLiteral("maybe"), done);
     EXPECT_EQ(sentence, QStringLiteral("“maybe” is not yes or no. “Items.done” holds yes/no — type it like ✓, yes, 1 "
                                        "— or —, no, 0.")
-                            .replace(QStringLiteral("yes/no"), makeField(FieldType::boolean).type.displayName().toLower()));
+                            .replace(QStringLiteral("yes/no"), typedField(FieldType::boolean).type.displayName().toLower()));
 }
 
 TEST_F(TypedTextTest, DaysInTheUsersOwnFormThenFixedPatternsThenDayAndMonth)
@@ -101,17 +101,17 @@ TEST_F(TypedTextTest, DaysInTheUsersOwnFormThenFixedPatternsThenDayAndMonth)
         const char *text;
         std::optional<QDateTime> day;
     } cases[] = {
-        {"16.12.2026", utc(2026, 12, 16)},
-        {"1.2.2026", utc(2026, 2, 1)},
-        {"16. Dez. 2026", utc(2026, 12, 16)},
-        {"16. Dezember 2026", utc(2026, 12, 16)},
-        {"2026-12-16", utc(2026, 12, 16)},
-        {"12/31/2024", utc(2024, 12, 31)},
-        {"24.12", utc(thisYear(), 12, 24)},
-        {"24/12", utc(thisYear(), 12, 24)},
-        {"24-12", utc(thisYear(), 12, 24)},
-        {"24.12.", utc(thisYear(), 12, 24)},
-        {"1.1", utc(thisYear(), 1, 1)},
+        {"16.12.2026", typedUtc(2026, 12, 16)},
+        {"1.2.2026", typedUtc(2026, 2, 1)},
+        {"16. Dez. 2026", typedUtc(2026, 12, 16)},
+        {"16. Dezember 2026", typedUtc(2026, 12, 16)},
+        {"2026-12-16", typedUtc(2026, 12, 16)},
+        {"12/31/2024", typedUtc(2024, 12, 31)},
+        {"24.12", typedUtc(thisYear(), 12, 24)},
+        {"24/12", typedUtc(thisYear(), 12, 24)},
+        {"24-12", typedUtc(thisYear(), 12, 24)},
+        {"24.12.", typedUtc(thisYear(), 12, 24)},
+        {"1.1", typedUtc(thisYear(), 1, 1)},
         // A typed day and month must exist: no month 24, no 31st of February.
         {"12/24", std::nullopt},
         {"31.02", std::nullopt},
@@ -126,16 +126,16 @@ TEST_F(TypedTextTest, DaysInTheUsersOwnFormThenFixedPatternsThenDayAndMonth)
         EXPECT_EQ(TypedText::date(QString::fromUtf8(example.text)), example.day) << example.text;
 
     useLocale(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(TypedText::date(QStringLiteral("12/16/2026")), utc(2026, 12, 16));
-    EXPECT_EQ(TypedText::date(QStringLiteral("Dec 16, 2026")), utc(2026, 12, 16));
-    EXPECT_EQ(TypedText::date(QStringLiteral("December 16, 2026")), utc(2026, 12, 16));
+    EXPECT_EQ(TypedText::date(QStringLiteral("12/16/2026")), typedUtc(2026, 12, 16));
+    EXPECT_EQ(TypedText::date(QStringLiteral("Dec 16, 2026")), typedUtc(2026, 12, 16));
+    EXPECT_EQ(TypedText::date(QStringLiteral("December 16, 2026")), typedUtc(2026, 12, 16));
     // Not written by any English style: the fixed patterns read it day first.
-    EXPECT_EQ(TypedText::date(QStringLiteral("03/04/2024")), utc(2024, 4, 3));
-    EXPECT_EQ(TypedText::date(QStringLiteral("3/4/2024")), utc(2024, 3, 4));
+    EXPECT_EQ(TypedText::date(QStringLiteral("03/04/2024")), typedUtc(2024, 4, 3));
+    EXPECT_EQ(TypedText::date(QStringLiteral("3/4/2024")), typedUtc(2024, 3, 4));
 
-    const Field due = makeField(FieldType::date, QStringLiteral("due"));
-    EXPECT_EQ(TypedText::value(QStringLiteral(" 24.12 "), due, QStringLiteral("Items")), QVariant(utc(thisYear(), 12, 24)));
-    const QString sentence = refusal(QStringLiteral("12/24"), due);
+    const Field due = typedField(FieldType::date, QStringLiteral("due"));
+    EXPECT_EQ(TypedText::value(QStringLiteral(" 24.12 "), due, QStringLiteral("Items")), QVariant(typedUtc(thisYear(), 12, 24)));
+    const QString sentence = typedRefusal(QStringLiteral("12/24"), due);
     EXPECT_TRUE(sentence.startsWith(QStringLiteral("“12/24” is not a date. “Items.due” holds date — type it like ")))
         << sentence.toStdString();
 }
@@ -143,14 +143,14 @@ TEST_F(TypedTextTest, DaysInTheUsersOwnFormThenFixedPatternsThenDayAndMonth)
 TEST_F(TypedTextTest, DatesAndTimes)
 {
     useLocale(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(TypedText::timestamp(QStringLiteral("16.12.2026, 14:30")), utc(2026, 12, 16, 14, 30));
+    EXPECT_EQ(TypedText::timestamp(QStringLiteral("16.12.2026, 14:30")), typedUtc(2026, 12, 16, 14, 30));
     EXPECT_EQ(TypedText::timestamp(QStringLiteral("16.12.2026, 14:30:15")), QDateTime(QDate(2026, 12, 16), QTime(14, 30, 15), QTimeZone::utc()));
-    EXPECT_EQ(TypedText::timestamp(QStringLiteral("2024-01-15 10:30:00")), utc(2024, 1, 15, 10, 30));
-    EXPECT_EQ(TypedText::timestamp(QStringLiteral("16.12.2026")), utc(2026, 12, 16));
-    EXPECT_EQ(TypedText::timestamp(QStringLiteral("24.12")), utc(thisYear(), 12, 24));
+    EXPECT_EQ(TypedText::timestamp(QStringLiteral("2024-01-15 10:30:00")), typedUtc(2024, 1, 15, 10, 30));
+    EXPECT_EQ(TypedText::timestamp(QStringLiteral("16.12.2026")), typedUtc(2026, 12, 16));
+    EXPECT_EQ(TypedText::timestamp(QStringLiteral("24.12")), typedUtc(thisYear(), 12, 24));
     EXPECT_EQ(TypedText::timestamp(QStringLiteral("16.12.2026, 25:30")), std::nullopt);
 
-    const QString sentence = refusal(QStringLiteral("soon"), makeField(FieldType::timestamp, QStringLiteral("at")));
+    const QString sentence = typedRefusal(QStringLiteral("soon"), typedField(FieldType::timestamp, QStringLiteral("at")));
     EXPECT_TRUE(sentence.startsWith(QStringLiteral("“soon” is not a date and a time. “Items.at” holds ")))
         << sentence.toStdString();
 }
@@ -158,14 +158,14 @@ TEST_F(TypedTextTest, DatesAndTimes)
 TEST_F(TypedTextTest, OtherFieldTypes)
 {
     for (FieldType type : {FieldType::text, FieldType::time, FieldType::uuid}) {
-        EXPECT_EQ(TypedText::value(QStringLiteral("  anything at all \n"), makeField(type), QStringLiteral("Items")),
+        EXPECT_EQ(TypedText::value(QStringLiteral("  anything at all \n"), typedField(type), QStringLiteral("Items")),
                   QVariant(QStringLiteral("anything at all")));
     }
-    const Field photo = makeField(FieldType::image, QStringLiteral("photo"));
-    const QString sentence = refusal(QStringLiteral("/etc/passwd"), photo);
+    const Field photo = typedField(FieldType::image, QStringLiteral("photo"));
+    const QString sentence = typedRefusal(QStringLiteral("/etc/passwd"), photo);
     EXPECT_EQ(sentence, QStringLiteral("“Items.photo” holds a ") + photo.type.displayName().toLower()
                             + QStringLiteral(". Use the cell's own menu to put one in — it cannot be typed."));
-    EXPECT_TRUE(refusal(QStringLiteral("x"), makeField(FieldType::file, QStringLiteral("doc")))
+    EXPECT_TRUE(typedRefusal(QStringLiteral("x"), typedField(FieldType::file, QStringLiteral("doc")))
                     .endsWith(QStringLiteral("Use the cell's own menu to put one in — it cannot be typed.")));
 }
 
@@ -173,15 +173,15 @@ TEST_F(TypedTextTest, OtherFieldTypes)
 // from one cell to the next within the same thread.
 TEST_F(TypedTextTest, ALocaleChangedBetweenCellsIsFollowed)
 {
-    const Field day = makeField(FieldType::date);
+    const Field day = typedField(FieldType::date);
     useLocale(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(TypedText::date(QStringLiteral("16. Dezember 2026")), utc(2026, 12, 16));
+    EXPECT_EQ(TypedText::date(QStringLiteral("16. Dezember 2026")), typedUtc(2026, 12, 16));
     EXPECT_EQ(TypedText::date(QStringLiteral("December 16, 2026")), std::nullopt);
     useLocale(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(TypedText::date(QStringLiteral("December 16, 2026")), utc(2026, 12, 16));
+    EXPECT_EQ(TypedText::date(QStringLiteral("December 16, 2026")), typedUtc(2026, 12, 16));
     EXPECT_EQ(TypedText::date(QStringLiteral("16. Dezember 2026")), std::nullopt);
-    EXPECT_EQ(refusal(QStringLiteral("16. Dezember 2026"), day).left(26), QStringLiteral("“16. Dezember 2026” is not"));
+    EXPECT_EQ(typedRefusal(QStringLiteral("16. Dezember 2026"), day).left(26), QStringLiteral("“16. Dezember 2026” is not"));
     useLocale(QLocale::German, QLocale::Germany);
     EXPECT_EQ(TypedText::value(QStringLiteral("16. Dezember 2026"), day, QStringLiteral("Items")).toDateTime(),
-              utc(2026, 12, 16));
+              typedUtc(2026, 12, 16));
 }

@@ -9,11 +9,11 @@ using Entry = CalendarFile::Entry;
 
 namespace {
 
-const QTimeZone berlin("Europe/Berlin");
+const QTimeZone fileBerlin("Europe/Berlin");
 
 QDateTime local(int year, int month, int day, int hour, int minute, int second = 0, int msec = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), berlin);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), fileBerlin);
 }
 
 QDateTime utc(int year, int month, int day, int hour, int minute, int second = 0, int msec = 0)
@@ -34,7 +34,7 @@ const QDateTime stamp = utc(2024, 3, 5, 8, 9, 10, 789);
 
 TEST(CalendarFile, AnEmptyListGivesTheCalendarAlone)
 {
-    EXPECT_EQ(CalendarFile::data({}, stamp, QStringLiteral("Brevastol"), berlin),
+    EXPECT_EQ(CalendarFile::data({}, stamp, QStringLiteral("Brevastol"), fileBerlin),
               QByteArray("BEGIN:VCALENDAR\r\n"
                          "VERSION:2.0\r\n"
                          "PRODID:-//Brevastol//EN\r\n"
@@ -103,8 +103,8 @@ TEST(CalendarFile, EventsByteForByte)
         "LOCATION:Dach\\\\Terrasse\r\n"
         "END:VEVENT\r\n"
         "END:VCALENDAR\r\n";
-    EXPECT_EQ(CalendarFile::data(entries, stamp, QStringLiteral("Brevastol"), berlin), expected);
-    EXPECT_EQ(CalendarFile::text(entries, stamp, QStringLiteral("Brevastol"), berlin), QString::fromUtf8(expected));
+    EXPECT_EQ(CalendarFile::data(entries, stamp, QStringLiteral("Brevastol"), fileBerlin), expected);
+    EXPECT_EQ(CalendarFile::text(entries, stamp, QStringLiteral("Brevastol"), fileBerlin), QString::fromUtf8(expected));
 }
 
 TEST(CalendarFile, AllDayDatesAreLocalAndGregorian)
@@ -112,7 +112,7 @@ TEST(CalendarFile, AllDayDatesAreLocalAndGregorian)
     // Midnight of 7 March in Berlin is still 6 March in UTC.
     const Entry march = entry(QStringLiteral("00000000-0000-0000-0000-000000000001"), local(2024, 3, 7, 0, 0),
                               local(2024, 3, 7, 0, 0), true, QStringLiteral("A"));
-    const QString text = CalendarFile::text({march}, stamp, QStringLiteral("Brevastol"), berlin);
+    const QString text = CalendarFile::text({march}, stamp, QStringLiteral("Brevastol"), fileBerlin);
     EXPECT_TRUE(text.contains(QStringLiteral("\r\nDTSTART;VALUE=DATE:20240307\r\nDTEND;VALUE=DATE:20240308\r\n")));
     const QString inUTC = CalendarFile::text({march}, stamp, QStringLiteral("Brevastol"), QTimeZone::utc());
     EXPECT_TRUE(inUTC.contains(QStringLiteral("\r\nDTSTART;VALUE=DATE:20240306\r\nDTEND;VALUE=DATE:20240307\r\n")));
@@ -120,13 +120,13 @@ TEST(CalendarFile, AllDayDatesAreLocalAndGregorian)
     // Over the change to summer time the end is still the next calendar day.
     const Entry change = entry(QStringLiteral("00000000-0000-0000-0000-000000000002"), local(2024, 3, 30, 0, 0),
                                local(2024, 3, 31, 23, 30), true, QStringLiteral("B"));
-    EXPECT_TRUE(CalendarFile::text({change}, stamp, QStringLiteral("Brevastol"), berlin)
+    EXPECT_TRUE(CalendarFile::text({change}, stamp, QStringLiteral("Brevastol"), fileBerlin)
                     .contains(QStringLiteral("\r\nDTSTART;VALUE=DATE:20240330\r\nDTEND;VALUE=DATE:20240401\r\n")));
 
     // Timed entries are always UTC with a Z, whatever the zone.
     const Entry timed = entry(QStringLiteral("00000000-0000-0000-0000-000000000003"), local(2024, 7, 1, 0, 30),
                               local(2024, 7, 1, 1, 0), false, QStringLiteral("C"));
-    EXPECT_TRUE(CalendarFile::text({timed}, stamp, QStringLiteral("Brevastol"), berlin)
+    EXPECT_TRUE(CalendarFile::text({timed}, stamp, QStringLiteral("Brevastol"), fileBerlin)
                     .contains(QStringLiteral("\r\nDTSTART:20240630T223000Z\r\nDTEND:20240630T230000Z\r\n")));
 }
 
@@ -146,10 +146,10 @@ TEST(CalendarFile, AnAllDayEntryEndingAtMidnightEndsTheDayBefore)
     for (const auto &c : cases) {
         const Entry allDay = entry(QStringLiteral("00000000-0000-0000-0000-000000000004"), local(2024, 3, 7, 0, 0), c.to,
                                    true, QStringLiteral("D"));
-        EXPECT_TRUE(CalendarFile::text({allDay}, stamp, QStringLiteral("Brevastol"), berlin)
+        EXPECT_TRUE(CalendarFile::text({allDay}, stamp, QStringLiteral("Brevastol"), fileBerlin)
                         .contains(QStringLiteral("DTEND;VALUE=DATE:") + QString::fromUtf8(c.end)))
             << c.end;
-        EXPECT_EQ(CalendarLayout::lastDay(allDay.from, allDay.to, berlin).addDays(1).toString(QStringLiteral("yyyyMMdd")),
+        EXPECT_EQ(CalendarLayout::lastDay(allDay.from, allDay.to, fileBerlin).addDays(1).toString(QStringLiteral("yyyyMMdd")),
                   QString::fromUtf8(c.end));
     }
 }

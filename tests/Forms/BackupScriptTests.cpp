@@ -24,12 +24,12 @@ namespace {
 
 const QString application = QStringLiteral("com.example.BackupScripts");
 
-QDateTime at(const char *isoText)
+QDateTime backupScriptAt(const char *isoText)
 {
     return QDateTime::fromString(QString::fromLatin1(isoText), Qt::ISODateWithMs).toUTC();
 }
 
-Schema itemSchema()
+Schema backupItemSchema()
 {
     Schema schema;
     schema.version = 4;
@@ -43,7 +43,7 @@ protected:
     {
         QDir().mkpath(folder.filePath(QStringLiteral("data")));
         runtime = std::make_unique<ApplicationRuntime>(
-            DatabaseSession::open(folder.filePath(QStringLiteral("data/app.sqlite")), itemSchema()),
+            DatabaseSession::open(folder.filePath(QStringLiteral("data/app.sqlite")), backupItemSchema()),
             QMap<QString, FormDefinition>{}, QMap<QString, QString>{}, QMap<QString, QByteArray>{},
             QMap<QString, ReportDefinition>{}, QMap<QString, SavedSearch>{}, MenuBar{}, StyleSheet::empty(),
             folder.filePath(QStringLiteral("Reports")), folder.filePath(QStringLiteral("Searches")), application,
@@ -86,7 +86,7 @@ protected:
     TemporaryFolder folder;
     FakeWindowSystem fakes;
     std::unique_ptr<ApplicationRuntime> runtime;
-    QDateTime clock = at("2025-06-01T10:00:00.000Z");
+    QDateTime clock = backupScriptAt("2025-06-01T10:00:00.000Z");
     std::optional<QString> storedPassword;
 };
 
@@ -241,7 +241,7 @@ TEST_F(BackupScriptTest, BackupSettingsReadsAndChangesTheSettings)
 
     const BackupService::Settings stamped = [&] {
         BackupService::Settings s = settings();
-        s.lastAutomaticBackup = at("2025-05-31T22:00:00.500Z");
+        s.lastAutomaticBackup = backupScriptAt("2025-05-31T22:00:00.500Z");
         s.lastFallbackReason = QStringLiteral("The disk is gone.");
         return s;
     }();
@@ -295,7 +295,7 @@ TEST(BackupScriptBridge, WithoutServiceOrRequestsTheFunctionsAnswerNeutrally)
     TemporaryFolder folder;
     auto script = std::make_shared<ScriptContext>();
     auto bridge = std::make_unique<DatabaseBridge>(
-        DatabaseSession::open(folder.filePath(QStringLiteral("app.sqlite")), itemSchema()), script);
+        DatabaseSession::open(folder.filePath(QStringLiteral("app.sqlite")), backupItemSchema()), script);
     bridge->install();
     const auto evaluate = [&](const char *source) {
         return ScriptContext::describe(script->evaluate(QString::fromUtf8(source), QStringLiteral("test.js")));

@@ -25,7 +25,7 @@ struct AmericanLocale {
     ~AmericanLocale() { QLocale::setDefault(QLocale::system()); }
 };
 
-QDateTime at(const char *isoText)
+QDateTime backupAt(const char *isoText)
 {
     return QDateTime::fromString(QString::fromLatin1(isoText), Qt::ISODateWithMs).toUTC();
 }
@@ -95,7 +95,7 @@ protected:
     }
 
     TemporaryFolder folder;
-    QDateTime clock = at("2025-06-10T12:00:00.000Z");
+    QDateTime clock = backupAt("2025-06-10T12:00:00.000Z");
     std::optional<QString> stored;
     bool keyringRefuses = false;
     std::shared_ptr<BackupService> service;
@@ -136,7 +136,7 @@ TEST(BackupWindowAge, AgesAreLookedUpInTheInterfaceLanguage)
 TEST(BackupWindowHeadline, TheFirstRowWhoseConditionHoldsDecides)
 {
     const AmericanLocale american;
-    const QDateTime now = at("2025-06-10T12:00:00.000Z");
+    const QDateTime now = backupAt("2025-06-10T12:00:00.000Z");
     BackupService::Settings automatic;
     BackupService::Settings manual;
     manual.isAutomatic = false;
@@ -185,10 +185,10 @@ TEST(BackupWindowHeadline, TheFirstRowWhoseConditionHoldsDecides)
 TEST(BackupWindowRows, RowsSayWhatIsKnownOfEachBackup)
 {
     const AmericanLocale american;
-    EXPECT_EQ(BackupWindowContent::rowFacts(backup(at("2025-06-10T12:00:00.000Z"))),
+    EXPECT_EQ(BackupWindowContent::rowFacts(backup(backupAt("2025-06-10T12:00:00.000Z"))),
               (QStringList{QStringLiteral("1,234 records"), QStringLiteral("2.4 MB"), QStringLiteral("Version 3.1")}));
     // A placeholder of a package that cannot be read: protected, no version, so one separator only.
-    DatabaseBackup::Info placeholder = backup(at("2025-06-10T12:00:00.000Z"), 0, true, QString());
+    DatabaseBackup::Info placeholder = backup(backupAt("2025-06-10T12:00:00.000Z"), 0, true, QString());
     placeholder.byteSize = 800;
     EXPECT_EQ(BackupWindowContent::rowFacts(placeholder),
               (QStringList{QStringLiteral("Password protected"), QStringLiteral("800 bytes")}));
@@ -255,7 +255,7 @@ TEST_F(BackupWindowContentTest, BackUpNowShowsItsWorkThenItsOutcome)
 
 TEST_F(BackupWindowContentTest, RestoringAsksWhatItMustAndNothingMore)
 {
-    clock = at("2025-06-10T12:00:00.000Z");
+    clock = backupAt("2025-06-10T12:00:00.000Z");
     const DatabaseBackup::Info plain = service->backUp();
     clock = clock.addSecs(1);
     const DatabaseBackup::Info mine = service->backUp(std::nullopt, QStringLiteral("own"));

@@ -13,7 +13,7 @@ using namespace brevastol::test;
 
 namespace {
 
-FormObject at(const QString &name, QRectF frame, Anchors anchors = Anchors(),
+FormObject objectAt(const QString &name, QRectF frame, Anchors anchors = Anchors(),
               std::optional<QString> page = std::nullopt, FormObjectKind kind = FormObjectKind::textField)
 {
     return formObjectAt(name, kind, frame, anchors, std::move(page));
@@ -55,7 +55,7 @@ TEST(FormLayout, ObjectsOnNoPageFollowTheirAnchorsInTheWindow)
 {
     // The anchor rule itself is the form model's; here only that it applies to the window.
     const QRectF design(100, 50, 120, 24);
-    const FormDefinition form = formWith({at(QStringLiteral("field"), design, Anchors(true, true, true, false))});
+    const FormDefinition form = formWith({objectAt(QStringLiteral("field"), design, Anchors(true, true, true, false))});
     EXPECT_EQ(FormLayout::resolvedFrame(form, form.objects.first(), {400, 300}), design);
     EXPECT_EQ(FormLayout::resolvedFrame(form, form.objects.first(), {500, 300}), QRectF(100, 50, 220, 24));
 }
@@ -66,9 +66,9 @@ TEST(FormLayout, ObjectsOnATabPageFollowThePageArea)
     EXPECT_EQ(FormLayout::pageArea(QRectF(20, 40, 12, 30)), QRectF(28, 76, 0, 0));
 
     const FormObject tabs = tabsAt(QStringLiteral("Tabs"), {20, 40, 200, 150}, {QStringLiteral("a")}, allFour);
-    const FormObject onPage = at(QStringLiteral("inside"), {38, 86, 100, 24},
+    const FormObject onPage = objectAt(QStringLiteral("inside"), {38, 86, 100, 24},
                                  Anchors(true, true, true, false), QStringLiteral("Tabs/a"));
-    const FormObject rightOnPage = at(QStringLiteral("right"), {150, 86, 40, 24}, rightOnly, QStringLiteral("Tabs/a"));
+    const FormObject rightOnPage = objectAt(QStringLiteral("right"), {150, 86, 40, 24}, rightOnly, QStringLiteral("Tabs/a"));
     const FormDefinition form = formWith({tabs, onPage, rightOnPage});
 
     // At the design size every object sits at its design frame.
@@ -81,13 +81,13 @@ TEST(FormLayout, ObjectsOnATabPageFollowThePageArea)
 
     // A tab control too narrow for a page area still leaves its objects 8 points wide.
     const FormObject thin = tabsAt(QStringLiteral("Thin"), {20, 40, 12, 150}, {QStringLiteral("a")}, allFour);
-    const FormObject squeezed = at(QStringLiteral("squeezed"), {28, 76, 4, 24}, allFour, QStringLiteral("Thin/a"));
+    const FormObject squeezed = objectAt(QStringLiteral("squeezed"), {28, 76, 4, 24}, allFour, QStringLiteral("Thin/a"));
     EXPECT_EQ(FormLayout::resolvedFrame(formWith({thin, squeezed}), squeezed, {400, 300}).width(), 8);
 
     // A page naming no tab control, or an object of another kind, counts against the window.
-    const FormObject box = at(QStringLiteral("Box"), {0, 0, 50, 50}, leftTop, std::nullopt, FormObjectKind::box);
+    const FormObject box = objectAt(QStringLiteral("Box"), {0, 0, 50, 50}, leftTop, std::nullopt, FormObjectKind::box);
     for (const QString &page : {QStringLiteral("Nowhere/a"), QStringLiteral("Box/a")}) {
-        const FormObject stray = at(QStringLiteral("stray"), {10, 10, 40, 24}, rightOnly, page);
+        const FormObject stray = objectAt(QStringLiteral("stray"), {10, 10, 40, 24}, rightOnly, page);
         EXPECT_EQ(FormLayout::resolvedFrame(formWith({box, stray}), stray, {500, 300}), QRectF(110, 10, 40, 24))
             << page.toStdString();
     }
@@ -100,7 +100,7 @@ TEST(FormLayout, NestedTabControlsCarryTheirObjectsAlong)
     const FormObject outer = tabsAt(QStringLiteral("Outer"), {0, 0, 400, 300}, {QStringLiteral("a")}, allFour);
     const FormObject inner = tabsAt(QStringLiteral("Inner"), {200, 50, 150, 150}, {QStringLiteral("x")}, rightOnly,
                                     QStringLiteral("Outer/a"));
-    const FormObject deep = at(QStringLiteral("deep"), {220, 100, 50, 24}, leftTop, QStringLiteral("Inner/x"));
+    const FormObject deep = objectAt(QStringLiteral("deep"), {220, 100, 50, 24}, leftTop, QStringLiteral("Inner/x"));
     const FormDefinition form = formWith({outer, inner, deep});
     EXPECT_EQ(FormLayout::resolvedFrame(form, inner, {500, 300}), QRectF(300, 50, 150, 150));
     EXPECT_EQ(FormLayout::resolvedFrame(form, deep, {500, 300}), QRectF(320, 100, 50, 24));
@@ -118,15 +118,15 @@ TEST(FormLayout, NestedTabControlsCarryTheirObjectsAlong)
 
 TEST(FormLayout, TabControlsThenBoxesThenTheRestInFocusOrder)
 {
-    FormObject field = at(QStringLiteral("field"), {10, 100, 50, 24});
+    FormObject field = objectAt(QStringLiteral("field"), {10, 100, 50, 24});
     field.focusOrder = 2;
-    FormObject label = at(QStringLiteral("label"), {10, 10, 50, 24}, leftTop, std::nullopt, FormObjectKind::label);
-    FormObject first = at(QStringLiteral("first"), {10, 200, 50, 24});
+    FormObject label = objectAt(QStringLiteral("label"), {10, 10, 50, 24}, leftTop, std::nullopt, FormObjectKind::label);
+    FormObject first = objectAt(QStringLiteral("first"), {10, 200, 50, 24});
     first.focusOrder = 1;
-    FormObject box = at(QStringLiteral("box"), {0, 0, 300, 300}, leftTop, std::nullopt, FormObjectKind::box);
+    FormObject box = objectAt(QStringLiteral("box"), {0, 0, 300, 300}, leftTop, std::nullopt, FormObjectKind::box);
     box.focusOrder = 0;
     const FormObject tabs = tabsAt(QStringLiteral("tabs"), {0, 0, 300, 300}, {QStringLiteral("a")});
-    const FormObject secondBox = at(QStringLiteral("box2"), {0, 0, 30, 30}, leftTop, std::nullopt, FormObjectKind::box);
+    const FormObject secondBox = objectAt(QStringLiteral("box2"), {0, 0, 30, 30}, leftTop, std::nullopt, FormObjectKind::box);
     const FormDefinition form = formWith({field, label, box, first, tabs, secondBox});
     EXPECT_EQ(names(FormLayout::stackingOrder(form)),
               (QStringList{"tabs", "box", "box2", "first", "field", "label"}));
@@ -135,9 +135,9 @@ TEST(FormLayout, TabControlsThenBoxesThenTheRestInFocusOrder)
 TEST(FormLayout, HiddenObjectsAndPagesNotOnShowAreLeftOut)
 {
     const FormObject tabs = tabsAt(QStringLiteral("Tabs"), {0, 0, 300, 200}, {QStringLiteral("a"), QStringLiteral("b")});
-    const FormObject onA = at(QStringLiteral("onA"), {20, 60, 50, 24}, leftTop, QStringLiteral("Tabs/a"));
-    const FormObject onB = at(QStringLiteral("onB"), {20, 60, 50, 24}, leftTop, QStringLiteral("Tabs/b"));
-    FormObject disabled = at(QStringLiteral("disabled"), {10, 250, 50, 24});
+    const FormObject onA = objectAt(QStringLiteral("onA"), {20, 60, 50, 24}, leftTop, QStringLiteral("Tabs/a"));
+    const FormObject onB = objectAt(QStringLiteral("onB"), {20, 60, 50, 24}, leftTop, QStringLiteral("Tabs/b"));
+    FormObject disabled = objectAt(QStringLiteral("disabled"), {10, 250, 50, 24});
     disabled.isEnabled = false;
     FormInstance form(formWith({tabs, onA, onB, disabled}));
 
@@ -170,7 +170,7 @@ TEST(FormLayout, ATabControlOnAHiddenPageTakesItsPagesAlong)
     const FormObject outer = tabsAt(QStringLiteral("Outer"), {0, 0, 400, 300}, {QStringLiteral("a"), QStringLiteral("b")});
     const FormObject inner = tabsAt(QStringLiteral("Inner"), {10, 40, 300, 200}, {QStringLiteral("x")}, leftTop,
                                     QStringLiteral("Outer/a"));
-    const FormObject deep = at(QStringLiteral("deep"), {30, 90, 50, 24}, leftTop, QStringLiteral("Inner/x"));
+    const FormObject deep = objectAt(QStringLiteral("deep"), {30, 90, 50, 24}, leftTop, QStringLiteral("Inner/x"));
     FormInstance form(formWith({outer, inner, deep}));
     EXPECT_EQ(placedNames(form), (QStringList{"Outer", "Inner", "deep"}));
     form.setValue(QStringLiteral("Outer"), FormValue(QStringLiteral("b")));
@@ -183,9 +183,9 @@ TEST(FormLayout, ATabControlOnAHiddenPageTakesItsPagesAlong)
 TEST(FormLayout, APreviewShowsEveryPageOrTheEditedOne)
 {
     const FormObject tabs = tabsAt(QStringLiteral("Tabs"), {0, 0, 300, 200}, {QStringLiteral("a"), QStringLiteral("b")});
-    const FormObject onA = at(QStringLiteral("onA"), {20, 60, 50, 24}, leftTop, QStringLiteral("Tabs/a"));
-    const FormObject onB = at(QStringLiteral("onB"), {20, 60, 50, 24}, leftTop, QStringLiteral("Tabs/b"));
-    const FormObject free = at(QStringLiteral("free"), {10, 250, 50, 24});
+    const FormObject onA = objectAt(QStringLiteral("onA"), {20, 60, 50, 24}, leftTop, QStringLiteral("Tabs/a"));
+    const FormObject onB = objectAt(QStringLiteral("onB"), {20, 60, 50, 24}, leftTop, QStringLiteral("Tabs/b"));
+    const FormObject free = objectAt(QStringLiteral("free"), {10, 250, 50, 24});
     FormInstance form(formWith({tabs, onA, onB, free}));
     EXPECT_EQ(placedNames(form, false), (QStringList{"Tabs", "onA", "onB", "free"}));
     EXPECT_EQ(placedNames(form, false, QStringLiteral("Tabs/b")), (QStringList{"Tabs", "onB", "free"}));
@@ -198,7 +198,7 @@ TEST(FormLayout, APreviewShowsEveryPageOrTheEditedOne)
 TEST(CaptionLayout, OnlyCaptionedKindsWithTextShowOne)
 {
     for (const FormObjectKind kind : FormObjectKind::allCases()) {
-        FormObject object = at(QStringLiteral("o"), {0, 0, 100, 50}, leftTop, std::nullopt, kind);
+        FormObject object = objectAt(QStringLiteral("o"), {0, 0, 100, 50}, leftTop, std::nullopt, kind);
         object.caption = QStringLiteral("Name");
         EXPECT_EQ(CaptionLayout::showsCaption(object), kind.takesCaption()) << kind.rawValue().toStdString();
         object.caption = QString();
@@ -212,7 +212,7 @@ TEST(CaptionLayout, OnlyCaptionedKindsWithTextShowOne)
 
 TEST(CaptionLayout, AboveLeadingAndNone)
 {
-    FormObject field = at(QStringLiteral("name"), {0, 0, 300, 43});
+    FormObject field = objectAt(QStringLiteral("name"), {0, 0, 300, 43});
     field.caption = QStringLiteral("Name");
 
     const CaptionLayout above = CaptionLayout::of(field, {300, 43});

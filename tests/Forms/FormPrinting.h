@@ -2,6 +2,7 @@
 
 #include "FormModel/FormDefinition.h"
 #include "FormModel/FormEvent.h"
+#include "QtPrinting.h"
 #include "Support/JsonWriter.h"
 
 #include <QString>
@@ -9,7 +10,6 @@
 #include <ostream>
 
 // Readable failure messages for the form tests.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList &texts, std::ostream *os)
 {
     *os << "{\n";

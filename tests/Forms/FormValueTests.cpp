@@ -14,7 +14,7 @@ using namespace brevastol;
 
 namespace {
 
-QDateTime moment(int hour, int millisecond = 0)
+QDateTime momentOfDay(int hour, int millisecond = 0)
 {
     return QDateTime(QDate(2024, 5, 1), QTime(hour, 0, 0, millisecond), QTimeZone::utc());
 }
@@ -65,9 +65,9 @@ TEST(FormValueTest, EqualityFollowsTheKindsOfValue)
         {"texts exactly", FormValue(QStringLiteral("Ann")), FormValue(QStringLiteral("Ann")), true},
         {"texts by case", FormValue(QStringLiteral("Ann")), FormValue(QStringLiteral("ann")), false},
         {"the text 2 is not the number 2", FormValue(QStringLiteral("2")), FormValue(2), false},
-        {"dates by the moment, whatever the zone", FormValue(moment(10)),
-         FormValue(moment(10).toTimeZone(QTimeZone(7200))), true},
-        {"dates a millisecond apart", FormValue(moment(10)), FormValue(moment(10, 1)), false},
+        {"dates by the moment, whatever the zone", FormValue(momentOfDay(10)),
+         FormValue(momentOfDay(10).toTimeZone(QTimeZone(7200))), true},
+        {"dates a millisecond apart", FormValue(momentOfDay(10)), FormValue(momentOfDay(10, 1)), false},
         {"an invalid date is null", FormValue(QDateTime()), FormValue::nullValue(), true},
         {"the same record object", FormValue(ann), FormValue(ann), true},
         {"another object of the same record", FormValue(ann), FormValue(annAgain), false},
@@ -114,7 +114,7 @@ TEST(FormValueTest, ControlsReadTextNumbersDatesAndYesNo)
         {FormValue(0), QStringLiteral("0"), 0, false},
         {FormValue(true), QStringLiteral("1"), 1, true},
         {FormValue(false), QStringLiteral("0"), 0, false},
-        {FormValue(moment(10, 250)), QStringLiteral("2024-05-01T10:00:00.250Z"), 0, false},
+        {FormValue(momentOfDay(10, 250)), QStringLiteral("2024-05-01T10:00:00.250Z"), 0, false},
         {FormValue(), QString(), 0, false},
         {FormValue::nullValue(), QString(), 0, false},
         {FormValue(file("abc")), QString(), 0, false},
@@ -126,7 +126,7 @@ TEST(FormValueTest, ControlsReadTextNumbersDatesAndYesNo)
         EXPECT_EQ(test.value.toNumber(), test.number) << ::testing::PrintToString(test.value);
         EXPECT_EQ(test.value.toBool(), test.yes) << ::testing::PrintToString(test.value);
     }
-    EXPECT_EQ(FormValue(moment(10)).toDate(), moment(10));
+    EXPECT_EQ(FormValue(momentOfDay(10)).toDate(), momentOfDay(10));
     EXPECT_EQ(FormValue(QStringLiteral("2024-05-01T10:00:00.000Z")).toDate(), std::nullopt);
     EXPECT_EQ(FormValue().toDate(), std::nullopt);
 }
@@ -148,9 +148,9 @@ TEST(FormValueTest, HostValuesComeInAndGoOutInTheBridgeShapes)
         {"a stored integer", QVariant::fromValue<qint64>(42), FormValue(42), QVariant(42.0)},
         {"a float", QVariant::fromValue(1.5f), FormValue(1.5), QVariant(1.5)},
         {"text", QVariant(QStringLiteral("x")), FormValue(QStringLiteral("x")), QVariant(QStringLiteral("x"))},
-        {"a date in another zone", QVariant(moment(12).toTimeZone(QTimeZone(3600))),
-         FormValue(moment(12)), QVariant(moment(12))},
-        {"a calendar day", QVariant(QDate(2024, 5, 1)), FormValue(moment(0)), QVariant(moment(0))},
+        {"a date in another zone", QVariant(momentOfDay(12).toTimeZone(QTimeZone(3600))),
+         FormValue(momentOfDay(12)), QVariant(momentOfDay(12))},
+        {"a calendar day", QVariant(QDate(2024, 5, 1)), FormValue(momentOfDay(0)), QVariant(momentOfDay(0))},
         {"an invalid date", QVariant(QDateTime()), FormValue::nullValue(), FieldCodec::nullObject()},
         {"bytes", QVariant(QByteArray("ab")), FormValue(QByteArray("ab")), QVariant(QByteArray("ab"))},
         {"a stored file", QVariant::fromValue(stored), FormValue(stored), QVariant::fromValue(stored)},
@@ -179,10 +179,10 @@ TEST(FormValueTest, PlainValuesTravelThroughTheScriptEngineUnchanged)
         FormValue(false),
         FormValue(-2.5),
         FormValue(QStringLiteral("text ✓ 😀")),
-        FormValue(moment(10, 250)),
+        FormValue(momentOfDay(10, 250)),
         FormValue(QByteArray("\x00\xff", 2)),
         FormValue(FormValue::List{1, QStringLiteral("a"), FormValue::nullValue()}),
-        FormValue(FormValue::Map{{QStringLiteral("ok"), true}, {QStringLiteral("when"), moment(9)}}),
+        FormValue(FormValue::Map{{QStringLiteral("ok"), true}, {QStringLiteral("when"), momentOfDay(9)}}),
     };
     for (const FormValue &value : values) {
         context.setGlobal(value.toVariant(), QStringLiteral("v"));

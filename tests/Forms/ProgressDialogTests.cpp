@@ -1,13 +1,8 @@
 #include "Forms/Application/ProgressDialog.h"
+#include "QtPrinting.h"
 #include "FakeProgressPanel.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QVariant &value, std::ostream *os)
-{
-    *os << value.toString().toStdString() << " (" << value.typeName() << ")";
-}
 
 namespace brevastol::test {
 namespace {

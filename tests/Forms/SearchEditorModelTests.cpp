@@ -8,7 +8,7 @@ namespace brevastol::test {
 namespace {
 
 using SearchRuleEditing::ValueEditor;
-using Kind = SavedSearch::Value::Kind;
+using ValueKind = SavedSearch::Value::Kind;
 
 SavedSearch::Rule rule(const QString &path, QueryOperator comparison, SavedSearch::Value value)
 {
@@ -241,18 +241,18 @@ TEST(SearchRuleEditing, ComparisonsValuesAndEditorsByFieldType)
         std::optional<Field> field;
         qsizetype comparisons;
         QueryOperator first;
-        Kind defaultKind;
+        ValueKind defaultKind;
         ValueEditor editor;
     } cases[] = {
-        {field(FieldType::integer), 8, QueryOperator::equals, Kind::number, ValueEditor::number},
-        {field(FieldType::amount), 8, QueryOperator::equals, Kind::number, ValueEditor::number},
-        {field(FieldType::date), 8, QueryOperator::equals, Kind::date, ValueEditor::date},
-        {field(FieldType::timestamp), 8, QueryOperator::equals, Kind::date, ValueEditor::date},
-        {field(FieldType::time), 8, QueryOperator::equals, Kind::text, ValueEditor::text},
-        {field(FieldType::boolean), 2, QueryOperator::equals, Kind::boolean, ValueEditor::boolean},
-        {field(FieldType::text), 8, QueryOperator::matches, Kind::text, ValueEditor::text},
-        {field(FieldType::image), 8, QueryOperator::matches, Kind::text, ValueEditor::text},
-        {std::nullopt, 8, QueryOperator::matches, Kind::text, ValueEditor::text},
+        {field(FieldType::integer), 8, QueryOperator::equals, ValueKind::number, ValueEditor::number},
+        {field(FieldType::amount), 8, QueryOperator::equals, ValueKind::number, ValueEditor::number},
+        {field(FieldType::date), 8, QueryOperator::equals, ValueKind::date, ValueEditor::date},
+        {field(FieldType::timestamp), 8, QueryOperator::equals, ValueKind::date, ValueEditor::date},
+        {field(FieldType::time), 8, QueryOperator::equals, ValueKind::text, ValueEditor::text},
+        {field(FieldType::boolean), 2, QueryOperator::equals, ValueKind::boolean, ValueEditor::boolean},
+        {field(FieldType::text), 8, QueryOperator::matches, ValueKind::text, ValueEditor::text},
+        {field(FieldType::image), 8, QueryOperator::matches, ValueKind::text, ValueEditor::text},
+        {std::nullopt, 8, QueryOperator::matches, ValueKind::text, ValueEditor::text},
     };
     for (const auto &each : cases) {
         const QList<QueryOperator> offered = SearchRuleEditing::comparisons(each.field);
@@ -282,7 +282,7 @@ TEST(SearchRuleEditing, EditsOfRulesAndBlocks)
     EXPECT_EQ(changed.id, typed.id);
 
     changed = SearchRuleEditing::choosingComparison(changed, QueryOperator::isEmpty, number);
-    EXPECT_EQ(changed.value.kind, Kind::none);
+    EXPECT_EQ(changed.value.kind, ValueKind::none);
     changed = SearchRuleEditing::choosingComparison(changed, QueryOperator::greaterThanOrEqual, number);
     EXPECT_EQ(changed.value, SavedSearch::Value::number(0));
     EXPECT_EQ(SearchRuleEditing::choosingComparison(typed, QueryOperator::equals, text).value, typed.value)

@@ -11,14 +11,9 @@
 #include "Support/BrevastolError.h"
 #include "FakeWindowSystem.h"
 #include "TestSupport.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace brevastol::test {
 namespace {

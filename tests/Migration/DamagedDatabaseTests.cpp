@@ -42,7 +42,7 @@ void writeContents(const QString &path, const QByteArray &bytes)
 }
 
 // A keyed database with a picture stored in its files database, closed.
-void fill(const QString &path, const DatabaseKey &key)
+void fillDatabase(const QString &path, const DatabaseKey &key)
 {
     const auto session = DatabaseSession::open(path, withPictures(), std::nullopt, key);
     for (int index = 0; index < 40; ++index) {
@@ -70,7 +70,7 @@ TEST(DamagedDatabase, ACutDataOrFilesDatabaseIsRefusedAndLeftAsItIs)
     for (const bool filesDatabase : {false, true}) {
         TemporaryFolder folder;
         const QString path = folder.filePath(QStringLiteral("data.sqlite"));
-        fill(path, key);
+        fillDatabase(path, key);
         const QString damaged = filesDatabase ? AttachmentStore::path(path) : path;
         const QByteArray whole = contents(damaged);
         ASSERT_GT(whole.size(), 8192);
@@ -95,7 +95,7 @@ TEST(DamagedDatabase, AMissingFilesDatabaseIsRefusedWhileRecordsReferToIt)
     TemporaryFolder folder;
     const QString path = folder.filePath(QStringLiteral("data.sqlite"));
     const DatabaseKey key = DatabaseKey::passphrase(QStringLiteral("key"));
-    fill(path, key);
+    fillDatabase(path, key);
     ASSERT_TRUE(QFile::remove(AttachmentStore::path(path)));
     const QByteArray data = contents(path);
     try {

@@ -17,7 +17,7 @@ namespace {
 
 // Item: price, quantity and total = the expression; a version with an extra field
 // changes the tables too, so that the migration has steps to run.
-Schema items(qint64 version, const QString &expression, bool withNote = false)
+Schema itemsComputing(qint64 version, const QString &expression, bool withNote = false)
 {
     QList<Field> fields{field({QStringLiteral("price"), FieldType::decimal}), field({QStringLiteral("quantity"), FieldType::integer})};
     Field total = field({QStringLiteral("total"), FieldType::decimal});
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         path = folder.filePath(QStringLiteral("shop.sqlite"));
-        const auto session = DatabaseOpening::open(path, items(1, QStringLiteral("price * quantity"))).makeSession();
+        const auto session = DatabaseOpening::open(path, itemsComputing(1, QStringLiteral("price * quantity"))).makeSession();
         session->transaction([&] {
             for (int i = 1; i <= 3; ++i) {
                 RecordPointer item = session->create(QStringLiteral("Item"));
@@ -67,7 +67,7 @@ const QList<Work> itemWork{{QStringLiteral("Item"), QStringLiteral("total is wor
 TEST_F(StaleComputationsTest, OwedWorkSurvivesUntilItIsDone)
 {
     EXPECT_EQ(totals(), 60);
-    const Schema doubled = items(2, QStringLiteral("price * quantity * 2"), true);
+    const Schema doubled = itemsComputing(2, QStringLiteral("price * quantity * 2"), true);
     {
         DatabaseOpening opening = DatabaseOpening::open(path, doubled);
         EXPECT_EQ(opening.staleComputations(), itemWork);
@@ -90,7 +90,7 @@ TEST_F(StaleComputationsTest, OwedWorkSurvivesUntilItIsDone)
 
 TEST_F(StaleComputationsTest, AFailedRecomputationStaysOwedInTheFile)
 {
-    const Schema doubled = items(2, QStringLiteral("price * quantity * 2"), true);
+    const Schema doubled = itemsComputing(2, QStringLiteral("price * quantity * 2"), true);
     const auto session = DatabaseOpening::open(path, doubled).makeSession();
     session->recordWillSave = [](const RecordPointer &) { throw BrevastolError(QStringLiteral("The database is not open.")); };
     EXPECT_THROW(session->recomputeStaleFields(), BrevastolError);
@@ -103,7 +103,7 @@ TEST_F(StaleComputationsTest, AFailedRecomputationStaysOwedInTheFile)
 TEST_F(StaleComputationsTest, AChangeWithoutStepsIsFoundByComparison)
 {
     // Only the expression changes: the snapshot stays, and so does the comparison's answer.
-    const Schema doubled = items(1, QStringLiteral("price * quantity * 2"));
+    const Schema doubled = itemsComputing(1, QStringLiteral("price * quantity * 2"));
     const auto session = DatabaseOpening::open(path, doubled).makeSession();
     EXPECT_EQ(session->staleComputations(), itemWork);
     EXPECT_FALSE(owedText().has_value());
@@ -114,7 +114,7 @@ TEST_F(StaleComputationsTest, AChangeWithoutStepsIsFoundByComparison)
 
 TEST_F(StaleComputationsTest, AChangeWithoutStepsIsWorkedOutOnce)
 {
-    const Schema doubled = items(1, QStringLiteral("price * quantity * 2"));
+    const Schema doubled = itemsComputing(1, QStringLiteral("price * quantity * 2"));
     {
         const auto session = DatabaseOpening::open(path, doubled).makeSession();
         EXPECT_EQ(session->staleComputations(), itemWork);
@@ -135,7 +135,7 @@ TEST_F(StaleComputationsTest, AChangeWithoutStepsIsWorkedOutOnce)
     }
 
     // An opening that ends before the work is done leaves it owed.
-    const Schema tripled = items(1, QStringLiteral("price * quantity * 3"));
+    const Schema tripled = itemsComputing(1, QStringLiteral("price * quantity * 3"));
     EXPECT_EQ(DatabaseOpening::open(path, tripled).staleComputations(), itemWork);
     EXPECT_EQ(DatabaseOpening::open(path, tripled).staleComputations(), itemWork);
     EXPECT_EQ(totals(), 120);
@@ -148,7 +148,7 @@ TEST_F(StaleComputationsTest, AnUnreadableListOwesEveryComputedField)
         DatabaseMetadata(connection).set(QStringLiteral("[{\"tableName\": 3}"), Key::staleComputations);
         EXPECT_THROW(DatabaseMetadata(connection).staleComputations(), BrevastolError);
     }
-    const auto session = DatabaseOpening::open(path, items(1, QStringLiteral("price * quantity"))).makeSession();
+    const auto session = DatabaseOpening::open(path, itemsComputing(1, QStringLiteral("price * quantity"))).makeSession();
     EXPECT_EQ(session->staleComputations(), (QList<Work>{{QStringLiteral("Item"), QStringLiteral("total is new")}}));
     session->recomputeStaleFields();
     EXPECT_FALSE(owedText().has_value());

@@ -29,7 +29,7 @@ ApplicationPayload notesPayload(std::optional<qint64> megabytes = std::nullopt)
     return ApplicationPayload(settings, notesSchema(), {}, {}, {}, {}, MenuBar(), StyleSheet(), {}, std::nullopt);
 }
 
-QByteArray contents(const QString &path)
+QByteArray fileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -69,13 +69,13 @@ TEST(ApplicationStartup, StartingDataIsPlacedWholeOrNotAtAll)
 
     const QByteArray starting("SQLite format 3\0 and the rest of a database", 43);
     EXPECT_TRUE(ApplicationStartup::placeStartingData(starting, database));
-    EXPECT_EQ(contents(database), starting);
+    EXPECT_EQ(fileContents(database), starting);
     // Nothing else is left in the folder.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Notes.sqlite")});
 
     // An existing database is never replaced.
     EXPECT_FALSE(ApplicationStartup::placeStartingData(QByteArray("other"), database));
-    EXPECT_EQ(contents(database), starting);
+    EXPECT_EQ(fileContents(database), starting);
 
     // A folder that cannot take the file: the failure says so and leaves no database.
     const QString nowhere = folder.filePath(QStringLiteral("missing/Notes.sqlite"));

@@ -31,7 +31,7 @@ Schema plainItems()
     return schema;
 }
 
-QString errorOf(const std::function<void()> &run)
+QString developmentErrorOf(const std::function<void()> &run)
 {
     try {
         run();
@@ -153,7 +153,7 @@ TEST_P(DevelopmentDatabaseTest, AFailureWhileMarkingKeepsTheOldStartingState)
     // Something that is no file stands where the new copy would be written.
     const QDir dev(project.developmentFolderURL());
     ASSERT_TRUE(dev.mkdir(QStringLiteral(".startingData.sqlite.writing")));
-    EXPECT_NE(errorOf([&] { project.markCurrentDataAsSeed(); }), QStringLiteral("(no error)"));
+    EXPECT_NE(developmentErrorOf([&] { project.markCurrentDataAsSeed(); }), QStringLiteral("(no error)"));
     ASSERT_TRUE(dev.rmdir(QStringLiteral(".startingData.sqlite.writing")));
     EXPECT_EQ(namesInSeed(), QStringList{QStringLiteral("kept")});
 
@@ -168,7 +168,7 @@ TEST_P(DevelopmentDatabaseTest, AFailureWhileMarkingKeepsTheOldStartingState)
         files.seek(files.size() - 100);
         files.write(QByteArray(8, '\0'));
         files.close();
-        EXPECT_NE(errorOf([&] { project.markCurrentDataAsSeed(); }), QStringLiteral("(no error)"));
+        EXPECT_NE(developmentErrorOf([&] { project.markCurrentDataAsSeed(); }), QStringLiteral("(no error)"));
         EXPECT_EQ(namesInSeed(), QStringList{QStringLiteral("kept")});
         QFile seed(project.startingDataURL());
         ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
@@ -184,7 +184,7 @@ TEST_P(DevelopmentDatabaseTest, ResettingFromNoStartingStateRemovesNothing)
         const auto session = project.openDevelopmentDatabase();
         addRecord(*session, QStringLiteral("Item"), {{QStringLiteral("Name"), SQLiteValue::text(QStringLiteral("mine"))}});
     }
-    EXPECT_EQ(errorOf([&] { project.resetDevelopmentDatabase(true); }),
+    EXPECT_EQ(developmentErrorOf([&] { project.resetDevelopmentDatabase(true); }),
               QStringLiteral("No starting state has been marked yet. Set up the data you want to start from, then choose “Mark Current Data as Starting State”."));
     EXPECT_EQ(namesInDevelopment(), QStringList{QStringLiteral("mine")});
 }
@@ -275,7 +275,7 @@ TEST(DevelopmentDatabase, TheEncryptionSettingIsFollowedWhenOpening)
     project.openDevelopmentDatabase();
     project.settings.databaseEncryption = false;
     project.settings.databaseKeySalt.reset();
-    EXPECT_EQ(errorOf([&] { project.openDevelopmentDatabase(); }),
+    EXPECT_EQ(developmentErrorOf([&] { project.openDevelopmentDatabase(); }),
               QStringLiteral("This application's data is encrypted, but the key it was encrypted with is not in this build. Rebuild from the project this application was made from."));
 }
 

@@ -13,7 +13,7 @@ using namespace brevastol::test;
 
 namespace {
 
-QString errorOf(const std::function<void()> &run)
+QString formsErrorOf(const std::function<void()> &run)
 {
     try {
         run();
@@ -69,9 +69,9 @@ TEST_F(ProjectFormsTest, AddingAFormChecksItsName)
     };
     const auto before = project.forms;
     for (const auto &r : refused)
-        EXPECT_EQ(errorOf([&] { project.addForm(r.name, std::nullopt, WindowType::document); }), r.error) << r.name.toStdString();
+        EXPECT_EQ(formsErrorOf([&] { project.addForm(r.name, std::nullopt, WindowType::document); }), r.error) << r.name.toStdString();
     project.forms.insert(QStringLiteral("Odd name"), FormDefinition());
-    EXPECT_EQ(errorOf([&] { project.addForm(QStringLiteral("Odd name"), std::nullopt, WindowType::document); }),
+    EXPECT_EQ(formsErrorOf([&] { project.addForm(QStringLiteral("Odd name"), std::nullopt, WindowType::document); }),
               QStringLiteral("There is already a form called “Odd name”."));
     project.forms.remove(QStringLiteral("Odd name"));
     EXPECT_EQ(project.forms, before);
@@ -108,7 +108,7 @@ TEST_F(ProjectFormsTest, DuplicatingAFormCopiesItWithNewIdsAndItsScripts)
     EXPECT_EQ(project.duplicateForm(QStringLiteral("Orders")).name, QStringLiteral("OrdersCopy2"));
     EXPECT_EQ(project.duplicateForm(QStringLiteral("Orders")).name, QStringLiteral("OrdersCopy3"));
     EXPECT_EQ(project.duplicateForm(QStringLiteral("OrdersCopy")).name, QStringLiteral("OrdersCopyCopy"));
-    EXPECT_EQ(errorOf([&] { project.duplicateForm(QStringLiteral("Missing")); }), QStringLiteral("There is no form called “Missing”."));
+    EXPECT_EQ(formsErrorOf([&] { project.duplicateForm(QStringLiteral("Missing")); }), QStringLiteral("There is no form called “Missing”."));
 }
 
 TEST_F(ProjectFormsTest, RemovingAFormTakesOnlyItsOwnScripts)
@@ -160,9 +160,9 @@ TEST_F(ProjectFormsTest, AddingAndRemovingReports)
         heights.append(band.height);
     EXPECT_EQ(heights, (QList<double>{60, 0, 20, 0, 0, 24}));
 
-    EXPECT_EQ(errorOf([&] { project.addReport(QStringLiteral("Customer list"), QStringLiteral("Nothing")); }),
+    EXPECT_EQ(formsErrorOf([&] { project.addReport(QStringLiteral("Customer list"), QStringLiteral("Nothing")); }),
               QStringLiteral("There is already a report called “Customer list”."));
-    EXPECT_EQ(errorOf([&] { project.addReport(QStringLiteral("Other"), QStringLiteral("customer")); }),
+    EXPECT_EQ(formsErrorOf([&] { project.addReport(QStringLiteral("Other"), QStringLiteral("customer")); }),
               QStringLiteral("There is no table called “customer”."));
     EXPECT_EQ(project.reports.size(), 1);
 

@@ -17,7 +17,7 @@ using Extent = StartingData::Extent;
 namespace {
 
 // Customer (searchable, with a photo) n—m Tag, and Note with a scan of its own.
-Schema shop()
+Schema shopSchema()
 {
     Schema schema;
     schema.version = 1;
@@ -70,7 +70,7 @@ protected:
     }
 
     TemporaryFolder folder;
-    Schema schema = shop();
+    Schema schema = shopSchema();
     std::optional<DatabaseKey> key;
     std::shared_ptr<DatabaseSession> session;
     RecordPointer ann;
@@ -175,7 +175,7 @@ TEST(StartingDataBuilder, NothingToShipMakesNoFile)
 TEST(StartingDataBuilder, RowCountsOfTheVisibleTables)
 {
     TemporaryFolder folder;
-    const Schema schema = shop();
+    const Schema schema = shopSchema();
     const auto session = DatabaseSession::open(folder.filePath(QStringLiteral("d.sqlite")), schema);
     addRecord(*session, QStringLiteral("Tag"), {{QStringLiteral("Name"), SQLiteValue::text(QStringLiteral("a"))}});
     addRecord(*session, QStringLiteral("Tag"), {{QStringLiteral("Name"), SQLiteValue::text(QStringLiteral("b"))}});

@@ -14,7 +14,7 @@ using Dangling = StartingData::DanglingReference;
 namespace {
 
 // Customer 1—n Order, Order n—m Tag (through a link table), and Note on its own.
-Schema shop()
+Schema startingShop()
 {
     Schema schema;
     schema.version = 1;
@@ -47,7 +47,7 @@ StartingData only(const QStringList &tables)
 
 TEST(StartingData, ShippedTablesDanglingReferencesAndUnchosenTables)
 {
-    const Schema schema = shop();
+    const Schema schema = startingShop();
     const QString link = QStringLiteral("link_Order_tags");
     const struct {
         const char *what;
@@ -82,7 +82,7 @@ TEST(StartingData, ShippedTablesDanglingReferencesAndUnchosenTables)
 
 TEST(StartingData, DanglingReferencesAreSortedAndKeepDuplicates)
 {
-    Schema schema = shop();
+    Schema schema = startingShop();
     // A second relationship between the same pair.
     SchemaBuilder::addOneToMany(schema, QStringLiteral("Customer"), QStringLiteral("Order"), QStringLiteral("payer"),
                                 QStringLiteral("paidOrders"), Relationship::DeleteRule::prevent, false);

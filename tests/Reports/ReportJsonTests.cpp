@@ -14,7 +14,7 @@ namespace {
 const QString unreadable = QStringLiteral(
     "A report could not be read. It may have been edited by hand or written by a newer version of Brevastol.");
 
-ReportObject object(const QString &name, ReportObjectKind kind)
+ReportObject namedObject(const QString &name, ReportObjectKind kind)
 {
     ReportObject result;
     result.id = newReportItemId();
@@ -39,38 +39,38 @@ ReportDefinition everything()
                              ReportSort(QStringLiteral("any text"), QStringLiteral("number"), false)},
                             QList<ReportBand>());
 
-    ReportObject label = object(QStringLiteral("title"), ReportObjectKind::label);
+    ReportObject label = namedObject(QStringLiteral("title"), ReportObjectKind::label);
     label.text = QStringLiteral("Sales — “quoted” / sliced\nsecond line");
     label.isBold = true;
     label.isItalic = true;
     label.alignment = ObjectAlignment::center;
     label.styleID = QUuid(QStringLiteral("{0e1d2c3b-4a59-4867-9786-a5b4c3d2e1f0}"));
 
-    ReportObject image = object(QStringLiteral("logo"), ReportObjectKind::image);
+    ReportObject image = namedObject(QStringLiteral("logo"), ReportObjectKind::image);
     image.assetName = QStringLiteral("logo.png");
     image.scaling = ImageScaling::fillProportionally;
 
-    ReportObject box = object(QStringLiteral("rule"), ReportObjectKind::box);
+    ReportObject box = namedObject(QStringLiteral("rule"), ReportObjectKind::box);
     box.hasBorder = false;
 
-    ReportObject pageNumber = object(QStringLiteral("page"), ReportObjectKind::pageNumber);
+    ReportObject pageNumber = namedObject(QStringLiteral("page"), ReportObjectKind::pageNumber);
     pageNumber.alignment = ObjectAlignment::trailing;
 
-    ReportObject field = object(QStringLiteral("number"), ReportObjectKind::field);
+    ReportObject field = namedObject(QStringLiteral("number"), ReportObjectKind::field);
     field.binding = QStringLiteral("number");
 
-    ReportObject barcode = object(QStringLiteral("code"), ReportObjectKind::barcode);
+    ReportObject barcode = namedObject(QStringLiteral("code"), ReportObjectKind::barcode);
     barcode.binding = QStringLiteral("number");
     barcode.barcodeKind = BarcodeKind::pdf417;
 
-    ReportObject merge = object(QStringLiteral("address"), ReportObjectKind::mergeText);
+    ReportObject merge = namedObject(QStringLiteral("address"), ReportObjectKind::mergeText);
     merge.text = QStringLiteral("Dear {customer.name},");
 
-    ReportObject aggregate = object(QStringLiteral("total"), ReportObjectKind::aggregate);
+    ReportObject aggregate = namedObject(QStringLiteral("total"), ReportObjectKind::aggregate);
     aggregate.binding = QStringLiteral("amount");
     aggregate.function = AggregateFunction::average;
 
-    ReportObject chart = object(QStringLiteral("chart"), ReportObjectKind::chart);
+    ReportObject chart = namedObject(QStringLiteral("chart"), ReportObjectKind::chart);
     chart.binding = QStringLiteral("amount");
     chart.text = QStringLiteral("Sales");
     chart.function = AggregateFunction::sum;
@@ -126,10 +126,10 @@ QJsonObject withBand(QJsonObject document, const QJsonObject &band)
     return document;
 }
 
-QJsonObject withObject(const QJsonObject &document, const QJsonObject &object)
+QJsonObject withObject(const QJsonObject &document, const QJsonObject &namedObject)
 {
     QJsonObject band = firstBand(document);
-    band.insert(QStringLiteral("objects"), QJsonArray{object});
+    band.insert(QStringLiteral("objects"), QJsonArray{namedObject});
     return withBand(document, band);
 }
 
@@ -140,12 +140,12 @@ QJsonObject firstObject(const QJsonObject &document)
 
 QJsonObject withObjectKey(const QJsonObject &document, const QString &key, const QJsonValue &value)
 {
-    QJsonObject object = firstObject(document);
+    QJsonObject namedObject = firstObject(document);
     if (value.isUndefined())
-        object.remove(key);
+        namedObject.remove(key);
     else
-        object.insert(key, value);
-    return withObject(document, object);
+        namedObject.insert(key, value);
+    return withObject(document, namedObject);
 }
 
 QJsonObject withKey(QJsonObject document, const QString &key, const QJsonValue &value)
@@ -157,7 +157,7 @@ QJsonObject withKey(QJsonObject document, const QString &key, const QJsonValue &
     return document;
 }
 
-QJsonObject parsed(const char *json)
+QJsonObject parsedObject(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
 }
@@ -213,7 +213,7 @@ TEST(ReportDefinitionJson, WrittenFormHasSortedKeysAndNoAbsentValues)
     EXPECT_FALSE(jsonOf(plain).contains("pageLayout"));
     EXPECT_FALSE(jsonOf(plain).contains("groupPath"));
     plain.setPageLayout(ReportPageLayout::makeContinuous());
-    EXPECT_EQ(jsonOf(plain).value("pageLayout").toObject(), parsed(R"({"continuous": {}})"));
+    EXPECT_EQ(jsonOf(plain).value("pageLayout").toObject(), parsedObject(R"({"continuous": {}})"));
 }
 
 TEST(ReportDefinitionJson, NumbersThatAreNotFiniteCannotBeWritten)
@@ -247,14 +247,14 @@ TEST(ReportDefinitionJson, AbsentAndNullOptionalsAndUnknownKeys)
 
     QJsonObject unknown = withKey(minimal, "madeBy", "another program");
     unknown = withObjectKey(unknown, "colour", "red");
-    unknown = withKey(unknown, "pageLayout", parsed(R"({"continuous": {"x": 1}, "spiral": {}})"));
+    unknown = withKey(unknown, "pageLayout", parsedObject(R"({"continuous": {"x": 1}, "spiral": {}})"));
     const ReportDefinition fromUnknown = ReportDefinition::fromJSON(bytesOf(unknown));
     EXPECT_EQ(fromUnknown.pageLayout(), ReportPageLayout::makeContinuous());
     const QString written = QString::fromUtf8(fromUnknown.jsonData());
     EXPECT_FALSE(written.contains("madeBy"));
     EXPECT_FALSE(written.contains("colour"));
     EXPECT_FALSE(written.contains("spiral"));
-    EXPECT_EQ(jsonOf(fromUnknown).value("pageLayout").toObject(), parsed(R"({"continuous": {}})"));
+    EXPECT_EQ(jsonOf(fromUnknown).value("pageLayout").toObject(), parsedObject(R"({"continuous": {}})"));
 }
 
 TEST(ReportDefinitionJson, StyleIdsReadInEitherCaseAndGridsAreRaised)
@@ -264,19 +264,19 @@ TEST(ReportDefinitionJson, StyleIdsReadInEitherCaseAndGridsAreRaised)
     EXPECT_EQ(report.bands.first().objects.first().styleID, QUuid(QStringLiteral("{0e1d2c3b-4a59-4867-9786-a5b4c3d2e1f0}")));
     EXPECT_TRUE(report.jsonData().contains("\"0E1D2C3B-4A59-4867-9786-A5B4C3D2E1F0\""));
 
-    document = withKey(minimalDocument(), "pageLayout", parsed(R"({"labels": {"_0": {"columns": 0, "rows": -2,
+    document = withKey(minimalDocument(), "pageLayout", parsedObject(R"({"labels": {"_0": {"columns": 0, "rows": -2,
         "cellWidth": 100, "cellHeight": 50.5, "horizontalGap": 0, "verticalGap": 1}}})"));
     const LabelGrid grid = *ReportDefinition::fromJSON(bytesOf(document)).pageLayout().grid();
     EXPECT_EQ(grid, LabelGrid(1, 1, 100, 50.5, 0, 1));
 
-    document = withKey(minimalDocument(), "pageLayout", parsed(R"({"letter": {"anything": true}})"));
+    document = withKey(minimalDocument(), "pageLayout", parsedObject(R"({"letter": {"anything": true}})"));
     EXPECT_EQ(ReportDefinition::fromJSON(bytesOf(document)).pageLayout(), ReportPageLayout::makeLetter());
 }
 
 TEST(ReportDefinitionJson, DamagedDocumentsFailWithTheOneSentence)
 {
     const QJsonObject minimal = minimalDocument();
-    const QJsonObject grid = parsed(R"({"columns": 2, "rows": 2, "cellWidth": 1, "cellHeight": 1,
+    const QJsonObject grid = parsedObject(R"({"columns": 2, "rows": 2, "cellWidth": 1, "cellHeight": 1,
                                         "horizontalGap": 0, "verticalGap": 0})");
     QJsonObject gridWithFraction = grid;
     gridWithFraction.insert("columns", 2.5);
@@ -291,7 +291,7 @@ TEST(ReportDefinitionJson, DamagedDocumentsFailWithTheOneSentence)
     bandWithoutObjects.remove("objects");
     QJsonObject bandWithBadStyle = firstBand(minimal);
     bandWithBadStyle.insert("styleID", "{0e1d2c3b-4a59-4867-9786-a5b4c3d2e1f0}");
-    QJsonObject sortWithoutDirection = parsed(R"({"id": "s", "path": "p"})");
+    QJsonObject sortWithoutDirection = parsedObject(R"({"id": "s", "path": "p"})");
 
     struct Case {
         const char *what;
@@ -307,9 +307,9 @@ TEST(ReportDefinitionJson, DamagedDocumentsFailWithTheOneSentence)
         {"table a number", bytesOf(withKey(minimal, "table", 3)), "table"},
         {"paper in capitals", bytesOf(withKey(minimal, "paper", "A4")), "paper"},
         {"unknown orientation", bytesOf(withKey(minimal, "orientation", "sideways")), "orientation"},
-        {"margins incomplete", bytesOf(withKey(minimal, "margins", parsed(R"({"top": 1, "left": 1, "bottom": 1})"))),
+        {"margins incomplete", bytesOf(withKey(minimal, "margins", parsedObject(R"({"top": 1, "left": 1, "bottom": 1})"))),
          "margins"},
-        {"margin as text", bytesOf(withKey(minimal, "margins", parsed(R"({"top": "1", "left": 1, "bottom": 1, "right": 1})"))),
+        {"margin as text", bytesOf(withKey(minimal, "margins", parsedObject(R"({"top": "1", "left": 1, "bottom": 1, "right": 1})"))),
          "margins.top"},
         {"sorts missing", bytesOf(withKey(minimal, "sorts", QJsonValue::Undefined)), "\"sorts\" is missing"},
         {"sort without direction", bytesOf(withKey(minimal, "sorts", QJsonArray{sortWithoutDirection})), "sorts[0]"},
@@ -319,10 +319,10 @@ TEST(ReportDefinitionJson, DamagedDocumentsFailWithTheOneSentence)
         {"band style not a UUID", bytesOf(withBand(minimal, bandWithBadStyle)), "styleID"},
         {"layout with no key", bytesOf(withKey(minimal, "pageLayout", QJsonObject())),
          "Invalid number of keys found, expected one."},
-        {"layout with two keys", bytesOf(withKey(minimal, "pageLayout", parsed(R"({"continuous": {}, "letter": {}})"))),
+        {"layout with two keys", bytesOf(withKey(minimal, "pageLayout", parsedObject(R"({"continuous": {}, "letter": {}})"))),
          "Invalid number of keys found, expected one."},
-        {"layout value true", bytesOf(withKey(minimal, "pageLayout", parsed(R"({"continuous": true})"))), "pageLayout"},
-        {"labels without _0", bytesOf(withKey(minimal, "pageLayout", parsed(R"({"labels": {}})"))), "_0"},
+        {"layout value true", bytesOf(withKey(minimal, "pageLayout", parsedObject(R"({"continuous": true})"))), "pageLayout"},
+        {"labels without _0", bytesOf(withKey(minimal, "pageLayout", parsedObject(R"({"labels": {}})"))), "_0"},
         {"grid incomplete", bytesOf(withKey(minimal, "pageLayout", QJsonObject{{"labels", QJsonObject{{"_0", partialGrid}}}})),
          "verticalGap"},
         {"grid columns a fraction",

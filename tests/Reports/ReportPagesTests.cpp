@@ -8,7 +8,7 @@ using namespace brevastol::test;
 
 namespace {
 
-const QString orderTable = QStringLiteral("Order");
+const QString pagedOrderTable = QStringLiteral("Order");
 
 ReportObject row(const QString &id = QStringLiteral("row"), double height = 10)
 {
@@ -92,14 +92,14 @@ TEST_F(ReportPagesTest, BandsBreakPagesWhereTheyNoLongerFit)
          {"1: a@5 b@12 a@35 b@42"}},
     };
     for (const BreakCase &test : cases) {
-        const auto pages = layout(reportOver(orderTable, test.bands), orders(test.records));
+        const auto pages = layout(reportOver(pagedOrderTable, test.bands), orders(test.records));
         EXPECT_EQ(pageSummary(pages), test.pages) << test.name;
     }
 }
 
 TEST_F(ReportPagesTest, UsableHeightLeavesRoomForMarginsAndAPageFooterWithObjects)
 {
-    ReportDefinition definition = reportOver(orderTable, {reportBand(BandKind::pageFooter, 30, {pageNumber()})});
+    ReportDefinition definition = reportOver(pagedOrderTable, {reportBand(BandKind::pageFooter, 30, {pageNumber()})});
     definition.orientation = Orientation::landscape;
     definition.margins = PageMargins(36, 20, 36, 20);
     EXPECT_EQ(PageBuilder(definition).usableHeight(), 595 - 36 - 36 - 30);
@@ -116,7 +116,7 @@ TEST_F(ReportPagesTest, UsableHeightLeavesRoomForMarginsAndAPageFooterWithObject
 TEST_F(ReportPagesTest, PageFooterSitsAtTheBottomOfEveryPageWithItsNumbers)
 {
     ReportDefinition definition = reportOver(
-        orderTable, {reportBand(BandKind::pageHeader, 20, {pageNumber(QStringLiteral("{page}/{pages}"))}),
+        pagedOrderTable, {reportBand(BandKind::pageHeader, 20, {pageNumber(QStringLiteral("{page}/{pages}"))}),
                      reportBand(BandKind::detail, 200, {row()}),
                      reportBand(BandKind::pageFooter, 30,
                                 {pageNumber(QStringLiteral("{page}/{pages}")),
@@ -139,20 +139,20 @@ TEST_F(ReportPagesTest, PageFooterSitsAtTheBottomOfEveryPageWithItsNumbers)
 TEST_F(ReportPagesTest, NothingToPlaceStillGivesOnePageWithItsFooter)
 {
     const ReportDefinition definition =
-        reportOver(orderTable, {reportBand(BandKind::detail, 20, {row()}),
+        reportOver(pagedOrderTable, {reportBand(BandKind::detail, 20, {row()}),
                                 reportBand(BandKind::pageFooter, 30, {pageNumber()})});
     const auto pages = layout(definition, {});
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages.front().number, 1);
     EXPECT_EQ(textsOf(pages.front(), QStringLiteral("page")), QStringList({"Page 1 of 1"}));
     // Without a footer too: one empty page.
-    EXPECT_EQ(pageSummary(layout(reportOver(orderTable, {}), {})), QStringList({"1: "}));
+    EXPECT_EQ(pageSummary(layout(reportOver(pagedOrderTable, {}), {})), QStringList({"1: "}));
 }
 
 TEST_F(ReportPagesTest, GroupBandsSurroundEachGroupAndTheReportFooterEndsTheReport)
 {
     ReportDefinition definition = reportOver(
-        orderTable,
+        pagedOrderTable,
         {reportBand(BandKind::groupHeader, 20, {reportObject(QStringLiteral("gh"), ReportObjectKind::field, 0, 10, QStringLiteral("note"))}),
          reportBand(BandKind::detail, 20, {row()}),
          reportBand(BandKind::groupFooter, 20,
@@ -201,7 +201,7 @@ TEST_F(ReportPagesTest, TotalsPerGroupAndReport)
         aggregate("nowhereAverage", "missing", AggregateFunction::average),
     };
     ReportDefinition definition = reportOver(
-        orderTable, {reportBand(BandKind::detail, 10, {row()}),
+        pagedOrderTable, {reportBand(BandKind::detail, 10, {row()}),
                      reportBand(BandKind::groupFooter, 10, footerObjects),
                      reportBand(BandKind::reportFooter, 10, footerObjects)});
     definition.groupPath = QStringLiteral("number");
@@ -255,7 +255,7 @@ TEST_F(ReportPagesTest, FootersWithoutDetailRows)
                                        order({{QStringLiteral("total"), real(4)}})};
     const auto texts = [&](const QList<ReportBand> &bands, const QList<RecordPointer> &over) {
         QStringList result;
-        const auto pages = layout(reportOver(orderTable, bands), over);
+        const auto pages = layout(reportOver(pagedOrderTable, bands), over);
         for (const auto &item : pages.front().items)
             result.append(item.object->id + QLatin1Char('=') + item.text);
         return result;
@@ -275,7 +275,7 @@ TEST_F(ReportPagesTest, ChartsInFootersSummariseTheirRecords)
     ReportObject chart = reportObject(QStringLiteral("chart"), ReportObjectKind::chart, 0, 100);
     chart.categoryPath = QStringLiteral("note");
     ReportDefinition definition = reportOver(
-        orderTable, {reportBand(BandKind::detail, 10, {row(), chart}), reportBand(BandKind::groupFooter, 100, {chart}),
+        pagedOrderTable, {reportBand(BandKind::detail, 10, {row(), chart}), reportBand(BandKind::groupFooter, 100, {chart}),
                      reportBand(BandKind::reportFooter, 100, {chart})});
     definition.groupPath = QStringLiteral("number");
     const QList<RecordPointer> records{
@@ -310,7 +310,7 @@ TEST_F(ReportPagesTest, PageHeaderObjectsKeepTheirDesignedTexts)
          reportObject(QStringLiteral("merge"), ReportObjectKind::mergeText, 0, 10, std::nullopt, QStringLiteral("{note}")),
          pageNumber(), picture});
     header.styleID = QUuid::createUuid();
-    const auto pages = layout(reportOver(orderTable, {header, reportBand(BandKind::detail, 10, {row()})}),
+    const auto pages = layout(reportOver(pagedOrderTable, {header, reportBand(BandKind::detail, 10, {row()})}),
                               {order({{QStringLiteral("note"), text(QStringLiteral("n"))}})});
     ASSERT_EQ(pages.size(), 1);
     const auto &items = pages.front().items;
@@ -326,7 +326,7 @@ TEST_F(ReportPagesTest, PageHeaderObjectsKeepTheirDesignedTexts)
 
 TEST_F(ReportPagesTest, LabelSheetsFillCellsRowByRow)
 {
-    ReportDefinition definition = reportOver(orderTable, {reportBand(BandKind::detail, 500, {row()})});
+    ReportDefinition definition = reportOver(pagedOrderTable, {reportBand(BandKind::detail, 500, {row()})});
     definition.setPageLayout(ReportPageLayout::makeLabels(LabelGrid(3, 2, 70, 40, 10, 5)));
     const auto frames = [&](const QList<ReportLayoutEngine::Page> &pages) {
         QStringList lines;
@@ -364,7 +364,7 @@ TEST_F(ReportPagesTest, LabelsAndLettersComeInReportOrderWithoutTotalsOrCharts)
     ReportObject chart = reportObject(QStringLiteral("chart"), ReportObjectKind::chart);
     chart.categoryPath = QStringLiteral("note");
     ReportDefinition definition = reportOver(
-        orderTable, {reportBand(BandKind::detail, 20,
+        pagedOrderTable, {reportBand(BandKind::detail, 20,
                                 {row(), chart, reportObject(QStringLiteral("sum"), ReportObjectKind::aggregate, 0, 10, QStringLiteral("number")),
                                  pageNumber()})});
     definition.sorts = {ReportSort(QStringLiteral("s"), QStringLiteral("number"), true)};
@@ -389,7 +389,7 @@ TEST_F(ReportPagesTest, LabelsAndLettersComeInReportOrderWithoutTotalsOrCharts)
 TEST_F(ReportPagesTest, LettersGiveEachRecordItsOwnPage)
 {
     ReportDefinition definition = reportOver(
-        orderTable,
+        pagedOrderTable,
         {reportBand(BandKind::pageHeader, 40, {reportObject(QStringLiteral("head"), ReportObjectKind::field, 0, 10, QStringLiteral("number"))}),
          reportBand(BandKind::detail, 2000,
                     {reportObject(QStringLiteral("body"), ReportObjectKind::mergeText, 3, 10, std::nullopt, QStringLiteral("Dear {note},"))}),

@@ -43,7 +43,7 @@ QStringList listed(const QList<ReportStore::Entry> &entries)
 }
 
 template <typename Work>
-BrevastolError errorOf(Work work)
+BrevastolError reportErrorOf(Work work)
 {
     try {
         work();
@@ -125,11 +125,11 @@ TEST(ReportStore, ShippedReportsAreRefusedUntilTheUserHasTheirOwn)
 
     ReportDefinition mine = shipped;
     mine.title = QStringLiteral("My invoices");
-    BrevastolError error = errorOf([&] { store.save(mine); });
+    BrevastolError error = reportErrorOf([&] { store.save(mine); });
     EXPECT_EQ(error.englishFormat(),
               QStringLiteral("“%@” came with the application and cannot be changed. Duplicate it and change the copy."));
     EXPECT_EQ(error.arguments(), QStringList({"Invoice"}));
-    error = errorOf([&] { store.deleteReport(QStringLiteral("Invoice")); });
+    error = reportErrorOf([&] { store.deleteReport(QStringLiteral("Invoice")); });
     EXPECT_EQ(error.englishFormat(), QStringLiteral("“%@” came with the application and cannot be deleted."));
     EXPECT_TRUE(fileNames(temp.path()).isEmpty());
 
@@ -213,7 +213,7 @@ TEST(ReportStore, DuplicatingMakesAUserReportUnderAFreeName)
     store.deleteReport(QStringLiteral("Invoice copy"));
     EXPECT_EQ(fileNames(temp.path()), QStringList({"Invoice copy 2.json", "Invoice copy copy.json"}));
 
-    const BrevastolError error = errorOf([&] { store.duplicate(QStringLiteral("Nothing")); });
+    const BrevastolError error = reportErrorOf([&] { store.duplicate(QStringLiteral("Nothing")); });
     EXPECT_EQ(error.englishFormat(), QStringLiteral("There is no report called “%@”."));
     EXPECT_EQ(error.arguments(), QStringList({"Nothing"}));
 }
@@ -259,7 +259,7 @@ TEST(ReportStore, AFileThatCannotBeRemovedKeepsItsReport)
     // A folder in the file's place cannot be removed as a file.
     QFile::remove(temp.filePath(QStringLiteral("Stuck.json")));
     QDir().mkpath(temp.filePath(QStringLiteral("Stuck.json/inside")));
-    const BrevastolError error = errorOf([&] { store.deleteReport(QStringLiteral("Stuck")); });
+    const BrevastolError error = reportErrorOf([&] { store.deleteReport(QStringLiteral("Stuck")); });
     EXPECT_EQ(error.englishFormat(), QStringLiteral("“%@” could not be deleted."));
     EXPECT_EQ(error.arguments(), QStringList({"Stuck"}));
     EXPECT_TRUE(store.report(QStringLiteral("Stuck")));
@@ -273,7 +273,7 @@ TEST(ReportStore, NamesThatWouldLeaveTheFolderAreNotWrittenOrRemoved)
     temp.writeFile(QStringLiteral("victim.json"), "keep me");
 
     ReportStore store({}, folder);
-    const BrevastolError error = errorOf([&] { store.save(makeReport(QStringLiteral("../victim"))); });
+    const BrevastolError error = reportErrorOf([&] { store.save(makeReport(QStringLiteral("../victim"))); });
     EXPECT_EQ(error.englishFormat(), QStringLiteral("“%@” could not be saved."));
     EXPECT_EQ(error.arguments(), QStringList({"../victim"}));
     EXPECT_TRUE(error.technicalDetail());
@@ -300,21 +300,21 @@ TEST(ReportStore, FailedWritesLeaveTheStoreAsItWas)
 
     ReportDefinition bad = original;
     bad.margins.top = std::numeric_limits<double>::infinity();
-    BrevastolError error = errorOf([&] { store.save(bad); });
+    BrevastolError error = reportErrorOf([&] { store.save(bad); });
     EXPECT_EQ(error.englishFormat(), QStringLiteral("“%@” could not be saved."));
     EXPECT_TRUE(error.technicalDetail());
     EXPECT_EQ(store.report(QStringLiteral("Kept")), original);
     EXPECT_EQ(ReportStore({}, temp.path()).report(QStringLiteral("Kept")), original);
 
     // A name too long for the file system.
-    error = errorOf([&] { store.save(makeReport(QString(300, QLatin1Char('x')))); });
+    error = reportErrorOf([&] { store.save(makeReport(QString(300, QLatin1Char('x')))); });
     EXPECT_EQ(error.englishFormat(), QStringLiteral("“%@” could not be saved."));
     EXPECT_EQ(store.userReports().keys(), QStringList({"Kept"}));
 
     // A user folder that cannot be made: the file system's complaint.
     temp.writeFile(QStringLiteral("file"), "x");
     ReportStore blocked({}, temp.filePath(QStringLiteral("file/Reports")));
-    error = errorOf([&] { blocked.save(original); });
+    error = reportErrorOf([&] { blocked.save(original); });
     EXPECT_EQ(error.englishFormat(), QStringLiteral("The folder “%@” could not be created."));
     EXPECT_TRUE(error.technicalDetail());
 }

@@ -13,7 +13,7 @@ namespace {
 const QString unreadable = QStringLiteral(
     "The data model file could not be read. It may have been edited by hand or written by a newer version of Brevastol.");
 
-Field field(const QString &name, FieldType type)
+Field jsonField(const QString &name, FieldType type)
 {
     Field f;
     f.id = QStringLiteral("field.") + name;
@@ -36,14 +36,14 @@ Schema representativeModel()
     customers.note = QStringLiteral("People we sell to / “VIP” \\ tabs\there\nnewline ünïcødé");
     customers.isSearchable = true;
     for (FieldType type : FieldType::allCases()) {
-        Field f = field(QStringLiteral("a_") + type.rawValue(), type);
+        Field f = jsonField(QStringLiteral("a_") + type.rawValue(), type);
         f.required = type == FieldType::text;
         f.unique = type == FieldType::uuid;
         f.indexed = type == FieldType::date;
         f.scale = type == FieldType::amount ? 3 : 2;
         customers.fields.append(f);
     }
-    Field noted = field(QStringLiteral("withNote"), FieldType::text);
+    Field noted = jsonField(QStringLiteral("withNote"), FieldType::text);
     noted.note = QStringLiteral("a note");
     customers.fields.append(noted);
 
@@ -51,7 +51,7 @@ Schema representativeModel()
     invoices.id = QStringLiteral("t-invoices");
     invoices.name = QStringLiteral("Invoices");
     invoices.isSearchable = false;
-    Field total = field(QStringLiteral("total"), FieldType::amount);
+    Field total = jsonField(QStringLiteral("total"), FieldType::amount);
     total.computation = FieldComputation::makeAggregate(FieldComputation::Aggregate{
         FieldComputation::Aggregate::Function::sum, QStringLiteral("lines"), QStringLiteral("amount"),
         {FieldComputation::Condition{QStringLiteral("status"), QStringLiteral("="),
@@ -59,14 +59,14 @@ Schema representativeModel()
          FieldComputation::Condition{QStringLiteral("qty"), QStringLiteral(">"), FieldComputation::Condition::Value::number(2.5)},
          FieldComputation::Condition{QStringLiteral("paid"), QStringLiteral("="), FieldComputation::Condition::Value::boolean(false)},
          FieldComputation::Condition{QStringLiteral("note"), QStringLiteral("isEmpty"), std::nullopt}}});
-    Field doubled = field(QStringLiteral("doubled"), FieldType::decimal);
+    Field doubled = jsonField(QStringLiteral("doubled"), FieldType::decimal);
     doubled.computation = FieldComputation::makeExpression(QStringLiteral("total * 2"));
     invoices.fields = {total, doubled};
 
     Table lines;
     lines.id = QStringLiteral("t-lines");
     lines.name = QStringLiteral("Lines/Items");
-    lines.fields = {field(QStringLiteral("amount"), FieldType::amount)};
+    lines.fields = {jsonField(QStringLiteral("amount"), FieldType::amount)};
 
     Table tags;
     tags.id = QStringLiteral("t-tags");

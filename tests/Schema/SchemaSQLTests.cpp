@@ -31,7 +31,7 @@ Field field(const QString &name, FieldType type, bool required = false, bool uni
     return f;
 }
 
-Table table(const QString &name, const QList<Field> &fields = {})
+Table sqlTable(const QString &name, const QList<Field> &fields = {})
 {
     Table t;
     t.id = QStringLiteral("t.") + name;
@@ -45,21 +45,21 @@ const QString oddField = QStringLiteral("say \"hi\"");
 
 // Stored deliberately out of dependency order; every delete rule, a link table,
 // a user field named like a system field and names with double quotes in them.
-Schema shop()
+Schema sqlShop()
 {
     Schema schema;
     schema.tables = {
-        table(QStringLiteral("Invoices"),
+        sqlTable(QStringLiteral("Invoices"),
               {field(QStringLiteral("number"), FieldType::text), field(QStringLiteral("total"), FieldType::amount, false, false, true),
                field(QStringLiteral("revision"), FieldType::integer),
                field(QStringLiteral("code"), FieldType::text, true, true, true)}),
-        table(QStringLiteral("Customers"),
+        sqlTable(QStringLiteral("Customers"),
               {field(QStringLiteral("name"), FieldType::text, true), field(QStringLiteral("city"), FieldType::text, false, false, true)}),
-        table(QStringLiteral("Notes"), {field(QStringLiteral("body"), FieldType::text)}),
-        table(QStringLiteral("Lines"), {field(QStringLiteral("quantity"), FieldType::integer)}),
-        table(QStringLiteral("Students"), {field(QStringLiteral("name"), FieldType::text)}),
-        table(QStringLiteral("Subjects"), {field(QStringLiteral("title"), FieldType::text)}),
-        table(oddName, {field(oddField, FieldType::text, false, false, true)}),
+        sqlTable(QStringLiteral("Notes"), {field(QStringLiteral("body"), FieldType::text)}),
+        sqlTable(QStringLiteral("Lines"), {field(QStringLiteral("quantity"), FieldType::integer)}),
+        sqlTable(QStringLiteral("Students"), {field(QStringLiteral("name"), FieldType::text)}),
+        sqlTable(QStringLiteral("Subjects"), {field(QStringLiteral("title"), FieldType::text)}),
+        sqlTable(oddName, {field(oddField, FieldType::text, false, false, true)}),
     };
     SchemaBuilder::addOneToMany(schema, QStringLiteral("Customers"), QStringLiteral("Invoices"), QStringLiteral("customer"),
                                 QStringLiteral("invoices"), DeleteRule::prevent, true);
@@ -83,7 +83,7 @@ const Table &named(const Schema &schema, const QString &name)
     throw std::runtime_error("no such table in the fixture");
 }
 
-QStringList names(const QList<Table> &tables)
+QStringList tableNames(const QList<Table> &tables)
 {
     QStringList result;
     for (const Table &t : tables)
@@ -124,7 +124,7 @@ TEST(SchemaSQL, ColumnDefinitions)
 
 TEST(SchemaSQL, CreateTableOfAnOrdinaryTable)
 {
-    const Schema schema = shop();
+    const Schema schema = sqlShop();
     EXPECT_EQ(SchemaSQL::createTable(named(schema, QStringLiteral("Invoices")), schema), QStringLiteral(R"(CREATE TABLE "Invoices" (
     "id" BLOB NOT NULL,
     "createdAt" TEXT NOT NULL,
@@ -161,7 +161,7 @@ TEST(SchemaSQL, CreateTableOfAnOrdinaryTable)
 
 TEST(SchemaSQL, CreateTableOfALinkTable)
 {
-    const Schema schema = shop();
+    const Schema schema = sqlShop();
     EXPECT_EQ(SchemaSQL::createTable(named(schema, QStringLiteral("link_Students_subjects")), schema),
               QStringLiteral(R"(CREATE TABLE "link_Students_subjects" (
     "Student" BLOB NOT NULL,
@@ -174,7 +174,7 @@ TEST(SchemaSQL, CreateTableOfALinkTable)
 
 TEST(SchemaSQL, CreateTableUnderAnotherName)
 {
-    const Schema schema = shop();
+    const Schema schema = sqlShop();
     const Table &invoices = named(schema, QStringLiteral("Invoices"));
     const QString own = SchemaSQL::createTable(invoices, schema);
     const QString other = SchemaSQL::createTable(invoices, schema, QStringLiteral("Invoices_rebuild"));
@@ -184,7 +184,7 @@ TEST(SchemaSQL, CreateTableUnderAnotherName)
 
 TEST(SchemaSQL, TableWithoutRelationshipsHasNoForeignKeys)
 {
-    const Schema schema = shop();
+    const Schema schema = sqlShop();
     EXPECT_TRUE(SchemaSQL::foreignKeyClauses(named(schema, QStringLiteral("Customers")), schema).isEmpty());
     EXPECT_EQ(SchemaSQL::createTable(named(schema, QStringLiteral("Subjects")), schema), QStringLiteral(R"(CREATE TABLE "Subjects" (
     "id" BLOB NOT NULL,
@@ -198,15 +198,15 @@ TEST(SchemaSQL, TableWithoutRelationshipsHasNoForeignKeys)
 
 TEST(SchemaSQL, ForeignKeyClausesAreTheSameForTheSameRelationships)
 {
-    const Schema first = shop();
-    const Schema second = shop(); // new relationship ids, same relationships otherwise
+    const Schema first = sqlShop();
+    const Schema second = sqlShop(); // new relationship ids, same relationships otherwise
     for (const Table &t : first.tables)
         EXPECT_EQ(SchemaSQL::foreignKeyClauses(t, first), SchemaSQL::foreignKeyClauses(named(second, t.name), second));
 }
 
 TEST(SchemaSQL, IndexesAndTheirNames)
 {
-    const Schema schema = shop();
+    const Schema schema = sqlShop();
     const auto index = [](const QString &tableName, const QString &column) {
         return IndexDefinition{QStringLiteral("index_") + tableName + QStringLiteral("_on_") + column, tableName, {column}, false};
     };
@@ -244,18 +244,18 @@ TEST(SchemaSQL, DamagedIndexDefinitionIsRefusedWithASentence)
 
 TEST(SchemaSQL, DependencyOrderComesInWaves)
 {
-    const Schema schema = shop();
-    EXPECT_EQ(names(SchemaSQL::tablesInDependencyOrder(schema)),
+    const Schema schema = sqlShop();
+    EXPECT_EQ(tableNames(SchemaSQL::tablesInDependencyOrder(schema)),
               (QStringList{QStringLiteral("Customers"), QStringLiteral("Students"), QStringLiteral("Subjects"),
                            QStringLiteral("Invoices"), QStringLiteral("Notes"), oddName,
                            QStringLiteral("link_Students_subjects"), QStringLiteral("Lines")}));
 
     // A table referencing itself is no circle.
     Schema tree;
-    tree.tables = {table(QStringLiteral("Folders"))};
+    tree.tables = {sqlTable(QStringLiteral("Folders"))};
     SchemaBuilder::addOneToMany(tree, QStringLiteral("Folders"), QStringLiteral("Folders"), QStringLiteral("parent"),
                                 QStringLiteral("children"), DeleteRule::cascade, false);
-    EXPECT_EQ(names(SchemaSQL::tablesInDependencyOrder(tree)), QStringList{QStringLiteral("Folders")});
+    EXPECT_EQ(tableNames(SchemaSQL::tablesInDependencyOrder(tree)), QStringList{QStringLiteral("Folders")});
     EXPECT_TRUE(SchemaSQL::tablesInDependencyOrder(Schema{}).isEmpty());
 }
 
@@ -273,7 +273,7 @@ TEST(SchemaSQL, CirclesAreRefused)
     };
 
     Schema circle;
-    circle.tables = {table(QStringLiteral("Zebras")), table(QStringLiteral("Apes")), table(QStringLiteral("Keepers"))};
+    circle.tables = {sqlTable(QStringLiteral("Zebras")), sqlTable(QStringLiteral("Apes")), sqlTable(QStringLiteral("Keepers"))};
     SchemaBuilder::addOneToMany(circle, QStringLiteral("Zebras"), QStringLiteral("Apes"), QStringLiteral("zebra"),
                                 QStringLiteral("apes"), DeleteRule::prevent, false);
     SchemaBuilder::addOneToMany(circle, QStringLiteral("Apes"), QStringLiteral("Zebras"), QStringLiteral("ape"),
@@ -282,7 +282,7 @@ TEST(SchemaSQL, CirclesAreRefused)
 
     // The "one" table is missing: the table holding the key, and what depends on it, cannot be placed.
     Schema missing;
-    missing.tables = {table(QStringLiteral("Orders")), table(QStringLiteral("Items")), table(QStringLiteral("Free"))};
+    missing.tables = {sqlTable(QStringLiteral("Orders")), sqlTable(QStringLiteral("Items")), sqlTable(QStringLiteral("Free"))};
     Relationship dangling;
     dangling.name = QStringLiteral("Orders.shop");
     dangling.tableA = QStringLiteral("Shops");
@@ -296,7 +296,7 @@ TEST(SchemaSQL, CirclesAreRefused)
 
 TEST(SchemaSQL, CreateEverythingListsTablesThenTheirIndexes)
 {
-    const Schema schema = shop();
+    const Schema schema = sqlShop();
     const QStringList statements = SchemaSQL::createEverything(schema);
     QStringList heads;
     for (const QString &statement : statements)
@@ -328,7 +328,7 @@ protected:
     void SetUp() override
     {
         connection = std::make_unique<SQLiteConnection>(folder.filePath(QStringLiteral("shop.sqlite")));
-        for (const QString &statement : SchemaSQL::createEverything(shop()))
+        for (const QString &statement : SchemaSQL::createEverything(sqlShop()))
             connection->execute(statement);
     }
 

@@ -6,7 +6,7 @@ using namespace brevastol;
 
 namespace {
 
-Field field(const QString &name, FieldType type = FieldType::text)
+Field plainField(const QString &name, FieldType type = FieldType::text)
 {
     Field f;
     f.id = QStringLiteral("f.") + name;
@@ -15,7 +15,7 @@ Field field(const QString &name, FieldType type = FieldType::text)
     return f;
 }
 
-Table table(const QString &name, QList<Field> fields = {})
+Table plainTable(const QString &name, QList<Field> fields = {})
 {
     Table t;
     t.id = QStringLiteral("t.") + name;
@@ -50,10 +50,10 @@ TEST(Schema, EmptyDataModelIsVersionOne)
 TEST(Schema, LookupsAreExactAndReturnTheFirstMatch)
 {
     Schema schema;
-    Table first = table(QStringLiteral("Orders"), {field(QStringLiteral("title")), field(QStringLiteral("title"), FieldType::integer)});
-    Table second = table(QStringLiteral("Orders"));
+    Table first = plainTable(QStringLiteral("Orders"), {plainField(QStringLiteral("title")), plainField(QStringLiteral("title"), FieldType::integer)});
+    Table second = plainTable(QStringLiteral("Orders"));
     second.id = QStringLiteral("t.second");
-    schema.tables = {first, second, table(QStringLiteral("Caf\u00e9"))};
+    schema.tables = {first, second, plainTable(QStringLiteral("Caf\u00e9"))};
     schema.relationships = {relationship(QStringLiteral("r"), Relationship::Kind::oneToMany, QStringLiteral("Orders"), QStringLiteral("Orders"))};
 
     EXPECT_EQ(schema.table(QStringLiteral("Orders"))->id, QStringLiteral("t.Orders"));
@@ -90,15 +90,15 @@ TEST(Schema, SystemFieldsAndColumns)
     }
     EXPECT_EQ(Schema::systemFieldNames().size(), 4);
 
-    EXPECT_EQ(Schema::allColumns(table(QStringLiteral("Empty"))), system);
-    const Table withRevision = table(QStringLiteral("T"), {field(QStringLiteral("a")), field(QStringLiteral("revision"), FieldType::text), field(QStringLiteral("b"))});
+    EXPECT_EQ(Schema::allColumns(plainTable(QStringLiteral("Empty"))), system);
+    const Table withRevision = plainTable(QStringLiteral("T"), {plainField(QStringLiteral("a")), plainField(QStringLiteral("revision"), FieldType::text), plainField(QStringLiteral("b"))});
     const QList<Field> columns = Schema::allColumns(withRevision);
     ASSERT_EQ(columns.size(), 6);
     EXPECT_EQ(columns[3], system[3]);
     EXPECT_EQ(columns[4].name, QStringLiteral("a"));
     EXPECT_EQ(columns[5].name, QStringLiteral("b"));
 
-    Table link = table(QStringLiteral("link_A_bs"), {field(QStringLiteral("A"), FieldType::uuid), field(QStringLiteral("B"), FieldType::uuid)});
+    Table link = plainTable(QStringLiteral("link_A_bs"), {plainField(QStringLiteral("A"), FieldType::uuid), plainField(QStringLiteral("B"), FieldType::uuid)});
     link.managedByRelationship = QStringLiteral("A.bs");
     EXPECT_EQ(Schema::allColumns(link), link.fields);
     EXPECT_TRUE(link.isHidden());
@@ -107,12 +107,12 @@ TEST(Schema, SystemFieldsAndColumns)
 TEST(Schema, VisibleTablesAndFieldsLeaveOutWhatRelationshipsOwn)
 {
     Schema schema;
-    Field key = field(QStringLiteral("customer"), FieldType::uuid);
+    Field key = plainField(QStringLiteral("customer"), FieldType::uuid);
     key.managedByRelationship = QStringLiteral("Invoices.customer");
-    Table invoices = table(QStringLiteral("Invoices"), {field(QStringLiteral("total"), FieldType::amount), key});
-    Table link = table(QStringLiteral("link_Students_courses"));
+    Table invoices = plainTable(QStringLiteral("Invoices"), {plainField(QStringLiteral("total"), FieldType::amount), key});
+    Table link = plainTable(QStringLiteral("link_Students_courses"));
     link.managedByRelationship = QStringLiteral("Students.courses");
-    schema.tables = {table(QStringLiteral("Customers")), invoices, link, table(QStringLiteral("Students")), table(QStringLiteral("Courses"))};
+    schema.tables = {plainTable(QStringLiteral("Customers")), invoices, link, plainTable(QStringLiteral("Students")), plainTable(QStringLiteral("Courses"))};
     Relationship manyToMany = relationship(QStringLiteral("Students.courses"), Relationship::Kind::manyToMany,
                                            QStringLiteral("Students"), QStringLiteral("Courses"));
     manyToMany.joinTable = link.name;
@@ -136,7 +136,7 @@ TEST(Schema, VisibleTablesAndFieldsLeaveOutWhatRelationshipsOwn)
 
 TEST(Schema, EqualityIgnoresNothing)
 {
-    Field a = field(QStringLiteral("a"));
+    Field a = plainField(QStringLiteral("a"));
     Field noted = a;
     noted.note = QStringLiteral("x");
     EXPECT_NE(a, noted);
@@ -145,7 +145,7 @@ TEST(Schema, EqualityIgnoresNothing)
     EXPECT_NE(a, computed);
 
     Schema one;
-    one.tables = {table(QStringLiteral("A")), table(QStringLiteral("B"))};
+    one.tables = {plainTable(QStringLiteral("A")), plainTable(QStringLiteral("B"))};
     Schema two = one;
     EXPECT_EQ(one, two);
     two.version = 2;

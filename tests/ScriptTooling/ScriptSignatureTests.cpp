@@ -8,7 +8,7 @@ using Signature = ScriptSignature::Signature;
 namespace {
 
 // The signature with the caret where the text ends.
-std::optional<Signature> at(const QString &text)
+std::optional<Signature> signatureAt(const QString &text)
 {
     return ScriptSignature::signature(text, text.size());
 }
@@ -20,14 +20,14 @@ const QStringList whereParameters{QStringLiteral("path"), QStringLiteral("compar
 TEST(ScriptSignatureTest, TheParameterOfAWhereCallBeingTyped)
 {
     const QString prefix = QStringLiteral("database.Orders.where(");
-    EXPECT_EQ(at(prefix), (Signature{QStringLiteral("where"), whereParameters, 0, {}}));
-    EXPECT_EQ(at(prefix + QStringLiteral("\"total\", ")),
+    EXPECT_EQ(signatureAt(prefix), (Signature{QStringLiteral("where"), whereParameters, 0, {}}));
+    EXPECT_EQ(signatureAt(prefix + QStringLiteral("\"total\", ")),
               (Signature{QStringLiteral("where"), whereParameters, 1, ScriptSignature::comparisons()}));
-    EXPECT_EQ(at(prefix + QStringLiteral("\"total\", \">")),
+    EXPECT_EQ(signatureAt(prefix + QStringLiteral("\"total\", \">")),
               (Signature{QStringLiteral("where"), whereParameters, 1, ScriptSignature::comparisons()}))
         << "inside the opened string of the second argument";
-    EXPECT_EQ(at(prefix + QStringLiteral("\"total\", \">\", ")), (Signature{QStringLiteral("where"), whereParameters, 2, {}}));
-    EXPECT_EQ(at(QStringLiteral("q.whereAny(\"a\",")),
+    EXPECT_EQ(signatureAt(prefix + QStringLiteral("\"total\", \">\", ")), (Signature{QStringLiteral("where"), whereParameters, 2, {}}));
+    EXPECT_EQ(signatureAt(QStringLiteral("q.whereAny(\"a\",")),
               (Signature{QStringLiteral("whereAny"), whereParameters, 1, ScriptSignature::comparisons()}));
     EXPECT_EQ(ScriptSignature::comparisons(),
               (QStringList{"=", "!=", ">", ">=", "<", "<=", "contains", "beginsWith", "matches", "doesNotMatch",
@@ -58,7 +58,7 @@ TEST(ScriptSignatureTest, WhatTheScanIgnoresAndForgets)
         {"café(", nullptr, 0},
     };
     for (const Case &c : cases) {
-        const auto signature = at(QString::fromUtf8(c.text));
+        const auto signature = signatureAt(QString::fromUtf8(c.text));
         if (!c.name) {
             EXPECT_FALSE(signature) << c.text;
             continue;

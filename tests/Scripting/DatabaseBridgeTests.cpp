@@ -14,7 +14,7 @@
 namespace brevastol::test {
 namespace {
 
-QString idText(const QUuid &id)
+QString bridgeIdText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toLower();
 }
@@ -106,7 +106,7 @@ protected:
     {
         QStringList list;
         for (const RecordPointer &record : records)
-            list.append(idText(record->id()));
+            list.append(bridgeIdText(record->id()));
         return list.join(QLatin1Char(','));
     }
 
@@ -164,7 +164,7 @@ TEST_F(DatabaseBridgeTest, EveryQueryWordGivesTheRecordsOfTheEquivalentQuery)
         {QStringLiteral("database.Customer.orderBy('name').limit(2).limit(null)"), customers.ordered(QStringLiteral("name"))},
         {QStringLiteral("database.Customer.where('city', '=', null).orderBy('name')"),
          customers.adding(equalsTo(QStringLiteral("city"), FieldCodec::nullObject())).ordered(QStringLiteral("name"))},
-        {QStringLiteral("database.Order.where('customer', '=', database.Customer.find('%1')).orderBy('number')").arg(idText(anna)),
+        {QStringLiteral("database.Order.where('customer', '=', database.Customer.find('%1')).orderBy('number')").arg(bridgeIdText(anna)),
          orders.adding(equalsTo(QStringLiteral("customer"), QVariant::fromValue(annaReference))).ordered(QStringLiteral("number"))},
         {QStringLiteral("database.Order.where('customer.name', 'beginsWith', 'B')"),
          orders.adding(QueryCondition::comparison(QStringLiteral("customer.name"), QueryOperator::beginsWith, QStringLiteral("B")))},
@@ -177,7 +177,7 @@ TEST_F(DatabaseBridgeTest, EveryQueryWordGivesTheRecordsOfTheEquivalentQuery)
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(run(each.script + QStringLiteral(".all().map(r => r.id).join(',')")), ids(expected));
         EXPECT_EQ(run(each.script + QStringLiteral(".count()")), QString::number(session->count(each.query)));
-        EXPECT_EQ(run(each.script + QStringLiteral(".first().id")), idText(expected.first()->id()));
+        EXPECT_EQ(run(each.script + QStringLiteral(".first().id")), bridgeIdText(expected.first()->id()));
     }
 }
 
@@ -263,7 +263,7 @@ TEST_F(DatabaseBridgeTest, MisuseIsAnsweredWithWholeSentences)
     EXPECT_LT(said.size(), 500);
     EXPECT_TRUE(said.contains(QStringLiteral("xEND” is not a record identifier."))) << said.left(80).toStdString();
     // Nothing was stored by the refused save.
-    EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1').name").arg(idText(anna))), QStringLiteral("Anna"));
+    EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1').name").arg(bridgeIdText(anna))), QStringLiteral("Anna"));
 }
 
 TEST_F(DatabaseBridgeTest, FindWithoutIdentifierAsksNothing)
@@ -271,17 +271,17 @@ TEST_F(DatabaseBridgeTest, FindWithoutIdentifierAsksNothing)
     EXPECT_EQ(run(QStringLiteral("String(database.Customer.find(undefined)) + String(database.Customer.find(null))")),
               QStringLiteral("nullnull"));
     EXPECT_TRUE(reports.reports.isEmpty());
-    EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1').name").arg(idText(anna).toUpper())), QStringLiteral("Anna"));
-    EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1')").arg(idText(QUuid::createUuid()))), QStringLiteral("null"));
+    EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1').name").arg(bridgeIdText(anna).toUpper())), QStringLiteral("Anna"));
+    EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1')").arg(bridgeIdText(QUuid::createUuid()))), QStringLiteral("null"));
 }
 
 TEST_F(DatabaseBridgeTest, FieldsReadAsTheirScriptKinds)
 {
-    const QString find = QStringLiteral("const c = database.Customer.find('%1');").arg(idText(anna));
+    const QString find = QStringLiteral("const c = database.Customer.find('%1');").arg(bridgeIdText(anna));
     EXPECT_EQ(run(find + QStringLiteral("[c.name, c.vip, c.credit, c.born.toISOString(), c.photo, c.revision, c.isNew].join('|')")),
               QStringLiteral("Anna|true|12.5|1990-05-01T00:00:00.000Z||1|false"));
-    EXPECT_EQ(run(find + QStringLiteral("c.id")), idText(anna));
-    EXPECT_EQ(run(find + QStringLiteral("__recordGet(c, 'regionId')")), idText(north));
+    EXPECT_EQ(run(find + QStringLiteral("c.id")), bridgeIdText(anna));
+    EXPECT_EQ(run(find + QStringLiteral("__recordGet(c, 'regionId')")), bridgeIdText(north));
     EXPECT_EQ(run(QStringLiteral("__recordIsNew(undefined)")), QStringLiteral("false"));
     EXPECT_EQ(run(find + QStringLiteral("[c.lock(), c.lockedBy()].join(',')")), QStringLiteral("true,"));
 
@@ -295,20 +295,20 @@ TEST_F(DatabaseBridgeTest, FieldsReadAsTheirScriptKinds)
 TEST_F(DatabaseBridgeTest, FieldWritesChangeTheRecordUntilItIsSaved)
 {
     run(QStringLiteral("const c = database.Customer.find('%1'); c.name = 'Anna'; c.credit = 19.999; c.city = null;")
-                    .arg(idText(anna)));
+                    .arg(bridgeIdText(anna)));
     const RecordPointer record = session->find(QStringLiteral("Customer"), anna);
     EXPECT_EQ(record->changedColumns, (QSet<QString>{QStringLiteral("credit"), QStringLiteral("city")}));
     EXPECT_EQ(record->values.value(QStringLiteral("credit")).integerValue(), 2000);
-    EXPECT_EQ(failure(QStringLiteral("database.Customer.find('%1').vip = 'yes'").arg(idText(anna))),
+    EXPECT_EQ(failure(QStringLiteral("database.Customer.find('%1').vip = 'yes'").arg(bridgeIdText(anna))),
               QStringLiteral("“Customer.vip” expects yes or no, but was given the text “yes”. The field is of type Yes/No."));
 }
 
 TEST_F(DatabaseBridgeTest, RecordObjectsAreOnePerRecordWithinAScope)
 {
-    const QString find = QStringLiteral("database.Customer.find('%1')").arg(idText(anna));
+    const QString find = QStringLiteral("database.Customer.find('%1')").arg(bridgeIdText(anna));
     EXPECT_EQ(run(QStringLiteral("const a = %1; a === %1 && a === database.Customer.where('name', '=', 'Anna').first()"
                                  " && a === database.Order.find('%2').customer")
-                      .arg(find, idText(firstOrder))),
+                      .arg(find, bridgeIdText(firstOrder))),
               QStringLiteral("true"));
     EXPECT_EQ(bridge->objectsInScopeCount(), 0);
     run(QStringLiteral("globalThis.kept = %1; undefined").arg(find));
@@ -335,9 +335,9 @@ TEST_F(DatabaseBridgeTest, RecordObjectsAreOnePerRecordWithinAScope)
 
 TEST_F(DatabaseBridgeTest, RelationshipsReadBothWays)
 {
-    const QString customer = QStringLiteral("const c = database.Customer.find('%1');").arg(idText(anna));
-    EXPECT_EQ(run(QStringLiteral("database.Order.find('%1').customer.name").arg(idText(firstOrder))), QStringLiteral("Anna"));
-    EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1').region.name").arg(idText(anna))), QStringLiteral("North"));
+    const QString customer = QStringLiteral("const c = database.Customer.find('%1');").arg(bridgeIdText(anna));
+    EXPECT_EQ(run(QStringLiteral("database.Order.find('%1').customer.name").arg(bridgeIdText(firstOrder))), QStringLiteral("Anna"));
+    EXPECT_EQ(run(QStringLiteral("database.Customer.find('%1').region.name").arg(bridgeIdText(anna))), QStringLiteral("North"));
     EXPECT_EQ(run(QStringLiteral("String(database.Customer.where('name', '=', 'Emil').first().region)")), QStringLiteral("null"));
 
     reports.reports.clear();
@@ -358,12 +358,12 @@ TEST_F(DatabaseBridgeTest, RelationshipsReadBothWays)
               QStringLiteral("1,2,3"));
     EXPECT_EQ(run(customer + QStringLiteral("[c.orders.has(database.Order.find('%1')), c.orders.has(database.Order.find('%2')),"
                                             " 0 in c.orders, 5 in c.orders].join(' ')")
-                                 .arg(idText(laterOrder), idText(berndOrder))),
+                                 .arg(bridgeIdText(laterOrder), bridgeIdText(berndOrder))),
               QStringLiteral("true false true false"));
     EXPECT_EQ(run(customer + QStringLiteral("c.orders.all().count()")), QStringLiteral("3"));
 
     // Many-to-many sets are loaded, from either side.
-    const QString order = QStringLiteral("const o = database.Order.find('%1');").arg(idText(firstOrder));
+    const QString order = QStringLiteral("const o = database.Order.find('%1');").arg(bridgeIdText(firstOrder));
     reports.reports.clear();
     EXPECT_EQ(run(order + QStringLiteral("o.tags.count()")), QStringLiteral("2"));
     EXPECT_FALSE(reports.kinds().contains(QStringLiteral("count")));
@@ -373,7 +373,7 @@ TEST_F(DatabaseBridgeTest, RelationshipsReadBothWays)
 
 TEST_F(DatabaseBridgeTest, StoredFilesAreSnapshotsWithTheirFacts)
 {
-    const QString receipt = QStringLiteral("const f = database.Order.find('%1').receipt;").arg(idText(berndOrder));
+    const QString receipt = QStringLiteral("const f = database.Order.find('%1').receipt;").arg(bridgeIdText(berndOrder));
     EXPECT_EQ(run(receipt + QStringLiteral("[f.name, f.type, f.size, f.isImage, f.created, f.text].join('|')")),
               QStringLiteral("receipt.txt|txt|7|false||Grüße"));
     EXPECT_EQ(run(receipt + QStringLiteral("String(f)")), QStringLiteral("receipt.txt, 7 bytes"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Scripting/Engine/ScriptContext.h"
+#include "QtPrinting.h"
 #include "Support/BrevastolError.h"
 
 #include <QDebug>
@@ -11,17 +12,6 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QVariant &value, std::ostream *os)
-{
-    QString text;
-    QDebug(&text) << value;
-    *os << text.toStdString();
-}
 
 namespace brevastol::test {
 

@@ -26,7 +26,7 @@ using WireMessage::Command;
 
 namespace {
 
-const QString clientIdentifier = QStringLiteral("com.example.shop.client");
+const QString programClientIdentifier = QStringLiteral("com.example.shop.client");
 
 // Forwards every connection to the server's port until it is cut; cut, it refuses new
 // connections until it resumes on the same port.
@@ -198,7 +198,7 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
 
     // Paired as pairing leaves the two: the device's key at the server, the server's key
     // pinned at the device.
-    const QString identityFolder = server.dataRoot() + QLatin1Char('/') + clientIdentifier + QStringLiteral("/Client");
+    const QString identityFolder = server.dataRoot() + QLatin1Char('/') + programClientIdentifier + QStringLiteral("/Client");
     auto identity = std::make_unique<ClientIdentityStore>(identityFolder);
     const Curve25519::PrivateKey till = Curve25519::PrivateKey::generate();
     {
@@ -234,10 +234,10 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
     ASSERT_TRUE(clientProcess.waitForStarted(10000));
 
     // It starts quietly with its pairing, saves, and the server holds what it saved.
-    ASSERT_TRUE(waitForLog(server, clientIdentifier, QStringLiteral("saved 2")))
-        << logOf(server, clientIdentifier).toStdString() << clientProcess.readAllStandardError().constData();
-    ASSERT_TRUE(waitForLog(server, clientIdentifier, QStringLiteral("locked true")));
-    EXPECT_FALSE(logOf(server, clientIdentifier).contains(QStringLiteral("the client updated the data")));
+    ASSERT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("saved 2")))
+        << logOf(server, programClientIdentifier).toStdString() << clientProcess.readAllStandardError().constData();
+    ASSERT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("locked true")));
+    EXPECT_FALSE(logOf(server, programClientIdentifier).contains(QStringLiteral("the client updated the data")));
     TransportTestClient other(serverPort);
     ASSERT_TRUE(other.openChannel(till, serverKey));
     ASSERT_TRUE(other.hello(QStringLiteral("Till")));
@@ -251,7 +251,7 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
     ASSERT_TRUE(starter);
     const QUuid starterId = *UUIDStorage::uuid(cell(Wire::decodeRows(starter->payload), QStringLiteral("id")));
     static const QRegularExpression connectedAs(QStringLiteral("Connected to the server as “([^”]*)”"));
-    const QString deviceName = connectedAs.match(logOf(server, clientIdentifier)).captured(1);
+    const QString deviceName = connectedAs.match(logOf(server, programClientIdentifier)).captured(1);
     ASSERT_FALSE(deviceName.isEmpty());
     QThread::msleep(4000);
     const std::optional<WireMessage::Opened> holder = other.request(Command::lock, holderQuery(starterId));
@@ -262,21 +262,21 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
 
     // Another client's save reaches it as a push.
     ASSERT_TRUE(other.request(Command::save, recordChange(QStringLiteral("Invoice"), QUuid::createUuid(), true, 0, {})));
-    EXPECT_TRUE(waitForLog(server, clientIdentifier, QStringLiteral("The server reported a change of “Invoice”.")));
+    EXPECT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("The server reported a change of “Invoice”.")));
 
     // The line is cut: the client notices, and once the line is back its next request
     // finds the server again.
     relay.cut();
-    EXPECT_TRUE(waitForLog(server, clientIdentifier, QStringLiteral("The connection to the server was lost — reconnecting.")));
+    EXPECT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("The connection to the server was lost — reconnecting.")));
     QThread::msleep(1000);
     relay.resume();
-    EXPECT_TRUE(waitForLog(server, clientIdentifier, QStringLiteral("The connection to the server is back."), 60000))
-        << logOf(server, clientIdentifier).toStdString();
-    const qsizetype counted = logOf(server, clientIdentifier).count(QStringLiteral("count 2"));
+    EXPECT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("The connection to the server is back."), 60000))
+        << logOf(server, programClientIdentifier).toStdString();
+    const qsizetype counted = logOf(server, programClientIdentifier).count(QStringLiteral("count 2"));
     QDeadlineTimer later(15000);
-    while (!later.hasExpired() && logOf(server, clientIdentifier).count(QStringLiteral("count 2")) == counted)
+    while (!later.hasExpired() && logOf(server, programClientIdentifier).count(QStringLiteral("count 2")) == counted)
         QThread::msleep(100);
-    EXPECT_GT(logOf(server, clientIdentifier).count(QStringLiteral("count 2")), counted) << "it works on after coming back";
+    EXPECT_GT(logOf(server, programClientIdentifier).count(QStringLiteral("count 2")), counted) << "it works on after coming back";
 
     EXPECT_EQ(terminate(clientProcess), 0);
     EXPECT_EQ(terminate(serverProcess), 0);

@@ -14,8 +14,8 @@ using WireMessage::Command;
 
 namespace {
 
-const QString customer = QStringLiteral("Customer");
-const QString invoice = QStringLiteral("Invoice");
+const QString coreCustomer = QStringLiteral("Customer");
+const QString coreInvoice = QStringLiteral("Invoice");
 
 class ServerCoreTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
 
     QByteArray answer(Command command, const QByteArray &payload) { return core.answer(command, payload); }
 
-    Wire::RowSet saveNew(const QUuid &id, const Columns &columns, const QString &table = customer)
+    Wire::RowSet saveNew(const QUuid &id, const Columns &columns, const QString &table = coreCustomer)
     {
         return Wire::decodeRows(answer(Command::save, recordChange(table, id, true, 0, columns)));
     }
@@ -66,7 +66,7 @@ TEST_F(ServerCoreTest, RecordsComeInTheQuerysOrderWithoutPicturesOrFiles)
     savedCustomer(QStringLiteral("Ann"), QStringLiteral("Bergen"));
     savedCustomer(QStringLiteral("Bo"), QStringLiteral("Oslo"));
     const Wire::RowSet rows =
-        Wire::decodeRows(answer(Command::records, queryPayload(Query(customer).ordered(QStringLiteral("name")))));
+        Wire::decodeRows(answer(Command::records, queryPayload(Query(coreCustomer).ordered(QStringLiteral("name")))));
     EXPECT_EQ(rows.columns, (QStringList{QStringLiteral("id"), QStringLiteral("createdAt"), QStringLiteral("modifiedAt"),
                                          QStringLiteral("revision"), QStringLiteral("name"), QStringLiteral("city"),
                                          QStringLiteral("credit"), QStringLiteral("born")}));
@@ -84,14 +84,14 @@ TEST_F(ServerCoreTest, CountsAndAggregates)
     savedCustomer(QStringLiteral("Ann"), QStringLiteral("Oslo"));
     savedCustomer(QStringLiteral("Bo"), QStringLiteral("Oslo"));
     savedCustomer(QStringLiteral("Cleo"), QStringLiteral("Bergen"));
-    EXPECT_EQ(countOf(customer), 3);
+    EXPECT_EQ(countOf(coreCustomer), 3);
 
     for (int number : {4, 6})
-        saveNew(QUuid::createUuid(), {{QStringLiteral("number"), SQLiteValue::integer(number)}}, invoice);
+        saveNew(QUuid::createUuid(), {{QStringLiteral("number"), SQLiteValue::integer(number)}}, coreInvoice);
     QByteArray payload;
     WireMessage::appendText(QStringLiteral("sum"), payload);
     WireMessage::appendText(QStringLiteral("number"), payload);
-    payload.append(queryPayload(Query(invoice)));
+    payload.append(queryPayload(Query(coreInvoice)));
     // A whole-number total still travels as a real.
     EXPECT_EQ(answer(Command::aggregate, payload), hex("02") + hex("4024000000000000"));
 
@@ -99,7 +99,7 @@ TEST_F(ServerCoreTest, CountsAndAggregates)
     WireMessage::appendText(QStringLiteral("count"), grouped);
     grouped.append(char(0));
     WireMessage::appendText(QStringLiteral("city"), grouped);
-    grouped.append(queryPayload(Query(customer)));
+    grouped.append(queryPayload(Query(coreCustomer)));
     const QByteArray groups = answer(Command::groupedAggregate, grouped);
     qsizetype position = 0;
     ASSERT_EQ(Wire::readVarint(groups, position), 2u);
@@ -149,13 +149,13 @@ TEST_F(ServerCoreTest, ASaveIgnoresSystemColumnsInAnyLetterCaseAndAnswersWhatItS
                                             {QStringLiteral("revision"), SQLiteValue::integer(40)},
                                             {QStringLiteral("createdAt"), text(QStringLiteral("1999"))},
                                             {QStringLiteral("ID"), SQLiteValue::blob(UUIDStorage::data(other))}});
-    EXPECT_EQ(written, QStringList{customer});
+    EXPECT_EQ(written, QStringList{coreCustomer});
     EXPECT_EQ(cell(saved, QStringLiteral("id")), SQLiteValue::blob(UUIDStorage::data(id)));
     EXPECT_EQ(cell(saved, QStringLiteral("revision")), SQLiteValue::integer(1));
     EXPECT_NE(cell(saved, QStringLiteral("createdAt")), text(QStringLiteral("1999")));
 
     // An existing record: the revision it read, and a try at rewriting its id and revision.
-    const QByteArray change = recordChange(customer, id, false, 1,
+    const QByteArray change = recordChange(coreCustomer, id, false, 1,
                                            {{QStringLiteral("city"), text(QStringLiteral("Oslo"))},
                                             {QStringLiteral("Id"), SQLiteValue::blob(UUIDStorage::data(other))},
                                             {QStringLiteral("REVISION"), SQLiteValue::integer(9)}});
@@ -163,20 +163,20 @@ TEST_F(ServerCoreTest, ASaveIgnoresSystemColumnsInAnyLetterCaseAndAnswersWhatItS
     EXPECT_EQ(cell(changed, QStringLiteral("id")), SQLiteValue::blob(UUIDStorage::data(id)));
     EXPECT_EQ(cell(changed, QStringLiteral("revision")), SQLiteValue::integer(2));
     EXPECT_EQ(cell(changed, QStringLiteral("city")), text(QStringLiteral("Oslo")));
-    EXPECT_TRUE(database.session()->find(customer, id));
-    EXPECT_FALSE(database.session()->find(customer, other));
+    EXPECT_TRUE(database.session()->find(coreCustomer, id));
+    EXPECT_FALSE(database.session()->find(coreCustomer, other));
 }
 
 TEST_F(ServerCoreTest, AStaleRevisionIsRefusedAndChangesNothing)
 {
     const QUuid id = savedCustomer(QStringLiteral("Ann"), QStringLiteral("Oslo"));
     // Somebody else saved it meanwhile: the stored revision is 2.
-    answer(Command::save, recordChange(customer, id, false, 1, {{QStringLiteral("city"), text(QStringLiteral("Rome"))}}));
+    answer(Command::save, recordChange(coreCustomer, id, false, 1, {{QStringLiteral("city"), text(QStringLiteral("Rome"))}}));
     written.clear();
-    const RecordPointer held = database.session()->find(customer, id);
+    const RecordPointer held = database.session()->find(coreCustomer, id);
     EXPECT_EQ(refusal([&] {
                   answer(Command::save,
-                         recordChange(customer, id, false, 1, {{QStringLiteral("city"), text(QStringLiteral("Paris"))}}));
+                         recordChange(coreCustomer, id, false, 1, {{QStringLiteral("city"), text(QStringLiteral("Paris"))}}));
               }),
               QStringLiteral("Somebody else has changed this record in the meantime. It has been reloaded — please make "
                              "the change again."));
@@ -187,10 +187,10 @@ TEST_F(ServerCoreTest, AStaleRevisionIsRefusedAndChangesNothing)
 TEST_F(ServerCoreTest, ARefusedSaveLeavesTheKeptRecordAsStored)
 {
     const QUuid id = savedCustomer(QStringLiteral("Ann"));
-    const RecordPointer held = database.session()->find(customer, id);
+    const RecordPointer held = database.session()->find(coreCustomer, id);
     // The name is required.
     EXPECT_NE(refusal([&] {
-                  answer(Command::save, recordChange(customer, id, false, 1,
+                  answer(Command::save, recordChange(coreCustomer, id, false, 1,
                                                      {{QStringLiteral("name"), SQLiteValue::null()},
                                                       {QStringLiteral("city"), text(QStringLiteral("Rome"))}}));
               }),
@@ -203,7 +203,7 @@ TEST_F(ServerCoreTest, ARefusedSaveLeavesTheKeptRecordAsStored)
 TEST_F(ServerCoreTest, SavingARecordThatWasDeletedIsRefused)
 {
     EXPECT_EQ(refusal([&] {
-                  answer(Command::save, recordChange(customer, QUuid::createUuid(), false, 1,
+                  answer(Command::save, recordChange(coreCustomer, QUuid::createUuid(), false, 1,
                                                      {{QStringLiteral("city"), text(QStringLiteral("Oslo"))}}));
               }),
               QStringLiteral("That record has been deleted in the meantime."));
@@ -223,12 +223,12 @@ TEST_F(ServerCoreTest, SaveManyIsAllOrNothing)
 {
     QByteArray payload;
     Wire::appendVarint(3, payload);
-    appendRecordChange(payload, customer, QUuid::createUuid(), true, 0, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}});
-    appendRecordChange(payload, customer, QUuid::createUuid(), true, 0, {{QStringLiteral("name"), text(QStringLiteral("Bo"))}});
-    appendRecordChange(payload, customer, QUuid::createUuid(), true, 0, {{QStringLiteral("city"), text(QStringLiteral("Oslo"))}});
+    appendRecordChange(payload, coreCustomer, QUuid::createUuid(), true, 0, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}});
+    appendRecordChange(payload, coreCustomer, QUuid::createUuid(), true, 0, {{QStringLiteral("name"), text(QStringLiteral("Bo"))}});
+    appendRecordChange(payload, coreCustomer, QUuid::createUuid(), true, 0, {{QStringLiteral("city"), text(QStringLiteral("Oslo"))}});
     EXPECT_EQ(refusal([&] { answer(Command::saveMany, payload); }),
               QStringLiteral("“name” is required, so this Customer cannot be saved without it."));
-    EXPECT_EQ(countOf(customer), 0);
+    EXPECT_EQ(countOf(coreCustomer), 0);
     EXPECT_TRUE(written.isEmpty());
 }
 
@@ -238,12 +238,12 @@ TEST_F(ServerCoreTest, SaveManyOverSeveralTablesEncodesEachRecordWithItsOwnTable
                 bo = QUuid::createUuid();
     QByteArray payload;
     Wire::appendVarint(4, payload);
-    appendRecordChange(payload, customer, ann, true, 0, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}});
-    appendRecordChange(payload, invoice, first, true, 0, {{QStringLiteral("number"), SQLiteValue::integer(1)}});
-    appendRecordChange(payload, invoice, second, true, 0, {{QStringLiteral("number"), SQLiteValue::integer(2)}});
-    appendRecordChange(payload, customer, bo, true, 0, {{QStringLiteral("name"), text(QStringLiteral("Bo"))}});
+    appendRecordChange(payload, coreCustomer, ann, true, 0, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}});
+    appendRecordChange(payload, coreInvoice, first, true, 0, {{QStringLiteral("number"), SQLiteValue::integer(1)}});
+    appendRecordChange(payload, coreInvoice, second, true, 0, {{QStringLiteral("number"), SQLiteValue::integer(2)}});
+    appendRecordChange(payload, coreCustomer, bo, true, 0, {{QStringLiteral("name"), text(QStringLiteral("Bo"))}});
     const QByteArray answered = answer(Command::saveMany, payload);
-    EXPECT_EQ(written, (QStringList{customer, invoice}));
+    EXPECT_EQ(written, (QStringList{coreCustomer, coreInvoice}));
 
     // One row set per run of one table's records, in the payload's order.
     qsizetype position = 0;
@@ -251,9 +251,9 @@ TEST_F(ServerCoreTest, SaveManyOverSeveralTablesEncodesEachRecordWithItsOwnTable
     while (position < answered.size())
         sets.append(Wire::readRows(answered, position));
     ASSERT_EQ(sets.size(), 3);
-    EXPECT_EQ(sets.at(0).columns, ServerCore::wireColumns(customer, database.session()->schema()));
+    EXPECT_EQ(sets.at(0).columns, ServerCore::wireColumns(coreCustomer, database.session()->schema()));
     EXPECT_EQ(cell(sets.at(0), QStringLiteral("name")), text(QStringLiteral("Ann")));
-    EXPECT_EQ(sets.at(1).columns, ServerCore::wireColumns(invoice, database.session()->schema()));
+    EXPECT_EQ(sets.at(1).columns, ServerCore::wireColumns(coreInvoice, database.session()->schema()));
     ASSERT_EQ(sets.at(1).rows.size(), 2);
     EXPECT_EQ(cell(sets.at(1), QStringLiteral("number"), 1), SQLiteValue::integer(2));
     EXPECT_EQ(cell(sets.at(2), QStringLiteral("id")), SQLiteValue::blob(UUIDStorage::data(bo)));
@@ -261,7 +261,7 @@ TEST_F(ServerCoreTest, SaveManyOverSeveralTablesEncodesEachRecordWithItsOwnTable
     // Records of one table answer exactly one row set, as ever.
     QByteArray single;
     Wire::appendVarint(1, single);
-    appendRecordChange(single, customer, QUuid::createUuid(), true, 0, {{QStringLiteral("name"), text(QStringLiteral("Cy"))}});
+    appendRecordChange(single, coreCustomer, QUuid::createUuid(), true, 0, {{QStringLiteral("name"), text(QStringLiteral("Cy"))}});
     const QByteArray one = answer(Command::saveMany, single);
     position = 0;
     EXPECT_EQ(Wire::readRows(one, position).rows.size(), 1);
@@ -273,18 +273,18 @@ TEST_F(ServerCoreTest, SaveManyOverSeveralTablesEncodesEachRecordWithItsOwnTable
 TEST_F(ServerCoreTest, DeletingAMissingRecordAnswersEmptyAndReportsNothing)
 {
     QByteArray missing;
-    WireMessage::appendText(customer, missing);
+    WireMessage::appendText(coreCustomer, missing);
     missing.append(taggedId(QUuid::createUuid()));
     EXPECT_EQ(answer(Command::delete_, missing), QByteArray());
     EXPECT_TRUE(written.isEmpty());
 
     const QUuid id = savedCustomer(QStringLiteral("Ann"));
     QByteArray present;
-    WireMessage::appendText(customer, present);
+    WireMessage::appendText(coreCustomer, present);
     present.append(taggedId(id));
     EXPECT_EQ(answer(Command::delete_, present), QByteArray());
-    EXPECT_EQ(written, QStringList{customer});
-    EXPECT_EQ(countOf(customer), 0);
+    EXPECT_EQ(written, QStringList{coreCustomer});
+    EXPECT_EQ(countOf(coreCustomer), 0);
 }
 
 TEST_F(ServerCoreTest, AttachmentsTravelOneAtATime)
@@ -293,7 +293,7 @@ TEST_F(ServerCoreTest, AttachmentsTravelOneAtATime)
     const QByteArray picture("\x89PNG picture bytes", 18);
     saveNew(id, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}, {QStringLiteral("photo"), SQLiteValue::blob(picture)}});
     QByteArray payload;
-    WireMessage::appendText(customer, payload);
+    WireMessage::appendText(coreCustomer, payload);
     WireMessage::appendText(QStringLiteral("photo"), payload);
     payload.append(taggedId(id));
     const QByteArray loaded = answer(Command::loadAttachment, payload);
@@ -304,7 +304,7 @@ TEST_F(ServerCoreTest, AttachmentsTravelOneAtATime)
     EXPECT_TRUE(value.asBlob().endsWith(picture));
 
     QByteArray gone;
-    WireMessage::appendText(customer, gone);
+    WireMessage::appendText(coreCustomer, gone);
     WireMessage::appendText(QStringLiteral("photo"), gone);
     gone.append(taggedId(QUuid::createUuid()));
     EXPECT_EQ(refusal([&] { answer(Command::loadAttachment, gone); }), QStringLiteral("That record is no longer there."));
@@ -327,14 +327,14 @@ TEST_F(ServerCoreTest, MalformedPayloadsAreRefusedWithTheReadersSentences)
 {
     const QString notAnIdentity = QStringLiteral("The connection sent a record identity that is not one.");
     QByteArray fifteen;
-    WireMessage::appendText(customer, fifteen);
+    WireMessage::appendText(coreCustomer, fifteen);
     Wire::append(SQLiteValue::blob(QByteArray(15, 'x')), fifteen);
     QByteArray textual;
-    WireMessage::appendText(customer, textual);
+    WireMessage::appendText(coreCustomer, textual);
     Wire::append(text(QUuid::createUuid().toString(QUuid::WithoutBraces)), textual);
-    QByteArray cutColumns = recordChange(customer, QUuid::createUuid(), true, 0, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}});
+    QByteArray cutColumns = recordChange(coreCustomer, QUuid::createUuid(), true, 0, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}});
     cutColumns.chop(2);
-    QByteArray hugeCount = recordChange(customer, QUuid::createUuid(), true, 0, {});
+    QByteArray hugeCount = recordChange(coreCustomer, QUuid::createUuid(), true, 0, {});
     hugeCount.chop(1);
     Wire::appendVarint(std::numeric_limits<quint64>::max(), hugeCount);
 
@@ -345,7 +345,7 @@ TEST_F(ServerCoreTest, MalformedPayloadsAreRefusedWithTheReadersSentences)
         QString sentence;
     } cases[] = {
         {"records without a query", Command::records, {}, endsInValue},
-        {"count of a cut query", Command::count, queryPayload(Query(customer)).left(3), endsInValue},
+        {"count of a cut query", Command::count, queryPayload(Query(coreCustomer)).left(3), endsInValue},
         {"aggregate without a path", Command::aggregate, hex("03 73 75 6d"), endsInValue},
         {"delete with a 15-byte id", Command::delete_, fifteen, notAnIdentity},
         {"delete with an id as text", Command::delete_, textual, notAnIdentity},
@@ -359,7 +359,7 @@ TEST_F(ServerCoreTest, MalformedPayloadsAreRefusedWithTheReadersSentences)
                                           && (got == endsTooEarly || got == endsInName)))
             << c.name << ": " << got.toStdString();
     }
-    EXPECT_EQ(countOf(customer), 0);
+    EXPECT_EQ(countOf(coreCustomer), 0);
     EXPECT_TRUE(written.isEmpty());
 }
 
@@ -376,7 +376,7 @@ TEST(ServerLaneTest, RunsEveryCommandOnItsOwnThreadAndGivesErrorsBack)
     EXPECT_TRUE(lane.run([&] { return lane.isCurrent(); }));
 
     const QByteArray saved = lane.run([&] {
-        return lane.core().answer(Command::save, recordChange(customer, QUuid::createUuid(), true, 0,
+        return lane.core().answer(Command::save, recordChange(coreCustomer, QUuid::createUuid(), true, 0,
                                                               {{QStringLiteral("name"), text(QStringLiteral("Ann"))}}));
     });
     EXPECT_EQ(Wire::decodeRows(saved).rows.size(), 1);
@@ -407,12 +407,12 @@ TEST(ServerPushesTest, ASaveIsPushedToEveryGreetedConnectionAfterItsAnswer)
     QByteArray answered;
     {
         ServerPushes::Holding holding(pushes);
-        answered = core.answer(Command::save, recordChange(customer, QUuid::createUuid(), true, 0,
+        answered = core.answer(Command::save, recordChange(coreCustomer, QUuid::createUuid(), true, 0,
                                                            {{QStringLiteral("name"), text(QStringLiteral("Ann"))}}));
         EXPECT_TRUE(delivered.isEmpty());
     }
     EXPECT_FALSE(answered.isEmpty());
-    const QByteArray expected = hex("03 00") + customer.toUtf8();
+    const QByteArray expected = hex("03 00") + coreCustomer.toUtf8();
     EXPECT_EQ(delivered, (QList<std::pair<quint64, QByteArray>>{{1, expected}, {3, expected}}));
 
     delivered.clear();

@@ -14,7 +14,7 @@ namespace {
 
 const QString bundle = QStringLiteral("com.example.shop.server");
 
-ServerDiscovery::Advertisement advertisement(const QString &name, const QString &bundleIdentifier = bundle)
+ServerDiscovery::Advertisement discoveredAdvertisement(const QString &name, const QString &bundleIdentifier = bundle)
 {
     return {bundleIdentifier, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("0123456789abcdef"), name,
             QStringLiteral("1.4")};
@@ -55,7 +55,7 @@ TEST(ServerDiscoveryTest, ServiceTypeAndKeyPrint)
 
 TEST(ServerDiscoveryTest, AdvertisementTxtRecordHoldsItsEntriesInOrder)
 {
-    const TxtRecord record = advertisement(QStringLiteral("Büro")).txtRecord();
+    const TxtRecord record = discoveredAdvertisement(QStringLiteral("Büro")).txtRecord();
     QList<QByteArray> keys;
     for (const auto &entry : record.entries())
         keys.append(entry.key);
@@ -70,22 +70,22 @@ TEST(ServerDiscoveryTest, AdvertisementTxtRecordHoldsItsEntriesInOrder)
 
 TEST(ServerDiscoveryTest, LongDisplayTextsAreShortenedButIdentitiesAreNot)
 {
-    auto ad = advertisement(QString(300, QChar(0x00E9)));
+    auto ad = discoveredAdvertisement(QString(300, QChar(0x00E9)));
     ad.version = QString(400, QLatin1Char('9'));
     const TxtRecord record = ad.txtRecord();
     EXPECT_EQ(record.value("name")->size(), 250) << "\"name=\" leaves 250 bytes: 125 two-byte characters";
     EXPECT_EQ(*record.text("name"), QString(125, QChar(0x00E9)));
     EXPECT_EQ(record.value("version")->size(), 247);
 
-    auto exactFit = advertisement(QStringLiteral("Office"), QString(248, QLatin1Char('b')));
+    auto exactFit = discoveredAdvertisement(QStringLiteral("Office"), QString(248, QLatin1Char('b')));
     EXPECT_EQ(exactFit.txtRecord().value("bundle")->size(), 248);
 
     struct Case {
         ServerDiscovery::Advertisement ad;
         const char *key;
     } cases[] = {
-        {advertisement(QStringLiteral("Office"), QString(249, QLatin1Char('b'))), "bundle"},
-        {[] { auto a = advertisement(QStringLiteral("Office")); a.fingerprint = QString(253, QLatin1Char('f')); return a; }(), "fp"},
+        {discoveredAdvertisement(QStringLiteral("Office"), QString(249, QLatin1Char('b'))), "bundle"},
+        {[] { auto a = discoveredAdvertisement(QStringLiteral("Office")); a.fingerprint = QString(253, QLatin1Char('f')); return a; }(), "fp"},
     };
     for (const Case &c : cases) {
         try {
@@ -102,7 +102,7 @@ TEST(ServerDiscoveryTest, LongDisplayTextsAreShortenedButIdentitiesAreNot)
 TEST(ServerDiscoveryTest, FoundTakesDefaultsForMissingEntries)
 {
     const auto endpoint = FakeServiceNetwork::endpointOf(QStringLiteral("Office"), 4000);
-    const Found full = Found::make(endpoint, advertisement(QStringLiteral("Office")).txtRecord());
+    const Found full = Found::make(endpoint, discoveredAdvertisement(QStringLiteral("Office")).txtRecord());
     EXPECT_EQ(full, (Found{endpoint, QStringLiteral("Office"), QStringLiteral("a1b2c3d4e5f6"),
                            QStringLiteral("0123456789abcdef"), QStringLiteral("1.4"), 2}));
     EXPECT_EQ(full.id(), QStringLiteral("Office._brevastol._tcp.local."));
@@ -202,7 +202,7 @@ protected:
     std::unique_ptr<ServerAdvertiser> advertise(const QString &name, quint16 port,
                                                 const QString &bundleIdentifier = bundle)
     {
-        auto advertiser = std::make_unique<ServerAdvertiser>(advertisement(name, bundleIdentifier), port,
+        auto advertiser = std::make_unique<ServerAdvertiser>(discoveredAdvertisement(name, bundleIdentifier), port,
                                                              network->publisher());
         advertiser->start();
         return advertiser;

@@ -13,8 +13,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -300,9 +303,23 @@ TEST_F(ServerHostTest, AHostThatIsGoneRefusesTheDeviceAtOnce)
 {
     TransportTestClient newcomer(transport->port());
     ASSERT_TRUE(newcomer.beginPairing(PrivateKey::generate(), QStringLiteral("Late")));
-    // The request is on its way to the main thread while the host goes.
-    QThread::msleep(200);
-    host.reset();
+    // The request is on its way to the main thread while the host goes: the host goes the
+    // moment the first call from the transport's lane is delivered there.
+    class GoesFirst : public QObject {
+    public:
+        std::function<void()> go;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (go && watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall)
+                std::exchange(go, {})();
+            return false;
+        }
+    } goesFirst;
+    goesFirst.go = [this] { host.reset(); };
+    QCoreApplication::instance()->installEventFilter(&goesFirst);
+    const bool gone = processUntil([&] { return !host; });
+    QCoreApplication::instance()->removeEventFilter(&goesFirst);
+    ASSERT_TRUE(gone);
     QCoreApplication::processEvents();
     EXPECT_TRUE(newcomer.isClosedByServer());
 }

@@ -28,7 +28,7 @@ using WireMessage::Command;
 
 namespace {
 
-const QString customer = QStringLiteral("Customer");
+const QString transportCustomer = QStringLiteral("Customer");
 
 
 class TransportTest : public ::testing::Test {
@@ -62,7 +62,7 @@ protected:
 
     QByteArray saveCustomer(const QUuid &id, const QString &name)
     {
-        return recordChange(customer, id, true, 0, {{QStringLiteral("name"), text(name)}});
+        return recordChange(transportCustomer, id, true, 0, {{QStringLiteral("name"), text(name)}});
     }
 };
 
@@ -74,9 +74,9 @@ TEST_F(TransportTest, APairedDeviceSpeaksAfterItsHello)
 {
     auto desk = client(std::nullopt);
     EXPECT_EQ(desk->refusalOf(Command::ping), QStringLiteral("(answered)"));
-    EXPECT_EQ(desk->refusalOf(Command::lock, lockPayload(customer, QUuid::createUuid(), 0)), QStringLiteral("Say hello first."));
-    EXPECT_EQ(desk->refusalOf(Command::unlock, unlockPayload(customer, QUuid::createUuid())), QStringLiteral("(answered)"));
-    EXPECT_EQ(desk->refusalOf(Command::count, WireMessage::encode(Query(customer))), QStringLiteral("Say hello first."));
+    EXPECT_EQ(desk->refusalOf(Command::lock, lockPayload(transportCustomer, QUuid::createUuid(), 0)), QStringLiteral("Say hello first."));
+    EXPECT_EQ(desk->refusalOf(Command::unlock, unlockPayload(transportCustomer, QUuid::createUuid())), QStringLiteral("(answered)"));
+    EXPECT_EQ(desk->refusalOf(Command::count, WireMessage::encode(Query(transportCustomer))), QStringLiteral("Say hello first."));
     EXPECT_TRUE(log.contains(QStringLiteral("? · lock refused: Say hello first.")));
 
     EXPECT_TRUE(desk->hello(QStringLiteral("Desk")));
@@ -84,14 +84,14 @@ TEST_F(TransportTest, APairedDeviceSpeaksAfterItsHello)
     const auto saved = desk->request(Command::save, saveCustomer(QUuid::createUuid(), QStringLiteral("Ann")));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->kind, WireMessage::Kind::response);
-    const auto counted = desk->request(Command::count, WireMessage::encode(Query(customer)));
+    const auto counted = desk->request(Command::count, WireMessage::encode(Query(transportCustomer)));
     ASSERT_TRUE(counted);
     EXPECT_EQ(counted->payload, hex("01"));
     // A refusal answers the request and keeps the connection.
     EXPECT_EQ(desk->refusalOf(Command::beginTransaction), QStringLiteral("This server does not speak this command yet."));
     EXPECT_EQ(desk->refusalOf(Command::ping), QStringLiteral("(answered)"));
     // A large frame is fine once the channel is up.
-    const auto large = desk->request(Command::save, recordChange(customer, QUuid::createUuid(), true, 0,
+    const auto large = desk->request(Command::save, recordChange(transportCustomer, QUuid::createUuid(), true, 0,
                                                                  {{QStringLiteral("name"), text(QString(100'000, u'x'))}}));
     ASSERT_TRUE(large);
     EXPECT_EQ(large->kind, WireMessage::Kind::response);
@@ -193,10 +193,10 @@ TEST_F(TransportTest, AWriteIsPushedToEveryGreetedConnectionAfterTheWritersAnswe
     const auto own = writer->nextPush();
     ASSERT_TRUE(own);
     EXPECT_EQ(own->pushKind, WireMessage::Push::tableChanged);
-    EXPECT_EQ(own->payload, customer.toUtf8());
+    EXPECT_EQ(own->payload, transportCustomer.toUtf8());
     const auto other = reader->nextPush();
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->payload, customer.toUtf8());
+    EXPECT_EQ(other->payload, transportCustomer.toUtf8());
     EXPECT_FALSE(silent->nextPush(300));
 
     transport->announce(QString());
@@ -211,23 +211,23 @@ TEST_F(TransportTest, LocksAreTakenAskedAboutAndFreedWhenTheHolderGoes)
     auto ann = client(QStringLiteral("Ann"));
     auto bo = client(QStringLiteral("Bo"));
     const QUuid record = QUuid::createUuid();
-    const auto taken = ann->request(Command::lock, lockPayload(customer, record, 0));
+    const auto taken = ann->request(Command::lock, lockPayload(transportCustomer, record, 0));
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->payload, hex("01 03") + "Ann");
-    const auto again = ann->request(Command::lock, lockPayload(customer, record, 0));
+    const auto again = ann->request(Command::lock, lockPayload(transportCustomer, record, 0));
     EXPECT_EQ(again->payload, hex("01 03") + "Ann");
-    EXPECT_EQ(bo->request(Command::lock, lockPayload(customer, record, 0))->payload, hex("00 03") + "Ann");
-    EXPECT_EQ(bo->request(Command::lock, lockPayload(customer, record, 1))->payload, hex("01 03") + "Ann");
-    EXPECT_EQ(bo->request(Command::lock, lockPayload(customer, QUuid::createUuid(), 1))->payload, hex("00 00"));
+    EXPECT_EQ(bo->request(Command::lock, lockPayload(transportCustomer, record, 0))->payload, hex("00 03") + "Ann");
+    EXPECT_EQ(bo->request(Command::lock, lockPayload(transportCustomer, record, 1))->payload, hex("01 03") + "Ann");
+    EXPECT_EQ(bo->request(Command::lock, lockPayload(transportCustomer, QUuid::createUuid(), 1))->payload, hex("00 00"));
     EXPECT_EQ(bo->refusalOf(Command::lock, hex("01 54 04 0f") + QByteArray(15, 'x') + hex("00")),
               QStringLiteral("The connection asked to lock something that is not a record."));
-    EXPECT_EQ(bo->refusalOf(Command::lock, unlockPayload(customer, record)),
+    EXPECT_EQ(bo->refusalOf(Command::lock, unlockPayload(transportCustomer, record)),
               QStringLiteral("The connection sent a message that ends too early."));
     // Two lock pushes reached Bo, one for each time Ann took it.
     for (int i = 0; i < 2; ++i) {
         const auto push = bo->nextPush();
         ASSERT_TRUE(push);
-        EXPECT_EQ(push->payload, ServerPushes::lockChangedPayload(customer, record, QStringLiteral("Ann")));
+        EXPECT_EQ(push->payload, ServerPushes::lockChangedPayload(transportCustomer, record, QStringLiteral("Ann")));
     }
     const QList<ServerTransport::HeldLock> held = transport->locksSnapshot();
     ASSERT_EQ(held.size(), 1);
@@ -237,7 +237,7 @@ TEST_F(TransportTest, LocksAreTakenAskedAboutAndFreedWhenTheHolderGoes)
     ann->close();
     const auto released = bo->nextPush();
     ASSERT_TRUE(released);
-    EXPECT_EQ(released->payload, ServerPushes::lockChangedPayload(customer, record, QString()));
+    EXPECT_EQ(released->payload, ServerPushes::lockChangedPayload(transportCustomer, record, QString()));
     EXPECT_TRUE(processUntil([&] { return log.count(QStringLiteral("Ann disconnected.")) == 1; }));
     EXPECT_TRUE(transport->locksSnapshot().isEmpty());
 }
@@ -247,11 +247,11 @@ TEST_F(TransportTest, TheHostReleasesLocksAndForgetsDevices)
     auto ann = client(QStringLiteral("Ann"));
     const QUuid record = QUuid::createUuid();
     ann->request(Command::save, saveCustomer(record, QStringLiteral("Miller")));
-    ann->request(Command::lock, lockPayload(customer, record, 0));
+    ann->request(Command::lock, lockPayload(transportCustomer, record, 0));
     const QList<ServerTransport::HeldLock> held = transport->locksSnapshot();
     ASSERT_EQ(held.size(), 1);
     EXPECT_EQ(held.first().recordText, QStringLiteral("Miller"));
-    EXPECT_EQ(held.first().id, customer + QLatin1Char('/') + record.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(held.first().id, transportCustomer + QLatin1Char('/') + record.toString(QUuid::WithoutBraces).toUpper());
     for (const QString &malformed : {QStringLiteral("Customer"), QStringLiteral("Customer/not-a-uuid"), QStringLiteral("/x")})
         transport->releaseLock(malformed);
     EXPECT_EQ(transport->locksSnapshot().size(), 1);
@@ -262,7 +262,7 @@ TEST_F(TransportTest, TheHostReleasesLocksAndForgetsDevices)
     QStringList tables;
     for (const auto &row : rows)
         tables.append(row.table);
-    EXPECT_EQ(tables, (QStringList{customer, QStringLiteral("Invoice"), QStringLiteral("Label")}));
+    EXPECT_EQ(tables, (QStringList{transportCustomer, QStringLiteral("Invoice"), QStringLiteral("Label")}));
     EXPECT_EQ(rows.first().rows, 1);
 
     auto bo = client(QStringLiteral("Bo"));
@@ -280,22 +280,22 @@ TEST_F(TransportTest, AConfirmedReleaseLeavesALockThatChangedHands)
     auto bo = client(QStringLiteral("Bo"));
     const QUuid record = QUuid::createUuid();
     ann->request(Command::save, saveCustomer(record, QStringLiteral("Miller")));
-    ann->request(Command::lock, lockPayload(customer, record, 0));
+    ann->request(Command::lock, lockPayload(transportCustomer, record, 0));
     const ServerTransport::HeldLock seen = transport->locksSnapshot().value(0);
     ASSERT_EQ(seen.holderName, QStringLiteral("Ann"));
 
     // Ann lets go and Bo takes the record before the operator confirms.
-    ann->request(Command::unlock, unlockPayload(customer, record));
-    bo->request(Command::lock, lockPayload(customer, record, 0));
+    ann->request(Command::unlock, unlockPayload(transportCustomer, record));
+    bo->request(Command::lock, lockPayload(transportCustomer, record, 0));
     EXPECT_EQ(transport->releaseLock(seen), (ServerTransport::ReleaseOutcome{Kind::holderChanged, QStringLiteral("Bo")}));
     ASSERT_EQ(transport->locksSnapshot().size(), 1);
     EXPECT_EQ(transport->locksSnapshot().first().holderName, QStringLiteral("Bo"));
 
     // The same holder taking the record again is a new edit the operator has not seen.
     const ServerTransport::HeldLock bos = transport->locksSnapshot().first();
-    bo->request(Command::unlock, unlockPayload(customer, record));
+    bo->request(Command::unlock, unlockPayload(transportCustomer, record));
     QThread::msleep(2);
-    bo->request(Command::lock, lockPayload(customer, record, 0));
+    bo->request(Command::lock, lockPayload(transportCustomer, record, 0));
     EXPECT_EQ(transport->releaseLock(bos).kind, Kind::holderChanged);
 
     const ServerTransport::HeldLock current = transport->locksSnapshot().first();
@@ -313,7 +313,7 @@ TEST_F(TransportTest, TheSweepCutsHalfOpenConnectionsAndFreesTheLocksOfSilentOne
 {
     auto ann = client(QStringLiteral("Ann"));
     for (int i = 0; i < 2; ++i)
-        ann->request(Command::lock, lockPayload(customer, QUuid::createUuid(), 0));
+        ann->request(Command::lock, lockPayload(transportCustomer, QUuid::createUuid(), 0));
     ann->pushes.clear();
     TransportTestClient halfOpen(transport->port());
     auto channelOnly = client(std::nullopt);
@@ -515,7 +515,7 @@ TEST_F(TransportTest, StoppingUnderLoadCutsEveryoneQuietly)
     for (auto &each : clients) {
         workers.emplace_back([&, connection = each.get()] {
             for (int i = 0; i < 100000 && running; ++i) {
-                if (!connection->request(Command::count, WireMessage::encode(Query(customer))))
+                if (!connection->request(Command::count, WireMessage::encode(Query(transportCustomer))))
                     return;
             }
         });

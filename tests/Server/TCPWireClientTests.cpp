@@ -20,7 +20,7 @@ using WireMessage::Command;
 
 namespace {
 
-const QString customer = QStringLiteral("Customer");
+const QString wireCustomer = QStringLiteral("Customer");
 
 QByteArray countQuery(const QString &table)
 {
@@ -34,10 +34,10 @@ qint64 countOf(WireClient &client, const QString &table)
     return qint64(Wire::readVarint(answer, position));
 }
 
-QByteArray lockPayload(const QUuid &id, quint8 mode)
+QByteArray wireLockPayload(const QUuid &id, quint8 mode)
 {
     QByteArray payload;
-    WireMessage::appendText(customer, payload);
+    WireMessage::appendText(wireCustomer, payload);
     payload.append(taggedId(id));
     payload.append(char(mode));
     return payload;
@@ -106,11 +106,11 @@ TEST(TCPWireClient, SaysHelloAndAnswersRequestsOverTheChannel)
     const Curve25519::PrivateKey device = server.pairedDevice();
     const auto client = TCPWireClient::connect(server.endpoint(), device, server.pairing().publicKey(),
                                                QStringLiteral("Till"), QCoreApplication::instance());
-    EXPECT_EQ(countOf(*client, customer), 0);
+    EXPECT_EQ(countOf(*client, wireCustomer), 0);
     // The server's refusal arrives as its own sentence; the connection stays usable.
     EXPECT_TRUE(failureOf([&] { client->roundtrip(Command::count, countQuery(QStringLiteral("Nothing"))); })
                     .startsWith(QStringLiteral("There is no table called “Nothing”.")));
-    EXPECT_EQ(countOf(*client, customer), 0);
+    EXPECT_EQ(countOf(*client, wireCustomer), 0);
     EXPECT_EQ(client->serverStatus().connections, 1);
     EXPECT_FALSE(client->isLost());
 }
@@ -129,7 +129,7 @@ TEST(TCPWireClient, HandsPushesToTheMainThread)
     TransportTestClient other(server.port());
     ASSERT_TRUE(other.openChannel(server.pairedDevice(QStringLiteral("Desk")), server.pairing().publicKey()));
     ASSERT_TRUE(other.hello(QStringLiteral("Desk")));
-    ASSERT_TRUE(other.request(Command::save, recordChange(customer, QUuid::createUuid(), true, 0,
+    ASSERT_TRUE(other.request(Command::save, recordChange(wireCustomer, QUuid::createUuid(), true, 0,
                                                           {{QStringLiteral("name"), text(QStringLiteral("Ann"))}})));
     ASSERT_TRUE(processUntil([&] { return !pushes.isEmpty(); }));
     EXPECT_TRUE(onMainThread);
@@ -195,7 +195,7 @@ TEST(TCPWireClient, EndOfTheConnectionIsToldOnceAndFailsLaterRequestsAtOnce)
     server.stop();
     ASSERT_TRUE(processUntil([&] { return told > 0; }));
     EXPECT_TRUE(client->isLost());
-    EXPECT_EQ(failureOf([&] { countOf(*client, customer); }), QStringLiteral("The connection to the server was lost."));
+    EXPECT_EQ(failureOf([&] { countOf(*client, wireCustomer); }), QStringLiteral("The connection to the server was lost."));
     client->close();
     processUntil([] { return false; }, 200);
     EXPECT_EQ(told, 1);
@@ -217,17 +217,17 @@ TEST(TCPWireClient, PingsKeepTheLocksOfAQuietClient)
     const auto keeper = TCPWireClient::connect(server.endpoint(), server.pairedDevice(QStringLiteral("Keeper")),
                                                server.pairing().publicKey(), QStringLiteral("Keeper"), nullptr,
                                                std::nullopt, quiet);
-    EXPECT_EQ(keeper->roundtrip(Command::lock, lockPayload(pinging, 0)).at(0), char(1));
+    EXPECT_EQ(keeper->roundtrip(Command::lock, wireLockPayload(pinging, 0)).at(0), char(1));
     // Pings every ten seconds at most: silent for longer than this server's timeout.
     const auto sleeper = TCPWireClient::connect(server.endpoint(), server.pairedDevice(QStringLiteral("Sleeper")),
                                                 server.pairing().publicKey(), QStringLiteral("Sleeper"), nullptr);
-    EXPECT_EQ(sleeper->roundtrip(Command::lock, lockPayload(silent, 0)).at(0), char(1));
+    EXPECT_EQ(sleeper->roundtrip(Command::lock, wireLockPayload(silent, 0)).at(0), char(1));
 
     TransportTestClient observer(server.port());
     ASSERT_TRUE(observer.openChannel(server.pairedDevice(QStringLiteral("Observer")), server.pairing().publicKey()));
     ASSERT_TRUE(observer.hello(QStringLiteral("Observer")));
     const auto holder = [&](const QUuid &id) {
-        const std::optional<WireMessage::Opened> answer = observer.request(Command::lock, lockPayload(id, 1));
+        const std::optional<WireMessage::Opened> answer = observer.request(Command::lock, wireLockPayload(id, 1));
         qsizetype position = 1;
         return answer && answer->payload.size() > 1 ? WireMessage::readText(answer->payload, position) : QString();
     };

@@ -10,7 +10,7 @@ using namespace brevastol::test;
 
 namespace {
 
-const QString people = QStringLiteral("People");
+const QString peopleTable = QStringLiteral("People");
 
 class ImportDialogModelTest : public ::testing::Test {
 protected:
@@ -20,7 +20,7 @@ protected:
     ImportProfileShelf shelf = ImportProfileShelf::inFolder(shelfFolder.filePath(QStringLiteral("Imports")));
     QList<ImportResult> finished;
 
-    std::unique_ptr<ImportDialogModel> make(const QString &table = people, PresetStore<ImportProfile> *presets = nullptr,
+    std::unique_ptr<ImportDialogModel> make(const QString &table = peopleTable, PresetStore<ImportProfile> *presets = nullptr,
                                             std::optional<TransferProgressHooks> progress = std::nullopt)
     {
         return std::make_unique<ImportDialogModel>(*session, table, shelf, presets, std::move(progress),
@@ -264,9 +264,9 @@ TEST_F(ImportDialogModelTest, ASavedImportOfTheShelfStartsTheSettings)
     options.delimiter = QStringLiteral(";");
     options.encoding = TransferEncoding::isoLatin1;
     options.keyField = QStringLiteral("email");
-    const ImportProfile withMapping{QUuid::createUuid(), QStringLiteral("Semicolons"), people, options,
+    const ImportProfile withMapping{QUuid::createUuid(), QStringLiteral("Semicolons"), peopleTable, options,
                                     {ColumnMapping{1, QStringLiteral("Mail"), QStringLiteral("email"), std::nullopt}}};
-    const ImportProfile withoutMapping{QUuid::createUuid(), QStringLiteral("Plain"), people, options, {}};
+    const ImportProfile withoutMapping{QUuid::createUuid(), QStringLiteral("Plain"), peopleTable, options, {}};
     const ImportProfile orders{QUuid::createUuid(), QStringLiteral("Orders"), QStringLiteral("Orders"), TransferOptions(), {}};
     shelf.save(withMapping);
     shelf.save(withoutMapping);
@@ -368,14 +368,14 @@ TEST_F(ImportDialogModelTest, TheStoresListChoosesDuplicatesAndRemoves)
 {
     TransferOptions semicolons;
     semicolons.delimiter = QStringLiteral(";");
-    const ImportProfile daily{QUuid::createUuid(), QStringLiteral("Daily"), people, semicolons,
+    const ImportProfile daily{QUuid::createUuid(), QStringLiteral("Daily"), peopleTable, semicolons,
                               {ColumnMapping{0, QStringLiteral("who"), QStringLiteral("name"), std::nullopt}}};
-    const ImportProfile shipped{QUuid::createUuid(), QStringLiteral("Shipped"), people, TransferOptions(), {}};
+    const ImportProfile shipped{QUuid::createUuid(), QStringLiteral("Shipped"), peopleTable, TransferOptions(), {}};
     TemporaryFolder storeFolder;
     PresetStore<ImportProfile> store({{shipped.name, shipped}}, storeFolder.path());
     store.save(daily);
 
-    const auto model = make(people, &store);
+    const auto model = make(peopleTable, &store);
     EXPECT_EQ(model->content(), ImportDialogModel::Content::savedImports);
     EXPECT_FALSE(model->showsProfilePicker());
     EXPECT_FALSE(model->showsSaveSettingsButton());
@@ -411,7 +411,7 @@ TEST_F(ImportDialogModelTest, TheStoresListChoosesDuplicatesAndRemoves)
 TEST_F(ImportDialogModelTest, ASuccessfulRunShowsItsOutcomeAndTellsTheCaller)
 {
     RecordedProgress progress;
-    const auto model = make(people, nullptr, progress.hooks());
+    const auto model = make(peopleTable, nullptr, progress.hooks());
     model->load(file(QStringLiteral("people.csv"), "name,email,age\nAda,ada@example.com,38\n,nobody@example.com,2\n"));
     model->runImport();
     ASSERT_TRUE(model->result());
@@ -441,7 +441,7 @@ TEST_F(ImportDialogModelTest, AJsonFileIsImportedWithoutAMapping)
     model->runImport();
     ASSERT_TRUE(model->result());
     EXPECT_EQ(model->result()->importedCount, 1);
-    EXPECT_EQ(countOf(*session, people), 1);
+    EXPECT_EQ(countOf(*session, peopleTable), 1);
 }
 
 TEST_F(ImportDialogModelTest, AFailingRunShowsItsReasonAndKeepsTheDialog)
@@ -464,13 +464,13 @@ TEST_F(ImportDialogModelTest, AFailingRunShowsItsReasonAndKeepsTheDialog)
 
 TEST_F(ImportDialogModelTest, CancellingHalfWayThroughALargeFileLeavesTheTableAsItWas)
 {
-    const RecordPointer kept = session->create(people);
+    const RecordPointer kept = session->create(peopleTable);
     kept->setStoredValue(SQLiteValue::text(QStringLiteral("Kept")), QStringLiteral("name"));
     session->save(kept);
 
     RecordedProgress progress;
     progress.cancelAt = 50000;
-    const auto model = make(people, nullptr, progress.hooks());
+    const auto model = make(peopleTable, nullptr, progress.hooks());
     model->load(file(QStringLiteral("large.csv"), rows(100000)));
     ASSERT_EQ(model->preview()->totalRows, 100000);
     model->runImport();
@@ -481,12 +481,12 @@ TEST_F(ImportDialogModelTest, CancellingHalfWayThroughALargeFileLeavesTheTableAs
     EXPECT_FALSE(model->problem());
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(model->primaryTitle(), QStringLiteral("Import"));
-    EXPECT_EQ(countOf(*session, people), 1);
+    EXPECT_EQ(countOf(*session, peopleTable), 1);
 
     // The same import, let run, takes every row.
     progress.cancelAt.reset();
     model->runImport();
     ASSERT_TRUE(model->result());
     EXPECT_EQ(model->result()->importedCount, 100000);
-    EXPECT_EQ(countOf(*session, people), 100001);
+    EXPECT_EQ(countOf(*session, peopleTable), 100001);
 }

@@ -14,7 +14,7 @@ using namespace brevastol::test;
 
 namespace {
 
-ImportProfile profile(const QString &name, const QString &table = QStringLiteral("People"))
+ImportProfile shelfProfile(const QString &name, const QString &table = QStringLiteral("People"))
 {
     TransferOptions options;
     options.keyField = QStringLiteral("email");
@@ -40,7 +40,7 @@ TEST(ImportProfileShelf, AFolderThatIsNotThereYetIsMadeByTheFirstSave)
     EXPECT_TRUE(shelf.load().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
 
-    const ImportProfile saved = profile(QStringLiteral("Monthly customers"));
+    const ImportProfile saved = shelfProfile(QStringLiteral("Monthly customers"));
     shelf.save(saved);
     EXPECT_EQ(shelf.load(), QList<ImportProfile>{saved});
     EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/Monthly customers.json")));
@@ -50,7 +50,7 @@ TEST(ImportProfileShelf, ListsOnlyLowerCaseJsonFilesHoldingProfiles)
 {
     TemporaryFolder folder;
     const ImportProfileShelf shelf = ImportProfileShelf::inFolder(folder.path());
-    shelf.save(profile(QStringLiteral("Kept")));
+    shelf.save(shelfProfile(QStringLiteral("Kept")));
     QFile kept(folder.filePath(QStringLiteral("Kept.json")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     const QByteArray bytes = kept.readAll();
@@ -66,13 +66,13 @@ TEST(ImportProfileShelf, SortsByCodePointsAndKeepsEqualNamesInFileOrder)
     TemporaryFolder folder;
     const ImportProfileShelf shelf = ImportProfileShelf::inFolder(folder.path());
     for (const QString &name : {QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("Beta")})
-        shelf.save(profile(name));
+        shelf.save(shelfProfile(name));
     EXPECT_EQ(names(shelf.load()), (QStringList{QStringLiteral("Beta"), QStringLiteral("Zeta"), QStringLiteral("alpha")}));
 
     // Two files whose contents carry the same name are both listed.
     TemporaryFolder twins;
-    const ImportProfile first = profile(QStringLiteral("Same"), QStringLiteral("People"));
-    const ImportProfile second = profile(QStringLiteral("Same"), QStringLiteral("Orders"));
+    const ImportProfile first = shelfProfile(QStringLiteral("Same"), QStringLiteral("People"));
+    const ImportProfile second = shelfProfile(QStringLiteral("Same"), QStringLiteral("Orders"));
     ImportProfileShelf::inFolder(twins.path()).save(first);
     QFile::rename(twins.filePath(QStringLiteral("Same.json")), twins.filePath(QStringLiteral("a.json")));
     ImportProfileShelf::inFolder(twins.path()).save(second);
@@ -84,8 +84,8 @@ TEST(ImportProfileShelf, SavingUnderATakenNameReplacesItsFile)
 {
     TemporaryFolder folder;
     const ImportProfileShelf shelf = ImportProfileShelf::inFolder(folder.path());
-    shelf.save(profile(QStringLiteral("A/B:C")));
-    const ImportProfile newer = profile(QStringLiteral("A/B:C"), QStringLiteral("Orders"));
+    shelf.save(shelfProfile(QStringLiteral("A/B:C")));
+    const ImportProfile newer = shelfProfile(QStringLiteral("A/B:C"), QStringLiteral("Orders"));
     shelf.save(newer);
     EXPECT_EQ(shelf.load(), QList<ImportProfile>{newer});
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("A-B-C.json"))));
@@ -96,21 +96,21 @@ TEST(ImportProfileShelf, AFolderThatCannotBeMadeRefusesTheSave)
     TemporaryFolder folder;
     folder.writeFile(QStringLiteral("blocked"), "a file where the folder should be");
     const ImportProfileShelf shelf = ImportProfileShelf::inFolder(folder.filePath(QStringLiteral("blocked/Imports")));
-    EXPECT_THROW(shelf.save(profile(QStringLiteral("Monthly"))), BrevastolError);
+    EXPECT_THROW(shelf.save(shelfProfile(QStringLiteral("Monthly"))), BrevastolError);
     EXPECT_TRUE(shelf.load().isEmpty());
 }
 
 TEST(ImportProfileShelf, NoneListsNothingAndKeepsNothing)
 {
     const ImportProfileShelf shelf = ImportProfileShelf::none();
-    shelf.save(profile(QStringLiteral("Monthly")));
+    shelf.save(shelfProfile(QStringLiteral("Monthly")));
     EXPECT_TRUE(shelf.load().isEmpty());
 }
 
 TEST(ImportProfileShelf, FilesLiveInTheApplicationsImportsFolder)
 {
     const ImportProfileShelf shelf = ImportProfileShelf::files(QStringLiteral("com.example.shelf-test"));
-    const ImportProfile saved = profile(QStringLiteral("Weekly"));
+    const ImportProfile saved = shelfProfile(QStringLiteral("Weekly"));
     shelf.save(saved);
     const QString folder = PresetFolder::userFolder(QStringLiteral("com.example.shelf-test"), QStringLiteral("Imports"));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Weekly.json")));
@@ -127,11 +127,11 @@ TEST(ImportProfileShelf, AListReplacesTheProfileOfTheSameNameAndTable)
                                                                   kept = profiles;
                                                                   ++writes;
                                                               });
-    const ImportProfile people = profile(QStringLiteral("Monthly"), QStringLiteral("People"));
-    const ImportProfile orders = profile(QStringLiteral("Monthly"), QStringLiteral("Orders"));
+    const ImportProfile people = shelfProfile(QStringLiteral("Monthly"), QStringLiteral("People"));
+    const ImportProfile orders = shelfProfile(QStringLiteral("Monthly"), QStringLiteral("Orders"));
     shelf.save(people);
     shelf.save(orders);
-    const ImportProfile newer = profile(QStringLiteral("Monthly"), QStringLiteral("People"));
+    const ImportProfile newer = shelfProfile(QStringLiteral("Monthly"), QStringLiteral("People"));
     shelf.save(newer);
     EXPECT_EQ(shelf.load(), (QList<ImportProfile>{newer, orders}));
     EXPECT_EQ(writes, 3);

@@ -28,7 +28,7 @@ struct Row {
     SQLiteValue storedValue(const QString &name) const { return values.value(name); }
 };
 
-Table people()
+Table peopleWithFields()
 {
     Table table;
     table.id = QStringLiteral("t1");
@@ -53,7 +53,7 @@ QList<Row> twoPeople()
 
 TEST(SQLDumpTest, WritesTheLayoutLineByLine)
 {
-    const Table table = people();
+    const Table table = peopleWithFields();
     const QString dump = SQLDump::write(twoPeople(), table, table.fields, true, false);
     const QString expected = QStringLiteral(
         "-- Brevastol export · table \"People\" · 2 record(s)\n"
@@ -220,7 +220,7 @@ TEST(SQLDumpTest, ReadsTheShellsLineBreakFormsAndRefusesOtherExpressions)
 
 TEST(SQLDumpTest, ReadsItsOwnDumpWithLinesAndProblems)
 {
-    const Table table = people();
+    const Table table = peopleWithFields();
     const QString dump = SQLDump::write(twoPeople(), table, table.fields, true, false);
     for (const QString &text : {dump, QString(dump).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))}) {
         const SQLDump::Reading reading = SQLDump::read(text);
@@ -298,7 +298,7 @@ TEST(SQLDumpTest, TheSqliteShellRunsOurDumpsAndWeReadItsInsertMode)
 {
     test::TemporaryFolder folder;
     const QString database = folder.filePath(QStringLiteral("people.sqlite"));
-    Table table = people();
+    Table table = peopleWithFields();
     table.fields.append({field("score", FieldType::decimal), field("count", FieldType::integer)});
     QList<Row> rows = twoPeople();
     rows[0].values.insert(QStringLiteral("score"), SQLiteValue::real(0.1));

@@ -26,7 +26,7 @@ using Dice = SampleData::Dice;
 using Language = RuntimeText::Language;
 using W = SampleWords::List;
 
-Field field(const QString &name, FieldType type, bool unique = false, bool required = false, qint64 scale = 2)
+Field sampleField(const QString &name, FieldType type, bool unique = false, bool required = false, qint64 scale = 2)
 {
     Field result = transferField(name, type, unique, required);
     result.scale = scale;
@@ -217,16 +217,16 @@ TEST(SampleValues, UniqueFieldsAreNumberedAndOthersFollowTheirNames)
     const Table customers = transferTable(QStringLiteral("Customers"), {});
     const SampleData::Plan english = plan({});
     Dice dice(5);
-    EXPECT_EQ(textOf(SampleData::value(field(QStringLiteral("code"), FieldType::text, true), customers, 0, english, dice)),
+    EXPECT_EQ(textOf(SampleData::value(sampleField(QStringLiteral("code"), FieldType::text, true), customers, 0, english, dice)),
               QStringLiteral("CUS-00001"));
-    EXPECT_EQ(textOf(SampleData::value(field(QStringLiteral("code"), FieldType::text, true), customers, 1, english, dice)),
+    EXPECT_EQ(textOf(SampleData::value(sampleField(QStringLiteral("code"), FieldType::text, true), customers, 1, english, dice)),
               QStringLiteral("CUS-00002"));
-    EXPECT_EQ(SampleData::value(field(QStringLiteral("number"), FieldType::integer, true), customers, 6, english, dice),
+    EXPECT_EQ(SampleData::value(sampleField(QStringLiteral("number"), FieldType::integer, true), customers, 6, english, dice),
               SQLiteValue::integer(7));
     // A fill into a table that holds records already continues after them.
-    EXPECT_EQ(textOf(SampleData::value(field(QStringLiteral("code"), FieldType::text, true), customers, 0, english, dice, 40)),
+    EXPECT_EQ(textOf(SampleData::value(sampleField(QStringLiteral("code"), FieldType::text, true), customers, 0, english, dice, 40)),
               QStringLiteral("CUS-00041"));
-    EXPECT_EQ(textOf(SampleData::value(field(QStringLiteral("invoiceNo"), FieldType::text), customers, 2, english, dice)),
+    EXPECT_EQ(textOf(SampleData::value(sampleField(QStringLiteral("invoiceNo"), FieldType::text), customers, 2, english, dice)),
               QStringLiteral("CUS-00003"));
     EXPECT_EQ(SampleData::prefix(QStringLiteral("Ölkännchen")), QStringLiteral("OLK"));
     EXPECT_EQ(SampleData::prefix(QStringLiteral("2 x")), QStringLiteral("X"));
@@ -235,25 +235,25 @@ TEST(SampleValues, UniqueFieldsAreNumberedAndOthersFollowTheirNames)
     const Table contacts = transferTable(QStringLiteral("Contacts"), {});
     const SampleLexicon::Lexicon &lexicon = SampleLexicon::lexicon(Language::english);
     for (qint64 i = 0; i < 20; ++i) {
-        const QString first = textOf(SampleData::value(field(QStringLiteral("firstName"), FieldType::text), contacts, i, english, dice));
+        const QString first = textOf(SampleData::value(sampleField(QStringLiteral("firstName"), FieldType::text), contacts, i, english, dice));
         EXPECT_TRUE(lexicon.firstNames.contains(first)) << first.toStdString();
-        const QStringList whole = textOf(SampleData::value(field(QStringLiteral("name"), FieldType::text), contacts, i, english, dice))
+        const QStringList whole = textOf(SampleData::value(sampleField(QStringLiteral("name"), FieldType::text), contacts, i, english, dice))
                                       .split(u' ');
         ASSERT_EQ(whole.size(), 2);
         EXPECT_TRUE(lexicon.firstNames.contains(whole.at(0)) && lexicon.lastNames.contains(whole.at(1)));
-        const QString mail = textOf(SampleData::value(field(QStringLiteral("email"), FieldType::text), contacts, i, english, dice));
+        const QString mail = textOf(SampleData::value(sampleField(QStringLiteral("email"), FieldType::text), contacts, i, english, dice));
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z]+\\.[a-z]+@example\\.com$")).match(mail).hasMatch()) << mail.toStdString();
-        const QString time = textOf(SampleData::value(field(QStringLiteral("opens"), FieldType::time), contacts, i, english, dice));
+        const QString time = textOf(SampleData::value(sampleField(QStringLiteral("opens"), FieldType::time), contacts, i, english, dice));
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^(0[7-9]|1[0-9]):(00|15|30|45):00$")).match(time).hasMatch()) << time.toStdString();
-        const double ratio = SampleData::value(field(QStringLiteral("ratio"), FieldType::decimal), contacts, i, english, dice).asReal();
+        const double ratio = SampleData::value(sampleField(QStringLiteral("ratio"), FieldType::decimal), contacts, i, english, dice).asReal();
         EXPECT_TRUE(ratio >= 0.01 && ratio <= 4000 && std::abs(ratio * 100 - std::round(ratio * 100)) < 1e-6) << ratio;
-        const double whole0 = SampleData::value(field(QStringLiteral("ratio"), FieldType::decimal, false, false, 0), contacts, i, english, dice).asReal();
+        const double whole0 = SampleData::value(sampleField(QStringLiteral("ratio"), FieldType::decimal, false, false, 0), contacts, i, english, dice).asReal();
         EXPECT_TRUE(whole0 >= 0 && whole0 <= 4000 && whole0 == std::round(whole0)) << whole0;
-        const qint64 quantity = SampleData::value(field(QStringLiteral("quantity"), FieldType::integer), contacts, i, english, dice).asInteger();
+        const qint64 quantity = SampleData::value(sampleField(QStringLiteral("quantity"), FieldType::integer), contacts, i, english, dice).asInteger();
         EXPECT_TRUE(quantity >= 1 && quantity <= 39);
-        const qint64 price = SampleData::value(field(QStringLiteral("unitPrice"), FieldType::amount), contacts, i, english, dice).asInteger();
+        const qint64 price = SampleData::value(sampleField(QStringLiteral("unitPrice"), FieldType::amount), contacts, i, english, dice).asInteger();
         EXPECT_TRUE(price >= 199 && price <= 49900);
-        const QString due = textOf(SampleData::value(field(QStringLiteral("dueDate"), FieldType::date), contacts, i, english, dice));
+        const QString due = textOf(SampleData::value(sampleField(QStringLiteral("dueDate"), FieldType::date), contacts, i, english, dice));
         EXPECT_GT(due, CanonicalFormat::timestampText(QDateTime::currentDateTimeUtc()).left(10));
     }
     EXPECT_EQ(SampleData::asciiLower(QStringLiteral("Müller")), QStringLiteral("mueller"));
@@ -267,36 +267,36 @@ TEST(SampleValues, ThePlaceOfARecordComesFromItsIndexAndTheSeed)
     for (const quint64 seed : {quint64(0), quint64(12)}) {
         Dice dice(seed);
         const SampleData::Plan german{{}, true, false, seed, Language::german};
-        EXPECT_EQ(SampleData::text(field(QStringLiteral("city"), FieldType::text), customers, 0, Language::german, seed, dice),
+        EXPECT_EQ(SampleData::text(sampleField(QStringLiteral("city"), FieldType::text), customers, 0, Language::german, seed, dice),
                   QStringLiteral("Hamburg"));
-        EXPECT_EQ(SampleData::text(field(QStringLiteral("zip"), FieldType::text), customers, 0, Language::german, seed, dice),
+        EXPECT_EQ(SampleData::text(sampleField(QStringLiteral("zip"), FieldType::text), customers, 0, Language::german, seed, dice),
                   QStringLiteral("20095"));
-        EXPECT_EQ(textOf(SampleData::value(field(QStringLiteral("bundesland"), FieldType::text), customers, 0, german, dice)),
+        EXPECT_EQ(textOf(SampleData::value(sampleField(QStringLiteral("bundesland"), FieldType::text), customers, 0, german, dice)),
                   QStringLiteral("Hamburg"));
     }
     Dice dice(3);
-    const QString street = SampleData::text(field(QStringLiteral("Straße"), FieldType::text), customers, 0, Language::german, 3, dice);
+    const QString street = SampleData::text(sampleField(QStringLiteral("Straße"), FieldType::text), customers, 0, Language::german, 3, dice);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\D+ \\d{1,3}$")).match(street).hasMatch()) << street.toStdString();
-    const QString phone = SampleData::text(field(QStringLiteral("phone"), FieldType::text), customers, 0, Language::english, 3, dice);
+    const QString phone = SampleData::text(sampleField(QStringLiteral("phone"), FieldType::text), customers, 0, Language::english, 3, dice);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\(555\\) \\d{4}$")).match(phone).hasMatch()) << phone.toStdString();
-    const QString iban = SampleData::text(field(QStringLiteral("iban"), FieldType::text), customers, 0, Language::dutch, 3, dice);
+    const QString iban = SampleData::text(sampleField(QStringLiteral("iban"), FieldType::text), customers, 0, Language::dutch, 3, dice);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^NL\\d{2} EXMP \\d{4} \\d{4}$")).match(iban).hasMatch()) << iban.toStdString();
-    EXPECT_EQ(SampleData::text(field(QStringLiteral("waehrung"), FieldType::text), customers, 0, Language::polish, 3, dice),
+    EXPECT_EQ(SampleData::text(sampleField(QStringLiteral("waehrung"), FieldType::text), customers, 0, Language::polish, 3, dice),
               QStringLiteral("PLN"));
 }
 
 TEST(SampleValues, DueDatesFollowStartDates)
 {
-    const Table alone = transferTable(QStringLiteral("Tasks"), {field(QStringLiteral("dueDate"), FieldType::date)});
+    const Table alone = transferTable(QStringLiteral("Tasks"), {sampleField(QStringLiteral("dueDate"), FieldType::date)});
     const SampleData::SenseFields onlyDue(alone);
     EXPECT_EQ(onlyDue.startField, QStringLiteral("dueDate"));
     EXPECT_EQ(onlyDue.dueField, QStringLiteral("dueDate"));
 
     TransferDatabase database(Schema{1, {transferTable(QStringLiteral("Invoices"),
-                                                       {field(QStringLiteral("invoiceDate"), FieldType::date),
-                                                        field(QStringLiteral("dueDate"), FieldType::date),
-                                                        field(QStringLiteral("seenAt"), FieldType::timestamp),
-                                                        field(QStringLiteral("paid"), FieldType::boolean)})},
+                                                       {sampleField(QStringLiteral("invoiceDate"), FieldType::date),
+                                                        sampleField(QStringLiteral("dueDate"), FieldType::date),
+                                                        sampleField(QStringLiteral("seenAt"), FieldType::timestamp),
+                                                        sampleField(QStringLiteral("paid"), FieldType::boolean)})},
                                      {}});
     const Table invoices = database.schema().tables.first();
     const SampleData::SenseFields sense(invoices);
@@ -357,11 +357,11 @@ Schema linkedSchema()
     Schema schema;
     schema.version = 1;
     schema.tables = {
-        transferTable(QStringLiteral("Orders"), {field(QStringLiteral("number"), FieldType::integer, true),
+        transferTable(QStringLiteral("Orders"), {sampleField(QStringLiteral("number"), FieldType::integer, true),
                                                  referenceField(QStringLiteral("customerId"), QStringLiteral("customerOrders")),
                                                  referenceField(QStringLiteral("parentId"), QStringLiteral("orderParts"))}),
-        transferTable(QStringLiteral("Customers"), {field(QStringLiteral("name"), FieldType::text, false, true)}),
-        transferTable(QStringLiteral("Notes"), {field(QStringLiteral("note"), FieldType::text)}),
+        transferTable(QStringLiteral("Customers"), {sampleField(QStringLiteral("name"), FieldType::text, false, true)}),
+        transferTable(QStringLiteral("Notes"), {sampleField(QStringLiteral("note"), FieldType::text)}),
     };
     schema.relationships = {
         oneToMany(QStringLiteral("customerOrders"), QStringLiteral("Customers"), QStringLiteral("Orders"),
@@ -406,17 +406,17 @@ TEST(SampleDataPlans, ParentsComeFirstAndCirclesAreNamed)
 
 TEST(SampleDataPlans, PreviewsShowWritableFieldsWithoutTouchingTheDatabase)
 {
-    Field computed = field(QStringLiteral("label"), FieldType::text);
+    Field computed = sampleField(QStringLiteral("label"), FieldType::text);
     computed.computation = FieldComputation{};
     const Table table = transferTable(QStringLiteral("Products"),
-                                      {field(QStringLiteral("name"), FieldType::text), computed,
-                                       field(QStringLiteral("revision"), FieldType::integer),
+                                      {sampleField(QStringLiteral("name"), FieldType::text), computed,
+                                       sampleField(QStringLiteral("revision"), FieldType::integer),
                                        referenceField(QStringLiteral("supplierId"), QStringLiteral("supplies")),
-                                       field(QStringLiteral("price"), FieldType::amount),
-                                       field(QStringLiteral("wholePrice"), FieldType::amount, false, false, 0),
-                                       field(QStringLiteral("active"), FieldType::boolean),
-                                       field(QStringLiteral("photo"), FieldType::image),
-                                       field(QStringLiteral("ratio"), FieldType::decimal, false, false, 3)});
+                                       sampleField(QStringLiteral("price"), FieldType::amount),
+                                       sampleField(QStringLiteral("wholePrice"), FieldType::amount, false, false, 0),
+                                       sampleField(QStringLiteral("active"), FieldType::boolean),
+                                       sampleField(QStringLiteral("photo"), FieldType::image),
+                                       sampleField(QStringLiteral("ratio"), FieldType::decimal, false, false, 3)});
     EXPECT_TRUE(SampleData::preview(table, Schema(), plan({}), 0).isEmpty());
     const QList<QMap<QString, QString>> rows = SampleData::preview(table, Schema(), plan({}), 3);
     ASSERT_EQ(rows.size(), 3);
@@ -451,15 +451,15 @@ protected:
             {QStringLiteral("uuid"), FieldType::uuid},
         };
         for (const auto &[name, type] : types) {
-            fields.append(field(name + QStringLiteral("Plain"), type));
-            fields.append(field(name + QStringLiteral("Required"), type, false, true));
-            fields.append(field(name + QStringLiteral("Unique"), type, true));
+            fields.append(sampleField(name + QStringLiteral("Plain"), type));
+            fields.append(sampleField(name + QStringLiteral("Required"), type, false, true));
+            fields.append(sampleField(name + QStringLiteral("Unique"), type, true));
         }
         fields.append(referenceField(QStringLiteral("ownerId"), QStringLiteral("ownerThings")));
         Schema schema;
         schema.version = 1;
         schema.tables = {transferTable(QStringLiteral("Things"), fields),
-                         transferTable(QStringLiteral("Owners"), {field(QStringLiteral("name"), FieldType::text, false, true)})};
+                         transferTable(QStringLiteral("Owners"), {sampleField(QStringLiteral("name"), FieldType::text, false, true)})};
         schema.relationships = {oneToMany(QStringLiteral("ownerThings"), QStringLiteral("Owners"), QStringLiteral("Things"),
                                           QStringLiteral("things"), QStringLiteral("owner"), QStringLiteral("ownerId"))};
         return schema;
@@ -641,8 +641,8 @@ TEST_F(SampleDataFill, EmptyingDeletesEveryRecordAndCountsSurviveOddNames)
 {
     Schema schema;
     schema.version = 1;
-    schema.tables = {transferTable(QStringLiteral("My \"odd\" table"), {field(QStringLiteral("note"), FieldType::text)}),
-                     transferTable(QStringLiteral("Plain"), {field(QStringLiteral("note"), FieldType::text)})};
+    schema.tables = {transferTable(QStringLiteral("My \"odd\" table"), {sampleField(QStringLiteral("note"), FieldType::text)}),
+                     transferTable(QStringLiteral("Plain"), {sampleField(QStringLiteral("note"), FieldType::text)})};
     TransferDatabase database(schema);
     const auto session = database.open();
     QList<std::pair<qint64, qint64>> reports;

@@ -201,7 +201,16 @@ TEST_F(TransferScriptTest, CanReadAndCanWriteAnswerByTryingAndLeaveNothingBehind
     EXPECT_EQ(folderEntries(database.filePath(QStringLiteral("folder"))), QStringList{QStringLiteral("kept.txt")});
     EXPECT_EQ(database.readFile(QStringLiteral("folder/kept.txt")), QByteArray("contents"));
 
-    // The superuser may read and write whatever the permissions say.
+    // A read-only attribute of the kernel's and its folder refuse writing whatever the
+    // permissions say, to the superuser as well: a refused write is answered and reported
+    // for every user.
+    const QString kernelFile = literal(QStringLiteral("/sys/devices/system/cpu/online"));
+    const QString kernelFolder = literal(QStringLiteral("/sys/devices/system/cpu"));
+    EXPECT_EQ(run(QStringLiteral("[files.canRead(%1), files.canWrite(%1)].join()").arg(kernelFile)), QStringLiteral("true,false"));
+    EXPECT_EQ(run(QStringLiteral("[files.canRead(%1), files.canWrite(%1)].join()").arg(kernelFolder)), QStringLiteral("true,false"));
+    EXPECT_TRUE(failure(QStringLiteral("files.writeText(%1, 'x')").arg(kernelFile)).startsWith(QStringLiteral("“online” could not be written: ")));
+
+    // Permissions bind everyone but the superuser, who may read and write whatever they say.
     if (::geteuid() == 0)
         return;
     QFile::setPermissions(database.filePath(QStringLiteral("folder/kept.txt")), QFileDevice::ReadOwner);

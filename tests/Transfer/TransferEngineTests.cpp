@@ -18,9 +18,9 @@ using namespace brevastol::test;
 namespace {
 
 const QString items = QStringLiteral("Items");
-const QString people = QStringLiteral("People");
+const QString engineTable = QStringLiteral("People");
 
-SQLiteValue text(const QString &value)
+SQLiteValue engineText(const QString &value)
 {
     return SQLiteValue::text(value);
 }
@@ -84,18 +84,18 @@ protected:
 
     void fillItems()
     {
-        saved(items, {{QStringLiteral("name"), text(QStringLiteral("Anvil, \"heavy\"\nline two\ttabbed"))},
+        saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("Anvil, \"heavy\"\nline two\ttabbed"))},
                       {QStringLiteral("count"), SQLiteValue::integer(-42)},
                       {QStringLiteral("ratio"), SQLiteValue::real(0.1)},
                       {QStringLiteral("price"), SQLiteValue::integer(1999)},
-                      {QStringLiteral("born"), text(QStringLiteral("2024-01-15"))},
-                      {QStringLiteral("starts"), text(QStringLiteral("09:30:00"))},
-                      {QStringLiteral("seen"), text(QStringLiteral("2024-01-15T10:20:30.456Z"))},
+                      {QStringLiteral("born"), engineText(QStringLiteral("2024-01-15"))},
+                      {QStringLiteral("starts"), engineText(QStringLiteral("09:30:00"))},
+                      {QStringLiteral("seen"), engineText(QStringLiteral("2024-01-15T10:20:30.456Z"))},
                       {QStringLiteral("active"), SQLiteValue::integer(1)},
                       {QStringLiteral("photo"), picture(jpegBytes)},
                       {QStringLiteral("document"), picture(QByteArray("%PDF-1.4 tiny"))},
                       {QStringLiteral("reference"), UUIDStorage::value(QUuid::createUuid())}});
-        saved(items, {{QStringLiteral("name"), text(QStringLiteral("Bolt <&> ünïcödé"))},
+        saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("Bolt <&> ünïcödé"))},
                       {QStringLiteral("count"), SQLiteValue::integer(0)},
                       {QStringLiteral("active"), SQLiteValue::integer(0)}});
     }
@@ -166,7 +166,7 @@ TEST_F(TransferEngineTest, EdgeValuesComeBackUnchangedThroughEveryFormat)
         {"e 01067", 0, -5},
     };
     for (const auto &value : values)
-        saved(items, {{QStringLiteral("name"), text(QString::fromUtf8(value.name))},
+        saved(items, {{QStringLiteral("name"), engineText(QString::fromUtf8(value.name))},
                       {QStringLiteral("count"), SQLiteValue::integer(value.count)},
                       {QStringLiteral("price"), SQLiteValue::integer(value.price)}});
     const QList<RecordPointer> originals = allRecords(*session, items);
@@ -186,7 +186,7 @@ TEST_F(TransferEngineTest, EdgeValuesComeBackUnchangedThroughEveryFormat)
             const QList<RecordPointer> copies = allRecords(*otherSession, items);
             ASSERT_EQ(copies.size(), qsizetype(std::size(values)));
             for (qsizetype i = 0; i < copies.size(); ++i) {
-                EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), text(QString::fromUtf8(values[i].name)));
+                EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), engineText(QString::fromUtf8(values[i].name)));
                 EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("count")), SQLiteValue::integer(values[i].count));
                 EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("price")), SQLiteValue::integer(values[i].price));
             }
@@ -225,11 +225,11 @@ TEST_F(TransferEngineTest, EdgeValuesFromOtherProgramsFilesArriveUnchanged)
         EXPECT_TRUE(result.problems.isEmpty()) << result.problems.value(0).message.toStdString();
         const QList<RecordPointer> copies = allRecords(*otherSession, items);
         ASSERT_EQ(copies.size(), 3);
-        EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("name")), text(QStringLiteral("01067")));
+        EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("name")), engineText(QStringLiteral("01067")));
         EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("count")), SQLiteValue::integer(-9007199254740993LL));
-        EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("name")), text(QStringLiteral("a\r\nb")));
+        EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("name")), engineText(QStringLiteral("a\r\nb")));
         EXPECT_EQ(copies.at(1)->storedValue(QStringLiteral("count")), SQLiteValue::integer(std::numeric_limits<qint64>::max()));
-        EXPECT_EQ(copies.at(2)->storedValue(QStringLiteral("name")), text(QStringLiteral("c\rd")));
+        EXPECT_EQ(copies.at(2)->storedValue(QStringLiteral("name")), engineText(QStringLiteral("c\rd")));
         EXPECT_EQ(copies.at(2)->storedValue(QStringLiteral("count")), SQLiteValue::integer(std::numeric_limits<qint64>::min()));
     }
 }
@@ -326,7 +326,7 @@ TEST_F(TransferEngineTest, AnSqliteShellDumpImportsEqual)
         {QStringLiteral("d 01067"), SQLiteValue::integer(0)},
     };
     for (qsizetype i = 0; i < copies.size(); ++i) {
-        EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), text(expected.at(i).first));
+        EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("name")), engineText(expected.at(i).first));
         EXPECT_EQ(copies.at(i)->storedValue(QStringLiteral("count")), expected.at(i).second);
     }
     EXPECT_EQ(copies.at(0)->storedValue(QStringLiteral("ratio")), SQLiteValue::real(0.1));
@@ -364,17 +364,17 @@ TEST_F(TransferEngineTest, ExportTextFollowsTheFieldType)
               QJsonValue(QStringLiteral("90071992547409.93")));
     EXPECT_EQ(TransferEngine::exportJSONValue(SQLiteValue::integer(-5), amount), QJsonValue(-0.05));
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::integer(2), flag), QStringLiteral("true"));
-    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral("yes")), flag), QStringLiteral("false"));
-    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral("not an id")), id), QString());
-    EXPECT_EQ(TransferEngine::exportText(text(QStringLiteral(" 2.5")), number), QStringLiteral(" 2.5"));
-    EXPECT_EQ(TransferEngine::exportJSONValue(text(QStringLiteral(" 2.5")), number).toDouble(), 0.0);
+    EXPECT_EQ(TransferEngine::exportText(engineText(QStringLiteral("yes")), flag), QStringLiteral("false"));
+    EXPECT_EQ(TransferEngine::exportText(engineText(QStringLiteral("not an id")), id), QString());
+    EXPECT_EQ(TransferEngine::exportText(engineText(QStringLiteral(" 2.5")), number), QStringLiteral(" 2.5"));
+    EXPECT_EQ(TransferEngine::exportJSONValue(engineText(QStringLiteral(" 2.5")), number).toDouble(), 0.0);
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::real(3), number), QStringLiteral("3.0"));
     EXPECT_EQ(TransferEngine::exportText(SQLiteValue::null(), flag), QString());
 }
 
 TEST_F(TransferEngineTest, XmlExportOfAControlCharacterFailsAndLeavesTheFileAlone)
 {
-    saved(items, {{QStringLiteral("name"), text(QStringLiteral("bell\x07here"))}});
+    saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("bell\x07here"))}});
     database.writeFile(QStringLiteral("items.xml"), "previous contents");
     const QString path = database.filePath(QStringLiteral("items.xml"));
     try {
@@ -394,13 +394,13 @@ TEST_F(TransferEngineTest, XmlExportOfAControlCharacterFailsAndLeavesTheFileAlon
         auto copySession = copy.open();
         TransferEngine(*copySession).importRecords(items, other, TransferOptions::make(format));
         EXPECT_EQ(allRecords(*copySession, items).value(0)->storedValue(QStringLiteral("name")),
-                  text(QStringLiteral("bell\x07here")));
+                  engineText(QStringLiteral("bell\x07here")));
     }
 }
 
 TEST_F(TransferEngineTest, XmlExportNamesRecordsInTheSingular)
 {
-    saved(items, {{QStringLiteral("name"), text(QStringLiteral("x"))}});
+    saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("x"))}});
     const QString path = database.filePath(QStringLiteral("x.xml"));
     engine.exportRecords(allRecords(*session, items), items, path, TransferOptions::make(TransferFormat::xml),
                          QStringList{QStringLiteral("name"), QStringLiteral("nothing")});
@@ -410,7 +410,7 @@ TEST_F(TransferEngineTest, XmlExportNamesRecordsInTheSingular)
 
 TEST_F(TransferEngineTest, XmlKeepsCarriageReturnsAndRefusesNamesItCannotWrite)
 {
-    saved(items, {{QStringLiteral("name"), text(QStringLiteral("a\r\nb\rc"))}});
+    saved(items, {{QStringLiteral("name"), engineText(QStringLiteral("a\r\nb\rc"))}});
     const QString path = database.filePath(QStringLiteral("cr.xml"));
     engine.exportRecords(allRecords(*session, items), items, path, TransferOptions::make(TransferFormat::xml),
                          QStringList{QStringLiteral("name")});
@@ -418,7 +418,7 @@ TEST_F(TransferEngineTest, XmlKeepsCarriageReturnsAndRefusesNamesItCannotWrite)
     auto copySession = copy.open();
     TransferEngine(*copySession).importRecords(items, path, TransferOptions::make(TransferFormat::xml));
     EXPECT_EQ(allRecords(*copySession, items).value(0)->storedValue(QStringLiteral("name")),
-              text(QStringLiteral("a\r\nb\rc")));
+              engineText(QStringLiteral("a\r\nb\rc")));
 
     XMLToolkit::Element spaced{QStringLiteral("Order Lines"), {}, {}, {}};
     EXPECT_THROW(XMLToolkit::build(spaced, TransferEncoding::utf8), BrevastolError);
@@ -457,30 +457,30 @@ TEST_F(TransferEngineTest, PictureCellsAreBase64NeverLocalFiles)
 
 TEST_F(TransferEngineTest, AKeyFieldUpdatesTheMatchingRecords)
 {
-    const RecordPointer ann = saved(people, {{QStringLiteral("name"), text(QStringLiteral("Ann"))},
-                                            {QStringLiteral("email"), text(QStringLiteral("ann@example.org"))},
+    const RecordPointer ann = saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Ann"))},
+                                            {QStringLiteral("email"), engineText(QStringLiteral("ann@example.org"))},
                                             {QStringLiteral("age"), SQLiteValue::integer(30)}});
-    const RecordPointer bob = saved(people, {{QStringLiteral("name"), text(QStringLiteral("Bob"))},
-                                            {QStringLiteral("email"), text(QStringLiteral("bob@example.org"))},
+    const RecordPointer bob = saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Bob"))},
+                                            {QStringLiteral("email"), engineText(QStringLiteral("bob@example.org"))},
                                             {QStringLiteral("age"), SQLiteValue::integer(40)}});
     database.writeFile(QStringLiteral("people.csv"), "E-Mail,Name,Age\nbob@example.org,Robert,41\n"
                                                      "cy@example.org,Cy,20\n,Dee,50\n");
     TransferOptions options;
     options.keyField = QStringLiteral("email");
-    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+    const ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), options);
     EXPECT_EQ(result.updatedCount, 1);
     EXPECT_EQ(result.importedCount, 2);
     EXPECT_TRUE(result.problems.isEmpty());
-    EXPECT_EQ(countOf(*session, people), 4);
-    const RecordPointer bobAgain = session->find(people, bob->id());
-    EXPECT_EQ(bobAgain->storedValue(QStringLiteral("name")), text(QStringLiteral("Robert")));
+    EXPECT_EQ(countOf(*session, engineTable), 4);
+    const RecordPointer bobAgain = session->find(engineTable, bob->id());
+    EXPECT_EQ(bobAgain->storedValue(QStringLiteral("name")), engineText(QStringLiteral("Robert")));
     EXPECT_EQ(bobAgain->storedValue(QStringLiteral("age")), SQLiteValue::integer(41));
-    EXPECT_EQ(session->find(people, ann->id())->storedValue(QStringLiteral("age")), SQLiteValue::integer(30));
+    EXPECT_EQ(session->find(engineTable, ann->id())->storedValue(QStringLiteral("age")), SQLiteValue::integer(30));
 }
 
 TEST_F(TransferEngineTest, AnSqlDumpMatchesKeysAndReportsOtherTables)
 {
-    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Ann"))}, {QStringLiteral("email"), text(QStringLiteral("a@x"))}});
+    saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Ann"))}, {QStringLiteral("email"), engineText(QStringLiteral("a@x"))}});
     database.writeFile(QStringLiteral("dump.sql"),
                        "INSERT INTO \"people\" (\"name\", \"email\", \"id\") VALUES ('Annie', 'a@x', 'x');\n"
                        "INSERT INTO \"orders\" (\"total\") VALUES (5);\n"
@@ -488,7 +488,7 @@ TEST_F(TransferEngineTest, AnSqlDumpMatchesKeysAndReportsOtherTables)
     TransferOptions options = TransferOptions::make(TransferFormat::sql);
     options.keyField = QStringLiteral("email");
     qint64 total = 0;
-    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("dump.sql")), options,
+    const ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("dump.sql")), options,
                                                      std::nullopt, [&](qint64, qint64 n) { total = n; return true; });
     EXPECT_EQ(total, 2);
     EXPECT_EQ(result.updatedCount, 1);
@@ -504,7 +504,7 @@ TEST_F(TransferEngineTest, ABrokenRowIsReportedWithItsLineAndTheOthersStay)
 {
     database.writeFile(QStringLiteral("people.csv"), "name,age\nAnn,30\n\n\nBob,many\n,20\nCy,5\n");
     qint64 calls = 0;
-    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
+    const ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
                                                      std::nullopt, [&](qint64, qint64) { return ++calls, true; });
     EXPECT_EQ(calls, 6);
     EXPECT_EQ(result.importedCount, 2);
@@ -512,17 +512,17 @@ TEST_F(TransferEngineTest, ABrokenRowIsReportedWithItsLineAndTheOthersStay)
     EXPECT_EQ(result.problems.at(0).line, 5);
     EXPECT_EQ(result.problems.at(0).values, (QStringList{QStringLiteral("Bob"), QStringLiteral("many")}));
     EXPECT_EQ(result.problems.at(1).line, 6);
-    EXPECT_EQ(countOf(*session, people), 2);
+    EXPECT_EQ(countOf(*session, engineTable), 2);
 }
 
 TEST_F(TransferEngineTest, StoppingAtTheFirstProblemTakesEverythingBack)
 {
-    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Kept"))}});
     database.writeFile(QStringLiteral("people.csv"), "name,age\nAnn,30\nBob,many\nCy,5\n");
     TransferOptions options;
     options.stopsAtFirstProblem = true;
-    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), options), BrevastolError);
-    EXPECT_EQ(countOf(*session, people), 1);
+    EXPECT_THROW(engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), options), BrevastolError);
+    EXPECT_EQ(countOf(*session, engineTable), 1);
 }
 
 TEST_F(TransferEngineTest, ARowThatFailsAfterItsInsertLeavesNothingHalfWritten)
@@ -532,11 +532,11 @@ TEST_F(TransferEngineTest, ARowThatFailsAfterItsInsertLeavesNothingHalfWritten)
             throw BrevastolError(QStringLiteral("That file has no columns in it."));
     };
     database.writeFile(QStringLiteral("people.csv"), "name\nAnn\nBob\nCy\n");
-    const ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions());
+    const ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), TransferOptions());
     EXPECT_EQ(result.importedCount, 2);
     ASSERT_EQ(result.problems.size(), 1);
     EXPECT_EQ(result.problems.first().line, 3);
-    EXPECT_EQ(countOf(*session, people), 2);
+    EXPECT_EQ(countOf(*session, engineTable), 2);
     EXPECT_EQ(session->connection().scalar(QStringLiteral("SELECT count(*) FROM \"People\" WHERE \"name\" = 'Bob'")),
               SQLiteValue::integer(0));
 }
@@ -544,15 +544,15 @@ TEST_F(TransferEngineTest, ARowThatFailsAfterItsInsertLeavesNothingHalfWritten)
 TEST_F(TransferEngineTest, CancellingAnImportTakesBackTheRowsAlreadySaved)
 {
     database.writeFile(QStringLiteral("people.csv"), "name\nAnn\nBob\nCy\n");
-    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(), std::nullopt,
+    EXPECT_THROW(engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), TransferOptions(), std::nullopt,
                                       [](qint64 position, qint64) { return position < 3; }),
                  TransferCancelled);
-    EXPECT_EQ(countOf(*session, people), 0);
+    EXPECT_EQ(countOf(*session, engineTable), 0);
 }
 
 TEST_F(TransferEngineTest, ACancelledTokenTakesBackTheWholeImportAndIsNoRowsProblem)
 {
-    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Kept"))}});
     QByteArray rows = "name\n";
     for (int index = 0; index < 200; ++index)
         rows += "Person " + QByteArray::number(index) + "\n";
@@ -565,11 +565,11 @@ TEST_F(TransferEngineTest, ACancelledTokenTakesBackTheWholeImportAndIsNoRowsProb
         if (position == 120)
             token->cancel();
     });
-    EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
+    EXPECT_THROW(engine.importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), TransferOptions(),
                                       std::nullopt, {}, token),
                  OperationCancelled);
     EXPECT_EQ(last, 120);
-    EXPECT_EQ(countOf(*session, people), 1) << "the table is as it was";
+    EXPECT_EQ(countOf(*session, engineTable), 1) << "the table is as it was";
     EXPECT_FALSE(session->connection().isInsideTransaction());
 }
 
@@ -593,15 +593,15 @@ TEST(TransferEngineRows, RowsWrittenStraightAreTheRowsOfSavedRecords)
         const std::shared_ptr<DatabaseSession> session = database.open();
         if (hooked)
             session->recordWillSave = [](const RecordPointer &) {};
-        const RecordPointer kept = session->create(people);
-        kept->setStoredValue(text(QStringLiteral("Kept")), QStringLiteral("name"));
-        kept->setStoredValue(text(QStringLiteral("fay@example.org")), QStringLiteral("email"));
+        const RecordPointer kept = session->create(engineTable);
+        kept->setStoredValue(engineText(QStringLiteral("Kept")), QStringLiteral("name"));
+        kept->setStoredValue(engineText(QStringLiteral("fay@example.org")), QStringLiteral("email"));
         session->save(kept);
         database.writeFile(QStringLiteral("people.csv"), csv);
         TransferOptions options;
         options.keyField = keyField;
         const qint64 generation = session->writeGeneration();
-        const ImportResult result = TransferEngine(*session).importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+        const ImportResult result = TransferEngine(*session).importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), options);
         EXPECT_GT(session->writeGeneration(), generation);
         const QStringList rows = rowsText(*session, QStringLiteral(
             "SELECT name, email, age, revision, createdAt <= modifiedAt, length(id), typeof(age) FROM \"People\" "
@@ -672,9 +672,9 @@ TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
         } existing[] = {{"Ann", "ann@example.org", 30}, {"Bob", "Bob@Example.org", 7}, {"Cy", " cy@example.org ", 1000},
                         {"Dup1", "dup1@x", 42},         {"Dup2", "dup2@x", 42}};
         for (const auto &row : existing) {
-            RecordPointer record = session->create(people);
-            record->setStoredValue(text(QString::fromUtf8(row.name)), QStringLiteral("name"));
-            record->setStoredValue(text(QString::fromUtf8(row.email)), QStringLiteral("email"));
+            RecordPointer record = session->create(engineTable);
+            record->setStoredValue(engineText(QString::fromUtf8(row.name)), QStringLiteral("name"));
+            record->setStoredValue(engineText(QString::fromUtf8(row.email)), QStringLiteral("email"));
             record->setStoredValue(SQLiteValue::integer(row.age), QStringLiteral("age"));
             session->save(record);
         }
@@ -682,7 +682,7 @@ TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
         TransferOptions options = TransferOptions::make(format);
         options.keyField = QString::fromUtf8(keyField);
         const ImportResult result =
-            TransferEngine(*session).importRecords(people, database.filePath(QStringLiteral("people.csv")), options);
+            TransferEngine(*session).importRecords(engineTable, database.filePath(QStringLiteral("people.csv")), options);
         const QStringList rows =
             rowsText(*session, QStringLiteral("SELECT name, email, age, revision FROM \"People\" ORDER BY name, email"));
         return std::pair{result, rows.join(QLatin1Char('\n')).toStdString()};
@@ -700,7 +700,7 @@ TEST(TransferEngineRows, KeyedRowsMatchWhatTheSessionsQueriesMatch)
 
 TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
 {
-    saved(people, {{QStringLiteral("name"), text(QStringLiteral("Kept"))}});
+    saved(engineTable, {{QStringLiteral("name"), engineText(QStringLiteral("Kept"))}});
     QByteArray rows = "name\n";
     for (int index = 0; index < 12000; ++index)
         rows += "Person " + QByteArray::number(index) + " of a file longer than the chunks it is read in\n";
@@ -709,7 +709,7 @@ TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
     for (const QByteArray &changed : {rows.left(rows.size() / 2), rows + "Someone else\n"}) {
         database.writeFile(QStringLiteral("people.csv"), rows);
         try {
-            engine.importRecords(people, path, TransferOptions(), std::nullopt, [&](qint64 position, qint64 count) {
+            engine.importRecords(engineTable, path, TransferOptions(), std::nullopt, [&](qint64 position, qint64 count) {
                 EXPECT_EQ(count, 12000);
                 if (position == 1)
                     database.writeFile(QStringLiteral("people.csv"), changed);
@@ -719,7 +719,7 @@ TEST_F(TransferEngineTest, AFileThatChangesWhileItIsImportedIsTakenBackWhole)
         } catch (const BrevastolError &error) {
             EXPECT_EQ(error.englishMessage(), QStringLiteral("“") + path + QStringLiteral("” changed while it was being imported, so nothing was imported. Import it again once nothing else is writing to it."));
         }
-        EXPECT_EQ(countOf(*session, people), 1) << "the table is as it was";
+        EXPECT_EQ(countOf(*session, engineTable), 1) << "the table is as it was";
         EXPECT_FALSE(session->connection().isInsideTransaction());
     }
 }
@@ -728,7 +728,7 @@ TEST_F(TransferEngineTest, UnreadableSourcesFailBeforeTheDatabaseIsTouched)
 {
     const QString missing = database.filePath(QStringLiteral("missing.csv"));
     try {
-        engine.importRecords(people, missing, TransferOptions());
+        engine.importRecords(engineTable, missing, TransferOptions());
         FAIL();
     } catch (const BrevastolError &error) {
         EXPECT_EQ(error.englishMessage(), QStringLiteral("“") + missing + QStringLiteral("” could not be opened."));
@@ -736,27 +736,27 @@ TEST_F(TransferEngineTest, UnreadableSourcesFailBeforeTheDatabaseIsTouched)
     const QList<QByteArray> notRecords{"42", "{}", "{\"a\": 1}", "[1, 2]", "not json"};
     for (const QByteArray &json : notRecords) {
         database.writeFile(QStringLiteral("bad.json"), json);
-        EXPECT_THROW(engine.importRecords(people, database.filePath(QStringLiteral("bad.json")),
+        EXPECT_THROW(engine.importRecords(engineTable, database.filePath(QStringLiteral("bad.json")),
                                           TransferOptions::make(TransferFormat::json)),
                      BrevastolError)
             << json.toStdString();
     }
     EXPECT_THROW(engine.importRecords(QStringLiteral("Nope"), missing, TransferOptions()), BrevastolError);
-    EXPECT_EQ(countOf(*session, people), 0);
+    EXPECT_EQ(countOf(*session, engineTable), 0);
 }
 
 TEST_F(TransferEngineTest, JsonAndXmlSkipSystemFieldsAndReadNestedRecordArrays)
 {
     database.writeFile(QStringLiteral("p.json"),
                        R"({"count": 2, "items": [{"name": "Ann", "id": "x", "age": 3}, {"name": "Bob", "createdAt": 1}]})");
-    ImportResult result = engine.importRecords(people, database.filePath(QStringLiteral("p.json")),
+    ImportResult result = engine.importRecords(engineTable, database.filePath(QStringLiteral("p.json")),
                                                TransferOptions::make(TransferFormat::json));
     EXPECT_EQ(result.importedCount, 2);
     EXPECT_TRUE(result.problems.isEmpty());
     database.writeFile(QStringLiteral("p.xml"), "<people><row a=\"1\"><name>Cy</name><id>x</id><age/></row><item><name>Dee</name></item></people>");
-    result = engine.importRecords(people, database.filePath(QStringLiteral("p.xml")), TransferOptions::make(TransferFormat::xml));
+    result = engine.importRecords(engineTable, database.filePath(QStringLiteral("p.xml")), TransferOptions::make(TransferFormat::xml));
     EXPECT_EQ(result.importedCount, 2);
-    EXPECT_EQ(countOf(*session, people), 4);
+    EXPECT_EQ(countOf(*session, engineTable), 4);
 }
 
 // MARK: Mapping and preview
@@ -764,7 +764,7 @@ TEST_F(TransferEngineTest, JsonAndXmlSkipSystemFieldsAndReadNestedRecordArrays)
 TEST_F(TransferEngineTest, SuggestedMappingsFindFieldsLoosely)
 {
     const QList<TransferEngine::ColumnMapping> mapping =
-        engine.suggestMapping({QStringLiteral("Name"), QStringLiteral("E-Mail"), QStringLiteral("unknown")}, people);
+        engine.suggestMapping({QStringLiteral("Name"), QStringLiteral("E-Mail"), QStringLiteral("unknown")}, engineTable);
     ASSERT_EQ(mapping.size(), 3);
     EXPECT_EQ(mapping.at(0).fieldName, QStringLiteral("name"));
     EXPECT_EQ(mapping.at(1).fieldName, QStringLiteral("email"));

@@ -12,12 +12,12 @@ using Element = XMLToolkit::Element;
 
 namespace {
 
-Element parse(const char *text)
+Element parseXml(const char *text)
 {
     return XMLToolkit::parse(QByteArray(text));
 }
 
-BrevastolError failureOf(const QByteArray &bytes)
+BrevastolError xmlFailureOf(const QByteArray &bytes)
 {
     try {
         XMLToolkit::parse(bytes);
@@ -36,24 +36,24 @@ Element leaf(const char *name, const char *text = "", QMap<QString, QString> att
 
 TEST(XMLToolkitTest, ReadsTextAttributesAndNamesAsWritten)
 {
-    EXPECT_EQ(parse("<a> x </a>"), leaf("a", "x"));
-    EXPECT_EQ(parse("<a>\n\t \n</a>"), leaf("a"));
-    const Element mixed = parse("<a>one<b/>two</a>");
+    EXPECT_EQ(parseXml("<a> x </a>"), leaf("a", "x"));
+    EXPECT_EQ(parseXml("<a>\n\t \n</a>"), leaf("a"));
+    const Element mixed = parseXml("<a>one<b/>two</a>");
     EXPECT_EQ(mixed, (Element{QStringLiteral("a"), QStringLiteral("two"), {}, {leaf("b")}}));
-    EXPECT_EQ(parse("<a>x<![CDATA[hidden <b>]]>y</a>"), leaf("a", "xy"));
-    EXPECT_EQ(parse("<a t=\"1 &amp; 2\">&lt;&#233;&gt; &quot;q&quot; &apos;</a>"),
+    EXPECT_EQ(parseXml("<a>x<![CDATA[hidden <b>]]>y</a>"), leaf("a", "xy"));
+    EXPECT_EQ(parseXml("<a t=\"1 &amp; 2\">&lt;&#233;&gt; &quot;q&quot; &apos;</a>"),
               leaf("a", "<é> \"q\" '", {{QStringLiteral("t"), QStringLiteral("1 & 2")}}));
     // No namespace processing: prefixes stay in the names, declarations are attributes.
-    const Element spaced = parse("<fm:ROWS xmlns=\"urn:default\" xmlns:fm=\"urn:fm\"><fm:ROW fm:id=\"7\">r</fm:ROW></fm:ROWS>");
+    const Element spaced = parseXml("<fm:ROWS xmlns=\"urn:default\" xmlns:fm=\"urn:fm\"><fm:ROW fm:id=\"7\">r</fm:ROW></fm:ROWS>");
     EXPECT_EQ(spaced.name, QStringLiteral("fm:ROWS"));
     EXPECT_EQ(spaced.attributes,
               (QMap<QString, QString>{{QStringLiteral("xmlns"), QStringLiteral("urn:default")},
                                       {QStringLiteral("xmlns:fm"), QStringLiteral("urn:fm")}}));
     EXPECT_EQ(spaced.children, (QList<Element>{leaf("fm:ROW", "r", {{QStringLiteral("fm:id"), QStringLiteral("7")}})}));
     // Comments, processing instructions and the document type stay out of the tree.
-    EXPECT_EQ(parse("<?xml version=\"1.0\"?>\n<!DOCTYPE a>\n<!-- c --><a><?pi x?>v<!-- d --></a>"), leaf("a", "v"));
+    EXPECT_EQ(parseXml("<?xml version=\"1.0\"?>\n<!DOCTYPE a>\n<!-- c --><a><?pi x?>v<!-- d --></a>"), leaf("a", "v"));
 
-    const Element list = parse("<r><x>1</x><y/><x>2</x></r>");
+    const Element list = parseXml("<r><x>1</x><y/><x>2</x></r>");
     EXPECT_EQ(list.child(QStringLiteral("x")), leaf("x", "1"));
     EXPECT_FALSE(list.child(QStringLiteral("X")));
     EXPECT_EQ(list.childrenNamed(QStringLiteral("x")), (QList<Element>{leaf("x", "1"), leaf("x", "2")}));
@@ -71,15 +71,15 @@ TEST(XMLToolkitTest, ReadsEverySupportedEncodingDeclaration)
         EXPECT_EQ(XMLToolkit::parse(bytes), root) << encoding.rawValue().toStdString();
     }
     // The declared encoding, not UTF-8, decides how the bytes read.
-    EXPECT_EQ(parse("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><p>\xA4</p>").text, QStringLiteral("€"));
-    EXPECT_EQ(parse("<?xml version='1.0' encoding='windows-1250'?><p>\xB3</p>").text, QStringLiteral("ł"));
-    EXPECT_EQ(parse("<?xml version=\"1.0\" encoding=\"macintosh\"?><p>\xDB</p>").text, QStringLiteral("€"));
+    EXPECT_EQ(parseXml("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><p>\xA4</p>").text, QStringLiteral("€"));
+    EXPECT_EQ(parseXml("<?xml version='1.0' encoding='windows-1250'?><p>\xB3</p>").text, QStringLiteral("ł"));
+    EXPECT_EQ(parseXml("<?xml version=\"1.0\" encoding=\"macintosh\"?><p>\xDB</p>").text, QStringLiteral("€"));
     EXPECT_EQ(XMLToolkit::parse(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>€</p>")).text, QStringLiteral("€"));
 
-    const BrevastolError unknown = failureOf("<?xml version=\"1.0\" encoding=\"klingon-7\"?><p/>");
+    const BrevastolError unknown = xmlFailureOf("<?xml version=\"1.0\" encoding=\"klingon-7\"?><p/>");
     EXPECT_EQ(unknown.englishMessage(), QStringLiteral("This XML could not be read."));
     EXPECT_TRUE(unknown.technicalDetail() && unknown.technicalDetail()->contains(QStringLiteral("klingon-7")));
-    EXPECT_EQ(failureOf("<p>\xE9</p>").englishMessage(), QStringLiteral("This XML could not be read."));
+    EXPECT_EQ(xmlFailureOf("<p>\xE9</p>").englishMessage(), QStringLiteral("This XML could not be read."));
 }
 
 TEST(XMLToolkitTest, RefusesDocumentsItCannotReadWithTheirLine)
@@ -95,7 +95,7 @@ TEST(XMLToolkitTest, RefusesDocumentsItCannotReadWithTheirLine)
         {"<a>&undeclared;</a>", "This XML could not be read (line 1)."},
     };
     for (const auto &c : cases) {
-        const BrevastolError error = failureOf(QByteArray(c.document));
+        const BrevastolError error = xmlFailureOf(QByteArray(c.document));
         EXPECT_EQ(error.englishMessage(), QString::fromUtf8(c.message)) << c.document;
         if (qstrlen(c.document) > 0) {
             EXPECT_TRUE(error.technicalDetail()) << c.document;
@@ -118,20 +118,20 @@ TEST(XMLToolkitTest, RefusesEntityBombsAndDeepNestingAndLoadsNoExternalEntity)
         " <!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">\n"
         "]>\n<lolz>&lol9;</lolz>\n";
     const QString tooMuch = QStringLiteral("This XML could not be read: its entities would expand it to more than 65536 characters.");
-    EXPECT_EQ(failureOf(laughs).englishMessage(), tooMuch);
+    EXPECT_EQ(xmlFailureOf(laughs).englishMessage(), tooMuch);
 
     // Many references to an entity of allowed size add up too.
     QByteArray wide = "<!DOCTYPE r [<!ENTITY big \"" + QByteArray(60000, 'x') + "\">]><r>";
     for (int i = 0; i < 100; ++i)
         wide += "&big;";
     wide += "</r>";
-    EXPECT_EQ(failureOf(wide).englishMessage(), tooMuch);
+    EXPECT_EQ(xmlFailureOf(wide).englishMessage(), tooMuch);
 
     const QByteArray cycle = "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r>&a;</r>";
-    EXPECT_NE(failureOf(cycle).englishMessage(), QStringLiteral("(read)"));
+    EXPECT_NE(xmlFailureOf(cycle).englishMessage(), QStringLiteral("(read)"));
 
     // A small internal entity is ordinary XML and reads.
-    EXPECT_EQ(parse("<!DOCTYPE r [<!ENTITY co \"Brevastol Ltd\">]><r>&co;</r>").text, QStringLiteral("Brevastol Ltd"));
+    EXPECT_EQ(parseXml("<!DOCTYPE r [<!ENTITY co \"Brevastol Ltd\">]><r>&co;</r>").text, QStringLiteral("Brevastol Ltd"));
 
     // An external entity is never fetched: it contributes nothing.
     test::TemporaryFolder folder;
@@ -151,12 +151,12 @@ TEST(XMLToolkitTest, RefusesEntityBombsAndDeepNestingAndLoadsNoExternalEntity)
     for (int i = 0; i < XMLToolkit::maximumDepth; ++i)
         deepEnd += "</d>";
     EXPECT_NO_THROW(XMLToolkit::parse(deep + deepEnd));
-    EXPECT_EQ(failureOf("<d>" + deep + deepEnd + "</d>").englishMessage(),
+    EXPECT_EQ(xmlFailureOf("<d>" + deep + deepEnd + "</d>").englishMessage(),
               QStringLiteral("This XML could not be read: its elements are nested more than 256 levels deep."));
     QByteArray abyss;
     for (int i = 0; i < 200000; ++i)
         abyss += "<d>";
-    EXPECT_EQ(failureOf(abyss).englishMessage(),
+    EXPECT_EQ(xmlFailureOf(abyss).englishMessage(),
               QStringLiteral("This XML could not be read: its elements are nested more than 256 levels deep."));
 }
 

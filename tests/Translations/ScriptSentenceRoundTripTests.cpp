@@ -14,7 +14,7 @@ using Language = RuntimeText::Language;
 
 namespace {
 
-QString u(const char *text)
+QString sentenceText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -44,32 +44,32 @@ TEST(ScriptSentenceRoundTrip, CollectedSentencesAreFoundWhenTheScriptRuns)
         R"(language.text('Hello {name}', { name: 'Ada' }))",
     };
     for (const char *source : scripts) {
-        const QString script = u(source);
-        const QList<TranslatableTexts::Text> texts = TranslatableTexts::collect({}, MenuBar{}, {}, {{u("app/main"), script}});
+        const QString script = sentenceText(source);
+        const QList<TranslatableTexts::Text> texts = TranslatableTexts::collect({}, MenuBar{}, {}, {{sentenceText("app/main"), script}});
         ASSERT_EQ(texts.size(), 1) << source;
         ProjectTranslations translations;
-        translations.applyHand(u("«") + texts[0].baseText + u("»"), Language::german, texts[0].key, texts[0].baseText);
+        translations.applyHand(sentenceText("«") + texts[0].baseText + sentenceText("»"), Language::german, texts[0].key, texts[0].baseText);
 
         const QString untranslated = run(script, {});
         const QString translated = run(script, translations.scriptTexts(Language::german, Language::english));
-        EXPECT_EQ(translated, u("«") + untranslated + u("»")) << source;
+        EXPECT_EQ(translated, sentenceText("«") + untranslated + sentenceText("»")) << source;
     }
 }
 
 TEST(ScriptSentenceRoundTrip, MarkedLiteralsAreCollectedAndTranslatedAtRunTime)
 {
-    const QString script = u("var shown = [];\n"
+    const QString script = sentenceText("var shown = [];\n"
                              "var messages = { alert: function (t) { shown.push(t); } };\n"
                              "messages.alert('Saved\\nall records');\n"
                              "shown.join('|')");
     const QString marked = TranslationMarking::marked(script, TranslationMarking::finds(script));
     ASSERT_NE(marked, script);
-    const QList<TranslatableTexts::Text> texts = TranslatableTexts::collect({}, MenuBar{}, {}, {{u("app/main"), marked}});
+    const QList<TranslatableTexts::Text> texts = TranslatableTexts::collect({}, MenuBar{}, {}, {{sentenceText("app/main"), marked}});
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(texts[0].baseText, u("Saved\nall records"));
+    EXPECT_EQ(texts[0].baseText, sentenceText("Saved\nall records"));
     EXPECT_EQ(TranslationMarking::finds(script).at(0).text, texts[0].baseText);
 
     ProjectTranslations translations;
-    translations.applyHand(u("Alles\ngespeichert"), Language::german, texts[0].key, texts[0].baseText);
-    EXPECT_EQ(run(marked, translations.scriptTexts(Language::german, Language::english)), u("Alles\ngespeichert"));
+    translations.applyHand(sentenceText("Alles\ngespeichert"), Language::german, texts[0].key, texts[0].baseText);
+    EXPECT_EQ(run(marked, translations.scriptTexts(Language::german, Language::english)), sentenceText("Alles\ngespeichert"));
 }

@@ -14,7 +14,7 @@ using Provenance = ProjectTranslations::Provenance;
 
 namespace {
 
-QString u(const char *text)
+QString appliedText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -30,7 +30,7 @@ ProjectTranslations everythingInGerman()
 {
     ProjectTranslations translations;
     for (const auto &text : TranslatableTexts::collect(fixtureForms(), fixtureMenuBar(), fixtureReports(), {}))
-        translations.applyMachine(u("DE:") + text.baseText, Language::german, text.key, text.baseText);
+        translations.applyMachine(appliedText("DE:") + text.baseText, Language::german, text.key, text.baseText);
     return translations;
 }
 
@@ -39,7 +39,7 @@ ProjectTranslations everythingInGerman()
 TEST(TranslationApplication, BaseLanguageOrNoTableGivesTheInputsUnchanged)
 {
     ProjectTranslations translations = everythingInGerman();
-    translations.set(std::nullopt, Language::french, u("anything"));
+    translations.set(std::nullopt, Language::french, appliedText("anything"));
     const TranslationApplication::Applied original{fixtureForms(), fixtureMenuBar(), fixtureReports()};
     EXPECT_EQ(TranslationApplication::applied(fixtureForms(), fixtureMenuBar(), fixtureReports(), translations,
                                               Language::german, Language::german),
@@ -64,45 +64,45 @@ TEST(TranslationApplication, EveryCollectedTextIsTranslatedAndRecollectedUnderTh
     ASSERT_EQ(translated.size(), before.size());
     for (const auto &text : before) {
         // Choices are collected from the stored values, which stay in the base language.
-        const QString expected = text.key.contains(u(".choice.")) ? text.baseText : u("DE:") + text.baseText;
+        const QString expected = text.key.contains(appliedText(".choice.")) ? text.baseText : appliedText("DE:") + text.baseText;
         EXPECT_EQ(translated.value(text.key), expected) << text.key.toStdString();
     }
 
-    const FormObject status = *applied.forms[u("Invoice")].object(u("status"));
-    EXPECT_EQ(status.settings.choices, fixtureForms()[u("Invoice")].object(u("status"))->settings.choices);
-    EXPECT_EQ(status.settings.choiceLabels, (QStringList{u("DE:Open"), u(" "), u("DE:Paid")}));
+    const FormObject status = *applied.forms[appliedText("Invoice")].object(appliedText("status"));
+    EXPECT_EQ(status.settings.choices, fixtureForms()[appliedText("Invoice")].object(appliedText("status"))->settings.choices);
+    EXPECT_EQ(status.settings.choiceLabels, (QStringList{appliedText("DE:Open"), appliedText(" "), appliedText("DE:Paid")}));
 }
 
 TEST(TranslationApplication, OnlyDisplayTextsChangeAndShapesStay)
 {
     const TranslationApplication::Applied applied = fixtureApplied(everythingInGerman(), Language::german);
     const FormDefinition original = invoiceForm();
-    FormDefinition form = applied.forms[u("Invoice")];
+    FormDefinition form = applied.forms[appliedText("Invoice")];
     ASSERT_EQ(form.objects.size(), original.objects.size());
     for (qsizetype i = 0; i < form.objects.size(); ++i) {
         EXPECT_EQ(form.objects[i].id, original.objects[i].id);
         EXPECT_EQ(form.objects[i].name, original.objects[i].name);
     }
-    EXPECT_EQ(form.title, u("DE:Invoice"));
-    EXPECT_EQ(form.object(u("save"))->caption, u("DE:Saving"));
-    EXPECT_EQ(form.object(u("lines"))->settings.rowActions->at(0).title, u("DE:Archive"));
-    EXPECT_EQ(form.object(u("lines"))->settings.rowActions->at(1).title, std::nullopt);
-    EXPECT_EQ(form.object(u("pages"))->settings.pages->at(1).title, u("  "));
+    EXPECT_EQ(form.title, appliedText("DE:Invoice"));
+    EXPECT_EQ(form.object(appliedText("save"))->caption, appliedText("DE:Saving"));
+    EXPECT_EQ(form.object(appliedText("lines"))->settings.rowActions->at(0).title, appliedText("DE:Archive"));
+    EXPECT_EQ(form.object(appliedText("lines"))->settings.rowActions->at(1).title, std::nullopt);
+    EXPECT_EQ(form.object(appliedText("pages"))->settings.pages->at(1).title, appliedText("  "));
 
     const MenuBar menuBar = applied.menuBar;
-    EXPECT_EQ(menuBar.menus[0].title, u("DE:File"));
-    EXPECT_EQ(menuBar.menus[0].items[0].title, u("DE:Open Invoices"));
+    EXPECT_EQ(menuBar.menus[0].title, appliedText("DE:File"));
+    EXPECT_EQ(menuBar.menus[0].items[0].title, appliedText("DE:Open Invoices"));
     EXPECT_EQ(menuBar.menus[0].items[1], fixtureMenuBar().menus[0].items[1]);
-    EXPECT_EQ(menuBar.menus[0].items[3].title, u("DE:Run Totals"));
-    EXPECT_EQ(applied.reports[u("Summary")].bands[2].objects[0].text, u("DE:Page {page}"));
-    EXPECT_EQ(applied.reports[u("Summary")].bands[1].objects[0].text, std::nullopt);
+    EXPECT_EQ(menuBar.menus[0].items[3].title, appliedText("DE:Run Totals"));
+    EXPECT_EQ(applied.reports[appliedText("Summary")].bands[2].objects[0].text, appliedText("DE:Page {page}"));
+    EXPECT_EQ(applied.reports[appliedText("Summary")].bands[1].objects[0].text, std::nullopt);
 }
 
 TEST(TranslationApplication, LookupRules)
 {
     ProjectTranslations translations;
     const auto put = [&](const char *key, const char *source, const char *translation, Provenance provenance) {
-        translations.set(Entry{u(source), u(translation), provenance}, Language::german, u(key));
+        translations.set(Entry{appliedText(source), appliedText(translation), provenance}, Language::german, appliedText(key));
     };
     // Empty translations leave the base text; stale and to-review ones apply.
     put("forms/Invoice.title", "Invoice", "", Provenance::manual);
@@ -120,45 +120,45 @@ TEST(TranslationApplication, LookupRules)
     put("menus/menu.file/about.title", "About", "Über", Provenance::manual);
 
     const TranslationApplication::Applied applied = fixtureApplied(translations, Language::german);
-    const FormDefinition &form = applied.forms[u("Invoice")];
-    EXPECT_EQ(form.title, u("Invoice"));
-    EXPECT_EQ(form.object(u("save"))->text, u("Sichern"));
-    EXPECT_EQ(form.object(u("save"))->caption, u("Beschriftung"));
-    EXPECT_EQ(form.object(u("status"))->caption, std::nullopt);
-    EXPECT_EQ(form.object(u("status"))->settings.choiceLabels, (QStringList{u("Open"), u(" "), u("Bezahlt")}));
-    EXPECT_EQ(form.object(u("blank"))->text, u("Leer"));
+    const FormDefinition &form = applied.forms[appliedText("Invoice")];
+    EXPECT_EQ(form.title, appliedText("Invoice"));
+    EXPECT_EQ(form.object(appliedText("save"))->text, appliedText("Sichern"));
+    EXPECT_EQ(form.object(appliedText("save"))->caption, appliedText("Beschriftung"));
+    EXPECT_EQ(form.object(appliedText("status"))->caption, std::nullopt);
+    EXPECT_EQ(form.object(appliedText("status"))->settings.choiceLabels, (QStringList{appliedText("Open"), appliedText(" "), appliedText("Bezahlt")}));
+    EXPECT_EQ(form.object(appliedText("blank"))->text, appliedText("Leer"));
     EXPECT_EQ(applied.menuBar.menus[1], fixtureMenuBar().menus[1]);
     EXPECT_EQ(applied.menuBar.menus[2], fixtureMenuBar().menus[2]);
-    EXPECT_EQ(applied.menuBar.menus[0].items[1].title, u("About"));
+    EXPECT_EQ(applied.menuBar.menus[0].items[1].title, appliedText("About"));
 }
 
 TEST(TranslationApplication, ChoiceLabelsFollowTheChoices)
 {
     FormDefinition form = aboutForm();
-    FormObject defined = formObject(u("defined"), FormObjectKind::segmented);
-    defined.settings.choices = QStringList{u("Yes"), u("No")};
-    defined.settings.choiceLabels = QStringList{u("Sure"), u("Nope"), u("Extra")};
-    FormObject empty = formObject(u("empty"), FormObjectKind::popupMenu);
+    FormObject defined = formObject(appliedText("defined"), FormObjectKind::segmented);
+    defined.settings.choices = QStringList{appliedText("Yes"), appliedText("No")};
+    defined.settings.choiceLabels = QStringList{appliedText("Sure"), appliedText("Nope"), appliedText("Extra")};
+    FormObject empty = formObject(appliedText("empty"), FormObjectKind::popupMenu);
     empty.settings.choices = QStringList{};
-    empty.settings.choiceLabels = QStringList{u("Stray")};
-    FormObject none = formObject(u("none"), FormObjectKind::popupMenu);
-    none.settings.choiceLabels = QStringList{u("Stray")};
+    empty.settings.choiceLabels = QStringList{appliedText("Stray")};
+    FormObject none = formObject(appliedText("none"), FormObjectKind::popupMenu);
+    none.settings.choiceLabels = QStringList{appliedText("Stray")};
     form.objects = {defined, empty, none};
-    const QMap<QString, FormDefinition> forms = {{u("About"), form}};
+    const QMap<QString, FormDefinition> forms = {{appliedText("About"), form}};
 
     ProjectTranslations translations;
-    translations.applyHand(u("Nein"), Language::german, u("forms/About/defined.choice.1"), u("No"));
+    translations.applyHand(appliedText("Nein"), Language::german, appliedText("forms/About/defined.choice.1"), appliedText("No"));
 
     const auto applied = TranslationApplication::applied(forms, MenuBar{}, {}, translations, Language::german,
                                                          Language::english);
-    const FormDefinition &result = applied.forms[u("About")];
-    EXPECT_EQ(result.object(u("defined"))->settings.choiceLabels, (QStringList{u("Yes"), u("Nein")}));
-    EXPECT_EQ(result.object(u("defined"))->settings.choices, (QStringList{u("Yes"), u("No")}));
-    EXPECT_EQ(result.object(u("empty"))->settings.choiceLabels, QStringList{});
-    EXPECT_EQ(result.object(u("none"))->settings.choiceLabels, std::nullopt);
+    const FormDefinition &result = applied.forms[appliedText("About")];
+    EXPECT_EQ(result.object(appliedText("defined"))->settings.choiceLabels, (QStringList{appliedText("Yes"), appliedText("Nein")}));
+    EXPECT_EQ(result.object(appliedText("defined"))->settings.choices, (QStringList{appliedText("Yes"), appliedText("No")}));
+    EXPECT_EQ(result.object(appliedText("empty"))->settings.choiceLabels, QStringList{});
+    EXPECT_EQ(result.object(appliedText("none"))->settings.choiceLabels, std::nullopt);
 
     // In the base language the labels stay as defined.
     const auto base = TranslationApplication::applied(forms, MenuBar{}, {}, translations, Language::english,
                                                       Language::english);
-    EXPECT_EQ(base.forms[u("About")].object(u("defined"))->settings.choiceLabels, defined.settings.choiceLabels);
+    EXPECT_EQ(base.forms[appliedText("About")].object(appliedText("defined"))->settings.choiceLabels, defined.settings.choiceLabels);
 }

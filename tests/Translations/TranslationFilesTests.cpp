@@ -22,14 +22,14 @@ using Text = TranslatableTexts::Text;
 
 namespace {
 
-QString u(const char *text)
+QString fileText(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
 Text text(const char *key, const char *base, Module module)
 {
-    return Text{u(key), u(base), QString(), std::move(module)};
+    return Text{fileText(key), fileText(base), QString(), std::move(module)};
 }
 
 QByteArray contents(const QString &path)
@@ -63,25 +63,25 @@ class TranslationFilesTest : public ::testing::Test {
 protected:
     TranslationFilesTest()
     {
-        QDir(folder.path()).mkpath(u("Project.brevastol"));
-        project = folder.filePath(u("Project.brevastol"));
+        QDir(folder.path()).mkpath(fileText("Project.brevastol"));
+        project = folder.filePath(fileText("Project.brevastol"));
         texts = {
-            text("forms/Invoice.title", "Invoice", Module::table(u("Invoices"))),
+            text("forms/Invoice.title", "Invoice", Module::table(fileText("Invoices"))),
             text("menus/menu.file.title", "File", Module::application()),
             text("texts/Saved", "Saved", Module::application()),
-            text("reports/Stock.title", "Stock", Module::table(u("Products"))),
+            text("reports/Stock.title", "Stock", Module::table(fileText("Products"))),
         };
-        translations.set(Entry{u("Invoice"), u("Rechnung"), Provenance::manual}, Language::german,
-                         u("forms/Invoice.title"));
-        translations.set(Entry{u("File"), u("Datei"), Provenance::automatic}, Language::german,
-                         u("menus/menu.file.title"));
-        translations.set(Entry{u("Saved"), u("Enregistré"), Provenance::manual}, Language::french, u("texts/Saved"));
-        translations.set(Entry{u("Gone"), u("Weg"), Provenance::manual}, Language::german, u("forms/Gone.title"));
-        translations.set(std::nullopt, Language::polish, u("x"));
+        translations.set(Entry{fileText("Invoice"), fileText("Rechnung"), Provenance::manual}, Language::german,
+                         fileText("forms/Invoice.title"));
+        translations.set(Entry{fileText("File"), fileText("Datei"), Provenance::automatic}, Language::german,
+                         fileText("menus/menu.file.title"));
+        translations.set(Entry{fileText("Saved"), fileText("Enregistré"), Provenance::manual}, Language::french, fileText("texts/Saved"));
+        translations.set(Entry{fileText("Gone"), fileText("Weg"), Provenance::manual}, Language::german, fileText("forms/Gone.title"));
+        translations.set(std::nullopt, Language::polish, fileText("x"));
     }
 
     QString path(const QString &relative) const { return QDir(project).filePath(relative); }
-    QString translationsPath(const QString &relative) const { return path(u("translations/") + relative); }
+    QString translationsPath(const QString &relative) const { return path(fileText("translations/") + relative); }
     void write() const { TranslationFiles::write(translations, texts, project); }
 
     TemporaryFolder folder;
@@ -95,9 +95,9 @@ protected:
 TEST_F(TranslationFilesTest, WritesOneFilePerModuleAndLanguageAndReadsThemBack)
 {
     write();
-    EXPECT_EQ(filesBelow(path(u("translations"))),
-              (QStringList{u("application/de.json"), u("application/fr.json"), u("tables/Invoices/de.json")}));
-    EXPECT_EQ(contents(translationsPath(u("application/de.json"))),
+    EXPECT_EQ(filesBelow(path(fileText("translations"))),
+              (QStringList{fileText("application/de.json"), fileText("application/fr.json"), fileText("tables/Invoices/de.json")}));
+    EXPECT_EQ(contents(translationsPath(fileText("application/de.json"))),
               QByteArray("{\n"
                          "  \"menus/menu.file.title\" : {\n"
                          "    \"provenance\" : \"automatic\",\n"
@@ -105,13 +105,13 @@ TEST_F(TranslationFilesTest, WritesOneFilePerModuleAndLanguageAndReadsThemBack)
                          "    \"translation\" : \"Datei\"\n"
                          "  }\n"
                          "}"));
-    EXPECT_EQ(contents(translationsPath(u("application/fr.json"))),
-              u("{\n  \"texts/Saved\" : {\n    \"provenance\" : \"manual\",\n    \"source\" : \"Saved\",\n"
+    EXPECT_EQ(contents(translationsPath(fileText("application/fr.json"))),
+              fileText("{\n  \"texts/Saved\" : {\n    \"provenance\" : \"manual\",\n    \"source\" : \"Saved\",\n"
                 "    \"translation\" : \"Enregistré\"\n  }\n}")
                   .toUtf8());
 
     ProjectTranslations expected = translations;
-    expected.dropKeys({u("forms/Invoice.title"), u("menus/menu.file.title"), u("texts/Saved")});
+    expected.dropKeys({fileText("forms/Invoice.title"), fileText("menus/menu.file.title"), fileText("texts/Saved")});
     const ProjectTranslations read = TranslationFiles::read(project);
     EXPECT_EQ(read.languages(), expected.languages());
     for (const Language language : expected.languages())
@@ -120,17 +120,17 @@ TEST_F(TranslationFilesTest, WritesOneFilePerModuleAndLanguageAndReadsThemBack)
 
 TEST_F(TranslationFilesTest, ReadingAndWritingAgainGivesTheSameBytes)
 {
-    translations.set(Entry{u("Line\none \"quoted\" / ü 😀"), u("Zeile\teins"), Provenance::manual}, Language::german,
-                     u("texts/Line\none \"quoted\" / ü 😀"));
+    translations.set(Entry{fileText("Line\none \"quoted\" / ü 😀"), fileText("Zeile\teins"), Provenance::manual}, Language::german,
+                     fileText("texts/Line\none \"quoted\" / ü 😀"));
     texts.append(text("texts/Line\none \"quoted\" / ü 😀", "", Module::application()));
     write();
-    const QStringList files = filesBelow(path(u("translations")));
+    const QStringList files = filesBelow(path(fileText("translations")));
 
     TemporaryFolder other;
     TranslationFiles::write(TranslationFiles::read(project), texts, other.path());
-    EXPECT_EQ(filesBelow(other.filePath(u("translations"))), files);
+    EXPECT_EQ(filesBelow(other.filePath(fileText("translations"))), files);
     for (const QString &file : files)
-        EXPECT_EQ(contents(other.filePath(u("translations/") + file)), contents(translationsPath(file)))
+        EXPECT_EQ(contents(other.filePath(fileText("translations/") + file)), contents(translationsPath(file)))
             << file.toStdString();
 }
 
@@ -138,79 +138,79 @@ TEST_F(TranslationFilesTest, SavingWithoutChangesWritesNothing)
 {
     write();
     const QDateTime old = QDateTime::fromSecsSinceEpoch(1'000'000'000, Qt::UTC);
-    for (const QString &file : filesBelow(path(u("translations")))) {
+    for (const QString &file : filesBelow(path(fileText("translations")))) {
         QFile handle(translationsPath(file));
         ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
         ASSERT_TRUE(handle.setFileTime(old, QFileDevice::FileModificationTime));
     }
     write();
-    for (const QString &file : filesBelow(path(u("translations"))))
+    for (const QString &file : filesBelow(path(fileText("translations"))))
         EXPECT_EQ(QFileInfo(translationsPath(file)).lastModified(), old) << file.toStdString();
 
-    translations.applyHand(u("Datei!"), Language::german, u("menus/menu.file.title"), u("File"));
+    translations.applyHand(fileText("Datei!"), Language::german, fileText("menus/menu.file.title"), fileText("File"));
     write();
-    EXPECT_NE(QFileInfo(translationsPath(u("application/de.json"))).lastModified(), old);
-    EXPECT_EQ(QFileInfo(translationsPath(u("application/fr.json"))).lastModified(), old);
+    EXPECT_NE(QFileInfo(translationsPath(fileText("application/de.json"))).lastModified(), old);
+    EXPECT_EQ(QFileInfo(translationsPath(fileText("application/fr.json"))).lastModified(), old);
 }
 
 TEST_F(TranslationFilesTest, StaleFilesGoAndOtherFilesStay)
 {
     write();
-    folder.writeFile(u("Project.brevastol/translations/notes.txt"), "mine");
-    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/readme.md"), "mine too");
-    folder.writeFile(u("Project.brevastol/translations/tables/Old/de.json"), "{}");
-    folder.writeFile(u("Project.brevastol/translations/EN.json"), "{}");
-    folder.writeFile(u("Project.brevastol/translations/english.json"), "{}");
-    folder.writeFile(u("Project.brevastol/translations/de.JSON"), "{}");
-    folder.writeFile(u("Project.brevastol/translations/.hidden/it.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/notes.txt"), "mine");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Invoices/readme.md"), "mine too");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Old/de.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/EN.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/english.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/de.JSON"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/.hidden/it.json"), "{}");
 
     // The French table empties: its file goes.
-    translations.applyHand(u(""), Language::french, u("texts/Saved"), u("Saved"));
+    translations.applyHand(fileText(""), Language::french, fileText("texts/Saved"), fileText("Saved"));
     write();
-    EXPECT_EQ(filesBelow(path(u("translations"))),
-              (QStringList{u("application/de.json"), u("de.JSON"), u("notes.txt"), u("tables/Invoices/de.json"),
-                           u("tables/Invoices/readme.md")}));
-    EXPECT_EQ(foldersBelow(path(u("translations"))),
-              (QStringList{u("application"), u("tables"), u("tables/Invoices")}));
+    EXPECT_EQ(filesBelow(path(fileText("translations"))),
+              (QStringList{fileText("application/de.json"), fileText("de.JSON"), fileText("notes.txt"), fileText("tables/Invoices/de.json"),
+                           fileText("tables/Invoices/readme.md")}));
+    EXPECT_EQ(foldersBelow(path(fileText("translations"))),
+              (QStringList{fileText("application"), fileText("tables"), fileText("tables/Invoices")}));
 }
 
 TEST_F(TranslationFilesTest, ANewTableNameMovesItsFiles)
 {
     write();
-    texts[0].module = Module::table(u("Bills"));
+    texts[0].module = Module::table(fileText("Bills"));
     write();
-    EXPECT_EQ(filesBelow(path(u("translations"))),
-              (QStringList{u("application/de.json"), u("application/fr.json"), u("tables/Bills/de.json")}));
-    EXPECT_FALSE(QFileInfo::exists(translationsPath(u("tables/Invoices"))));
+    EXPECT_EQ(filesBelow(path(fileText("translations"))),
+              (QStringList{fileText("application/de.json"), fileText("application/fr.json"), fileText("tables/Bills/de.json")}));
+    EXPECT_FALSE(QFileInfo::exists(translationsPath(fileText("tables/Invoices"))));
 }
 
 TEST_F(TranslationFilesTest, FilesAnywhereAreReadByTheirLanguageCode)
 {
     const QByteArray entry = R"({"k" : {"provenance" : "manual", "source" : "a", "translation" : "b"}})";
     const QByteArray second = R"({"k2" : {"provenance" : "automatic", "source" : "c", "translation" : "d", "x" : 1}})";
-    folder.writeFile(u("Project.brevastol/translations/de.json"), entry);
-    folder.writeFile(u("Project.brevastol/translations/deep/er/tr.json"), second);
-    folder.writeFile(u("Project.brevastol/translations/EN.json"), entry);
-    folder.writeFile(u("Project.brevastol/translations/english.json"), entry);
-    folder.writeFile(u("Project.brevastol/translations/fr.JSON"), entry);
-    folder.writeFile(u("Project.brevastol/translations/it.json"),
+    folder.writeFile(fileText("Project.brevastol/translations/de.json"), entry);
+    folder.writeFile(fileText("Project.brevastol/translations/deep/er/tr.json"), second);
+    folder.writeFile(fileText("Project.brevastol/translations/EN.json"), entry);
+    folder.writeFile(fileText("Project.brevastol/translations/english.json"), entry);
+    folder.writeFile(fileText("Project.brevastol/translations/fr.JSON"), entry);
+    folder.writeFile(fileText("Project.brevastol/translations/it.json"),
                      R"({"k" : {"provenance" : "manual", "source" : "a", "translation" : "b"},
                          "bad" : {"provenance" : "robot", "source" : "a", "translation" : "b"}})");
-    folder.writeFile(u("Project.brevastol/translations/es.json"), "not json");
-    folder.writeFile(u("Project.brevastol/translations/pt.json"), "[1, 2]");
-    folder.writeFile(u("Project.brevastol/translations/nl.json"), R"({"k" : "b"})");
+    folder.writeFile(fileText("Project.brevastol/translations/es.json"), "not json");
+    folder.writeFile(fileText("Project.brevastol/translations/pt.json"), "[1, 2]");
+    folder.writeFile(fileText("Project.brevastol/translations/nl.json"), R"({"k" : "b"})");
 
     const ProjectTranslations read = TranslationFiles::read(project);
     EXPECT_EQ(read.languages(), (QList<Language>{Language::german, Language::turkish}));
-    EXPECT_EQ(read.entry(Language::german, u("k")), (Entry{u("a"), u("b"), Provenance::manual}));
-    EXPECT_EQ(read.entry(Language::turkish, u("k2")), (Entry{u("c"), u("d"), Provenance::automatic}));
+    EXPECT_EQ(read.entry(Language::german, fileText("k")), (Entry{fileText("a"), fileText("b"), Provenance::manual}));
+    EXPECT_EQ(read.entry(Language::turkish, fileText("k2")), (Entry{fileText("c"), fileText("d"), Provenance::automatic}));
 
     // The next save puts the entry where it belongs and removes the loose files it read;
     // the ones it could not read hold translations nobody has seen, and stay.
     TranslationFiles::write(read, {text("k", "a", Module::application())}, project);
-    EXPECT_EQ(filesBelow(path(u("translations"))), (QStringList{u("application/de.json"), u("es.json"), u("fr.JSON"),
-                                                                u("it.json"), u("nl.json"), u("pt.json")}));
-    EXPECT_TRUE(TranslationFiles::read(u("/nonexistent/project")).entries().isEmpty());
+    EXPECT_EQ(filesBelow(path(fileText("translations"))), (QStringList{fileText("application/de.json"), fileText("es.json"), fileText("fr.JSON"),
+                                                                fileText("it.json"), fileText("nl.json"), fileText("pt.json")}));
+    EXPECT_TRUE(TranslationFiles::read(fileText("/nonexistent/project")).entries().isEmpty());
 }
 
 TEST_F(TranslationFilesTest, AnUnreadableFileIsNeitherRemovedNorReplaced)
@@ -218,8 +218,8 @@ TEST_F(TranslationFilesTest, AnUnreadableFileIsNeitherRemovedNorReplaced)
     write();
     const QByteArray broken = R"({"forms/Invoice.title" : {"provenance" : "manual", "source" : "Invoice", )"
                               R"("translation" : "Rechnung"}, "half" : )";
-    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/de.json"), broken);
-    folder.writeFile(u("Project.brevastol/translations/tables/Old/fr.json"), "{ not json");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Invoices/de.json"), broken);
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Old/fr.json"), "{ not json");
 
     // Reading skipped both; saving what it read must not destroy them.
     const ProjectTranslations read = TranslationFiles::read(project);
@@ -227,13 +227,13 @@ TEST_F(TranslationFilesTest, AnUnreadableFileIsNeitherRemovedNorReplaced)
         TranslationFiles::write(translations, texts, project);
         FAIL() << "replacing an unreadable translation file must fail";
     } catch (const BrevastolError &error) {
-        EXPECT_TRUE(error.message().contains(u("could not be read")));
-        EXPECT_TRUE(error.message().contains(u("tables/Invoices/de.json")));
+        EXPECT_TRUE(error.message().contains(fileText("could not be read")));
+        EXPECT_TRUE(error.message().contains(fileText("tables/Invoices/de.json")));
     }
-    EXPECT_EQ(contents(translationsPath(u("tables/Invoices/de.json"))), broken);
+    EXPECT_EQ(contents(translationsPath(fileText("tables/Invoices/de.json"))), broken);
     TranslationFiles::write(read, texts, project);
-    EXPECT_EQ(contents(translationsPath(u("tables/Invoices/de.json"))), broken);
-    EXPECT_EQ(contents(translationsPath(u("tables/Old/fr.json"))), QByteArray("{ not json"));
+    EXPECT_EQ(contents(translationsPath(fileText("tables/Invoices/de.json"))), broken);
+    EXPECT_EQ(contents(translationsPath(fileText("tables/Old/fr.json"))), QByteArray("{ not json"));
 }
 
 TEST_F(TranslationFilesTest, NothingLeftRemovesOnlyTranslationFiles)
@@ -241,17 +241,17 @@ TEST_F(TranslationFilesTest, NothingLeftRemovesOnlyTranslationFiles)
     write();
     // Without translation files and other content the folder goes entirely.
     TranslationFiles::write(ProjectTranslations(), texts, project);
-    EXPECT_FALSE(QFileInfo::exists(path(u("translations"))));
+    EXPECT_FALSE(QFileInfo::exists(path(fileText("translations"))));
 
     write();
-    folder.writeFile(u("Project.brevastol/translations/tables/Invoices/notes.txt"), "keep me");
-    folder.writeFile(u("Project.brevastol/translations/README"), "keep me too");
-    folder.writeFile(u("Project.brevastol/neighbour.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Invoices/notes.txt"), "keep me");
+    folder.writeFile(fileText("Project.brevastol/translations/README"), "keep me too");
+    folder.writeFile(fileText("Project.brevastol/neighbour.json"), "{}");
     // No text any more carries the translated keys.
     TranslationFiles::write(translations, {}, project);
-    EXPECT_EQ(filesBelow(path(u("translations"))), (QStringList{u("README"), u("tables/Invoices/notes.txt")}));
-    EXPECT_EQ(foldersBelow(path(u("translations"))), (QStringList{u("tables"), u("tables/Invoices")}));
-    EXPECT_EQ(contents(path(u("neighbour.json"))), QByteArray("{}"));
+    EXPECT_EQ(filesBelow(path(fileText("translations"))), (QStringList{fileText("README"), fileText("tables/Invoices/notes.txt")}));
+    EXPECT_EQ(foldersBelow(path(fileText("translations"))), (QStringList{fileText("tables"), fileText("tables/Invoices")}));
+    EXPECT_EQ(contents(path(fileText("neighbour.json"))), QByteArray("{}"));
 }
 
 TEST_F(TranslationFilesTest, HostileTableNamesStayInsideTheTranslationsFolder)
@@ -261,83 +261,83 @@ TEST_F(TranslationFilesTest, HostileTableNamesStayInsideTheTranslationsFolder)
     ProjectTranslations hostileTranslations;
     int index = 0;
     for (const char *name : names) {
-        const QString key = u("forms/F") + QString::number(index++) + u(".title");
-        hostile.append(Text{key, u("Base"), QString(), Module::table(u(name))});
-        hostileTranslations.set(Entry{u("Base"), u(name), Provenance::manual}, Language::german, key);
+        const QString key = fileText("forms/F") + QString::number(index++) + fileText(".title");
+        hostile.append(Text{key, fileText("Base"), QString(), Module::table(fileText(name))});
+        hostileTranslations.set(Entry{fileText("Base"), fileText(name), Provenance::manual}, Language::german, key);
     }
-    folder.writeFile(u("Project.brevastol/project.json"), "{}");
+    folder.writeFile(fileText("Project.brevastol/project.json"), "{}");
     TranslationFiles::write(hostileTranslations, hostile, project);
 
     // Nothing outside the translations folder was written.
-    EXPECT_EQ(filesBelow(folder.path()).filter(u(".json")).filter(u("translations/"), Qt::CaseSensitive).size(),
+    EXPECT_EQ(filesBelow(folder.path()).filter(fileText(".json")).filter(fileText("translations/"), Qt::CaseSensitive).size(),
               qsizetype(std::size(names)));
     for (const QString &file : filesBelow(folder.path())) {
-        if (file != u("Project.brevastol/project.json")) {
-            EXPECT_TRUE(file.startsWith(u("Project.brevastol/translations/tables/"))) << file.toStdString();
+        if (file != fileText("Project.brevastol/project.json")) {
+            EXPECT_TRUE(file.startsWith(fileText("Project.brevastol/translations/tables/"))) << file.toStdString();
         }
     }
     // Each table got a folder of its own, one level below "tables".
-    const QStringList files = filesBelow(path(u("translations")));
+    const QStringList files = filesBelow(path(fileText("translations")));
     EXPECT_EQ(files.size(), qsizetype(std::size(names)));
     for (const QString &file : files)
         EXPECT_EQ(file.count(u'/'), 2) << file.toStdString();
-    EXPECT_TRUE(files.contains(u("tables/Normal/de.json")));
-    EXPECT_TRUE(files.contains(u("tables/%2E%2E/de.json")));
-    EXPECT_TRUE(files.contains(u("tables/a%2Fb/de.json")));
-    EXPECT_TRUE(files.contains(u("tables/%252F/de.json")));
+    EXPECT_TRUE(files.contains(fileText("tables/Normal/de.json")));
+    EXPECT_TRUE(files.contains(fileText("tables/%2E%2E/de.json")));
+    EXPECT_TRUE(files.contains(fileText("tables/a%2Fb/de.json")));
+    EXPECT_TRUE(files.contains(fileText("tables/%252F/de.json")));
 
     EXPECT_EQ(TranslationFiles::read(project), hostileTranslations);
     // A second save leaves them all in place.
     TranslationFiles::write(hostileTranslations, hostile, project);
-    EXPECT_EQ(filesBelow(path(u("translations"))), files);
+    EXPECT_EQ(filesBelow(path(fileText("translations"))), files);
 }
 
 TEST_F(TranslationFilesTest, LinksNeverCarryWritesOrRemovalsOutside)
 {
     TemporaryFolder outside;
-    QDir(outside.path()).mkpath(u("empty/inner"));
-    outside.writeFile(u("de.json"), "outside file");
-    outside.writeFile(u("stale/fr.json"), "outside stale");
-    QDir(path(QString())).mkpath(u("translations/application"));
+    QDir(outside.path()).mkpath(fileText("empty/inner"));
+    outside.writeFile(fileText("de.json"), "outside file");
+    outside.writeFile(fileText("stale/fr.json"), "outside stale");
+    QDir(path(QString())).mkpath(fileText("translations/application"));
     // A file link in a translation file's place, a folder link among the folders.
-    ASSERT_TRUE(QFile::link(outside.filePath(u("de.json")), translationsPath(u("application/de.json"))));
-    ASSERT_TRUE(QFile::link(outside.filePath(u("empty")), translationsPath(u("linked"))));
-    ASSERT_TRUE(QFile::link(outside.filePath(u("stale")), translationsPath(u("stale"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(fileText("de.json")), translationsPath(fileText("application/de.json"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(fileText("empty")), translationsPath(fileText("linked"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(fileText("stale")), translationsPath(fileText("stale"))));
     write();
 
-    EXPECT_EQ(contents(outside.filePath(u("de.json"))), QByteArray("outside file"));
-    EXPECT_FALSE(QFileInfo(translationsPath(u("application/de.json"))).isSymLink());
-    EXPECT_TRUE(contents(translationsPath(u("application/de.json"))).contains("Datei"));
-    EXPECT_TRUE(QFileInfo::exists(outside.filePath(u("empty/inner"))));
-    EXPECT_EQ(contents(outside.filePath(u("stale/fr.json"))), QByteArray("outside stale"));
+    EXPECT_EQ(contents(outside.filePath(fileText("de.json"))), QByteArray("outside file"));
+    EXPECT_FALSE(QFileInfo(translationsPath(fileText("application/de.json"))).isSymLink());
+    EXPECT_TRUE(contents(translationsPath(fileText("application/de.json"))).contains("Datei"));
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(fileText("empty/inner"))));
+    EXPECT_EQ(contents(outside.filePath(fileText("stale/fr.json"))), QByteArray("outside stale"));
 
     // A module folder that leads outside is refused before anything is written there.
-    ASSERT_TRUE(QFile::remove(translationsPath(u("tables/Invoices/de.json"))));
-    ASSERT_TRUE(QDir(translationsPath(u("tables"))).rmdir(u("Invoices")));
-    ASSERT_TRUE(QFile::link(outside.path(), translationsPath(u("tables/Invoices"))));
+    ASSERT_TRUE(QFile::remove(translationsPath(fileText("tables/Invoices/de.json"))));
+    ASSERT_TRUE(QDir(translationsPath(fileText("tables"))).rmdir(fileText("Invoices")));
+    ASSERT_TRUE(QFile::link(outside.path(), translationsPath(fileText("tables/Invoices"))));
     try {
         write();
         ADD_FAILURE() << "the write went through a link";
     } catch (const BrevastolError &error) {
         EXPECT_EQ(error.englishFormat(),
-                  u("The folder “%@” lies outside the project's translations folder, so no translations were written there."));
+                  fileText("The folder “%@” lies outside the project's translations folder, so no translations were written there."));
     }
-    EXPECT_EQ(contents(outside.filePath(u("de.json"))), QByteArray("outside file"));
+    EXPECT_EQ(contents(outside.filePath(fileText("de.json"))), QByteArray("outside file"));
 }
 
 TEST_F(TranslationFilesTest, AFolderThatCannotBeMadeStopsTheSave)
 {
     write();
-    folder.writeFile(u("Project.brevastol/translations/tables/Old/de.json"), "{}");
-    QFile::remove(translationsPath(u("tables/Invoices/de.json")));
-    QDir(translationsPath(u("tables"))).rmdir(u("Invoices"));
-    folder.writeFile(u("Project.brevastol/translations/tables/Invoices"), "a file where a folder belongs");
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Old/de.json"), "{}");
+    QFile::remove(translationsPath(fileText("tables/Invoices/de.json")));
+    QDir(translationsPath(fileText("tables"))).rmdir(fileText("Invoices"));
+    folder.writeFile(fileText("Project.brevastol/translations/tables/Invoices"), "a file where a folder belongs");
     try {
         write();
         ADD_FAILURE() << "the save went on";
     } catch (const BrevastolError &error) {
-        EXPECT_EQ(error.englishFormat(), u("The folder “%@” could not be created."));
+        EXPECT_EQ(error.englishFormat(), fileText("The folder “%@” could not be created."));
     }
     // Stale files stay until a save succeeds.
-    EXPECT_TRUE(QFileInfo::exists(translationsPath(u("tables/Old/de.json"))));
+    EXPECT_TRUE(QFileInfo::exists(translationsPath(fileText("tables/Old/de.json"))));
 }

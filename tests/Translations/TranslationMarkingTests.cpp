@@ -8,7 +8,7 @@ using Kind = Find::Kind;
 
 namespace {
 
-QString u(const char *text)
+QString markedText(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -20,13 +20,13 @@ struct Expected {
 
 void expectFinds(const char *script, std::initializer_list<Expected> expected)
 {
-    const QString source = u(script);
+    const QString source = markedText(script);
     const QList<Find> finds = TranslationMarking::finds(source);
     ASSERT_EQ(finds.size(), qsizetype(expected.size())) << script;
     qsizetype i = 0;
     for (const Expected &want : expected) {
         const Find &find = finds[i++];
-        EXPECT_EQ(find.text, u(want.text)) << script;
+        EXPECT_EQ(find.text, markedText(want.text)) << script;
         EXPECT_EQ(find.kind, want.kind) << script;
         // The range runs from the opening quote through the closing one.
         const QChar quote = source.at(find.range.location);
@@ -82,14 +82,14 @@ TEST(TranslationMarking, WrappingChangesNothingButTheSentences)
         {"let x = 1;", "let x = 1;"},
     };
     for (const auto &testCase : cases) {
-        const QString script = u(testCase.script);
+        const QString script = markedText(testCase.script);
         const QString marked = TranslationMarking::marked(script, TranslationMarking::finds(script));
-        EXPECT_EQ(marked, u(testCase.marked)) << testCase.script;
+        EXPECT_EQ(marked, markedText(testCase.marked)) << testCase.script;
         // Marking again finds nothing more to wrap.
         for (const Find &find : TranslationMarking::finds(marked))
             EXPECT_NE(find.kind, Kind::sentence) << testCase.script;
         EXPECT_EQ(TranslationMarking::marked(marked, TranslationMarking::finds(marked)), marked);
     }
     // Finds that do not fit the text are passed over rather than cutting it apart.
-    EXPECT_EQ(TranslationMarking::marked(u("x"), {Find{{5, 3}, u("a"), Kind::sentence}}), u("x"));
+    EXPECT_EQ(TranslationMarking::marked(markedText("x"), {Find{{5, 3}, markedText("a"), Kind::sentence}}), markedText("x"));
 }

@@ -1,4 +1,5 @@
 #include "Scripting/ComputedFields.h"
+#include "TestProcess.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -7,8 +8,9 @@
 // with the headless desktop: the clipboard and the openers refuse.
 int main(int argc, char **argv)
 {
+    const brevastol::test::TestProcess process;
     QCoreApplication application(argc, argv);
     brevastol::ComputedFields::installAsDefault();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return brevastol::test::TestProcess::exitCode(RUN_ALL_TESTS());
 }

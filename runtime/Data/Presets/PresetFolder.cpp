@@ -3,6 +3,7 @@
 #include "Support/BrevastolError.h"
 #include "Support/JsonWriter.h"
 #include "Support/Logbook.h"
+#include "Support/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,22 +50,7 @@ QList<PresetFolder::File> PresetFolder::jsonFiles() const
 void PresetFolder::create() const
 {
     // The folders made here hold only the user's own presets: private to the user.
-    QStringList missing;
-    QString current = QDir::cleanPath(QDir(m_path).absolutePath());
-    while (!QFileInfo::exists(current)) {
-        missing.prepend(current);
-        const QString parent = QFileInfo(current).absolutePath();
-        if (parent == current)
-            break;
-        current = parent;
-    }
-    for (const QString &folder : missing) {
-        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir())
-            throw BrevastolError(QStringLiteral("The folder “%@” could not be created."), {m_path});
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    if (!QFileInfo(m_path).isDir())
-        throw BrevastolError(QStringLiteral("The folder “%@” could not be created."), {m_path});
+    PrivateFile::makeFolder(m_path);
 }
 
 void PresetFolder::write(const QString &fileName, const QByteArray &bytes) const

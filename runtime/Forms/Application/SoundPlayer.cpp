@@ -2,6 +2,7 @@
 
 #include "Forms/Application/MonotonicClock.h"
 #include "Support/BrevastolError.h"
+#include "Support/Check.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -23,7 +24,7 @@ QString noSuchSoundDetail()
 SoundPlayer::SoundPlayer(std::shared_ptr<SoundOutput> output, AssetProvider assets)
     : m_output(std::move(output)), m_assets(std::move(assets)), m_clock(monotonicSeconds)
 {
-    Q_ASSERT(m_assets);
+    BREVASTOL_CHECK(m_assets, "a sound player was made without its assets");
     if (m_output)
         m_output->setFinishedHandler([this](SoundOutput::SoundId sound) { finished(sound); });
 }

@@ -3,19 +3,11 @@
 #include "Data/RecordSession.h"
 #include "Data/RecordValueReader.h"
 #include "FormModel/PagePath.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "Support/Check.h"
 
 namespace brevastol {
 
 namespace {
-
-bool onMainThread()
-{
-    const QCoreApplication *application = QCoreApplication::instance();
-    return !application || QThread::currentThread() == application->thread();
-}
 
 // One more request: 1 for an absent entry.
 void countUp(QHash<QString, qint64> &counters, const QString &name)
@@ -237,7 +229,7 @@ void FormInstance::clearProblems()
 
 int FormInstance::problemCount() const
 {
-    Q_ASSERT(onMainThread());
+    BREVASTOL_CHECK_MAIN_THREAD();
     int count = 0;
     for (const ObjectState &entry : m_states) {
         if (entry.problem)

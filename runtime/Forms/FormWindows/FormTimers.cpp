@@ -2,9 +2,8 @@
 
 #include "Forms/Application/ApplicationRuntime.h"
 #include "Forms/FormWindows/FormInstance.h"
+#include "Support/Check.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QTimer>
 #include <cmath>
 
@@ -68,7 +67,7 @@ void FormTimers::setEnabled(bool enabled, const QString &timerName)
 
 void FormTimers::tick(const QString &timerName)
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    BREVASTOL_CHECK_MAIN_THREAD();
     const std::shared_ptr<FormInstance> instance = m_instance.lock();
     if (!instance || instance->isClosed())
         return;

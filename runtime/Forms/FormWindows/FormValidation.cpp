@@ -3,9 +3,8 @@
 #include "Forms/FormWindows/FormInstance.h"
 #include "Forms/FormWindows/FormValue.h"
 #include "Schema/Schema.h"
+#include "Support/Check.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <cmath>
 
 namespace brevastol {
@@ -83,7 +82,7 @@ bool FormValidation::isEmpty(const FormValue &value, FormObjectKind kind)
 
 QList<FormObject> FormValidation::missingObjects(const FormInstance &instance, const Schema &schema)
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    BREVASTOL_CHECK_MAIN_THREAD();
     QList<FormObject> missing;
     for (const FormObject &object : instance.definition().objectsInFocusOrder()) {
         if (isMissing(object, instance, schema))

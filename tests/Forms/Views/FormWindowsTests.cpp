@@ -7,6 +7,7 @@
 #include "PixelTesting.h"
 
 #include "Forms/FormWindows/FormInstance.h"
+#include "Forms/FormWindows/FormWindowController.h"
 #include "Forms/Views/FormWindows/FormRenderer.h"
 #include "Forms/Views/FormWindows/FormWindow.h"
 #include "Forms/Views/FormWindows/FormWindows.h"
@@ -239,14 +240,15 @@ TEST_F(FormWindowsTest, ActivationAndSizeReachTheScripts)
         main->resize(width, 300);
     EXPECT_EQ(mainForm.currentSize(), QSizeF(480, 300));
     EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains(QStringLiteral("onResized")); }, 3000));
-    QTest::qWait(300);
+    // A second run would come within a settling time of the first; the wait ends the moment it does.
+    const int settling = 2 * FormWindowController::resizeSettleMilliseconds;
+    EXPECT_FALSE(QTest::qWaitFor([&] { return log().count(QStringLiteral("onResized")) > 1; }, settling));
     EXPECT_EQ(log(), QStringLiteral("Main onResized"));
     clearLog();
     // A window closed right after a size change runs nothing for it.
     main->resize(500, 320);
     runtime->closeWindow(mainForm);
-    QTest::qWait(300);
-    EXPECT_FALSE(log().contains(QStringLiteral("onResized")));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return log().contains(QStringLiteral("onResized")); }, settling));
 }
 
 TEST_F(FormWindowsTest, TheTitleBarAndAScriptCloseThroughTheSamePathOnce)

@@ -24,7 +24,7 @@ using namespace brevastol::test;
 
 namespace {
 
-const QStringList regions{QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East")};
+const QStringList regionNames{QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East")};
 
 ReportObject object(const QString &id, ReportObjectKind kind, QRectF frame)
 {
@@ -77,7 +77,7 @@ protected:
         for (int i = 1; i <= count; ++i) {
             result.append(order({{QStringLiteral("number"), integer(i)},
                                  {QStringLiteral("total"), real(i * 1.5)},
-                                 {QStringLiteral("note"), text(regions.at(i % 3))}}));
+                                 {QStringLiteral("note"), text(regionNames.at(i % 3))}}));
         }
         return result;
     }

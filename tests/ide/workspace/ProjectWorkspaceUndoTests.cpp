@@ -9,37 +9,37 @@ namespace {
 
 // One step of a sequence: an edit recorded under a label that sets the data model's
 // version (the edit's visible trace), an undo, a redo, or dropping a label.
-struct Step {
+struct UndoStep {
     enum class Kind { edit, undo, redo, drop } kind;
     QString label;
     qint64 version = 0;
 };
 
-Step edit(const char *label, qint64 version)
+UndoStep edit(const char *label, qint64 version)
 {
-    return {Step::Kind::edit, QString::fromLatin1(label), version};
+    return {UndoStep::Kind::edit, QString::fromLatin1(label), version};
 }
-const Step undoStep{Step::Kind::undo, {}, 0};
-const Step redoStep{Step::Kind::redo, {}, 0};
-Step drop(const char *label)
+const UndoStep undoStep{UndoStep::Kind::undo, {}, 0};
+const UndoStep redoStep{UndoStep::Kind::redo, {}, 0};
+UndoStep drop(const char *label)
 {
-    return {Step::Kind::drop, QString::fromLatin1(label), 0};
+    return {UndoStep::Kind::drop, QString::fromLatin1(label), 0};
 }
 
-void run(ProjectWorkspace &workspace, const QList<Step> &steps)
+void runSteps(ProjectWorkspace &workspace, const QList<UndoStep> &steps)
 {
-    for (const Step &step : steps) {
+    for (const UndoStep &step : steps) {
         switch (step.kind) {
-        case Step::Kind::edit: {
+        case UndoStep::Kind::edit: {
             workspace.recordUndo(step.label);
             Schema schema = workspace.schema();
             schema.version = step.version;
             workspace.setSchema(schema);
             break;
         }
-        case Step::Kind::undo: workspace.undo(); break;
-        case Step::Kind::redo: workspace.redo(); break;
-        case Step::Kind::drop: workspace.dropUndo(step.label); break;
+        case UndoStep::Kind::undo: workspace.undo(); break;
+        case UndoStep::Kind::redo: workspace.redo(); break;
+        case UndoStep::Kind::drop: workspace.dropUndo(step.label); break;
         }
     }
 }
@@ -50,18 +50,18 @@ TEST(ProjectWorkspaceUndo, SequencesOfEditsUndoAndRedo)
 {
     struct Case {
         const char *name;
-        QList<Step> steps;
+        QList<UndoStep> steps;
         qint64 version;
         QStringList undoLabels;
         QStringList redoLabels;
     };
-    QList<Step> tenUnderOneLabel;
+    QList<UndoStep> tenUnderOneLabel;
     for (int version = 2; version <= 11; ++version)
         tenUnderOneLabel.append(edit("Move", version));
     const QList<Case> cases{
         {"nothing to undo", {undoStep, redoStep}, 1, {}, {}},
         {"ten edits under one label are one step", tenUnderOneLabel, 11, {"Move"}, {}},
-        {"one undo takes back the whole run", tenUnderOneLabel + QList<Step>{undoStep}, 1, {}, {"Move"}},
+        {"one undo takes back the whole run", tenUnderOneLabel + QList<UndoStep>{undoStep}, 1, {}, {"Move"}},
         {"runs under one label split by another label",
          {edit("A", 2), edit("A", 3), edit("B", 4), edit("A", 5)}, 5, {"A", "B", "A"}, {}},
         {"undo twice", {edit("A", 2), edit("B", 3), undoStep, undoStep}, 1, {}, {"B", "A"}},
@@ -81,7 +81,7 @@ TEST(ProjectWorkspaceUndo, SequencesOfEditsUndoAndRedo)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ProjectWorkspace workspace(memoryProject());
-        run(workspace, c.steps);
+        runSteps(workspace, c.steps);
         EXPECT_EQ(workspace.schema().version, c.version);
         EXPECT_EQ(labels(workspace.undoStack()), c.undoLabels);
         EXPECT_EQ(labels(workspace.redoStack()), c.redoLabels);
@@ -97,7 +97,7 @@ TEST(ProjectWorkspaceUndo, TheHundredAndFirstStepDropsTheOldest)
 {
     ProjectWorkspace workspace(memoryProject());
     for (int i = 1; i <= 101; ++i)
-        run(workspace, {edit(QByteArray::number(i).constData(), i + 1)});
+        runSteps(workspace, {edit(QByteArray::number(i).constData(), i + 1)});
     ASSERT_EQ(workspace.undoStack().size(), ProjectWorkspace::undoLimit);
     EXPECT_EQ(workspace.undoStack().first().label, QStringLiteral("2"));
     EXPECT_EQ(workspace.undoStack().first().value<SchemaDocument>().version, 2);
@@ -110,11 +110,11 @@ TEST(ProjectWorkspaceUndo, TheHundredAndFirstStepDropsTheOldest)
 TEST(ProjectWorkspaceUndo, UndoingBackToTheSavedStateStillLeavesTheProjectEdited)
 {
     ProjectWorkspace workspace(memoryProject());
-    run(workspace, {edit("A", 2)});
+    runSteps(workspace, {edit("A", 2)});
     // What a save leaves behind: the saved copies equal the design, the mark cleared.
     workspace.takeSavedCopies();
     workspace.setHasUnsavedChanges(false);
-    run(workspace, {edit("B", 3)});
+    runSteps(workspace, {edit("B", 3)});
     workspace.undo();
     EXPECT_EQ(workspace.schema(), workspace.savedSchema());
     EXPECT_TRUE(workspace.hasUnsavedChanges());
@@ -174,7 +174,7 @@ TEST(ProjectWorkspaceUndo, UndoingAnAddedFormLeavesItsTabOpen)
 TEST(ProjectWorkspaceUndo, WritesCausedByPuttingAStepBackRecordNothing)
 {
     ProjectWorkspace workspace(memoryProject());
-    run(workspace, {edit("A", 2)});
+    runSteps(workspace, {edit("A", 2)});
     // A view that records a step whenever the data model changes.
     QObject::connect(&workspace, &ProjectWorkspace::schemaChanged, &workspace,
                      [&] { workspace.recordUndo(QStringLiteral("Reaction")); });

@@ -6,6 +6,7 @@
 #include "FormModel/FormDefinition.h"
 #include "Data/Presets/SavedSearch.h"
 #include "Project/BrevastolProject.h"
+#include "QtPrinting.h"
 #include "Reports/ReportDefinition.h"
 #include "TestSupport.h"
 #include "workspace/BuildRequest.h"
@@ -24,12 +25,6 @@
 #include <QStringList>
 #include <memory>
 #include <ostream>
-
-// Failures show texts as text.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace brevastol::test {
 

@@ -1,0 +1,30 @@
+# Every fuzz target: targets/‹Name›.cpp with its seeds in seeds/‹Name›/. Read by the fuzz
+# build (fuzz/CMakeLists.txt) and by the normal build, which replays the seeds as a test.
+set(BREVASTOL_FUZZ_TARGETS
+  DataModelReader
+  FormDefinitionReader
+  StyleSheetReader
+  MenuBarReader
+  ReportDefinitionReader
+  ImportProfileReader
+  DelimitedTextReader
+  SQLDumpReader
+  XMLReader
+  ValueParsing
+  TypedTextReader
+  StoredFileReader
+  ProtectedPayloadReader
+  ApplicationPayloadReader
+  RunMessageReader
+  SavedSearchReader
+  PresetStoreReader
+  TranslationReader
+  ScriptTooling
+  PasswordHashText
+  ProjectSettingsReader
+  SourceAnalysisReader
+  WireReader
+  ChannelHello
+  PairingFrames
+  BackupPackageReader
+)
