@@ -13,7 +13,7 @@ namespace {
 using A = SystemMenuAction;
 
 // A menu as "id|title: item, item, …" with "—" for separators.
-QStringList outline(const MenuBar &bar)
+QStringList layoutOutline(const MenuBar &bar)
 {
     QStringList menus;
     for (const ApplicationMenu &menu : bar.menus) {
@@ -48,7 +48,7 @@ ApplicationMenu menu(const QString &id, const QString &title, QList<MenuItem> it
 
 TEST(DesktopMenuLayout, TheStandardBarAsThisDesktopShowsIt)
 {
-    EXPECT_EQ(outline(DesktopMenuLayout::arranged(MenuBar::standard())),
+    EXPECT_EQ(layoutOutline(DesktopMenuLayout::arranged(MenuBar::standard())),
               lines({
                   "menu.file|File: Close, —, Backups…, —, Page Setup…, Print…, —, Quit",
                   "menu.edit|Edit: Undo, Redo, —, Cut, Copy, Paste, Delete, Select All",
@@ -99,7 +99,7 @@ TEST(DesktopMenuLayout, EachItemOfTheApplicationMenuFindsItsPlace)
         {"an empty bar stays empty", MenuBar{}, QStringList()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(outline(DesktopMenuLayout::arranged(c.bar)), c.shown) << c.name;
+        EXPECT_EQ(layoutOutline(DesktopMenuLayout::arranged(c.bar)), c.shown) << c.name;
 }
 
 TEST(DesktopMenuLayout, TheArrangedItemsAreTheStoredOnes)

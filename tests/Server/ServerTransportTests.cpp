@@ -360,7 +360,7 @@ TEST_F(TransportTest, AClientThatNeverReadsIsCut)
         {"answers it never reads",
          [&](TransportTestClient &sleeper, TransportTestClient &) {
              static std::uint64_t id = 1000;
-             sleeper.sendRequest(id++, Command::records, WireMessage::encode(Query(customer)));
+             sleeper.sendRequest(id++, Command::records, WireMessage::encode(Query(transportCustomer)));
              QThread::msleep(5);
          }},
     };
