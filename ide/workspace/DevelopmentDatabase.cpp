@@ -1,21 +1,10 @@
 #include "workspace/DevelopmentDatabase.h"
 
+#include "workspace/StoredValue.h"
+
 #include <utility>
 
 namespace brevastol {
-
-namespace {
-
-// Stores the value; true when it differs from the one it replaced.
-template <typename T>
-bool store(T &field, T value)
-{
-    const bool changed = !(field == value);
-    field = std::move(value);
-    return changed;
-}
-
-} // namespace
 
 DevelopmentDatabase::DevelopmentDatabase(QObject *parent) : QObject(parent) {}
 
@@ -29,19 +18,19 @@ void DevelopmentDatabase::setSession(std::shared_ptr<DatabaseSession> session)
 
 void DevelopmentDatabase::setRecordCounts(QMap<QString, qint64> recordCounts)
 {
-    if (store(m_recordCounts, std::move(recordCounts)))
+    if (storeValue(m_recordCounts, std::move(recordCounts)))
         emit recordCountsChanged();
 }
 
 void DevelopmentDatabase::setCountedRows(QMap<QString, qint64> countedRows)
 {
-    if (store(m_countedRows, std::move(countedRows)))
+    if (storeValue(m_countedRows, std::move(countedRows)))
         emit countedRowsChanged();
 }
 
 void DevelopmentDatabase::setCountedAtWriteGeneration(qint64 countedAtWriteGeneration)
 {
-    if (store(m_countedAtWriteGeneration, countedAtWriteGeneration))
+    if (storeValue(m_countedAtWriteGeneration, countedAtWriteGeneration))
         emit countedAtWriteGenerationChanged();
 }
 

@@ -1,21 +1,10 @@
 #include "workspace/EditorTabs.h"
 
+#include "workspace/StoredValue.h"
+
 #include <utility>
 
 namespace brevastol {
-
-namespace {
-
-// Stores the value; true when it differs from the one it replaced.
-template <typename T>
-bool store(T &field, T value)
-{
-    const bool changed = !(field == value);
-    field = std::move(value);
-    return changed;
-}
-
-} // namespace
 
 EditorTabs::EditorTabs(QObject *parent) : QObject(parent) {}
 
@@ -23,19 +12,19 @@ EditorTabs::~EditorTabs() = default;
 
 void EditorTabs::setOpenTabs(QList<EditorTab> openTabs)
 {
-    if (store(m_openTabs, std::move(openTabs)))
+    if (storeValue(m_openTabs, std::move(openTabs)))
         emit openTabsChanged();
 }
 
 void EditorTabs::setActiveTab(std::optional<EditorTab> activeTab)
 {
-    if (store(m_activeTab, std::move(activeTab)))
+    if (storeValue(m_activeTab, std::move(activeTab)))
         emit activeTabChanged();
 }
 
 void EditorTabs::setShowsInspector(bool showsInspector)
 {
-    if (store(m_showsInspector, showsInspector))
+    if (storeValue(m_showsInspector, showsInspector))
         emit showsInspectorChanged();
 }
 

@@ -1,21 +1,10 @@
 #include "workspace/NavigatorState.h"
 
+#include "workspace/StoredValue.h"
+
 #include <utility>
 
 namespace brevastol {
-
-namespace {
-
-// Stores the value; true when it differs from the one it replaced.
-template <typename T>
-bool store(T &field, T value)
-{
-    const bool changed = !(field == value);
-    field = std::move(value);
-    return changed;
-}
-
-} // namespace
 
 NavigatorState::NavigatorState(QObject *parent) : QObject(parent) {}
 
@@ -23,13 +12,13 @@ NavigatorState::~NavigatorState() = default;
 
 void NavigatorState::setSelection(std::optional<NavigatorItem> selection)
 {
-    if (store(m_selection, std::move(selection)))
+    if (storeValue(m_selection, std::move(selection)))
         emit selectionChanged();
 }
 
 void NavigatorState::setNavigatorLayout(NavigatorLayout navigatorLayout)
 {
-    const bool changed = store(m_navigatorLayout, navigatorLayout);
+    const bool changed = storeValue(m_navigatorLayout, navigatorLayout);
     if (written)
         written();
     if (changed)
@@ -38,7 +27,7 @@ void NavigatorState::setNavigatorLayout(NavigatorLayout navigatorLayout)
 
 void NavigatorState::setTableGrouping(NavigatorGrouping tableGrouping)
 {
-    const bool changed = store(m_tableGrouping, tableGrouping);
+    const bool changed = storeValue(m_tableGrouping, tableGrouping);
     if (written)
         written();
     if (changed)
@@ -47,7 +36,7 @@ void NavigatorState::setTableGrouping(NavigatorGrouping tableGrouping)
 
 void NavigatorState::setFormGrouping(NavigatorGrouping formGrouping)
 {
-    const bool changed = store(m_formGrouping, formGrouping);
+    const bool changed = storeValue(m_formGrouping, formGrouping);
     if (written)
         written();
     if (changed)
@@ -56,7 +45,7 @@ void NavigatorState::setFormGrouping(NavigatorGrouping formGrouping)
 
 void NavigatorState::setReportGrouping(NavigatorGrouping reportGrouping)
 {
-    const bool changed = store(m_reportGrouping, reportGrouping);
+    const bool changed = storeValue(m_reportGrouping, reportGrouping);
     if (written)
         written();
     if (changed)
@@ -65,7 +54,7 @@ void NavigatorState::setReportGrouping(NavigatorGrouping reportGrouping)
 
 void NavigatorState::setTableFolders(QMap<QString, QString> tableFolders)
 {
-    const bool changed = store(m_tableFolders, std::move(tableFolders));
+    const bool changed = storeValue(m_tableFolders, std::move(tableFolders));
     if (written)
         written();
     if (changed)
@@ -74,7 +63,7 @@ void NavigatorState::setTableFolders(QMap<QString, QString> tableFolders)
 
 void NavigatorState::setFormFolders(QMap<QString, QString> formFolders)
 {
-    const bool changed = store(m_formFolders, std::move(formFolders));
+    const bool changed = storeValue(m_formFolders, std::move(formFolders));
     if (written)
         written();
     if (changed)
@@ -83,7 +72,7 @@ void NavigatorState::setFormFolders(QMap<QString, QString> formFolders)
 
 void NavigatorState::setReportFolders(QMap<QString, QString> reportFolders)
 {
-    const bool changed = store(m_reportFolders, std::move(reportFolders));
+    const bool changed = storeValue(m_reportFolders, std::move(reportFolders));
     if (written)
         written();
     if (changed)
@@ -92,31 +81,31 @@ void NavigatorState::setReportFolders(QMap<QString, QString> reportFolders)
 
 void NavigatorState::setShowsSchema(bool showsSchema)
 {
-    if (store(m_showsSchema, showsSchema))
+    if (storeValue(m_showsSchema, showsSchema))
         emit showsSchemaChanged();
 }
 
 void NavigatorState::setShowsForms(bool showsForms)
 {
-    if (store(m_showsForms, showsForms))
+    if (storeValue(m_showsForms, showsForms))
         emit showsFormsChanged();
 }
 
 void NavigatorState::setShowsReports(bool showsReports)
 {
-    if (store(m_showsReports, showsReports))
+    if (storeValue(m_showsReports, showsReports))
         emit showsReportsChanged();
 }
 
 void NavigatorState::setShowsScripts(bool showsScripts)
 {
-    if (store(m_showsScripts, showsScripts))
+    if (storeValue(m_showsScripts, showsScripts))
         emit showsScriptsChanged();
 }
 
 void NavigatorState::setCollapsedGroups(QSet<QString> collapsedGroups)
 {
-    const bool changed = store(m_collapsedGroups, std::move(collapsedGroups));
+    const bool changed = storeValue(m_collapsedGroups, std::move(collapsedGroups));
     if (written)
         written();
     if (changed)
@@ -125,7 +114,7 @@ void NavigatorState::setCollapsedGroups(QSet<QString> collapsedGroups)
 
 void NavigatorState::setExpandedGroups(QSet<QString> expandedGroups)
 {
-    const bool changed = store(m_expandedGroups, std::move(expandedGroups));
+    const bool changed = storeValue(m_expandedGroups, std::move(expandedGroups));
     if (written)
         written();
     if (changed)

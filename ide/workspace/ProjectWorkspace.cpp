@@ -1,6 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/Application/ApplicationRuntime.h"
 #include "Project/BrevastolProject.h"
 #include "workspace/DevelopmentDatabase.h"
 #include "workspace/DocumentRegistry.h"
@@ -11,24 +12,11 @@
 #include "workspace/SchemaDocument.h"
 #include "workspace/ScriptsDocument.h"
 #include "workspace/SettingsDocuments.h"
+#include "workspace/StoredValue.h"
 #include "workspace/StylesDocument.h"
 #include "workspace/TranslationsDocument.h"
-#include "Forms/Application/ApplicationRuntime.h"
 
 namespace brevastol {
-
-namespace {
-
-// Stores the value; true when it differs from the one it replaced.
-template <typename T>
-bool store(T &field, T value)
-{
-    const bool changed = !(field == value);
-    field = std::move(value);
-    return changed;
-}
-
-} // namespace
 
 ProjectWorkspace::ProjectWorkspace(BrevastolProject project, QObject *parent)
     : QObject(parent), m_project(std::make_unique<BrevastolProject>(std::move(project))), m_documents(new DocumentRegistry(this))
@@ -153,37 +141,37 @@ void ProjectWorkspace::setBackgroundPresets(QList<FormBackground> presets)
 
 void ProjectWorkspace::setEncryptsDatabase(bool encrypts)
 {
-    if (store(m_encryptsDatabase, encrypts))
+    if (storeValue(m_encryptsDatabase, encrypts))
         emit encryptsDatabaseChanged();
 }
 
 void ProjectWorkspace::storeLargestAttachmentMegabytes(qint64 megabytes)
 {
-    if (store(m_largestAttachmentMegabytes, megabytes))
+    if (storeValue(m_largestAttachmentMegabytes, megabytes))
         emit largestAttachmentMegabytesChanged();
 }
 
 void ProjectWorkspace::setLogLevelName(QString name)
 {
-    if (store(m_logLevelName, std::move(name)))
+    if (storeValue(m_logLevelName, std::move(name)))
         emit logLevelNameChanged();
 }
 
 void ProjectWorkspace::setBaseLanguage(RuntimeText::Language language)
 {
-    if (store(m_baseLanguage, language))
+    if (storeValue(m_baseLanguage, language))
         emit baseLanguageChanged();
 }
 
 void ProjectWorkspace::setBuiltLanguage(std::optional<RuntimeText::Language> language)
 {
-    if (store(m_builtLanguage, language))
+    if (storeValue(m_builtLanguage, language))
         emit builtLanguageChanged();
 }
 
 void ProjectWorkspace::setSettingsGeneration(qint64 generation)
 {
-    if (store(m_settingsGeneration, generation))
+    if (storeValue(m_settingsGeneration, generation))
         emit settingsGenerationChanged();
 }
 
@@ -199,7 +187,7 @@ void ProjectWorkspace::setHasUnsavedChanges(bool unsaved)
 
 void ProjectWorkspace::updateHasUnsavedChanges()
 {
-    if (store(m_hasUnsavedChanges, m_projectEdited || m_documents->isEdited()))
+    if (storeValue(m_hasUnsavedChanges, m_projectEdited || m_documents->isEdited()))
         emit hasUnsavedChangesChanged();
 }
 
@@ -261,31 +249,31 @@ void ProjectWorkspace::setScriptText(const QString &text, const EditorTab &tab)
 
 void ProjectWorkspace::setTranslationsGeneration(qint64 generation)
 {
-    if (store(m_translationsGeneration, generation))
+    if (storeValue(m_translationsGeneration, generation))
         emit translationsGenerationChanged();
 }
 
 void ProjectWorkspace::setDraftTranslationLanguages(std::set<RuntimeText::Language> languages)
 {
-    if (store(m_draftTranslationLanguages, std::move(languages)))
+    if (storeValue(m_draftTranslationLanguages, std::move(languages)))
         emit draftTranslationLanguagesChanged();
 }
 
 void ProjectWorkspace::setTranslationEditorLanguage(std::optional<RuntimeText::Language> language)
 {
-    if (store(m_translationEditorLanguage, language))
+    if (storeValue(m_translationEditorLanguage, language))
         emit translationEditorLanguageChanged();
 }
 
 void ProjectWorkspace::setPendingTranslationDownload(std::optional<TranslationDownload> download)
 {
-    if (store(m_pendingTranslationDownload, download))
+    if (storeValue(m_pendingTranslationDownload, download))
         emit pendingTranslationDownloadChanged();
 }
 
 void ProjectWorkspace::setResumeFillAfterDownload(std::optional<PostponedFill> fill)
 {
-    if (store(m_resumeFillAfterDownload, std::move(fill)))
+    if (storeValue(m_resumeFillAfterDownload, std::move(fill)))
         emit resumeFillAfterDownloadChanged();
 }
 

@@ -1,23 +1,11 @@
 #include "workspace/RunControl.h"
 
 #include "Forms/Application/ApplicationRuntime.h"
+#include "workspace/StoredValue.h"
 
 #include <utility>
 
 namespace brevastol {
-
-namespace {
-
-// Stores the value; true when it differs from the one it replaced.
-template <typename T>
-bool store(T &field, T value)
-{
-    const bool changed = !(field == value);
-    field = std::move(value);
-    return changed;
-}
-
-} // namespace
 
 RunControl::RunControl(QObject *parent) : QObject(parent) {}
 
@@ -31,13 +19,13 @@ void RunControl::setRunSession(std::shared_ptr<RunSession> runSession)
 
 void RunControl::setIsRunning(bool isRunning)
 {
-    if (store(m_isRunning, isRunning))
+    if (storeValue(m_isRunning, isRunning))
         emit isRunningChanged();
 }
 
 void RunControl::setIsLoadingBreakpoints(bool isLoadingBreakpoints)
 {
-    if (store(m_isLoadingBreakpoints, isLoadingBreakpoints))
+    if (storeValue(m_isLoadingBreakpoints, isLoadingBreakpoints))
         emit isLoadingBreakpointsChanged();
 }
 
@@ -49,19 +37,19 @@ void RunControl::setDebugPause(std::optional<ScriptDebugger::Pause> debugPause)
 
 void RunControl::setDebugPane(DebugPane debugPane)
 {
-    if (store(m_debugPane, debugPane))
+    if (storeValue(m_debugPane, debugPane))
         emit debugPaneChanged();
 }
 
 void RunControl::setWatchExpressions(QStringList watchExpressions)
 {
-    if (store(m_watchExpressions, std::move(watchExpressions)))
+    if (storeValue(m_watchExpressions, std::move(watchExpressions)))
         emit watchExpressionsChanged();
 }
 
 void RunControl::setDebugQueries(QList<DatabaseSession::QueryReport> debugQueries)
 {
-    if (store(m_debugQueries, std::move(debugQueries)))
+    if (storeValue(m_debugQueries, std::move(debugQueries)))
         emit debugQueriesChanged();
 }
 
@@ -73,13 +61,13 @@ void RunControl::setDebugRuntime(std::shared_ptr<ApplicationRuntime> debugRuntim
 
 void RunControl::setPreviousScriptFiles(QMap<QString, QString> previousScriptFiles)
 {
-    if (store(m_previousScriptFiles, std::move(previousScriptFiles)))
+    if (storeValue(m_previousScriptFiles, std::move(previousScriptFiles)))
         emit previousScriptFilesChanged();
 }
 
 void RunControl::setBreakpointsByFile(BreakpointsByFile breakpoints)
 {
-    const bool changed = store(m_breakpointsByFile, std::move(breakpoints));
+    const bool changed = storeValue(m_breakpointsByFile, std::move(breakpoints));
     if (breakpointsWritten)
         breakpointsWritten();
     ScriptDebugger::Breakpoints handed;

@@ -1,24 +1,12 @@
 #include "workspace/WorkspaceConsole.h"
 
 #include "Player/SystemChatter.h"
+#include "workspace/StoredValue.h"
 #include <QUuid>
 
 #include <utility>
 
 namespace brevastol {
-
-namespace {
-
-// Stores the value; true when it differs from the one it replaced.
-template <typename T>
-bool store(T &field, T value)
-{
-    const bool changed = !(field == value);
-    field = std::move(value);
-    return changed;
-}
-
-} // namespace
 
 WorkspaceConsole::WorkspaceConsole(QObject *parent) : QObject(parent) {}
 
@@ -38,25 +26,25 @@ void WorkspaceConsole::setLastError(std::optional<BrevastolError> lastError)
 
 void WorkspaceConsole::setErrorLocations(QMap<QString, int> errorLocations)
 {
-    if (store(m_errorLocations, std::move(errorLocations)))
+    if (storeValue(m_errorLocations, std::move(errorLocations)))
         emit errorLocationsChanged();
 }
 
 void WorkspaceConsole::setErrorMessages(QMap<QString, QString> errorMessages)
 {
-    if (store(m_errorMessages, std::move(errorMessages)))
+    if (storeValue(m_errorMessages, std::move(errorMessages)))
         emit errorMessagesChanged();
 }
 
 void WorkspaceConsole::setJumpLocations(QMap<QString, int> jumpLocations)
 {
-    if (store(m_jumpLocations, std::move(jumpLocations)))
+    if (storeValue(m_jumpLocations, std::move(jumpLocations)))
         emit jumpLocationsChanged();
 }
 
 void WorkspaceConsole::setFaultsByScript(QMap<QString, QList<ScriptNameCheck::Problem>> faultsByScript)
 {
-    if (store(m_faultsByScript, std::move(faultsByScript)))
+    if (storeValue(m_faultsByScript, std::move(faultsByScript)))
         emit faultsByScriptChanged();
 }
 
