@@ -49,6 +49,10 @@ protected:
     {
         if (runtime)
             runtime->stop();
+        // The tests of this suite share one process: a dropdown refresh still queued for a
+        // field of this test must not reach it once its records are gone.
+        QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Opens the invoice in its window and answers its field.
