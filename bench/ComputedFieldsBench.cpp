@@ -202,7 +202,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("RecomputeAll100k", [](benchmark::State &state) { recomputeAll(state, 100'000); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nCPU time of the thread per round:\n");
     for (const auto &[name, times] : figures)
         std::printf("  %-32s system %10.3f ms  raw %10.3f ms  system/raw %.2f\n", name.c_str(), times.first,
@@ -215,6 +216,8 @@ int main(int argc, char **argv)
     if (small != figures.end() && large != figures.end() && small->second.first > 0 && small->second.second > 0)
         std::printf("recomputeAll, 100k rows against 10k rows: %.2f times (the raw UPDATE: %.2f times)\n",
                     large->second.first / small->second.first, large->second.second / small->second.second);
+    for (const char *name : {"RecomputeAll10k", "RecomputeAll100k"})
+        reporter.aim(name, "system/raw", std::string(name) + " / raw UPDATE", true, 10);
     benchmark::Shutdown();
     delete files;
     return 0;

@@ -6,14 +6,21 @@
 // starting the program and opening the file; ours include opening the session and
 // reading and decoding the file. Both files use the session's durability (WAL,
 // synchronous NORMAL). Preparing the empty database is outside the timing for both.
-// Counters: ours_ms, shell_ms and ours/shell, whose median over five repetitions is
-// reported (a single import of a second or so swings with the disk); the aim is at most 3.
-// A second benchmark imports 100,000 and 400,000 rows in the same run, three times (the
-// aim: at most 4.5 times as long) and reports how far each import raised the program's
-// resident memory above what it held before (the aim: the same for both, whatever the
-// row count), and how much of that rise SQLite's own allocations were at their highest:
-// its page cache fills up to the session's fixed cache size, whatever the row count, and
-// the rest is the program's.
+// Figures are CPU time (user and system): ours the whole program's, the shell's its
+// process's own, so load on the shared machine does not count. Each iteration imports
+// once per side, and which side goes first turns with every iteration and repetition.
+// Counters: ours_ms, shell_ms and ours/shell; the aim is at most 3.
+// A second benchmark imports 100,000 and 400,000 rows, both through the engine and through
+// the shell, in an order that turns with every iteration and repetition. The aim: our
+// growth from 100k to 400k (growth) at most 1.1 times the shell's own in the same run
+// (shell_growth), so that the engine adds nothing that grows faster than SQLite's own
+// storage. It also reports how far each import raised the program's resident memory
+// above what it held before (the aim: the same for both, whatever the row count), and how
+// much of that rise SQLite's own allocations were at their highest: its page cache fills
+// up to the session's fixed cache size, whatever the row count, and the rest is the
+// program's.
+// Run with --benchmark_repetitions (scripts/bench.sh does): the aims are judged on the
+// median of the repetitions.
 #include "Data/DatabaseSession.h"
 #include "SQLite/SQLiteConnection.h"
 #include "Schema/SchemaSQL.h"
@@ -23,14 +30,18 @@
 #include "Data/Presets/TransferOptions.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sqlite3.h>
 #include <memory>
 #include <optional>
@@ -83,12 +94,25 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-void runShell(const QStringList &arguments)
+// Runs the sqlite3 shell and answers the CPU seconds its process used, user and system.
+double runShell(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(600000) || process.exitCode() != 0)
-        throw std::runtime_error("sqlite3 failed: " + process.readAllStandardError().toStdString());
+    std::vector<std::string> texts{"sqlite3"};
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    for (std::string &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "sqlite3", nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("the sqlite3 shell could not be started");
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the sqlite3 shell failed (its message is above)");
+    const auto seconds = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 void writePeople(const QString &path, int rowCount)
@@ -140,11 +164,12 @@ void freshShellDatabase(const QString &path, bool indexedKey)
                                                             : QString())});
 }
 
-void importShell(const QString &path, bool indexedKey)
+// Answers the shell's CPU seconds.
+double importShell(const QString &path, const QString &csvPath, bool indexedKey)
 {
     const QString command = indexedKey ? QStringLiteral(".import --csv --skip 1 ") : QStringLiteral(".import --csv ");
-    runShell({QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral("PRAGMA synchronous = NORMAL"), path,
-              command + setup->csvPath + QStringLiteral(" t")});
+    return runShell({QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral("PRAGMA synchronous = NORMAL"), path,
+                     command + csvPath + QStringLiteral(" t")});
 }
 
 qint64 statusKilobytes(const QByteArray &key)
@@ -194,7 +219,8 @@ private:
     bool m_measured = false;
 };
 
-// Opens a session over the fresh file and imports the CSV file; answers the seconds.
+// Opens a session over the fresh file and imports the CSV file; answers the CPU seconds of
+// the program.
 double importOurs(const QString &path, const QString &csvPath, int rows, bool keyed, double *peakMegabytes = nullptr,
                   double *sqliteMegabytes = nullptr)
 {
@@ -202,12 +228,11 @@ double importOurs(const QString &path, const QString &csvPath, int rows, bool ke
     TransferOptions options;
     if (keyed)
         options.keyField = QStringLiteral("email");
-    QElapsedTimer timer;
-    timer.start();
+    const double start = bench::processSeconds();
     auto session = DatabaseSession::make(std::make_unique<SQLiteConnection>(path), schema(keyed));
     const ImportResult result = TransferEngine(*session).importRecords(QStringLiteral("people"), csvPath, options);
     session.reset();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = bench::processSeconds() - start;
     if (peakMegabytes)
         *peakMegabytes = std::max(*peakMegabytes, memory.peakGrowthMegabytes());
     if (sqliteMegabytes)
@@ -217,50 +242,46 @@ double importOurs(const QString &path, const QString &csvPath, int rows, bool ke
     return seconds;
 }
 
-// Runs both sides once per iteration, alternating which goes first, so load on the shared
-// machine falls on both alike; each side answers its own seconds. Answers the seconds per
-// iteration of each, or nothing once a side failed (the benchmark then reports the error).
-template <typename First, typename Second>
-std::optional<std::pair<double, double>> alternatingRuns(benchmark::State &state, First &&first, Second &&second)
+// Runs every side once per iteration, the order turning by one with each iteration, and
+// with each repetition too (the turn outlives the run), so that neither side always goes
+// first. Answers the seconds per iteration of each side, or nothing once a side failed
+// (the benchmark then reports the error).
+template <size_t count>
+std::optional<std::array<double, count>> turningRuns(benchmark::State &state, size_t &turn,
+                                                      const std::array<std::function<double()>, count> &sides)
 {
-    double firstSeconds = 0, secondSeconds = 0;
-    bool secondFirst = false;
+    std::array<double, count> seconds{};
     for (auto _ : state) {
         try {
-            if (secondFirst) {
-                secondSeconds += second();
-                firstSeconds += first();
-            } else {
-                firstSeconds += first();
-                secondSeconds += second();
+            for (size_t i = 0; i < count; ++i) {
+                const size_t side = (turn + i) % count;
+                seconds[side] += sides[side]();
             }
-            secondFirst = !secondFirst;
+            ++turn;
         } catch (const std::exception &error) {
             state.SkipWithError(error.what());
             return std::nullopt;
         }
     }
-    const double n = double(state.iterations());
-    return std::pair{firstSeconds / n, secondSeconds / n};
+    for (double &each : seconds)
+        each /= double(state.iterations());
+    return seconds;
 }
 
 void importCsv(benchmark::State &state, bool keyed)
 {
+    static size_t turn[2] = {0, 0};
     const QString ours = setup->folder.filePath(QStringLiteral("ours.sqlite"));
     const QString theirs = setup->folder.filePath(QStringLiteral("shell.sqlite"));
-    const auto seconds = alternatingRuns(
-        state,
-        [&] {
-            freshDatabase(ours, keyed);
-            return importOurs(ours, setup->csvPath, rowCount, keyed);
-        },
-        [&] {
-            freshShellDatabase(theirs, keyed);
-            QElapsedTimer timer;
-            timer.start();
-            importShell(theirs, keyed);
-            return timer.nsecsElapsed() / 1e9;
-        });
+    const auto seconds = turningRuns<2>(state, turn[keyed],
+                                        {[&] {
+                                             freshDatabase(ours, keyed);
+                                             return importOurs(ours, setup->csvPath, rowCount, keyed);
+                                         },
+                                         [&] {
+                                             freshShellDatabase(theirs, keyed);
+                                             return importShell(theirs, setup->csvPath, keyed);
+                                         }});
     if (!seconds)
         return;
     const auto [oursSeconds, shellSeconds] = *seconds;
@@ -269,27 +290,42 @@ void importCsv(benchmark::State &state, bool keyed)
     state.counters["ours/shell"] = shellSeconds > 0 ? oursSeconds / shellSeconds : 0;
 }
 
-// 100k and 400k rows imported side by side.
+// 100k and 400k rows imported side by side, by the engine and by the shell.
 void importScaling(benchmark::State &state)
 {
+    static size_t turn = 0;
     const QString path = setup->folder.filePath(QStringLiteral("scaling.sqlite"));
+    const QString shellPath = setup->folder.filePath(QStringLiteral("scaling-shell.sqlite"));
     double smallPeak = -1, largePeak = -1, smallSQLite = 0, largeSQLite = 0;
-    const auto seconds = alternatingRuns(
-        state,
-        [&] {
-            freshDatabase(path, false);
-            return importOurs(path, setup->csvPath, rowCount, false, &smallPeak, &smallSQLite);
-        },
-        [&] {
-            freshDatabase(path, false);
-            return importOurs(path, setup->largeCsvPath, largeRowCount, false, &largePeak, &largeSQLite);
-        });
+    const auto shell = [&](const QString &csvPath) {
+        freshShellDatabase(shellPath, false);
+        return importShell(shellPath, csvPath, false);
+    };
+    const auto seconds = turningRuns<4>(state, turn,
+                                        {[&] {
+                                             freshDatabase(path, false);
+                                             return importOurs(path, setup->csvPath, rowCount, false, &smallPeak,
+                                                               &smallSQLite);
+                                         },
+                                         [&] { return shell(setup->csvPath); },
+                                         [&] {
+                                             freshDatabase(path, false);
+                                             return importOurs(path, setup->largeCsvPath, largeRowCount, false,
+                                                               &largePeak, &largeSQLite);
+                                         },
+                                         [&] { return shell(setup->largeCsvPath); }});
     if (!seconds)
         return;
-    const auto [smallSeconds, largeSeconds] = *seconds;
+    const auto [smallSeconds, smallShell, largeSeconds, largeShell] = *seconds;
+    const double growth = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+    const double shellGrowth = smallShell > 0 ? largeShell / smallShell : 0;
     state.counters["100k_ms"] = smallSeconds * 1e3;
     state.counters["400k_ms"] = largeSeconds * 1e3;
-    state.counters["400k/100k"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+    state.counters["shell_100k_ms"] = smallShell * 1e3;
+    state.counters["shell_400k_ms"] = largeShell * 1e3;
+    state.counters["growth"] = growth;
+    state.counters["shell_growth"] = shellGrowth;
+    state.counters["growth/shell"] = shellGrowth > 0 ? growth / shellGrowth : 0;
     state.counters["100k_peak_MB"] = smallPeak;
     state.counters["400k_peak_MB"] = largePeak;
     state.counters["100k_sqlite_MB"] = smallSQLite;
@@ -309,27 +345,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
+    // One import per iteration: each takes a second or more. Repetitions come from the
+    // command line, so the brief run of the tests stays brief.
     benchmark::RegisterBenchmark("ImportCSV/100000x8/newTable", [](benchmark::State &state) { importCsv(state, false); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(5);
+        ->Iterations(1);
     benchmark::RegisterBenchmark("ImportCSV/100000x8/indexedKeyField", [](benchmark::State &state) { importCsv(state, true); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(5);
+        ->Iterations(1);
     benchmark::RegisterBenchmark("ImportCSV/100000and400000x8/scaling", importScaling)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(3);
+        ->Iterations(1);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     for (const auto &[name, counters] : reporter.counters) {
-        if (const auto ratio = counters.find("ours/shell"); ratio != counters.end())
-            std::printf("%s: %.2fx the sqlite3 shell (aim: at most 3)\n", name.c_str(), ratio->second);
-        if (const auto ratio = counters.find("400k/100k"); ratio != counters.end())
-            std::printf("%s: 400k rows take %.2fx the 100k rows (aim: at most 4.5)\n", name.c_str(), ratio->second);
         if (const auto small = counters.find("100k_peak_MB"), large = counters.find("400k_peak_MB");
             small != counters.end() && large != counters.end() && small->second >= 0 && large->second >= 0)
             std::printf("%s: resident memory rose by %.1f MB for 100k rows and %.1f MB for 400k rows\n", name.c_str(),
@@ -339,7 +372,16 @@ int main(int argc, char **argv)
             std::printf("%s: SQLite's own allocations rose by at most %.1f MB for 100k rows and %.1f MB for 400k rows "
                         "(its page cache is limited to 64 MB)\n",
                         name.c_str(), small->second, large->second);
+        if (const auto growth = counters.find("growth"), shell = counters.find("shell_growth");
+            growth != counters.end() && shell != counters.end())
+            std::printf("%s: 400k rows take %.2fx the 100k rows, the shell's own %.2fx\n", name.c_str(), growth->second,
+                        shell->second);
     }
+    reporter.aim("ImportCSV/100000x8/newTable", "ours/shell", "CSV import, CPU time / sqlite3 shell", true, 3);
+    reporter.aim("ImportCSV/100000x8/indexedKeyField", "ours/shell", "CSV import on a key field, CPU time / sqlite3 shell",
+                 true, 3);
+    reporter.aim("ImportCSV/100000and400000x8/scaling", "growth/shell",
+                 "CSV import growth 400k/100k / the shell's own growth", true, 1.1);
     benchmark::Shutdown();
     delete setup;
     return 0;

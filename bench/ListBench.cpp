@@ -166,13 +166,16 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     setUp();
     benchmark::RegisterBenchmark("List1MOpenPaintScrollToEnd", openAndScroll)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d rows, CPU time of the thread per run:\n", rowCount);
     std::printf("  list: open, paint, scroll to the end, paint  %8.2f ms  (%lld pages for the first paint, %lld in all)\n",
                 systemSeconds * 1e3, static_cast<long long>(firstPaintReads), static_cast<long long>(wholeReads));
     std::printf("  raw:  count, first page, last page            %8.2f ms\n", baselineSeconds * 1e3);
     std::printf("  list/raw %.2f\n", baselineSeconds > 0 ? systemSeconds / baselineSeconds : 0);
-    const bool withinAim = firstPaintReads <= 2;
+    const bool withinAim =
+        reporter.aim("List1MOpenPaintScrollToEnd", "first_paint_pages", "list of 1M rows, pages read for the first paint",
+                     true, 2);
     delete files;
     benchmark::Shutdown();
     return withinAim ? 0 : 1;

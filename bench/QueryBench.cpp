@@ -305,6 +305,13 @@ int main(int argc, char **argv)
         std::printf("  %-30s raw %9.1f us  system %9.1f us  system/raw %.3f (the aim is at most 1.25)\n", name.c_str(),
                     value("raw_us"), value("system_us"), value("system/raw"));
     }
+    for (int keyed = 0; keyed < 2; ++keyed) {
+        for (const auto &[name, run] : runs) {
+            const std::string file = keyed ? "encrypted" : "plain";
+            reporter.aim(std::string(name) + "/" + file, "system/raw",
+                         std::string("50-row page through records(), ") + name + ", " + file + " / raw", true, 1.25);
+        }
+    }
     benchmark::Shutdown();
     delete allFiles[0];
     delete allFiles[1];

@@ -90,6 +90,7 @@ int main(int argc, char **argv)
                     name.c_str(), tableCount + 1, counters.at("quickopen_ms"), counters.at("contains_ms"),
                     counters.at("ratio"));
     }
+    reporter.aim("QuickOpen10kPerKeystroke", "quickopen_ms", "quick open, ms per keystroke", true, 5);
     benchmark::Shutdown();
     return 0;
 }

@@ -172,7 +172,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&count, arguments.data());
     setUp();
     benchmark::RegisterBenchmark("ReportLayout10kAnd100k", layoutBothSizes)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nCPU time of the thread per layout, grouped continuous report:\n");
     std::printf("  %6d records %9.1f ms  %5lld pages  %.2f us per record\n", smallCount, smallSeconds * 1e3,
                 static_cast<long long>(smallPages), smallSeconds * 1e6 / smallCount);
@@ -180,6 +181,7 @@ int main(int argc, char **argv)
                 static_cast<long long>(largePages), largeSeconds * 1e6 / largeCount);
     const double ratio = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
     std::printf("  100k/10k %.2f (aim: at most 11)%s\n", ratio, ratio <= 11 ? "" : "  ABOVE THE AIM");
+    reporter.aim("ReportLayout10kAnd100k", "100k/10k", "report layout, 100k records / 10k records", true, 11);
     benchmark::Shutdown();
     delete fixture;
     return 0;

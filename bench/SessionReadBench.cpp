@@ -236,12 +236,20 @@ int main(int argc, char **argv)
                                          });
         }
     }
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nCPU time of the thread per operation, %d rows:\n", rowCount);
     for (const auto &[name, times] : figures)
         std::printf("  %-24s system %9.3f us  raw %9.3f us  system/raw %.2f\n", name.c_str(), times.first,
                     times.second, times.second > 0 ? times.first / times.second : 0);
     std::printf("Aims: a live find under 1 us; count, sum and grouped sum at most 1.2 times raw.\n");
+    for (const char *file : {"plain", "keyed"}) {
+        reporter.aim(std::string("FindLive/") + file, "system_us", std::string("find of a held record, ") + file + ", us",
+                     true, 1);
+        for (const char *name : {"Count100k", "Sum100k", "GroupedSum100k"})
+            reporter.aim(std::string(name) + "/" + file, "system/raw",
+                         std::string(name) + " through the session, " + file + " / raw", true, 1.2);
+    }
     benchmark::Shutdown();
     delete allFiles[0];
     delete allFiles[1];

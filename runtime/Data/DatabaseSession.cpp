@@ -110,8 +110,25 @@ DatabaseSession::DatabaseSession(std::unique_ptr<RecordStore> store, Schema sche
         throw BrevastolError(QStringLiteral("The database is not open."));
     // The data model is fixed for the session's life, so these are worked out once.
     for (const Table &table : m_schema.tables) {
-        if (!m_tables.contains(table.name))
-            m_tables.insert(table.name, TableColumns{table, Schema::allColumns(table)});
+        if (m_tables.contains(table.name))
+            continue;
+        TableColumns entry{table, Schema::allColumns(table)};
+        for (const Field &field : std::as_const(entry.columns))
+            entry.names.append(field.name);
+        entry.idAt = entry.names.lastIndexOf(QStringLiteral("id"));
+        for (const Field &field : table.fields) {
+            if (field.type == FieldType::image || field.type == FieldType::file)
+                entry.files.append(field);
+        }
+        const bool required = std::any_of(entry.columns.cbegin(), entry.columns.cend(), [](const Field &field) {
+            return field.required && !Schema::systemFieldNames().contains(field.name);
+        });
+        const bool references =
+            std::any_of(m_schema.relationships.cbegin(), m_schema.relationships.cend(), [&](const Relationship &each) {
+                return each.kind == Relationship::Kind::oneToMany && each.tableB == table.name && each.foreignKeyField;
+            });
+        entry.checked = required || references;
+        m_tables.insert(table.name, std::move(entry));
     }
     m_hasComputedFields = std::any_of(m_schema.tables.cbegin(), m_schema.tables.cend(), [](const Table &table) {
         return std::any_of(table.fields.cbegin(), table.fields.cend(), [](const Field &f) { return f.isComputed(); });
@@ -328,6 +345,12 @@ const QList<Field> &DatabaseSession::columnsOf(const Table &table) const
     return m_tables.find(table.name)->columns;
 }
 
+const DatabaseSession::TableColumns *DatabaseSession::columnsEntry(const Table &table) const
+{
+    const auto found = m_tables.constFind(table.name);
+    return found == m_tables.constEnd() || &found->table != &table ? nullptr : &*found;
+}
+
 const Table &DatabaseSession::requireTable(const QString &name) const
 {
     if (const auto found = m_tables.constFind(name); found != m_tables.constEnd() && !found->table.managedByRelationship)
@@ -346,10 +369,14 @@ RecordPointer DatabaseSession::create(const QString &tableName)
 {
     const Table &table = requireTable(tableName);
     const QUuid id = UUIDStorage::newId();
-    RecordValues values;
-    for (const Field &field : columnsOf(table))
-        values.insert(field.name, SQLiteValue::null());
-    values.insert(QStringLiteral("id"), UUIDStorage::value(id));
+    // Named by the table's own list of names, which the insert of the record shares.
+    const TableColumns &entry = *m_tables.constFind(table.name);
+    SQLiteRow row(entry.names.size(), SQLiteValue::null());
+    if (entry.idAt >= 0)
+        row[entry.idAt] = UUIDStorage::value(id);
+    RecordValues values(entry.names, std::move(row));
+    if (entry.idAt < 0)
+        values.insert(QStringLiteral("id"), UUIDStorage::value(id));
     auto record = std::make_shared<BrevastolRecord>(tableName, id, std::move(values), true, weakSelf());
     remember(record);
     if (recordCreated)

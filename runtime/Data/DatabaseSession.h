@@ -356,15 +356,25 @@ private:
     QSet<LiveKey> m_parentChain;
     QHash<const BrevastolRecord *, JournalEntry> m_journal;
     bool m_journaling = false;
-    // Each table by name (the first of a name) with its database columns, made once.
+    // Each table by name (the first of a name) with its database columns, made once, and
+    // what every save of its records would otherwise work out again.
     struct TableColumns {
         Table table;
         QList<Field> columns;
+        // The names of the columns, in order: the names of a new record's values and of
+        // its insert, shared by all of them.
+        QStringList names;
+        qsizetype idAt = -1;
+        // Its image and file fields, in the order of the table's fields.
+        QList<Field> files;
+        // Whether a save has anything to check: a required field that is not a system
+        // field, or a reference to a parent record.
+        bool checked = true;
     };
     QHash<QString, TableColumns> m_tables;
     const QList<Field> &columnsOf(const Table &table) const;
-    // The column names of each table's insert, in the order of its values.
-    QHash<QString, QStringList> m_insertColumns;
+    // The entry of a table of the schema; none for a table of another name or schema.
+    const TableColumns *columnsEntry(const Table &table) const;
     QList<ComputationChanges::Work> m_staleComputations;
 };
 

@@ -41,6 +41,17 @@ std::optional<QUuid> referencedId(const SQLiteValue &value)
     return std::nullopt;
 }
 
+// The time of a save as its system columns hold it. Many rows are saved within one
+// millisecond: its text is made once.
+const QString &nowText()
+{
+    static thread_local std::pair<qint64, QString> lastNow{-1, QString()};
+    const qint64 milliseconds = QDateTime::currentMSecsSinceEpoch();
+    if (lastNow.first != milliseconds)
+        lastNow = {milliseconds, CanonicalFormat::timestampText(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC))};
+    return lastNow.second;
+}
+
 BrevastolError noLongerStored(const QString &tableName)
 {
     return BrevastolError(
@@ -54,6 +65,11 @@ BrevastolError noLongerStored(const QString &tableName)
 
 QList<Field> DatabaseSession::takingPartFiles(const BrevastolRecord &record, const Table &table) const
 {
+    // Asked three times by every save: the table's own list answers without copying fields.
+    if (const TableColumns *entry = columnsEntry(table)) {
+        if (entry->files.isEmpty() || record.isNew)
+            return entry->files;
+    }
     QList<Field> fields;
     for (const Field &field : table.fields) {
         if (holdsFiles(field) && (record.isNew || record.changedColumns.contains(field.name)))
@@ -88,7 +104,7 @@ void DatabaseSession::save(const RecordPointer &pointer)
 
     journalEntry(pointer);
     externaliseAttachments(record, table);
-    const QString now = CanonicalFormat::timestampText(QDateTime::currentDateTimeUtc());
+    const QString now = nowText();
     ComputedFieldEngine *engine = computedFields();
     const QList<RecordReference> formerParents = engine ? storedParents(record, true) : QList<RecordReference>();
 
@@ -97,19 +113,17 @@ void DatabaseSession::save(const RecordPointer &pointer)
         record.values.insert(createdAtColumn, SQLiteValue::text(now));
         record.values.insert(modifiedAtColumn, SQLiteValue::text(now));
         record.values.insert(revisionColumn, SQLiteValue::integer(1));
-        const QList<Field> &columns = columnsOf(table);
-        auto names = m_insertColumns.constFind(table.name);
-        if (names == m_insertColumns.constEnd()) {
-            QStringList list;
-            for (const Field &field : columns)
-                list.append(field.name);
-            names = m_insertColumns.insert(table.name, list);
+        const TableColumns &entry = *m_tables.constFind(table.name);
+        // A record made by create() holds its values in the insert's order already.
+        if (const SQLiteRow *row = record.values.valuesNamedBy(entry.names)) {
+            m_store->insert(table.name, entry.names, *row);
+        } else {
+            QList<SQLiteValue> values;
+            values.reserve(entry.names.size());
+            for (const QString &name : entry.names)
+                values.append(record.values.value(name));
+            m_store->insert(table.name, entry.names, values);
         }
-        QList<SQLiteValue> values;
-        values.reserve(columns.size());
-        for (const Field &field : columns)
-            values.append(record.values.value(field.name));
-        m_store->insert(table.name, *names, values);
     } else {
         record.values.insert(modifiedAtColumn, SQLiteValue::text(now));
         const qint64 revision = record.values.value(revisionColumn).integerValue().value_or(0);
@@ -149,6 +163,8 @@ void DatabaseSession::save(const RecordPointer &pointer)
 
 void DatabaseSession::validate(BrevastolRecord &record, const Table &table)
 {
+    if (const TableColumns *entry = columnsEntry(table); entry && !entry->checked)
+        return;
     validateValues(table, record.isNew, record.id(), [&](const QString &name) -> const SQLiteValue * {
         const auto held = record.values.constFind(name);
         return held == record.values.constEnd() ? nullptr : &*held;
@@ -254,12 +270,6 @@ bool DatabaseSession::saveStoredRow(const Table &table, const QStringList &colum
     if (changed.isEmpty())
         return false;
 
-    // Many rows are saved within one millisecond: its text is made once.
-    static thread_local std::pair<qint64, QString> lastNow{-1, QString()};
-    const qint64 milliseconds = QDateTime::currentMSecsSinceEpoch();
-    if (lastNow.first != milliseconds)
-        lastNow = {milliseconds, CanonicalFormat::timestampText(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC))};
-
     // In the order save() writes them: the changed columns by name, then the system ones.
     QList<std::pair<QString, qsizetype>> written;
     written.reserve(changed.size());
@@ -274,7 +284,7 @@ bool DatabaseSession::saveStoredRow(const Table &table, const QStringList &colum
         names.append(name);
         values.append(row.at(index));
     }
-    const SQLiteValue modifiedAt = SQLiteValue::text(lastNow.second);
+    const SQLiteValue modifiedAt = SQLiteValue::text(nowText());
     const qsizetype revisionIndex = columns.indexOf(revisionColumn);
     const SQLiteValue revision =
         SQLiteValue::integer((revisionIndex < 0 ? 0 : row.at(revisionIndex).integerValue().value_or(0)) + 1);

@@ -62,6 +62,13 @@ public:
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
 
+    // The values in the order of `names` when this holds exactly that list of names (the
+    // very list, shared, not an equal copy); none otherwise.
+    const SQLiteRow *valuesNamedBy(const QStringList &names) const
+    {
+        return m_names.constData() == names.constData() && m_names.size() == names.size() ? &m_values : nullptr;
+    }
+
     // The same columns with equal values, in whatever order.
     bool operator==(const RecordValues &other) const;
 
