@@ -226,6 +226,11 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
     Logbook::shared().info(QStringLiteral("Listening on port ") + QString::number(m_transport->port())
                                + QStringLiteral("."),
                            QStringLiteral("server"));
+    // Whoever started it from a terminal or a service manager learns where to find it.
+    const std::optional<QString> logFolder = Logbook::shared().folder();
+    std::printf("%s: listening on port %u; the log is in %s\n", qPrintable(applicationName()),
+                unsigned(m_transport->port()), logFolder ? qPrintable(*logFolder) : "(no folder)");
+    std::fflush(stdout);
 
     ServerHost::Environment hostEnvironment = m_environment.host;
     if (!hostEnvironment.dialogs)

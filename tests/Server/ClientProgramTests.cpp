@@ -258,7 +258,8 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
     ASSERT_TRUE(holder && holder->payload.size() > 1);
     qsizetype position = 1;
     EXPECT_EQ(holder->payload.at(0), char(1));
-    EXPECT_EQ(WireMessage::readText(holder->payload, position), deviceName);
+    // Others see the name the device was paired under, not the one its hello gives.
+    EXPECT_EQ(WireMessage::readText(holder->payload, position), QStringLiteral("Client"));
 
     // Another client's save reaches it as a push.
     ASSERT_TRUE(other.request(Command::save, recordChange(QStringLiteral("Invoice"), QUuid::createUuid(), true, 0, {})));

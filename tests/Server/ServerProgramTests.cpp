@@ -1,5 +1,7 @@
 #include "ServerLoad.h"
 
+#include <QTcpServer>
+
 using namespace brevastol;
 using namespace brevastol::test;
 using Curve25519::PrivateKey;
@@ -55,4 +57,63 @@ TEST(ServerProgram, ServesFromItsBundleOnceAndKeepsItsDataAcrossRestarts)
         EXPECT_EQ(till.count(QStringLiteral("Customer")), 2);
     }
     EXPECT_EQ(ServerProgram::terminate(restarted), 0);
+}
+
+TEST(ServerProgram, HelpListsTheOptionsAndBadOnesAreRefused)
+{
+    const struct {
+        QStringList arguments;
+        int status;
+        QByteArray says;
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0, "Usage: BrevastolServer [--port N] [--headless]"},
+        {{QStringLiteral("--port"), QStringLiteral("0")}, 2, "the port must be a number from 1 to 65535."},
+        {{QStringLiteral("--port=70000")}, 2, "the port must be a number from 1 to 65535."},
+        {{QStringLiteral("--port")}, 2, "the port must be a number from 1 to 65535."},
+        {{QStringLiteral("--colour")}, 2, "unknown option “--colour”."},
+    };
+    for (const auto &c : cases) {
+        QProcess program;
+        program.start(QStringLiteral(BREVASTOL_SERVER_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), c.status) << c.arguments.join(u' ').toStdString();
+        const QByteArray said = program.readAllStandardOutput() + program.readAllStandardError();
+        EXPECT_TRUE(said.contains(c.says)) << said.constData();
+    }
+}
+
+// On a box without a display the server runs without its window, on the port it is given,
+// and says on its standard output where it listens and where its log is.
+TEST(ServerProgram, RunsWithoutADisplayOnTheGivenPort)
+{
+    quint16 free = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        free = probe.serverPort();
+    }
+    ServerBundle bundle;
+    ServerProgram program(bundle);
+    ASSERT_TRUE(program.install(QStringLiteral(BREVASTOL_SERVER_PROGRAM)));
+    const auto [device, serverKey] = program.pairDevice(QStringLiteral("Till"));
+
+    QProcess server;
+    program.start(server, {QStringLiteral("--port"), QString::number(free)}, true);
+    QByteArray said;
+    QDeadlineTimer deadline(30000);
+    while (!said.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
+        server.waitForReadyRead(100);
+        said += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains(QStringLiteral("listening on port %1; the log is in ").arg(free).toUtf8()))
+        << said.constData() << server.readAllStandardError().constData();
+    EXPECT_TRUE(said.contains(bundle.folder().filePath(QStringLiteral("state")).toUtf8())) << said.constData();
+    EXPECT_EQ(program.port(0), free);
+    {
+        TransportTestClient till(free);
+        ASSERT_TRUE(till.openChannel(device, serverKey));
+        ASSERT_TRUE(till.hello(QStringLiteral("Till")));
+        EXPECT_EQ(till.count(QStringLiteral("Customer")), 1);
+    }
+    EXPECT_EQ(ServerProgram::terminate(server), 0);
 }
