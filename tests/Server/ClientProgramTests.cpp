@@ -237,6 +237,8 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
     ASSERT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("saved 2")))
         << logOf(server, programClientIdentifier).toStdString() << clientProcess.readAllStandardError().constData();
     ASSERT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("locked true")));
+    // Each line a script logs is in the log once.
+    EXPECT_EQ(logOf(server, programClientIdentifier).count(QStringLiteral("saved 2")), 1);
     EXPECT_FALSE(logOf(server, programClientIdentifier).contains(QStringLiteral("the client updated the data")));
     TransportTestClient other(serverPort);
     ASSERT_TRUE(other.openChannel(till, serverKey));
