@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -239,13 +240,31 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
 
     const QString archive = QDir(ApplicationStartup::resourcesFolder(m_environment.executableFolder))
                                 .filePath(ClientArchive::fileName);
-    m_transport->setClientArchive([archive, sign = m_environment.signClientArchive]() -> std::optional<QByteArray> {
+    // Signed once and handed out again while the file stays as it was: signing a large
+    // archive for every client that asks would hold up the connections of its loop, and
+    // the copies share their bytes.
+    struct SignedArchive {
+        std::mutex lock;
+        QDateTime modified;
+        qint64 size = -1;
+        QByteArray answer;
+    };
+    m_transport->setClientArchive([archive, sign = m_environment.signClientArchive,
+                                   signedArchive = std::make_shared<SignedArchive>()]() -> std::optional<QByteArray> {
         QFile file(archive);
         if (!sign || !file.open(QIODevice::ReadOnly))
             return std::nullopt;
+        const QFileInfo info(file);
+        std::lock_guard guard(signedArchive->lock);
+        if (signedArchive->size == info.size() && signedArchive->modified == info.lastModified()
+            && !signedArchive->answer.isEmpty())
+            return signedArchive->answer;
         // Signed as it is handed out: a client installs nothing it cannot verify.
         try {
-            return sign(file.readAll());
+            signedArchive->answer = sign(file.readAll());
+            signedArchive->size = info.size();
+            signedArchive->modified = info.lastModified();
+            return signedArchive->answer;
         } catch (const std::exception &error) {
             Logbook::shared().error(messageOf(error), QStringLiteral("server"));
             return std::nullopt;
