@@ -2,6 +2,7 @@
 
 #include "build/BuildPipeline.h"
 
+#include "FormModel/FormDefinition.h"
 #include "Project/BrevastolProject.h"
 #include "Support/BrevastolError.h"
 

@@ -229,7 +229,7 @@ TEST(InfoPropertyList, EscapesTheProjectsTextsAndReadsBackAsThem)
     settings.version = QStringLiteral("2.0 <beta>");
     settings.buildNumber = 35;
     settings.copyright = QStringLiteral("<c> 2026 Tom & Co");
-    const QDateTime date(QDate(2026, 3, 14), QTime(9, 26, 53), QTimeZone::UTC);
+    const QDateTime date(QDate(2026, 3, 14), QTime(9, 26, 53), Qt::UTC);
     const QString text = BuildPipeline::infoPropertyList(Product::client, settings, date);
     EXPECT_TRUE(text.contains(QStringLiteral("<key>CFBundleExecutable</key><string>Tom &amp; Jerry Client</string>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<string>&lt;c&gt; 2026 Tom &amp; Co</string>")));

@@ -22,9 +22,10 @@ public:
     explicit ShellFixture(bool withServer = true)
     {
         EXPECT_TRUE(QFile::link(QStringLiteral(BREVASTOL_PLAYER_PROGRAM), m_beside.filePath(QStringLiteral("BrevastolPlayer"))));
-        if (withServer)
+        if (withServer) {
             EXPECT_TRUE(
                 QFile::link(QStringLiteral(BREVASTOL_SERVER_PROGRAM), m_beside.filePath(QStringLiteral("BrevastolServer"))));
+        }
     }
 
     BuildPipeline::ShellFolders folders() const { return {m_beside.path(), m_installed.path()}; }
