@@ -37,10 +37,12 @@ void BuildPipeline::check(const Settings &settings) const
     if (std::optional<BrevastolError> problem = identifierProblem(projectSettings))
         throw *problem;
     if (m_project.forms.isEmpty())
-        throw BrevastolError(QStringLiteral("This project has no forms, so the application would have nothing to show."));
+        throw BrevastolError(
+            QStringLiteral("This project has no forms, so the application would have nothing to show."));
     if (!m_project.applicationScripts.value(QStringLiteral("app.onStart.js")).contains(QStringLiteral("forms.open(")))
-        throw BrevastolError(QStringLiteral("app.onStart.js does not open a window. Add forms.open(\"…\") — it is the one "
-                                            "line that decides what the application shows first."));
+        throw BrevastolError(
+            QStringLiteral("app.onStart.js does not open a window. Add forms.open(\"…\") — it is the one "
+                           "line that decides what the application shows first."));
     if (const std::optional<DebuggerStop> stop = findDebuggerStop())
         throw BrevastolError(stop->path + QStringLiteral(" still stops in the debugger, on line ")
                              + QString::number(stop->line)
@@ -49,10 +51,11 @@ void BuildPipeline::check(const Settings &settings) const
                              + QStringLiteral("” in front of a customer. Take the line out and build again."));
     const QString player = playerExecutable();
     if (!QFileInfo::exists(player))
-        throw BrevastolError(QStringLiteral("The application shell is missing from Brevastol itself. It is built and put "
-                                            "there by the “Install the application shell” build phase, so this means "
-                                            "that phase did not run — check its output in the build log."),
-                             {}, player);
+        throw BrevastolError(
+            QStringLiteral("The application shell is missing from Brevastol itself. It is built and put "
+                           "there by the “Install the application shell” build phase, so this means "
+                           "that phase did not run — check its output in the build log."),
+            {}, player);
     if (!QDir().mkpath(settings.destination))
         throw BrevastolError(QStringLiteral("The folder “%@” could not be created."), {settings.destination});
 }

@@ -111,9 +111,8 @@ QString BuildPipeline::logLine(const Settings &settings)
     QStringList products;
     for (Product product : settings.products)
         products.append(rawValue(product));
-    const QString signing = settings.signingFingerprint
-                                ? QStringLiteral("…") + settings.signingFingerprint->right(6)
-                                : QStringLiteral("ad-hoc");
+    const QString signing = settings.signingFingerprint ? QStringLiteral("…") + settings.signingFingerprint->right(6)
+                                                        : QStringLiteral("ad-hoc");
     return QStringLiteral("Build started: ") + rawValue(settings.kind) + QStringLiteral(", products ")
            + products.join(QLatin1Char('+')) + QStringLiteral(", package ") + rawValue(settings.package)
            + QStringLiteral(", signing ") + signing + QStringLiteral(", notarization ")
@@ -162,8 +161,7 @@ BuildPipeline::Result BuildPipeline::run(const Settings &settings)
     if (!choice.isEmpty()) {
         send(QStringLiteral("Collecting the starting data"));
         const std::shared_ptr<DatabaseSession> session = m_project.openDevelopmentDatabase();
-        startingData =
-            StartingDataBuilder::build(*session, m_project.schema, choice, m_project.settings.databaseKey());
+        startingData = StartingDataBuilder::build(*session, m_project.schema, choice, m_project.settings.databaseKey());
         if (startingData) {
             qsizetype tables = 0;
             for (const Table &table : choice.tables(m_project.schema))

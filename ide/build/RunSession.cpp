@@ -61,8 +61,8 @@ void RunSession::start(BrevastolProject &project)
         settings.products = {BuildPipeline::Product::single};
         settings.destination = folder;
         const BuildPipeline::Result result = pipeline.run(settings);
-        const QString program = QDir(result.applications.first())
-                                    .filePath(QStringLiteral("Contents/MacOS/") + project.settings.name);
+        const QString program =
+            QDir(result.applications.first()).filePath(QStringLiteral("Contents/MacOS/") + project.settings.name);
         if (!QFileInfo(program).isExecutable())
             throw BrevastolError(QStringLiteral("The application was assembled but has no program inside it."), {},
                                  program);

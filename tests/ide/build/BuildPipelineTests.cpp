@@ -5,12 +5,15 @@
 #include "Player/ApplicationPayload.h"
 #include "Support/BrevastolError.h"
 #include "Support/BrevastolVersion.h"
+#include "Support/Logbook.h"
 #include "build/BundleArchive.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
+#include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,10 +64,17 @@ TEST(BuildDuration, ShortTextsForStepsAndTotals)
     const struct {
         double seconds;
         const char *text;
-    } cases[] = {{0, "0 ms"},          {-3, "0 ms"},          {std::numeric_limits<double>::infinity(), "0 ms"},
-                 {std::nan(""), "0 ms"}, {0.0005, "0.50 ms"}, {0.005, "5.0 ms"},
-                 {0.25, "250 ms"},     {59.5, "59.50 s"},     {125.4, "2 min 5 s"},
-                 {119.6, "2 min 0 s"}, {3600, "60 min 0 s"}};
+    } cases[] = {{0, "0 ms"},
+                 {-3, "0 ms"},
+                 {std::numeric_limits<double>::infinity(), "0 ms"},
+                 {std::nan(""), "0 ms"},
+                 {0.0005, "0.50 ms"},
+                 {0.005, "5.0 ms"},
+                 {0.25, "250 ms"},
+                 {59.5, "59.50 s"},
+                 {125.4, "2 min 5 s"},
+                 {119.6, "2 min 0 s"},
+                 {3600, "60 min 0 s"}};
     for (const auto &c : cases)
         EXPECT_EQ(durationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 }
@@ -95,8 +105,9 @@ TEST(BuildLogLine, NamesKindProductsPackageSigningAndNotarization)
 
 TEST(BuildChecks, RefuseAProjectThatCannotWorkAsAnApplicationWithOneSentence)
 {
-    const QString noWindow = QStringLiteral("app.onStart.js does not open a window. Add forms.open(\"…\") — it is the one "
-                                            "line that decides what the application shows first.");
+    const QString noWindow =
+        QStringLiteral("app.onStart.js does not open a window. Add forms.open(\"…\") — it is the one "
+                       "line that decides what the application shows first.");
     const struct {
         const char *what;
         std::function<void(BrevastolProject &)> change;
@@ -170,7 +181,8 @@ TEST(BuildChecks, AMissingApplicationShellNamesTheSearchedPath)
     TemporaryFolder empty;
     TemporaryFolder installed;
     BrevastolProject project = notesProject(folder);
-    const Build outcome = build(project, {empty.path(), installed.path()}, testBuild(folder.filePath(QStringLiteral("B"))));
+    const Build outcome =
+        build(project, {empty.path(), installed.path()}, testBuild(folder.filePath(QStringLiteral("B"))));
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->englishMessage(),
               QStringLiteral("The application shell is missing from Brevastol itself. It is built and put there by the "
@@ -188,22 +200,37 @@ TEST(BuildChecks, DebuggerStopsAreFoundOnlyWhereTheyWouldRun)
         QString start;
         std::optional<Stop> stop;
     } cases[] = {
-        {"forms.open in a comment only passes", {}, QStringLiteral("// forms.open(\"Main\")\nlet a = 1;"), std::nullopt},
-        {"a call on another object", {{QStringLiteral("forms/A/a.js"), QStringLiteral("player.pause();")}},
-         QStringLiteral("forms.open(\"Main\");"), std::nullopt},
-        {"a longer word", {{QStringLiteral("forms/A/a.js"), QStringLiteral("unpause();\nmydebugger;")}},
-         QStringLiteral("forms.open(\"Main\");"), std::nullopt},
-        {"debugger without its semicolon", {{QStringLiteral("forms/A/a.js"), QStringLiteral("debugger\n")}},
-         QStringLiteral("forms.open(\"Main\");"), std::nullopt},
-        {"after a string literal", {{QStringLiteral("forms/A/a.js"), QStringLiteral("log('x'); debugger;")}},
-         QStringLiteral("forms.open(\"Main\");"), std::nullopt},
-        {"behind a line comment", {{QStringLiteral("forms/A/a.js"), QStringLiteral("let a; // debugger;")}},
-         QStringLiteral("forms.open(\"Main\");"), std::nullopt},
+        {"forms.open in a comment only passes",
+         {},
+         QStringLiteral("// forms.open(\"Main\")\nlet a = 1;"),
+         std::nullopt},
+        {"a call on another object",
+         {{QStringLiteral("forms/A/a.js"), QStringLiteral("player.pause();")}},
+         QStringLiteral("forms.open(\"Main\");"),
+         std::nullopt},
+        {"a longer word",
+         {{QStringLiteral("forms/A/a.js"), QStringLiteral("unpause();\nmydebugger;")}},
+         QStringLiteral("forms.open(\"Main\");"),
+         std::nullopt},
+        {"debugger without its semicolon",
+         {{QStringLiteral("forms/A/a.js"), QStringLiteral("debugger\n")}},
+         QStringLiteral("forms.open(\"Main\");"),
+         std::nullopt},
+        {"after a string literal",
+         {{QStringLiteral("forms/A/a.js"), QStringLiteral("log('x'); debugger;")}},
+         QStringLiteral("forms.open(\"Main\");"),
+         std::nullopt},
+        {"behind a line comment",
+         {{QStringLiteral("forms/A/a.js"), QStringLiteral("let a; // debugger;")}},
+         QStringLiteral("forms.open(\"Main\");"),
+         std::nullopt},
         {"inside a block comment begun earlier",
-         {{QStringLiteral("forms/A/a.js"), QStringLiteral("/*\n  debugger;\n*/")}}, QStringLiteral("forms.open(\"Main\");"),
+         {{QStringLiteral("forms/A/a.js"), QStringLiteral("/*\n  debugger;\n*/")}},
+         QStringLiteral("forms.open(\"Main\");"),
          Stop{QStringLiteral("forms/A/a.js"), 2, QStringLiteral("debugger")}},
         {"both on one line report pause",
-         {{QStringLiteral("forms/A/a.js"), QStringLiteral("debugger; pause ( );")}}, QStringLiteral("forms.open(\"Main\");"),
+         {{QStringLiteral("forms/A/a.js"), QStringLiteral("debugger; pause ( );")}},
+         QStringLiteral("forms.open(\"Main\");"),
          Stop{QStringLiteral("forms/A/a.js"), 1, QStringLiteral("pause")}},
         {"the first path wins",
          {{QStringLiteral("forms/B/b.js"), QStringLiteral("debugger;")},
@@ -274,6 +301,10 @@ TEST(BuildPipeline, ATestBuildLaysOutTheBundleRaisesTheBuildNumberAndLeavesTheSn
     }
     project.settings.setStartingData(StartingData{StartingData::Extent::everything, {}});
     const QString destination = folder.filePath(QStringLiteral("Build"));
+    // The development environment logs at level info.
+    const LogLevel level = Logbook::shared().level();
+    Logbook::shared().setLevel(LogLevel::info);
+    const auto restore = qScopeGuard([level] { Logbook::shared().setLevel(level); });
     // An earlier build of this product goes whole; another product's stays.
     folder.writeFile(QStringLiteral("Build/Notes.app/Contents/Resources/stale.txt"), "old");
     folder.writeFile(QStringLiteral("Build/Notes Server.app/Contents/Info.plist"), "kept");
@@ -288,9 +319,9 @@ TEST(BuildPipeline, ATestBuildLaysOutTheBundleRaisesTheBuildNumberAndLeavesTheSn
     EXPECT_EQ(outcome.lines.at(0), QStringLiteral("Collecting the starting data"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^  1 table, [0-9.]+ kB$)")).match(outcome.lines.at(1)).hasMatch())
         << outcome.lines.at(1).toStdString();
-    EXPECT_EQ(outcome.lines.mid(2), (QStringList{QStringLiteral("Assembling Notes.app"),
-                                                 QStringLiteral("Notes.app: writing the project in"),
-                                                 QStringLiteral("Test build finished.")}));
+    EXPECT_EQ(outcome.lines.mid(2),
+              (QStringList{QStringLiteral("Assembling Notes.app"), QStringLiteral("Notes.app: writing the project in"),
+                           QStringLiteral("Test build finished.")}));
 
     const QString program = bundle + QStringLiteral("/Contents/MacOS/Notes");
     EXPECT_TRUE(isExecutableFile(program));
@@ -307,12 +338,21 @@ TEST(BuildPipeline, ATestBuildLaysOutTheBundleRaisesTheBuildNumberAndLeavesTheSn
     EXPECT_EQ(payload.settings.buildNumber, 35);
     EXPECT_EQ(payload.schema, project.schema);
     EXPECT_TRUE(payload.startingData);
-    EXPECT_EQ(payload.fingerprint, ApplicationPayload::fingerprintOf(project.schema, project.formScripts, project.forms));
+    EXPECT_EQ(payload.fingerprint,
+              ApplicationPayload::fingerprintOf(project.schema, project.formScripts, project.forms));
     EXPECT_EQ(payload.scripts.value(QStringLiteral("app/app.onStart.js")), NotesScripts().start);
 
     EXPECT_EQ(project.settings.buildNumber, 35);
     EXPECT_EQ(BrevastolProject::open(project.url()).settings.buildNumber, 35);
     EXPECT_EQ(fileBytes(destination + QStringLiteral("/.last-built-schema.json")), project.schema.jsonData());
+
+    const QList<Logbook::Entry> logged = Logbook::shared().tail();
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const Logbook::Entry &entry) {
+        return entry.level == LogLevel::info && entry.subsystem == QStringLiteral("build")
+               && entry.message
+                      == QStringLiteral(
+                          "Build started: test, products , package none, signing ad-hoc, notarization none.");
+    }));
 }
 
 TEST(BuildPipeline, EveryEndAfterTheBundlesAreBegunLeavesTheSnapshot)
@@ -325,10 +365,16 @@ TEST(BuildPipeline, EveryEndAfterTheBundlesAreBegunLeavesTheSnapshot)
         bool fails;
     } cases[] = {
         {"success", {Product::single}, BuildPipeline::Kind::test, BuildPipeline::Package::none, false},
-        {"a server without its program", {Product::single, Product::server}, BuildPipeline::Kind::test,
-         BuildPipeline::Package::none, true},
-        {"a package this version cannot make", {Product::single}, BuildPipeline::Kind::release,
-         BuildPipeline::Package::zip, true},
+        {"a server without its program",
+         {Product::single, Product::server},
+         BuildPipeline::Kind::test,
+         BuildPipeline::Package::none,
+         true},
+        {"a package this version cannot make",
+         {Product::single},
+         BuildPipeline::Kind::release,
+         BuildPipeline::Package::zip,
+         true},
     };
     for (const auto &c : cases) {
         TemporaryFolder folder;
@@ -342,7 +388,8 @@ TEST(BuildPipeline, EveryEndAfterTheBundlesAreBegunLeavesTheSnapshot)
         EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Build/.last-built-schema.json")))) << c.what;
         EXPECT_EQ(project.settings.buildNumber, 35) << c.what;
         // The bundles made before a failure stay.
-        EXPECT_TRUE(isExecutableFile(folder.filePath(QStringLiteral("Build/Notes.app/Contents/MacOS/Notes")))) << c.what;
+        EXPECT_TRUE(isExecutableFile(folder.filePath(QStringLiteral("Build/Notes.app/Contents/MacOS/Notes"))))
+            << c.what;
     }
 }
 
@@ -372,7 +419,8 @@ TEST(BuildPipeline, AServerCarriesItsClientAsAZipTheClientUnpacks)
     EXPECT_EQ(QDir(unpacked.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Notes Client.app")});
     EXPECT_TRUE(isExecutableFile(copy + QStringLiteral("/Contents/MacOS/Notes Client")));
-    EXPECT_EQ(fileBytes(copy + QStringLiteral("/Contents/Info.plist")), fileBytes(client + QStringLiteral("/Contents/Info.plist")));
+    EXPECT_EQ(fileBytes(copy + QStringLiteral("/Contents/Info.plist")),
+              fileBytes(client + QStringLiteral("/Contents/Info.plist")));
     EXPECT_EQ(ClientSelfUpdate::executableOf(copy), copy + QStringLiteral("/Contents/MacOS/Notes Client"));
 }
 
@@ -381,12 +429,14 @@ TEST(BuildPipeline, AServerWithoutAClientGetsNoArchive)
     TemporaryFolder folder;
     ShellFixture shell;
     BrevastolProject project = notesProject(folder);
-    const Build outcome = build(project, shell.folders(), testBuild(folder.filePath(QStringLiteral("B")), {Product::server}));
+    const Build outcome =
+        build(project, shell.folders(), testBuild(folder.filePath(QStringLiteral("B")), {Product::server}));
     ASSERT_FALSE(outcome.error) << outcome.error->description().toStdString();
     EXPECT_EQ(outcome.lines, (QStringList{QStringLiteral("Assembling Notes Server.app"),
                                           QStringLiteral("Notes Server.app: writing the project in"),
                                           QStringLiteral("Test build finished.")}));
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("B/Notes Server.app/Contents/Resources/Client.zip"))));
+    EXPECT_FALSE(
+        QFileInfo::exists(folder.filePath(QStringLiteral("B/Notes Server.app/Contents/Resources/Client.zip"))));
 }
 
 TEST(BundleArchive, KeepsModesAndLinksThroughTheClientsUnpacking)
@@ -396,8 +446,10 @@ TEST(BundleArchive, KeepsModesAndLinksThroughTheClientsUnpacking)
     folder.writeFile(QStringLiteral("Tool.app/Contents/Resources/read-only.txt"), "text");
     QFile::setPermissions(folder.filePath(QStringLiteral("Tool.app/Contents/MacOS/Tool")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
-    QFile::setPermissions(folder.filePath(QStringLiteral("Tool.app/Contents/Resources/read-only.txt")), QFile::ReadOwner);
-    ASSERT_TRUE(QFile::link(QStringLiteral("MacOS/Tool"), folder.filePath(QStringLiteral("Tool.app/Contents/Current"))));
+    QFile::setPermissions(folder.filePath(QStringLiteral("Tool.app/Contents/Resources/read-only.txt")),
+                          QFile::ReadOwner);
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("MacOS/Tool"), folder.filePath(QStringLiteral("Tool.app/Contents/Current"))));
     const QString archive = folder.filePath(QStringLiteral("Tool.zip"));
     BundleArchive::writeZip(folder.filePath(QStringLiteral("Tool.app")), archive);
 
@@ -420,7 +472,8 @@ TEST(BundleArchive, RefusesAMissingFolderWithASentence)
         BundleArchive::writeZip(folder.filePath(QStringLiteral("Missing.app")), archive);
         FAIL() << "no error";
     } catch (const BrevastolError &error) {
-        EXPECT_EQ(error.englishMessage(), QStringLiteral("The archive “") + archive + QStringLiteral("” could not be written."));
+        EXPECT_EQ(error.englishMessage(),
+                  QStringLiteral("The archive “") + archive + QStringLiteral("” could not be written."));
     }
     EXPECT_FALSE(QFileInfo::exists(archive));
 }
@@ -440,7 +493,8 @@ TEST(BuildPipeline, TheShellIsFoundInTheUsersDataFolderWhenItIsNotBesideTheProgr
 
     // The test's own data folder stands for the user's.
     ASSERT_TRUE(QDir().mkpath(standard.installed));
-    ASSERT_TRUE(QFile::link(QStringLiteral(BREVASTOL_PLAYER_PROGRAM), standard.installed + QStringLiteral("/BrevastolPlayer")));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral(BREVASTOL_PLAYER_PROGRAM), standard.installed + QStringLiteral("/BrevastolPlayer")));
     const Build outcome = build(project, standard, testBuild(folder.filePath(QStringLiteral("B"))));
     QFile::remove(standard.installed + QStringLiteral("/BrevastolPlayer"));
     ASSERT_FALSE(outcome.error) << outcome.error->description().toStdString();

@@ -21,10 +21,11 @@ class ShellFixture {
 public:
     explicit ShellFixture(bool withServer = true)
     {
-        EXPECT_TRUE(QFile::link(QStringLiteral(BREVASTOL_PLAYER_PROGRAM), m_beside.filePath(QStringLiteral("BrevastolPlayer"))));
+        EXPECT_TRUE(QFile::link(QStringLiteral(BREVASTOL_PLAYER_PROGRAM),
+                                m_beside.filePath(QStringLiteral("BrevastolPlayer"))));
         if (withServer) {
-            EXPECT_TRUE(
-                QFile::link(QStringLiteral(BREVASTOL_SERVER_PROGRAM), m_beside.filePath(QStringLiteral("BrevastolServer"))));
+            EXPECT_TRUE(QFile::link(QStringLiteral(BREVASTOL_SERVER_PROGRAM),
+                                    m_beside.filePath(QStringLiteral("BrevastolServer"))));
         }
     }
 

@@ -44,9 +44,11 @@ TEST(RunSession, AChildsOutputArrivesLineByLineAndItsEndFinishesOnceAndRemovesIt
          QStringLiteral("printf 'first li'; sleep 0.3; printf 'ne\\nsecond\\n\\n'; sleep 0.3; printf 'third'"),
          {QStringLiteral("first line"), QStringLiteral("second"), QStringLiteral("third")}},
         {"a character split across writes",
-         QStringLiteral("printf 'caf\\303'; sleep 0.3; printf '\\251 au lait\\n'"), {QStringLiteral("café au lait")}},
+         QStringLiteral("printf 'caf\\303'; sleep 0.3; printf '\\251 au lait\\n'"),
+         {QStringLiteral("café au lait")}},
         {"standard error only", QStringLiteral("echo 'it broke' >&2"), {QStringLiteral("it broke")}},
-        {"an abort after some output", QStringLiteral("ulimit -c 0; echo before; kill -ABRT $$; echo after"),
+        {"an abort after some output",
+         QStringLiteral("ulimit -c 0; echo before; kill -ABRT $$; echo after"),
          {QStringLiteral("before")}},
         {"a run message among plain lines",
          QStringLiteral("echo plain; printf '\\001brevastol\\001{\"kind\":\"failure\",\"message\":\"No.\",\"script\":"
@@ -147,9 +149,11 @@ TEST(RunSession, OnlyAFolderInsideTheRunFolderIsEverRemoved)
 TEST(RunSession, AnInvalidIdentifierIsRefusedBeforeAnyFolderIsTouched)
 {
     ASSERT_TRUE(QDir().mkpath(RunSession::runRoot()));
-    const QString marker = QDir(RunSession::runRoot()).filePath(QStringLiteral("marker-") + QUuid::createUuid().toString(QUuid::Id128));
+    const QString marker =
+        QDir(RunSession::runRoot()).filePath(QStringLiteral("marker-") + QUuid::createUuid().toString(QUuid::Id128));
     ASSERT_TRUE(QDir().mkpath(marker));
-    for (const QString &identifier : {QString(), QStringLiteral(".."), QStringLiteral("../.."), QStringLiteral("a/b.c")}) {
+    for (const QString &identifier :
+         {QString(), QStringLiteral(".."), QStringLiteral("../.."), QStringLiteral("a/b.c")}) {
         TemporaryFolder folder;
         ShellFixture fixture;
         BrevastolProject project = notesProject(folder);
