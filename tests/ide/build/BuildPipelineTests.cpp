@@ -501,3 +501,28 @@ TEST(BuildPipeline, TheShellIsFoundInTheUsersDataFolderWhenItIsNotBesideTheProgr
     EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("B/Notes.app/Contents/MacOS/Notes"))),
               fileBytes(QStringLiteral(BREVASTOL_PLAYER_PROGRAM)));
 }
+
+TEST(BuildPipeline, ATestBuildLooksAtNeitherSigningNorPackageAndAnEmptyChoiceShipsNoData)
+{
+    TemporaryFolder folder;
+    ShellFixture shell;
+    BrevastolProject project = notesProject(folder);
+    project.settings.setStartingData(StartingData{StartingData::Extent::only, {}});
+    BuildPipeline::Settings settings = testBuild(folder.filePath(QStringLiteral("B")), {Product::single});
+    settings.signingFingerprint = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567");
+    settings.notarizationProfile = QStringLiteral("Brevastol (TEAM42)");
+    settings.package = BuildPipeline::Package::zip;
+    const Build outcome = build(project, shell.folders(), settings);
+    ASSERT_FALSE(outcome.error) << outcome.error->description().toStdString();
+    EXPECT_EQ(outcome.lines,
+              (QStringList{QStringLiteral("Assembling Notes.app"), QStringLiteral("Notes.app: writing the project in"),
+                           QStringLiteral("Test build finished.")}));
+    EXPECT_FALSE(outcome.result->packageURL);
+    EXPECT_FALSE(outcome.result->wasNotarized);
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("B"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral(".last-built-schema.json"), QStringLiteral("Notes.app")}));
+    // The development database was never opened.
+    EXPECT_FALSE(QFileInfo::exists(project.developmentDatabaseURL()));
+    EXPECT_FALSE(
+        ApplicationPayload::load(folder.filePath(QStringLiteral("B/Notes.app/Contents/Resources/Payload"))).startingData);
+}
