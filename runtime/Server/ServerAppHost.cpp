@@ -1,4 +1,5 @@
 #include "Server/ServerAppHost.h"
+#include "Server/ServerPairingControl.h"
 
 #include "Scripting/Engine/ScriptContext.h"
 #include "Data/Backups/BackupService.h"
@@ -270,6 +271,13 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
             return std::nullopt;
         }
     });
+    try {
+        m_pairingControl = std::make_unique<ServerPairingControl>(
+            *m_host, QDir(m_dataFolder).filePath(QStringLiteral("Server/") + QString::fromUtf16(ServerPairingControl::socketName)));
+    } catch (const BrevastolError &error) {
+        // The window still takes the answers.
+        Logbook::shared().warning(error.description(), QStringLiteral("server"));
+    }
     const QPointer<ServerAppHost> self(this);
     m_host->restorePerformer = [self](const QString &package, const std::optional<QString> &password,
                                       const QString &identifier) {
@@ -279,8 +287,18 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
     show();
 }
 
+QString ServerAppHost::pairingSocket(const Environment &environment)
+{
+    const ApplicationPayload payload = ApplicationStartup::loadPayload(environment.executableFolder);
+    const QString identifier = payload.settings.effectiveServerBundleIdentifier();
+    const QString folder = environment.dataFolder ? environment.dataFolder(identifier)
+                                                  : ApplicationPayload::dataFolder(identifier);
+    return QDir(folder).filePath(QStringLiteral("Server/") + QString::fromUtf16(ServerPairingControl::socketName));
+}
+
 void ServerAppHost::tearDownStack()
 {
+    m_pairingControl.reset();
     if (m_host)
         m_host->stop();
     m_host.reset();
