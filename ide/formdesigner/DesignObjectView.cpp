@@ -485,6 +485,9 @@ void DesignObjectView::paint(QPainter &painter, const QRectF &frame, const LookC
     if (!isFinite(frame) || frame.width() <= 0 || frame.height() <= 0)
         return;
     painter.save();
+    // Round caps, glyphs and squeezed faces never reach past the object: the canvas lays
+    // its outlines and handles right at the frame.
+    painter.setClipRect(frame, Qt::IntersectClip);
     ObjectDrawing(*this, painter, colors).draw(frame);
     painter.restore();
 }

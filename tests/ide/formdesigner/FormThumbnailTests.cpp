@@ -12,7 +12,7 @@
 namespace brevastol::test {
 namespace {
 
-FormObject at(const QString &name, FormObjectKind kind, QRectF frame, std::optional<QString> page = std::nullopt)
+FormObject placed(const QString &name, FormObjectKind kind, QRectF frame, std::optional<QString> page = std::nullopt)
 {
     FormObject object(name, name, kind, frame.x(), frame.y(), frame.width(), frame.height(), Anchors());
     object.page = std::move(page);
@@ -56,7 +56,7 @@ bool isBlank(const QImage &image)
 
 TEST(FormThumbnail, ScalesEveryObjectByTheDrawnWidth)
 {
-    const FormDefinition form = formOf(600, 400, {at(QStringLiteral("a"), FormObjectKind::textField, {100, 50, 200, 22})});
+    const FormDefinition form = formOf(600, 400, {placed(QStringLiteral("a"), FormObjectKind::textField, {100, 50, 200, 22})});
     const std::optional<double> scale = FormThumbnail::scale(form, 240);
     ASSERT_TRUE(scale);
     EXPECT_DOUBLE_EQ(*scale, 0.4);
@@ -70,7 +70,7 @@ TEST(FormThumbnail, AFormWithoutAUsableSizeDrawsNothing)
     const double infinite = std::numeric_limits<double>::infinity();
     for (const auto &[width, height] : QList<std::pair<double, double>>{{0, 300}, {-400, 300}, {400, 0}, {nan, 300},
                                                                         {400, infinite}, {infinite, 300}}) {
-        const FormDefinition form = formOf(width, height, {at(QStringLiteral("a"), FormObjectKind::button, {10, 10, 80, 30})});
+        const FormDefinition form = formOf(width, height, {placed(QStringLiteral("a"), FormObjectKind::button, {10, 10, 80, 30})});
         EXPECT_FALSE(FormThumbnail::scale(form, 240));
         EXPECT_EQ(FormThumbnail::heightFor(form, 240), 0);
         EXPECT_TRUE(isBlank(drawn(FormThumbnail{form, 240}, {240, 160})));
@@ -83,17 +83,17 @@ TEST(FormThumbnail, AFormWithoutAUsableSizeDrawsNothing)
 
 TEST(FormThumbnail, ShowsTheFirstPageOfTheFirstTabStrip)
 {
-    FormObject first = at(QStringLiteral("tabs"), FormObjectKind::tabs, {0, 0, 300, 200});
+    FormObject first = placed(QStringLiteral("tabs"), FormObjectKind::tabs, {0, 0, 300, 200});
     first.settings.pages = QList<TabPage>{{QStringLiteral("a"), QStringLiteral("A"), std::nullopt},
                                           {QStringLiteral("b"), QStringLiteral("B"), std::nullopt}};
-    FormObject second = at(QStringLiteral("more"), FormObjectKind::tabs, {0, 210, 300, 100});
+    FormObject second = placed(QStringLiteral("more"), FormObjectKind::tabs, {0, 210, 300, 100});
     second.settings.pages = QList<TabPage>{{QStringLiteral("a"), QStringLiteral("A"), std::nullopt}};
     const QList<FormObject> objects{first,
                                     second,
-                                    at(QStringLiteral("free"), FormObjectKind::label, {10, 10, 50, 20}),
-                                    at(QStringLiteral("onA"), FormObjectKind::label, {10, 40, 50, 20}, QStringLiteral("tabs/a")),
-                                    at(QStringLiteral("onB"), FormObjectKind::label, {10, 70, 50, 20}, QStringLiteral("tabs/b")),
-                                    at(QStringLiteral("other"), FormObjectKind::label, {10, 220, 50, 20}, QStringLiteral("more/a"))};
+                                    placed(QStringLiteral("free"), FormObjectKind::label, {10, 10, 50, 20}),
+                                    placed(QStringLiteral("onA"), FormObjectKind::label, {10, 40, 50, 20}, QStringLiteral("tabs/a")),
+                                    placed(QStringLiteral("onB"), FormObjectKind::label, {10, 70, 50, 20}, QStringLiteral("tabs/b")),
+                                    placed(QStringLiteral("other"), FormObjectKind::label, {10, 220, 50, 20}, QStringLiteral("more/a"))};
     const auto names = [](const QList<FormObject> &shown) {
         QStringList result;
         for (const FormObject &object : shown)
@@ -121,8 +121,9 @@ TEST(FormThumbnail, SpacesTabButtonsByTheStripWidth)
         EXPECT_NEAR(ten.at(i).width(), 27.2, 1e-9);
         EXPECT_EQ(ten.at(i).top(), 23);
         EXPECT_EQ(ten.at(i).height(), 13);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(ten.at(i).left() - ten.at(i - 1).left(), 29.2, 1e-9);
+        }
     }
     const QList<QRectF> two = FormThumbnail::tabButtons(strip, 2);
     ASSERT_EQ(two.size(), 2);
@@ -144,7 +145,7 @@ TEST(FormThumbnail, PlacesListLinesAndFieldMarks)
     }
     EXPECT_EQ(tops, (QList<double>{6, 12, 18, 24}));
 
-    FormObject field = at(QStringLiteral("f"), FormObjectKind::textField, {0, 0, 100, 8});
+    FormObject field = placed(QStringLiteral("f"), FormObjectKind::textField, {0, 0, 100, 8});
     EXPECT_EQ(FormThumbnail::fieldMark(field, {0, 0, 100, 8}), (FormThumbnail::FieldMark{std::nullopt, {0, 0, 100, 8}}));
     field.caption = QString();
     const FormThumbnail::FieldMark captioned = FormThumbnail::fieldMark(field, {0, 0, 100, 8});
@@ -156,8 +157,8 @@ TEST(FormThumbnail, PlacesListLinesAndFieldMarks)
 
 TEST(FormThumbnail, LaterObjectsLieOverEarlierOnes)
 {
-    FormObject card = at(QStringLiteral("card"), FormObjectKind::card, {0, 0, 300, 200});
-    FormObject list = at(QStringLiteral("list"), FormObjectKind::list, {100, 50, 100, 100});
+    FormObject card = placed(QStringLiteral("card"), FormObjectKind::card, {0, 0, 300, 200});
+    FormObject list = placed(QStringLiteral("list"), FormObjectKind::list, {100, 50, 100, 100});
     const FormThumbnail cardOnTop{formOf(300, 200, {list, card}), 300};
     const FormThumbnail listOnTop{formOf(300, 200, {card, list}), 300};
     const QImage a = drawn(cardOnTop, {300, 200});
