@@ -3,6 +3,8 @@
 
 #include "FormModel/ObjectSettings.h"
 #include "FormModel/Look/ObjectStyle.h"
+#include "Support/RuntimeText.h"
+#include "formdesigner/DesignPainting.h"
 #include "formdesigner/DesignPreviewLayout.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,32 @@ TEST(DesignPreviewChoices, TakeTheObjectsChoicesElseSamples)
     ObjectSettings two;
     two.choices = QStringList{QStringLiteral("a"), QStringLiteral("b")};
     EXPECT_EQ(texts(two), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST(DesignPreviewChoices, SampleTextsSpeakTheInterfaceLanguage)
+{
+    const RuntimeText::Language before = RuntimeText::language();
+    RuntimeText::use(RuntimeText::Language::german);
+    ObjectSettings none;
+    const QList<PreviewChoice> german = previewChoices(none);
+    ObjectSettings table;
+    table.choicesFromTable = QStringLiteral("Colour");
+    const QList<PreviewChoice> records = previewChoices(table);
+    RuntimeText::use(before);
+    ASSERT_EQ(german.size(), 3);
+    EXPECT_EQ(german.first().text, QStringLiteral("Auswahl 1"));
+    EXPECT_EQ(records.first().text, QStringLiteral("Datensatz"));
+    // The object's own choices are shown as they are.
+    ObjectSettings own;
+    own.choices = QStringList{QStringLiteral("Choice 1")};
+    EXPECT_EQ(previewChoices(own).first().text, QStringLiteral("Choice 1"));
+}
+
+TEST(DesignPainting, DashLengthsArePointsWhateverThePenWidth)
+{
+    EXPECT_EQ(DesignPainting::dashed(Qt::black, 1, 4, 3).dashPattern(), (QList<qreal>{4, 3}));
+    EXPECT_EQ(DesignPainting::dashed(Qt::black, 2, 4, 3).dashPattern(), (QList<qreal>{2, 1.5}));
+    EXPECT_EQ(DesignPainting::dashed(Qt::black, 0.5, 3, 3).dashPattern(), (QList<qreal>{6, 6}));
 }
 
 TEST(DesignButton, RadiusAndFill)
