@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QUuid>
 
 namespace brevastol::test {
 namespace {
@@ -297,6 +298,61 @@ TEST_F(DesignSheetComparison, DrawsTheSheetInLightAndDarkBesideTheRunningForm)
         keep(besideEachOther(designed, running), QStringLiteral("design-sheet-%1-beside-running.png").arg(look));
         // Both draw on the same ground.
         EXPECT_EQ(designed.pixelColor(890, 10).rgb(), running.pixelColor(890, 10).rgb()) << look.toStdString();
+    }
+}
+
+// The previews' edge cases side by side: a strip without pages, lists without columns and
+// with their bars at the top and down either side, calendars of one day and of one hour.
+TEST(DesignObjectView, DrawsThePreviewsEdgeCases)
+{
+    const auto action = [](RowActionKind kind, std::optional<QString> title = std::nullopt) {
+        return RowAction(QUuid::createUuid(), kind, std::move(title), std::nullopt, true, true);
+    };
+    const QList<RowAction> actions{action(RowActionKind::new_), action(RowActionKind::delete_, QString()),
+                                   action(RowActionKind::find), action(RowActionKind::sort),
+                                   action(RowActionKind::script, QStringLiteral("Archive"))};
+    QList<FormObject> objects;
+    const auto add = [&objects](FormObjectKind kind, QRectF frame) -> FormObject & {
+        objects.append(FormObject(QStringLiteral("o%1").arg(objects.size()), QStringLiteral("o%1").arg(objects.size()),
+                                  kind, frame.x(), frame.y(), frame.width(), frame.height(), Anchors()));
+        return objects.last();
+    };
+    add(FormObjectKind::tabs, {10, 10, 280, 120});
+    FormObject &top = add(FormObjectKind::list, {300, 10, 280, 120});
+    top.settings.rowActions = actions;
+    top.settings.rowActionEdge = RowActionEdge::top;
+    FormObject &leading = add(FormObjectKind::list, {590, 10, 200, 220});
+    leading.settings.rowActions = actions;
+    leading.settings.rowActionEdge = RowActionEdge::leading;
+    leading.settings.columns = QList<ListColumn>{ListColumn(QStringLiteral("c"), QStringLiteral("name"),
+                                                            QStringLiteral("Name"), 100)};
+    FormObject &trailing = add(FormObjectKind::list, {800, 10, 190, 220});
+    trailing.settings.rowActions = actions;
+    trailing.settings.rowActionEdge = RowActionEdge::trailing;
+    FormObject &day = add(FormObjectKind::calendar, {10, 150, 280, 160});
+    day.settings.calendarViews = QList<CalendarViewKind>{CalendarViewKind::day, CalendarViewKind::week,
+                                                         CalendarViewKind::month, CalendarViewKind::lanes};
+    day.settings.calendarView = CalendarViewKind::day;
+    FormObject &late = add(FormObjectKind::calendar, {300, 150, 280, 100});
+    late.settings.calendarFirstHour = 30;
+    late.settings.calendarLastHour = 2;
+    late.settings.calendarViews = QList<CalendarViewKind>();
+    late.settings.rowActions = QList<RowAction>{RowAction(QUuid::createUuid(), RowActionKind::new_, std::nullopt,
+                                                          std::nullopt, false, true)};
+
+    for (const LookColors &colors : {LookColors::light(), LookColors::dark()}) {
+        QImage image(QSize(1000, 320), QImage::Format_ARGB32_Premultiplied);
+        image.fill(colors.windowBackground);
+        QPainter painter(&image);
+        for (const FormObject &object : objects) {
+            const DesignObjectView view{object, Schema(), {}, std::nullopt, std::nullopt, StyleSheet()};
+            view.paint(painter, object.frame(), colors);
+        }
+        painter.end();
+        keep(image, colors.isDark ? QStringLiteral("design-previews-dark.png") : QStringLiteral("design-previews-light.png"));
+        // The dark strip and list keep to the dark look: no light paper anywhere.
+        if (colors.isDark)
+            EXPECT_LT(image.pixelColor(440, 80).lightness(), 80);
     }
 }
 
