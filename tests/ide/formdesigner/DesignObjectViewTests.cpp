@@ -237,6 +237,45 @@ TEST(DesignObjectView, StylesReachTheDrawing)
     EXPECT_EQ(face.pixelColor(104, 115), QColor(0xC6, 0x28, 0x28));
 }
 
+TEST(DesignObjectView, MarksCaptionsOfObjectsThatHaveToBeFilledIn)
+{
+    Schema schema;
+    Table note = table(QStringLiteral("Note"), {QStringLiteral("text"), QStringLiteral("remark")});
+    note.fields[0].required = true;
+    schema.tables = {note};
+    FormObject field(QStringLiteral("f"), QStringLiteral("field"), FormObjectKind::textField, 0, 0, 200, 43, Anchors());
+    field.caption = QStringLiteral("Text");
+    const auto marked = [&schema](const FormObject &object, std::optional<QString> boundTable) {
+        return DesignObjectView{object, schema, {}, std::nullopt, std::move(boundTable), StyleSheet()}.showsRequiredMark();
+    };
+    EXPECT_FALSE(marked(field, QStringLiteral("Note")));
+    field.binding = QStringLiteral("text");
+    EXPECT_TRUE(marked(field, QStringLiteral("Note")));
+    EXPECT_FALSE(marked(field, std::nullopt));
+    field.binding = QStringLiteral("remark");
+    EXPECT_FALSE(marked(field, QStringLiteral("Note")));
+    field.requirement = FormObjectRequirement::required;
+    EXPECT_TRUE(marked(field, std::nullopt));
+
+    // The mark stands after the caption text, in orange.
+    field.caption = QStringLiteral("T");
+    QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    DesignObjectView{field, schema, {}, std::nullopt, std::nullopt, StyleSheet()}.paint(painter, {100, 100, 200, 43},
+                                                                                         LookColors::light());
+    painter.end();
+    const QRect mark = inkedBounds(image.copy(112, 100, 30, 16));
+    ASSERT_FALSE(mark.isEmpty());
+    const QColor orange = LookColors::light().hue(LookColors::Hue::orange);
+    bool orangeFound = false;
+    for (int y = 100; y < 116; ++y) {
+        for (int x = 112; x < 142; ++x)
+            orangeFound = orangeFound || image.pixelColor(x, y).rgb() == orange.rgb();
+    }
+    EXPECT_TRUE(orangeFound);
+}
+
 TEST(DesignObjectView, ScriptedCornerCoversTheUpperRightHalf)
 {
     QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
