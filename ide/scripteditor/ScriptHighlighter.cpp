@@ -12,16 +12,23 @@ namespace brevastol {
 ScriptHighlighter::ScriptHighlighter(QTextDocument *document, ScriptColouring::Inputs inputs, LookColors colors)
     : QSyntaxHighlighter(document), m_inputs(std::move(inputs)), m_colors(std::move(colors))
 {
-    // Connected after the highlighter's own reaction to the change: that one repaints the
-    // edited blocks, this one every other block whose colours the change moved (a comment
-    // opened, a table name now known).
-    connect(document, &QTextDocument::contentsChange, this, [this] {
+    // After the highlighter's own reaction to the change, which repaints the edited blocks:
+    // every other block whose colours the change moved (a comment opened, a table name now
+    // known) is repainted too.
+    m_following = connect(document, &QTextDocument::contentsChanged, this, [this] {
         if (m_painting)
             return;
         refresh(false);
         if (!m_painted)
             repaintAll();
     });
+}
+
+ScriptHighlighter::~ScriptHighlighter()
+{
+    // The base's destructor takes the formats off the document, which announces a change
+    // that this part of the object can no longer answer.
+    disconnect(m_following);
 }
 
 void ScriptHighlighter::setInputs(ScriptColouring::Inputs inputs)

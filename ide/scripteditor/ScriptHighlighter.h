@@ -22,6 +22,7 @@ class ScriptHighlighter : public QSyntaxHighlighter {
 public:
     explicit ScriptHighlighter(QTextDocument *document, ScriptColouring::Inputs inputs = {},
                                LookColors colors = LookColors::light());
+    ~ScriptHighlighter() override;
 
     void setInputs(ScriptColouring::Inputs inputs);
     const ScriptColouring::Inputs &inputs() const { return m_inputs; }
@@ -54,6 +55,7 @@ private:
     QByteArray m_layers;
     bool m_painted = false;
     bool m_painting = false;
+    QMetaObject::Connection m_following;
 };
 
 } // namespace brevastol

@@ -164,8 +164,9 @@ TEST(CompletionEngine, StartOfAnExpression)
     EXPECT_EQ(all[0].detail, QStringLiteral("parameter"));
     EXPECT_EQ(all[7].detail, QStringLiteral("this Orders record"));
     for (const auto &row : all) {
-        if (row.kind == Kind::group)
+        if (row.kind == Kind::group) {
             EXPECT_EQ(row.manual, (ManualLink{row.text, std::nullopt}));
+        }
     }
 
     const auto lo = engine.suggestions(script + QStringLiteral("lo"), script.size() + 2, QStringLiteral("lo"));
@@ -175,7 +176,10 @@ TEST(CompletionEngine, StartOfAnExpression)
     EXPECT_EQ(lo.size(), 5);
 
     const auto da = engine.suggestions(QStringLiteral("DA"), 2, QStringLiteral("DA"));
-    EXPECT_EQ(texts(da), (QStringList{"database"}));
+    // The snippet whose code starts with the word follows.
+    ASSERT_EQ(da.size(), 2);
+    EXPECT_EQ(da[0].text, QStringLiteral("database"));
+    EXPECT_EQ(da[1].detail, QStringLiteral("write several records together"));
     // No snippet for a single letter.
     for (const auto &row : engine.suggestions(QStringLiteral("w"), 1, QStringLiteral("w")))
         EXPECT_NE(row.kind, Kind::snippet);

@@ -153,6 +153,7 @@ TEST(ScriptHighlighter, PaintsWithoutTouchingTheUndoStack)
 {
     QTextDocument document;
     document.setPlainText(fixtureScript);
+    document.setModified(false);
     ASSERT_EQ(document.availableUndoSteps(), 0);
     bool changed = false;
     QObject::connect(&document, &QTextDocument::modificationChanged, [&] { changed = true; });
