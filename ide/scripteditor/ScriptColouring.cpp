@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <array>
 
 namespace brevastol {
 
@@ -13,26 +12,23 @@ namespace {
 
 using Role = ScriptColouring::Role;
 
-struct Rule {
-    ScriptPattern pattern;
-    Role role;
-};
-
-// Matched over the masked text, so nothing in a comment or a string is taken for a word.
-const std::array<Rule, 4> &rules()
+// The words of the first three rules (keywords, literals, script objects) are found in one
+// pass: a match is a whole word, and no word is in two lists, so one pattern with a group per
+// list finds the same words the three patterns would, and reading the text once is what
+// keeps a long script within a frame. Numbers come after them, so they show over them.
+const ScriptPattern &words()
 {
-    static const std::array<Rule, 4> list = {
-        Rule{ScriptPattern(QStringLiteral(
-                 "\\b(let|var|const|function|return|if|else|for|while|of|in|new|throw|try|catch|finally|break|"
-                 "continue|typeof|delete|switch|case|default)\\b")),
-             Role::keyword},
-        Rule{ScriptPattern(QStringLiteral("\\b(true|false|null|undefined|this)\\b")), Role::literal},
-        Rule{ScriptPattern(QStringLiteral("\\b(database|form|event|record|application|messages|security|reports|"
-                                          "files|xml|language|ai|log)\\b")),
-             Role::scriptObject},
-        Rule{ScriptPattern(QStringLiteral("\\b\\d+(\\.\\d+)?\\b")), Role::number},
-    };
-    return list;
+    static const ScriptPattern pattern(QStringLiteral(
+        "\\b(?:(let|var|const|function|return|if|else|for|while|of|in|new|throw|try|catch|finally|break|continue|"
+        "typeof|delete|switch|case|default)|(true|false|null|undefined|this)|(database|form|event|record|"
+        "application|messages|security|reports|files|xml|language|ai|log))\\b"));
+    return pattern;
+}
+
+const ScriptPattern &numbers()
+{
+    static const ScriptPattern pattern(QStringLiteral("\\b\\d+(\\.\\d+)?\\b"));
+    return pattern;
 }
 
 bool liesWithin(const TextRange &range, qsizetype length)
@@ -47,10 +43,13 @@ ScriptColouring::Colouring ScriptColouring::colour(const QString &text, const In
     Colouring colouring;
     const qsizetype length = text.size();
     const QString masked = ScriptNameCheck::masked(text);
-    for (const Rule &rule : rules()) {
-        for (const ScriptPattern::Match &match : rule.pattern.matches(masked))
-            colouring.runs.append({match.range(), rule.role});
+    // Matched over the masked text, so nothing in a comment or a string is taken for a word.
+    for (const ScriptPattern::Match &match : words().matches(masked)) {
+        const Role role = match.took(1) ? Role::keyword : match.took(2) ? Role::literal : Role::scriptObject;
+        colouring.runs.append({match.range(), role});
     }
+    for (const ScriptPattern::Match &match : numbers().matches(masked))
+        colouring.runs.append({match.range(), Role::number});
     for (const ScriptNameCheck::Span &span : ScriptNameCheck::spans(text)) {
         if (liesWithin(span.range, length))
             colouring.runs.append({span.range, span.isComment ? Role::comment : Role::string});
