@@ -208,6 +208,10 @@ TEST(ScriptHighlighter, ColouredScriptInBothAppearances)
         const QImage picture = view.grab().toImage();
         EXPECT_FALSE(picture.isNull());
         EXPECT_EQ(view.document()->availableUndoSteps(), 0);
+        // Qt has no signal for the desktop's colour scheme; a new palette is what tells.
+        view.setPalette(LookColors::forAppearance(!dark).palette());
+        EXPECT_EQ(highlighter.colors().isDark, !dark);
+        EXPECT_EQ(view.document()->availableUndoSteps(), 0);
         const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
