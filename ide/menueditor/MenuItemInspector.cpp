@@ -10,7 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,30 +130,35 @@ void MenuItemInspector::build()
     editor->addWidget(headerBox);
 
     auto *formBox = new QWidget(m_itemEditor);
-    m_form_ = new QFormLayout(formBox);
-    m_form_->setContentsMargins(0, 0, 0, 0);
-    m_form_->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_grid = new QGridLayout(formBox);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(8);
+    m_grid->setVerticalSpacing(6);
+    m_grid->setColumnStretch(1, 1);
+    const auto addRow = [&](const QString &label, QWidget *field) {
+        const int row = m_grid->rowCount();
+        auto *name = new QLabel(label, formBox);
+        m_grid->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        m_grid->addWidget(field, row, 1);
+        m_rowLabels.insert(field, name);
+    };
     m_title = new QLineEdit(formBox);
-    m_form_->addRow(QStringLiteral("Title"), m_title);
+    addRow(QStringLiteral("Title"), m_title);
     m_does = new QComboBox(formBox);
     m_does->addItems({QStringLiteral("Open a form"), QStringLiteral("Run a script")});
-    m_form_->addRow(QStringLiteral("Does"), m_does);
+    addRow(QStringLiteral("Does"), m_does);
     m_doesText = wrapped(ReportViewKit::label({}, Style::body, Tone::secondary, FontWeight::regular, formBox));
-    m_form_->addRow(QStringLiteral("Does"), m_doesText);
+    addRow(QStringLiteral("Does"), m_doesText);
     m_form = new QComboBox(formBox);
-    m_form_->addRow(QStringLiteral("Form"), m_form);
+    addRow(QStringLiteral("Form"), m_form);
     m_convert = new QPushButton(QStringLiteral("Convert to a Script"), formBox);
-    auto *convertRow = new QHBoxLayout;
-    convertRow->addWidget(m_convert);
-    convertRow->addStretch(1);
-    m_form_->addRow(QString(), convertRow);
+    m_grid->addWidget(m_convert, m_grid->rowCount(), 1, Qt::AlignLeft);
     m_script = new QPushButton(formBox);
     m_script->setFlat(true);
     m_script->setCursor(Qt::PointingHandCursor);
     m_script->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }")
                                 .arg(LookColors::from(palette()).accent.name()));
-    m_form_->addRow(QStringLiteral("Script"), m_script);
+    addRow(QStringLiteral("Script"), m_script);
     editor->addWidget(formBox);
     editor->addWidget(ReportViewKit::divider(Qt::Horizontal, m_itemEditor));
 
@@ -265,11 +270,16 @@ void MenuItemInspector::refresh()
 
     const bool isScript = item->kind.scriptFile().has_value();
     const std::optional<QString> formName = item->kind.formName();
-    m_form_->setRowVisible(m_does, !supplied);
-    m_form_->setRowVisible(m_doesText, supplied);
-    m_form_->setRowVisible(m_form, !supplied && formName);
-    m_form_->setRowVisible(4, !supplied && formName);
-    m_form_->setRowVisible(m_script, !supplied && isScript);
+    const auto showRow = [this](QWidget *field, bool shown) {
+        field->setVisible(shown);
+        if (QWidget *label = m_rowLabels.value(field))
+            label->setVisible(shown);
+    };
+    showRow(m_does, !supplied);
+    showRow(m_doesText, supplied);
+    showRow(m_form, !supplied && formName);
+    showRow(m_convert, !supplied && formName);
+    showRow(m_script, !supplied && isScript);
     if (supplied)
         m_doesText->setText(MenuItemInspectorLogic::actionDescription(*item->kind.systemAction()));
     {

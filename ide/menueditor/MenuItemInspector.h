@@ -3,12 +3,13 @@
 #include "Menus/MenuItem.h"
 #include "menueditor/MenuItemInspectorLogic.h"
 
+#include <QHash>
 #include <QWidget>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
-class QFormLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,7 +54,9 @@ private:
     QLabel *m_itemTitle = nullptr;
     QLabel *m_lock = nullptr;
     QLabel *m_menuTitle = nullptr;
-    QFormLayout *m_form_ = nullptr;
+    QGridLayout *m_grid = nullptr;
+    // The label beside each field of the grid, hidden with it.
+    QHash<QWidget *, QWidget *> m_rowLabels;
     QLineEdit *m_title = nullptr;
     QComboBox *m_does = nullptr;
     QLabel *m_doesText = nullptr;

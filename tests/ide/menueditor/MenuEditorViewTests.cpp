@@ -1,5 +1,6 @@
 #include "../shell/ShellTestSupport.h"
 
+#include "Kit/LookColors.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Menus/Views/MenuBuilder.h"
 #include "menueditor/MenuBarEditing.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -43,6 +45,7 @@ struct MenuEditorWindow : ShopWindow {
     {
         workspace().openTab(tab);
         QCoreApplication::processEvents();
+        flushDeferredDeletes();
         return window->findChild<Page *>();
     }
     // Saved as a picture when BREVASTOL_GRAB_DIR names a folder, to be looked at.
@@ -121,6 +124,20 @@ TEST(MenuEditorView, ADeveloperAddsAToolsMenuWithAShortcutThatTheApplicationShow
     EXPECT_TRUE(inspector->clashLabel()->isVisibleTo(inspector));
     EXPECT_EQ(inspector->clashLabel()->text(), QStringLiteral("Already Customers in Tools"));
     shop.grab(QStringLiteral("menu-editor-clash"));
+    {
+        // The editor made afresh under the dark appearance.
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(LookColors::dark().palette());
+        shop.workspace().openTab(EditorTab::shortcuts());
+        shop.workspace().closeTab(EditorTab::menu());
+        auto *dark = shop.open<MenuEditorView>(EditorTab::menu());
+        dark->editing().openMenuWithID(tools.id);
+        dark->editing().selectItem(item.id);
+        shop.grab(QStringLiteral("menu-editor-dark"));
+        QApplication::setPalette(light);
+        shop.workspace().closeTab(EditorTab::menu());
+        shop.workspace().closeTab(EditorTab::shortcuts());
+    }
 
     auto *overview = shop.open<ShortcutOverview>(EditorTab::shortcuts());
     ASSERT_TRUE(overview);

@@ -116,8 +116,9 @@ TEST(ShortcutRecorder, NoFilterIsLeftAfterAnyWayOut)
         ASSERT_TRUE(window.recorder->isRecording()) << wayOut.name;
         const bool goesAway = QString::fromUtf8(wayOut.name) == QStringLiteral("going away");
         wayOut.leave(window);
-        if (!goesAway)
+        if (!goesAway) {
             EXPECT_FALSE(window.recorder->isRecording()) << wayOut.name;
+        }
         EXPECT_EQ(window.written.size(), wayOut.recorded ? 1 : 0) << wayOut.name;
         EXPECT_TRUE(window.typingReachesTheField()) << wayOut.name;
         QTest::keyClick(window.field, Qt::Key_Q, Qt::ControlModifier);
