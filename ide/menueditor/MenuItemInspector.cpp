@@ -130,6 +130,7 @@ void MenuItemInspector::build()
     editor->addWidget(headerBox);
 
     auto *formBox = new QWidget(m_itemEditor);
+    formBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_grid = new QGridLayout(formBox);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(8);
@@ -201,7 +202,8 @@ void MenuItemInspector::build()
         Style::caption, Tone::tertiary, FontWeight::regular, m_suppliedPart)));
     editor->addWidget(m_suppliedPart);
     content->addWidget(m_itemEditor);
-    content->addStretch(1);
+    // The pane's spare height stays below the content, never between its rows.
+    content->setAlignment(Qt::AlignTop);
 
     // Every keystroke is written, each labelled with the title before it.
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString &text) {

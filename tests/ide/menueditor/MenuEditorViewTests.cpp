@@ -9,6 +9,7 @@
 #include "menueditor/MenuItemInspector.h"
 #include "menueditor/MenuPanel.h"
 #include "menueditor/MenuStrip.h"
+#include "menueditor/ShortcutCapture.h"
 #include "menueditor/ShortcutOverview.h"
 #include "menueditor/ShortcutRecorder.h"
 #include "shell/EditorRegistry.h"
@@ -237,6 +238,60 @@ TEST(MenuEditorView, ARecordingEndsWhenTheInspectorShowsAnotherItem)
 
     editing.selectItem(mine);
     EXPECT_FALSE(recorder->isLocked());
+}
+
+TEST(MenuEditorView, TheInspectorShowsWhatTheChosenEntryIs)
+{
+    MenuEditorWindow shop;
+    auto *editor = shop.open<MenuEditorView>(EditorTab::menu());
+    ASSERT_TRUE(editor);
+    MenuBarEditing &editing = editor->editing();
+    MenuItemInspector *inspector = editor->inspector();
+    EXPECT_EQ(inspector->showing(), MenuItemInspector::Showing::emptyNote);
+
+    editing.openMenuWithID(MenuBar::WellKnown::edit());
+    const QList<MenuItem> edit = editing.openMenu()->items;
+    editing.selectItem(edit.at(2).id);
+    EXPECT_EQ(inspector->showing(), MenuItemInspector::Showing::separatorNote);
+
+    // Copy: supplied, described, its shortcut locked; its title still the developer's.
+    editing.selectItem(edit.at(4).id);
+    ASSERT_EQ(inspector->showing(), MenuItemInspector::Showing::item);
+    EXPECT_FALSE(inspector->doesPicker()->isVisibleTo(inspector));
+    EXPECT_TRUE(inspector->findChild<QLabel *>()); // the pane is built
+    QStringList texts;
+    for (const QLabel *label : inspector->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(inspector))
+            texts.append(label->text());
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Works on whatever has the cursor")));
+    EXPECT_TRUE(inspector->recorder()->isLocked());
+    EXPECT_FALSE(inspector->recorder()->removeButton()->isVisibleTo(inspector));
+    EXPECT_EQ(inspector->recorder()->labelText(), QStringLiteral("⌘C"));
+
+    // Three letters typed into the title are three undo steps, each named after the title before it.
+    QLineEdit *title = inspector->titleField();
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Backspace);
+    QTest::keyClicks(title, QStringLiteral("Dup"));
+    EXPECT_EQ(editing.openMenu()->items.at(4).title, QStringLiteral("Dup"));
+    QStringList labels;
+    for (const Snapshot &step : shop.workspace().undoHistory().undoStack())
+        labels.append(step.label);
+    EXPECT_EQ(labels, (QStringList{"Change Copy", "Change ", "Change D", "Change Du"}));
+    EXPECT_EQ(title->text(), QStringLiteral("Dup"));
+}
+
+TEST(MenuEditorView, ACaptureThatArrivesWhileLockedWritesNothing)
+{
+    ShortcutRecorder recorder;
+    int writes = 0;
+    recorder.onChange = [&writes](const std::optional<MenuShortcut> &) { ++writes; };
+    recorder.setLocked(true);
+    emit recorder.findChild<ShortcutCapture *>()->captured(MenuShortcut{QStringLiteral("j"), true, false, false, false});
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(recorder.labelText(), QStringLiteral("None"));
 }
 
 TEST(MenuEditorView, TheOverviewFollowsTheMenuBarAndKeepsItsFilter)
