@@ -283,6 +283,47 @@ TEST(MenuEditorView, TheInspectorShowsWhatTheChosenEntryIs)
     EXPECT_EQ(title->text(), QStringLiteral("Dup"));
 }
 
+TEST(MenuEditorView, InPlaceRenamingEndsByReturnEscapeOrLeaving)
+{
+    MenuEditorWindow shop;
+    auto *editor = shop.open<MenuEditorView>(EditorTab::menu());
+    ASSERT_TRUE(editor);
+    MenuBarEditing &editing = editor->editing();
+    editing.openMenuWithID(MenuBar::WellKnown::file());
+    MenuPanel *panel = editor->panel();
+    QLineEdit *field = panel->renameField();
+
+    // A separator starts no rename.
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rowRect(1).center());
+    EXPECT_FALSE(editing.renaming());
+
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rowRect(0).center());
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("Close"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Shut"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(shop.workspace().menuBar().menus.at(1).items.first().title, QStringLiteral("Close"));
+    EXPECT_TRUE(shop.workspace().undoHistory().undoStack().isEmpty());
+
+    // The focus leaving the field keeps what was typed.
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rowRect(0).center());
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Shut"));
+    editor->inspector()->titleField()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editing.renaming());
+    EXPECT_EQ(shop.workspace().menuBar().menus.at(1).items.first().title, QStringLiteral("Shut"));
+
+    // The application and window menus are not renamed in place.
+    for (const QString &menu : {MenuBar::WellKnown::application(), MenuBar::WellKnown::window()}) {
+        QTest::mouseDClick(editor->strip(), Qt::LeftButton, {}, editor->strip()->titleFrames().value(menu).center().toPoint());
+        EXPECT_FALSE(editing.renaming());
+        EXPECT_FALSE(editor->strip()->renameField()->isVisible());
+    }
+}
+
 TEST(MenuEditorView, ACaptureThatArrivesWhileLockedWritesNothing)
 {
     ShortcutRecorder recorder;
