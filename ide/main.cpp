@@ -4,7 +4,9 @@
 #include "Scripting/ComputedFields.h"
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
+#include "menueditor/MenuEditors.h"
 #include "shell/BrevastolApp.h"
+#include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@ int main(int argc, char *argv[])
     ComputedFields::installAsDefault();
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
+    registerMenuEditors(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
