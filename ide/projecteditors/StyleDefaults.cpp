@@ -83,8 +83,11 @@ StyleDefaults::StyleDefaults(StylesDocument &styles, FormsDocument &forms, UndoH
                          "the ones you make tomorrow. Anything typed into the inspector still wins over both.")),
         Style::callout, Tone::secondary, FontWeight::regular, page);
     explanation->setWordWrap(true);
-    explanation->setContentsMargins(16, 16, 16, 16);
-    stack->addWidget(explanation);
+    auto *explained = new QWidget(page);
+    auto *explainedMargins = new QVBoxLayout(explained);
+    explainedMargins->setContentsMargins(16, 16, 16, 16);
+    explainedMargins->addWidget(explanation);
+    stack->addWidget(explained);
 
     auto *captionRow = new Band(Band::Ground::underPage, page);
     auto *captionLine = new QHBoxLayout(captionRow);

@@ -146,11 +146,11 @@ StylePreview::StylePreview(StylesDocument &styles, BackgroundPresetsDocument &pr
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_canvas = new SampleCanvas;
-    m_canvas->setAutoFillBackground(false);
     m_scroll->setWidget(m_canvas);
+    // The backdrop is painted by the area around the scrolling, through the canvas.
+    m_canvas->setAutoFillBackground(false);
     m_area = new PreviewArea(m_scroll, areaHolder);
     areaMargins->addWidget(m_area);
     column->addWidget(areaHolder, 1);

@@ -84,7 +84,7 @@ public:
     {
         setRange(-1e12, 1e12);
         setDecimals(2);
-        setFixedWidth(72);
+        setFixedWidth(62);
         setLocale(QLocale());
     }
     void stepBy(int steps) override { setValue(std::clamp(std::round(value()) + steps, m_minimum, m_maximum)); }
@@ -170,6 +170,9 @@ StyleProperties::StyleProperties(StylesDocument &styles, FormsDocument &forms, R
     type->stack()->addWidget(sectionHeader(T(QStringLiteral("Type")), type));
     m_font = new QComboBox(type);
     m_font->setMaximumWidth(170);
+    // Long family names are cut rather than widening the column.
+    m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_font->setMinimumContentsLength(6);
     m_font->addItems(StylePropertiesEditing::fontFamilies());
     connect(m_font, &QComboBox::activated, this, [this](int index) { m_editing.setFontName(m_font->itemText(index)); });
     type->stack()->addWidget(propertyRow(T(QStringLiteral("Font")), Attribute::fontName, m_font));

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace brevastol {
 
 namespace {
@@ -42,6 +44,12 @@ const QString defaultsValue = QStringLiteral("defaults");
 constexpr int listWidth = 220;
 constexpr int propertiesWidth = 340;
 constexpr int rowHeight = 40;
+
+// Too close in brightness to the list's ground to be read on it.
+bool blendsIn(const QColor &ink, const QColor &ground)
+{
+    return std::abs(FormBackground::brightness(ink) - FormBackground::brightness(ground)) < 0.2;
+}
 
 // The tile of the tab's symbol: the accent colour on a faint ground of itself.
 class PaletteTile : public QWidget {
@@ -99,6 +107,10 @@ public:
             paint.strokeRounded(swatch, radius, QPen(DesignPainting::faded(colors.label, 0.08), 1));
         const QColor swatchInk = hasInk ? FormBackground::color(*style.textColor)
                                         : (hasFill ? QColor(Qt::white) : colors.secondaryLabel);
+        // White text without a fill would vanish on a light list (and black on a dark one):
+        // such a swatch gets a ground of the other brightness, so the ink still reads.
+        if (hasInk && !hasFill && blendsIn(swatchInk, colors.textBackground))
+            paint.fillRounded(swatch, radius, DesignPainting::faded(colors.label, 0.55));
         paint.text(swatch, QStringLiteral("Aa"), LookFont::system(11, style.fontWeight.value_or(FontWeight::regular)),
                    swatchInk, Qt::AlignCenter);
 
@@ -118,13 +130,18 @@ public:
         // Name in the style, and what it decides.
         const double left = swatch.right() + 9;
         const StyledText styled(StylesEditing::rowNameStyle(style), std::nullopt);
-        const LookFont nameFont = styled.font().value_or(LookFont::system(13));
+        LookFont nameFont = styled.font().value_or(LookFont::system(13));
+        // A stored size of 0 or less would leave the row without a name.
+        nameFont.size = std::max(nameFont.size, 9.0);
         const LookFont essenceFont = LookFont::system(10);
         const double nameHeight = DesignPainting::lineHeight(nameFont);
         const double essenceHeight = DesignPainting::lineHeight(essenceFont);
         const double top = cell.center().y() - (nameHeight + 1 + essenceHeight) / 2;
         const double width = std::max(0.0, right - left);
-        paint.text(QRectF(left, top, width, nameHeight), row.title, nameFont, styled.foreground().value_or(colors.label));
+        QColor nameInk = styled.foreground().value_or(colors.label);
+        if (blendsIn(nameInk, colors.textBackground))
+            nameInk = colors.label;
+        paint.text(QRectF(left, top, width, nameHeight), row.title, nameFont, nameInk);
         paint.text(QRectF(left, top + nameHeight + 1, width, essenceHeight), row.essence, essenceFont,
                    colors.secondaryLabel);
         painter->restore();
@@ -221,7 +238,8 @@ QWidget *StylesEditor::makeEmptyState()
         TextStyle::callout, Tone::secondary, FontWeight::regular, page);
     sentence->setWordWrap(true);
     sentence->setAlignment(Qt::AlignHCenter);
-    sentence->setMaximumWidth(420);
+    sentence->setFixedWidth(420);
+    sentence->setMinimumHeight(sentence->heightForWidth(420));
     stack->addWidget(sentence, 0, Qt::AlignHCenter);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -251,7 +269,8 @@ QWidget *StylesEditor::makeEmptyState()
         TextStyle::caption, Tone::tertiary, FontWeight::regular, page);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignHCenter);
-    note->setMaximumWidth(420);
+    note->setFixedWidth(420);
+    note->setMinimumHeight(note->heightForWidth(420));
     stack->addWidget(note, 0, Qt::AlignHCenter);
     stack->addStretch(2);
     return page;

@@ -52,7 +52,9 @@ struct StylesWindow : ShopWindow {
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        QCoreApplication::processEvents();
+        // Layouts settle over a few rounds of posted events.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
         widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 };
@@ -114,9 +116,16 @@ TEST(StylesEditorView, ADeveloperMakesLabelsFollowARedTwentyFourPointHeading)
     EXPECT_EQ(defaults->rowCount(), 25);
     EXPECT_EQ(defaults->pickerOf(FormObjectKind::label)->currentText(), QStringLiteral("Heading"));
     EXPECT_EQ(defaults->countOf(FormObjectKind::label)->text(), QStringLiteral("3"));
-    EXPECT_TRUE(defaults->followingOf(FormObjectKind::label)->isVisible());
     EXPECT_EQ(defaults->countOf(FormObjectKind::button)->text(), QStringLiteral("—"));
+    // The shop's labels carry sizes of their own, which keep the style out until they let it in.
+    QPushButton *handSet = defaults->handSetButtonOf(FormObjectKind::label);
+    ASSERT_TRUE(handSet->isVisible());
+    EXPECT_EQ(handSet->text(), QStringLiteral("3 set by hand"));
     shop.grab(shop.window, QStringLiteral("styles-defaults-half"));
+    QTest::mouseClick(handSet, Qt::LeftButton);
+    EXPECT_FALSE(handSet->isVisible());
+    EXPECT_TRUE(defaults->followingOf(FormObjectKind::label)->isVisible());
+    EXPECT_EQ(shop.workspace().undoHistory().undoCommandTitle(), QStringLiteral("Undo Follow the style"));
 
     // The form designer and the running application draw the shop's labels in it.
     const FormDefinition start = shop.workspace().forms().value(QStringLiteral("Start"));
@@ -124,7 +133,7 @@ TEST(StylesEditorView, ADeveloperMakesLabelsFollowARedTwentyFourPointHeading)
     std::unique_ptr<ApplicationRuntime> runtime = shop.workspace().makeRuntime();
     ASSERT_TRUE(runtime);
     for (const FormObject &object : start.objects) {
-        if (object.kind != FormObjectKind::label || object.settings.hasOwnAppearance() || object.settings.styleID)
+        if (object.kind != FormObjectKind::label)
             continue;
         ++labels;
         const DesignObjectView design{object, {}, {}, std::nullopt, std::nullopt, shop.styles().value()};
@@ -134,7 +143,7 @@ TEST(StylesEditorView, ADeveloperMakesLabelsFollowARedTwentyFourPointHeading)
         EXPECT_EQ(running.fontSize, 24.0);
         EXPECT_EQ(running.textColor, QStringLiteral("#FF0000"));
     }
-    EXPECT_GT(labels, 0);
+    EXPECT_EQ(labels, 3);
 }
 
 TEST(StylesEditorView, InheritAndSetSwitchesWriteTheStartingValueAndTheWarningFollows)
