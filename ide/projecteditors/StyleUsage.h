@@ -4,11 +4,12 @@
 #include "FormModel/FormObjectKind.h"
 #include "Reports/ReportDefinition.h"
 
-#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QUuid>
 #include <array>
+#include <utility>
 
 namespace brevastol {
 
@@ -19,13 +20,14 @@ namespace brevastol {
 struct StyleUsage {
     // Form objects and report objects by the style id they chose; report bands are not
     // objects and are not counted, nor are objects that follow a style as their kind's default.
-    QHash<QUuid, int> chosen;
+    // A project has a handful of styles, so a short list beats hashing every wearer's id.
+    QList<std::pair<QUuid, int>> chosen;
     std::array<int, 27> objects{};
     std::array<int, 27> handSet{};
 
     static StyleUsage of(const QMap<QString, FormDefinition> &forms, const QMap<QString, ReportDefinition> &reports);
 
-    int chosenBy(const QUuid &styleID) const { return chosen.value(styleID); }
+    int chosenBy(const QUuid &styleID) const;
     int objectCount(FormObjectKind kind) const { return objects.at(std::size_t(kind)); }
     int handSetCount(FormObjectKind kind) const { return handSet.at(std::size_t(kind)); }
 

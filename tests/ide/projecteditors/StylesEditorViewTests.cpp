@@ -1,6 +1,7 @@
 #include "../shell/ShellTestSupport.h"
 
 #include "Forms/Application/ApplicationRuntime.h"
+#include "Kit/LookColors.h"
 #include "Kit/Views/SoftSegments.h"
 #include "formdesigner/DesignObjectView.h"
 #include "projecteditors/StyleDefaults.h"
@@ -11,6 +12,7 @@
 #include "workspace/SettingsDocuments.h"
 #include "workspace/StylesDocument.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -271,6 +273,27 @@ TEST(StylesEditorView, TheStyleFileGoesWhenTheLastStyleDoes)
     EXPECT_EQ(editor->shownPage(), editor->emptyState());
     shop.workspace().save();
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST(StylesEditorView, BothHalvesInTheDarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        StylesWindow shop;
+        StylesEditor *editor = shop.open();
+        ASSERT_TRUE(editor);
+        editor->editing().addUsualSet();
+        editor->refresh();
+        const QUuid heading = shop.styles().value().styles.first().id;
+        editor->properties()->editing().toggleDefault(FormObjectKind::label);
+        editor->properties()->editing().toggleDefault(FormObjectKind::button);
+        EXPECT_EQ(shop.styles().value().kinds(heading).size(), 2);
+        shop.grab(shop.window, QStringLiteral("styles-dark-palette-styles"));
+        clickSegment(editor->halfSwitch(), QStringLiteral("defaults"));
+        shop.grab(shop.window, QStringLiteral("styles-dark-palette-defaults"));
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace
