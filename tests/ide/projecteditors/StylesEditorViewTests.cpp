@@ -168,6 +168,7 @@ TEST(StylesEditorView, InheritAndSetSwitchesWriteTheStartingValueAndTheWarningFo
     EXPECT_EQ(style().backgroundColor, QStringLiteral("#2C6BED"));
     EXPECT_EQ(style().cornerRadius, 8.0);
     shop.grab(editor, QStringLiteral("styles-properties-set"));
+    shop.grab(properties, QStringLiteral("styles-properties-whole"));
     for (Attribute attribute : {Attribute::isItalic, Attribute::backgroundColor, Attribute::cornerRadius})
         clickSegment(properties->switchOf(attribute), QStringLiteral("inherit"));
     EXPECT_EQ(style().decisions(), 0);
