@@ -217,7 +217,7 @@ SettingsSection *AssistantSettingsTab::makeAccount()
             Logbook::shared().warning(error.message(), QStringLiteral("ide"));
         }
     });
-    section->addFooterWidget(m_keyPage);
+    section->addFooterWidget(m_keyPage, Qt::AlignLeft);
     section->addFooterText(QStringLiteral("The key is kept in this computer’s keyring — never in a project, never in a file, "
                                           "and never inside anything you build. A project travels through Git; a key must not."));
     refreshEye();

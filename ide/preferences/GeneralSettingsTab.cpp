@@ -66,8 +66,8 @@ GeneralSettingsTab::GeneralSettingsTab(ApplicationController &controller, QWidge
     : QWidget(parent), m_controller(controller)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(18);
+    column->setContentsMargins(20, 14, 20, 12);
+    column->setSpacing(14);
 
     auto *typing = new SettingsSection(QStringLiteral("Typing"), this);
     const double size = editorFontSize();

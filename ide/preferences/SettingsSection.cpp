@@ -107,10 +107,10 @@ QLabel *SettingsSection::addFooterText(const QString &text, bool markdown)
     return label;
 }
 
-void SettingsSection::addFooterWidget(QWidget *widget)
+void SettingsSection::addFooterWidget(QWidget *widget, Qt::Alignment alignment)
 {
     widget->setParent(this);
-    m_footer->addWidget(widget, 0, Qt::AlignLeft);
+    m_footer->addWidget(widget, 0, alignment);
 }
 
 } // namespace brevastol

@@ -23,7 +23,8 @@ public:
     QWidget *addRow(QWidget *whole);
     // A wrapping footer text; `markdown` reads it as inline Markdown (bold, links).
     QLabel *addFooterText(const QString &text, bool markdown = false);
-    void addFooterWidget(QWidget *widget);
+    // Across the footer's width, or at its leading edge at the width it asks for (a link).
+    void addFooterWidget(QWidget *widget, Qt::Alignment alignment = {});
     // A wrapping text in the footer's look, for rows and footers alike.
     static QLabel *captionText(const QString &text, QWidget *parent = nullptr);
 

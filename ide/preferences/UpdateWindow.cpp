@@ -54,6 +54,8 @@ void UpdateWindow::show(const UpdateRelease &release, std::function<void()> skip
     delete m_view.data();
     m_view = new UpdateAvailableView(release, std::move(actions), m_window);
     m_window->layout()->addWidget(m_view);
+    // A window still on screen does not show a child added later by itself.
+    m_view->show();
     m_window->setFixedSize(UpdateAvailableView::contentSize);
     if (isNew) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -90,12 +90,15 @@ struct PreferencesWindowFixture : ShellFixture {
         return texts;
     }
     // Saves the window with the tab shown, when the test is asked for pictures.
-    void grab(const QString &name) const
+    void grab(const QString &name, int tab = 1) const
     {
         const QByteArray folder = qgetenv("BREVASTOL_GRAB_DIR");
         if (folder.isEmpty())
             return;
         QDir().mkpath(QString::fromLocal8Bit(folder));
+        window->tabs()->setCurrentIndex(tab);
+        // As the event loop would before painting: the rows just shown or hidden are laid out.
+        QCoreApplication::processEvents();
         window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
     }
 };
@@ -141,8 +144,7 @@ TEST(PreferencesWindow, WithNothingStoredShowsTheDefaults)
     EXPECT_TRUE(assistant.keyPageLink()->isVisibleTo(fixture.window->assistantTab()));
     EXPECT_FALSE(assistant.keyProblemLabel()->isVisibleTo(fixture.window->assistantTab()));
     fixture.grab(QStringLiteral("preferences-assistant-anthropic-empty"));
-    tabs->setCurrentIndex(0);
-    fixture.grab(QStringLiteral("preferences-general"));
+    fixture.grab(QStringLiteral("preferences-general"), 0);
 }
 
 TEST(PreferencesWindow, GeneralControlsStoreAtOnce)
@@ -333,4 +335,24 @@ TEST(PreferencesWindow, TheEyeShowsAndHidesTheKey)
     QTest::mouseClick(assistant.eyeButton(), Qt::LeftButton);
     EXPECT_EQ(assistant.keyField()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(assistant.eyeButton()->toolTip(), QStringLiteral("Show it"));
+}
+
+TEST(PreferencesWindow, InADarkPaletteTheGroupsAndTextsFollowIt)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        PreferencesWindowFixture fixture;
+        fixture.open();
+        EXPECT_TRUE(LookColors::isDarkPalette(fixture.window->palette()));
+        fixture.window->tabs()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        const QImage drawn = fixture.window->grab().toImage();
+        EXPECT_LT(drawn.pixelColor(drawn.width() / 2, drawn.height() - 12).lightness(), 128);
+        // The readiness line keeps its orange, tuned for the dark ground.
+        EXPECT_EQ(fixture.assistant().readinessLine()->color(), LookColors::dark().hue(LookColors::Hue::orange));
+        fixture.grab(QStringLiteral("preferences-assistant-dark"));
+        fixture.grab(QStringLiteral("preferences-general-dark"), 0);
+    }
+    QApplication::setPalette(before);
 }

@@ -279,7 +279,11 @@ TEST(UpdateWindow, ShowsEveryPartOfARichReleaseInOrder)
     if (!folder.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(folder));
         window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("update-window.png")));
-        updateWindow.show(releaseWith(false, false), [] {}, [] {});
-        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("update-window-minimal.png")));
     }
+    // Shown again while still on screen, the window shows the new release.
+    updateWindow.show(releaseWith(false, false), [] {}, [] {});
+    EXPECT_TRUE(updateWindow.view()->isVisible());
+    EXPECT_FALSE(window->findChild<QPushButton *>(QStringLiteral("notesLink")));
+    if (!folder.isEmpty())
+        window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("update-window-minimal.png")));
 }
