@@ -7,6 +7,7 @@
 #include "preferences/SettingsSection.h"
 #include "preferences/StatusLine.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -355,4 +356,24 @@ TEST(PreferencesWindow, InADarkPaletteTheGroupsAndTextsFollowIt)
         fixture.grab(QStringLiteral("preferences-general-dark"), 0);
     }
     QApplication::setPalette(before);
+}
+
+TEST(PreferencesWindow, TheEditMenuOpensTheOneWindow)
+{
+    ShopWindow shop;
+    QAction *preferences = nullptr;
+    for (QAction *action : shop.window->findChildren<QAction *>()) {
+        if (QString(action->text()).remove(QLatin1Char('&')) == QStringLiteral("Preferences"))
+            preferences = action;
+    }
+    ASSERT_TRUE(preferences);
+    EXPECT_EQ(preferences->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    preferences->trigger();
+    PreferencesWindow *window = shop.program->preferencesWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    preferences->trigger();
+    EXPECT_EQ(shop.program->preferencesWindow(), window);
+    EXPECT_TRUE(window->isVisible());
 }
