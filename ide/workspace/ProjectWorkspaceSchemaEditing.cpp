@@ -95,6 +95,8 @@ void ProjectWorkspace::deleteTable(const QString &id)
     // Each relationship takes its link table and the key fields it placed with it.
     for (const Relationship &relationship : schema().relationshipsInvolving(found->name))
         deleteRelationship(relationship.id);
+    // Those removals are part of this step; the step recorded above already holds them.
+    dropUndo(QStringLiteral("Delete Relationship"));
 
     Schema schema = this->schema();
     schema.tables.removeIf([&](const Table &table) { return table.id == id; });
@@ -184,6 +186,16 @@ void ProjectWorkspace::updateTable(const QString &id, const std::function<void(T
         return;
     edit(*found);
     setSchema(std::move(schema));
+}
+
+void ProjectWorkspace::setColorLabel(const QString &label, const QString &tableID)
+{
+    updateTable(tableID, [&](Table &table) { table.colorLabel = label; });
+}
+
+void ProjectWorkspace::clearColorLabel(const QString &tableID)
+{
+    updateTable(tableID, [](Table &table) { table.colorLabel.reset(); });
 }
 
 void ProjectWorkspace::recomputeComputedFields(const QString &tableName)
