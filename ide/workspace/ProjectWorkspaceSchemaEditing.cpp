@@ -95,8 +95,6 @@ void ProjectWorkspace::deleteTable(const QString &id)
     // Each relationship takes its link table and the key fields it placed with it.
     for (const Relationship &relationship : schema().relationshipsInvolving(found->name))
         deleteRelationship(relationship.id);
-    // Those removals are part of this step; the step recorded above already holds them.
-    dropUndo(QStringLiteral("Delete Relationship"));
 
     Schema schema = this->schema();
     schema.tables.removeIf([&](const Table &table) { return table.id == id; });

@@ -47,7 +47,9 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
                            QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
     EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager")}));
-    EXPECT_EQ(titles(Menu::navigate), QStringList{QStringLiteral("Open Quickly…")});
+    EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
+                                                   QStringLiteral("Forms"), QStringLiteral("Reports"),
+                                                   QStringLiteral("App Scripts")}));
     // Running, building, the manual, About and Preferences arrive with their features.
     EXPECT_TRUE(titles(Menu::run).isEmpty());
     EXPECT_TRUE(titles(Menu::build).isEmpty());
