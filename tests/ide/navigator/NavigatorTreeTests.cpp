@@ -1,6 +1,7 @@
 #include "NavigatorTestSupport.h"
 
 #include "Menus/MenuBar.h"
+#include "Menus/MenuItemKind.h"
 #include "Schema/TableEvent.h"
 #include "navigator/AddMenuEntries.h"
 #include "workspace/EditorTab.h"
@@ -382,6 +383,68 @@ TEST(NavigatorTree, FormRowsMarkTheirWindowKind)
         EXPECT_EQ(panel.marks.isEmpty() ? QString() : panel.marks.last().symbol, QString::fromUtf8(expected.mark));
         EXPECT_EQ(panel.changed, true);
     }
+}
+
+
+TEST(NavigatorTree, AFormWithANameFaultCarriesAProblemButtonWithItsSummary)
+{
+    Workbench bench;
+    ProjectWorkspace &workspace = *bench.workspace;
+    workspace.setScriptText(QStringLiteral("log(database.Custmers.count());\n"),
+                            EditorTab::formScript(QStringLiteral("Start"), QStringLiteral("form.onOpen.js")));
+    NavigatorTree tree(workspace);
+    const std::optional<NavigatorNode> forms = group(tree.nodes(), QStringLiteral("tree:forms:Customers"));
+    ASSERT_TRUE(forms);
+    const NavigatorNode &start = child(*forms, QStringLiteral("Start"));
+    ASSERT_FALSE(start.marks.isEmpty());
+    const NavigatorNode::Mark &problem = start.marks.first();
+    EXPECT_EQ(problem.kind, NavigatorNode::Mark::Kind::problemButton);
+    EXPECT_EQ(problem.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_TRUE(problem.help.startsWith(*workspace.problemSummaryForForm(QStringLiteral("Start"))));
+    EXPECT_TRUE(problem.help.startsWith(QStringLiteral("form.onOpen.js: ")));
+    EXPECT_TRUE(problem.help.endsWith(QStringLiteral("\n\nPress to see everything that is left to do.")));
+    EXPECT_EQ(start.changed, true);
+}
+
+TEST(NavigatorTree, MenuItemsAreRowsOfTheirKind)
+{
+    Workbench bench;
+    ProjectWorkspace &workspace = *bench.workspace;
+    MenuBar bar = workspace.menuBar();
+    ASSERT_FALSE(bar.menus.isEmpty());
+    ApplicationMenu menu;
+    menu.id = QStringLiteral("mine");
+    menu.title = QStringLiteral("Mine");
+    MenuItem open;
+    open.id = QStringLiteral("i.open");
+    open.title = QStringLiteral("Customers");
+    open.kind = MenuItemKind::openForm(QStringLiteral("Start"));
+    MenuItem script;
+    script.id = QStringLiteral("i.script");
+    script.title = QStringLiteral("Report");
+    script.kind = MenuItemKind::script(QStringLiteral("report.onSelect.js"));
+    MenuItem line;
+    line.id = QStringLiteral("i.line");
+    line.kind = MenuItemKind::separator();
+    menu.items = {open, line, script};
+    bar.menus.append(menu);
+    workspace.setMenuBar(bar);
+    NavigatorTree tree(workspace);
+    const std::optional<NavigatorNode> mine = group(tree.nodes(), QStringLiteral("tree:menu:mine"));
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->count, 3);
+    EXPECT_EQ(mine->tag, std::nullopt);
+    ASSERT_EQ(mine->children.size(), 3);
+    EXPECT_EQ(mine->children.at(0).tag, NavigatorItem::form(QStringLiteral("Start")));
+    EXPECT_EQ(mine->children.at(0).detail, QStringLiteral("→ Start"));
+    EXPECT_EQ(mine->children.at(1).title, QStringLiteral("—"));
+    EXPECT_EQ(mine->children.at(1).tone, NavigatorNode::Tone::tertiary);
+    EXPECT_FALSE(mine->children.at(1).tag);
+    EXPECT_EQ(mine->children.at(2).tag, NavigatorItem::menuScript(QStringLiteral("report.onSelect.js")));
+    ASSERT_EQ(mine->children.at(2).marks.size(), 2);
+    EXPECT_EQ(mine->children.at(2).marks.first().symbol, QStringLiteral("macwindow"));
+    // The menu row shows a change against the saved menu bar.
+    EXPECT_EQ(group(tree.nodes(), QStringLiteral("tree:menu"))->changed, true);
 }
 
 // --- Naming

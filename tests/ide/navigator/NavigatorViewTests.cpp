@@ -2,6 +2,7 @@
 #include "NavigatorTestSupport.h"
 
 #include "navigator/NamingRow.h"
+#include "navigator/NavigatorRowDelegate.h"
 #include "navigator/NavigatorView.h"
 #include "navigator/RenameFormSheet.h"
 #include "shell/EditorRegistry.h"
@@ -359,6 +360,83 @@ TEST(NavigatorView, AFilterKeepsEveryGroupOpenAndStoresNothing)
     pane.view.filterField()->clear();
     settle();
     EXPECT_FALSE(tree->isExpanded(pane.group(QStringLiteral("tree:table:Orders"))));
+}
+
+TEST(NavigatorView, TypingANameRebuildsNothing)
+{
+    Pane pane;
+    pane.chooseInAddMenu(QStringLiteral("add-form.Orders"), QStringLiteral("Empty Form…"));
+    NamingRow *naming = pane.view.namingRow();
+    ASSERT_TRUE(naming);
+    naming->field()->selectAll();
+    QTest::keyClicks(naming->field(), QStringLiteral("Ord"));
+    settle();
+    EXPECT_EQ(pane.view.namingRow(), naming);
+    EXPECT_EQ(pane.view.tree().newItem()->name, QStringLiteral("Ord"));
+    EXPECT_TRUE(naming->field()->hasFocus());
+}
+
+TEST(NavigatorView, AProblemButtonOpensTheListOfWhatIsLeftToDo)
+{
+    Pane pane;
+    ProjectWorkspace &workspace = pane.workspace;
+    workspace.setScriptText(QStringLiteral("log(database.Custmers.count());\n"),
+                            EditorTab::formScript(QStringLiteral("Start"), QStringLiteral("form.onOpen.js")));
+    QTreeView *tree = pane.view.treeView();
+    tree->expand(pane.group(QStringLiteral("tree:table:Customers")));
+    tree->expand(pane.group(QStringLiteral("tree:forms:Customers")));
+    settle();
+    const QModelIndex start = pane.row(NavigatorItem::form(QStringLiteral("Start")));
+    ASSERT_TRUE(start.isValid());
+    const NavigatorNode *node = pane.view.node(start);
+    ASSERT_TRUE(node);
+    const QList<QRect> marks = NavigatorRowDelegate::markRects(tree->visualRect(start), *node);
+    ASSERT_FALSE(marks.isEmpty());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, marks.first().center());
+    settle();
+    EXPECT_EQ(workspace.activeTab(), EditorTab::review());
+    EXPECT_NE(workspace.selection(), NavigatorItem::form(QStringLiteral("Start")));
+}
+
+TEST(NavigatorView, TheArrangeMenuOffersTheTreeByTable)
+{
+    Pane pane;
+    pane.workspace.setNavigatorLayout(NavigatorLayout::flat);
+    QToolButton *arrange = pane.view.arrangeButton();
+    EXPECT_EQ(arrange->toolTip(), QStringLiteral("Forms and reports sit inside the table they are about."));
+    ASSERT_TRUE(arrange->menu());
+    ASSERT_EQ(arrange->menu()->actions().size(), 1);
+    QAction *byTable = arrange->menu()->actions().first();
+    EXPECT_EQ(byTable->text(), QStringLiteral("By table"));
+    byTable->trigger();
+    EXPECT_EQ(pane.workspace.navigatorLayout(), NavigatorLayout::byTable);
+    // The first showing opened the development database and counted the rows.
+    EXPECT_TRUE(pane.workspace.session());
+    EXPECT_TRUE(pane.workspace.recordCounts().contains(QStringLiteral("Customers")));
+}
+
+TEST(NavigatorView, InADarkPaletteTheRowsStayReadable)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        Pane pane;
+        pane.view.treeView()->expand(pane.group(QStringLiteral("tree:table:Customers")));
+        settle();
+        const QImage drawn = pane.view.grab().toImage();
+        grab(pane.view, QStringLiteral("navigator-dark"));
+        const QRect schema = pane.view.treeView()->visualRect(pane.row(NavigatorItem::schema()));
+        const QPoint offset = pane.view.treeView()->viewport()->mapTo(&pane.view, QPoint(0, 0));
+        const QRect area = schema.translated(offset).intersected(drawn.rect());
+        int lightest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                lightest = std::max(lightest, drawn.pixelColor(x, y).lightness());
+        }
+        EXPECT_LT(drawn.pixelColor(drawn.width() - 20, drawn.height() - 20).lightness(), 128);
+        EXPECT_GT(lightest, 170);
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(NavigatorView, TheProjectWindowShowsTheRegisteredPane)
