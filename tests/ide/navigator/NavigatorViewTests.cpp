@@ -106,6 +106,26 @@ void grab(QWidget &widget, const QString &name)
     EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
 }
 
+TEST(RenameFormSheet, ANewNameIsLettersNumbersAndUnderscoresAndNoOtherFormsName)
+{
+    QMap<QString, FormDefinition> forms;
+    for (const QString &name : {QStringLiteral("Customers"), QStringLiteral("Orders")})
+        forms.insert(name, FormDefinition());
+    const struct {
+        QString name;
+        bool can;
+    } cases[] = {
+        {QStringLiteral("Customers"), true},      {QStringLiteral("Orders"), false},
+        {QStringLiteral("orders"), true},         {QStringLiteral("Customer list"), false},
+        {QString(), false},                       {QStringLiteral("Kunden_2"), true},
+        {QStringLiteral("Straße"), true},         {QStringLiteral("Order-Card"), false},
+        {QStringLiteral("2024Orders"), true},
+    };
+    for (const auto &expected : cases)
+        EXPECT_EQ(RenameFormSheet::canRename(expected.name, QStringLiteral("Customers"), forms), expected.can)
+            << expected.name.toStdString();
+}
+
 TEST(NavigatorView, ANewFormIsNamedInPlaceRenamedUndoneAndItsGroupsStayOpen)
 {
     Pane pane;
