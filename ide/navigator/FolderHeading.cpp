@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 
 namespace brevastol {
@@ -46,6 +47,11 @@ QToolButton *FolderHeading::addButton(const QString &objectName, const QString &
     m_button->setObjectName(objectName);
     m_button->setToolTip(help);
     return m_button;
+}
+
+void FolderHeading::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
 }
 
 QString FolderHeading::countText() const

@@ -19,6 +19,10 @@ public:
     QToolButton *button() const { return m_button; }
     QString countText() const;
 
+protected:
+    // A heading stands for nothing: a click on it leaves the chosen row chosen.
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     QLabel *m_count = nullptr;
     QToolButton *m_button = nullptr;

@@ -521,6 +521,10 @@ bool NavigatorView::eventFilter(QObject *watched, QEvent *event)
                     return true;
                 }
             }
+            // A row that stands for nothing (a heading, a menu) selects nothing, and so
+            // leaves the chosen row chosen; its disclosure arrow lies outside this rectangle.
+            if (!rowNode->tag && m_view->visualRect(index).contains(at))
+                return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -354,8 +354,20 @@ TEST(NavigatorView, ClickingARowOpensItsTabAndTheSelectionFollowsTheWorkspace)
     EXPECT_EQ(tree->currentIndex(), pane.row(NavigatorItem::script(QStringLiteral("app.onStart.js"))));
     EXPECT_EQ(workspace.activeTab(), EditorTab::data(QStringLiteral("Customers")));
 
-    // A heading cannot be chosen.
-    EXPECT_FALSE(pane.group(QStringLiteral("tree:forms:Customers")).flags() & Qt::ItemIsSelectable);
+    // A heading cannot be chosen, and a click on it leaves the chosen row chosen.
+    const QModelIndex forms = pane.group(QStringLiteral("tree:forms:Customers"));
+    EXPECT_FALSE(forms.flags() & Qt::ItemIsSelectable);
+    QTest::mouseClick(tree->indexWidget(forms), Qt::LeftButton, {}, QPoint(30, 8));
+    tree->expand(pane.group(QStringLiteral("tree:menu")));
+    settle();
+    const QModelIndex menuGroup = pane.group(QStringLiteral("tree:menu"));
+    const QModelIndex menu = menuGroup.model()->index(0, 0, menuGroup);
+    ASSERT_TRUE(menu.isValid());
+    EXPECT_FALSE(pane.view.node(menu)->tag);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(menu).center());
+    settle();
+    EXPECT_EQ(workspace.selection(), NavigatorItem::script(QStringLiteral("app.onStart.js")));
+    EXPECT_EQ(tree->currentIndex(), pane.row(NavigatorItem::script(QStringLiteral("app.onStart.js"))));
     grab(pane.view, QStringLiteral("navigator"));
 }
 
