@@ -243,7 +243,12 @@ void NavigatorView::rebuild()
     // Each new item gets the keyboard focus once, when its row first shows.
     if (m_namingRow && m_tree->newItem() && m_tree->newItem()->id != m_focusedNewItem) {
         m_focusedNewItem = m_tree->newItem()->id;
-        m_view->scrollTo(m_view->indexAt(m_namingRow->pos()));
+        for (size_t number = 0; number < m_nodes.size(); ++number) {
+            if (m_nodes[number].role == NavigatorNode::Role::naming)
+                m_view->scrollTo(m_model->match(m_model->index(0, 0), nodeRole, int(number), 1,
+                                                Qt::MatchExactly | Qt::MatchRecursive)
+                                     .value(0));
+        }
         m_namingRow->field()->setFocus(Qt::OtherFocusReason);
         m_namingRow->field()->selectAll();
     }

@@ -471,6 +471,23 @@ TEST(NavigatorView, InADarkPaletteTheRowsStayReadable)
     QApplication::setPalette(before);
 }
 
+TEST(NavigatorView, TheNamingRowIsScrolledIntoSight)
+{
+    Pane pane;
+    pane.view.resize(300, 220);
+    for (const char *key : {"tree:menu", "tree:table:Customers", "tree:forms:Customers", "tree:events:Customers"})
+        pane.view.treeView()->expand(pane.group(QString::fromUtf8(key)));
+    settle();
+    pane.chooseInAddMenu(QStringLiteral("add-report.Products"), QStringLiteral("New Report…"));
+    NamingRow *naming = pane.view.namingRow();
+    ASSERT_TRUE(naming);
+    QTreeView *tree = pane.view.treeView();
+    const QModelIndex row = tree->indexAt(naming->geometry().center());
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.parent(), pane.group(QStringLiteral("tree:reports:Products")));
+    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualRect(row)));
+}
+
 TEST(NavigatorView, TheProjectWindowShowsTheRegisteredPane)
 {
     NavigatorView::install();
