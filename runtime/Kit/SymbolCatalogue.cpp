@@ -10,6 +10,7 @@ namespace {
 
 const QString aliasTable = QStringLiteral(":/Symbols/aliases.txt");
 const QString iconFolder = QStringLiteral(":/Symbols/tabler/");
+const QString iconPack = QStringLiteral(":/Symbols/icons.pack");
 
 // Symbol name to icon, read once from the built-in alias table. The build refuses a
 // table whose lines are not a name, a tab and an icon, so a line that is not one here
@@ -35,26 +36,91 @@ const QHash<QString, QString> &aliases()
     return table;
 }
 
+// The icon pack the build makes from the icon set: the catalogue's names with their icons,
+// and every icon's SVG. One file, read once, instead of thousands of small resources.
+struct Pack {
+    QHash<QString, QString> names; // catalogue name → icon
+    QHash<QString, QByteArray> svgs; // icon → SVG
+};
+
+const Pack &pack()
+{
+    static const Pack loaded = [] {
+        Pack result;
+        QFile file(iconPack);
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        const QByteArray bytes = file.readAll();
+        qsizetype at = 0;
+        const auto line = [&]() -> QByteArray {
+            const qsizetype end = bytes.indexOf('\n', at);
+            if (end < 0) {
+                at = bytes.size();
+                return {};
+            }
+            const QByteArray text = bytes.mid(at, end - at);
+            at = end + 1;
+            return text;
+        };
+        if (line() != "BrevastolSymbols 1")
+            return result;
+        QByteArray header = line();
+        if (!header.startsWith("names "))
+            return result;
+        const qsizetype nameCount = header.mid(6).toLongLong();
+        result.names.reserve(nameCount);
+        for (qsizetype i = 0; i < nameCount && at < bytes.size(); ++i) {
+            const QByteArray entry = line();
+            const qsizetype tab = entry.indexOf('\t');
+            if (tab > 0)
+                result.names.insert(QString::fromUtf8(entry.left(tab)), QString::fromUtf8(entry.mid(tab + 1)));
+        }
+        header = line();
+        if (!header.startsWith("icons "))
+            return result;
+        const qsizetype iconCount = header.mid(6).toLongLong();
+        result.svgs.reserve(iconCount);
+        for (qsizetype i = 0; i < iconCount && at < bytes.size(); ++i) {
+            const QByteArray entry = line();
+            const qsizetype tab = entry.indexOf('\t');
+            const qsizetype size = tab > 0 ? entry.mid(tab + 1).toLongLong() : -1;
+            if (size < 0 || at + size > bytes.size())
+                break;
+            result.svgs.insert(QString::fromUtf8(entry.left(tab)), bytes.mid(at, size));
+            at += size + 1;
+        }
+        return result;
+    }();
+    return loaded;
+}
+
 } // namespace
 
 bool SymbolCatalogue::knows(const QString &name)
 {
-    return aliases().contains(name);
+    return aliases().contains(name) || pack().names.contains(name);
 }
 
 QStringList SymbolCatalogue::names()
 {
     QStringList list = aliases().keys();
+    for (auto it = pack().names.constBegin(); it != pack().names.constEnd(); ++it)
+        if (!aliases().contains(it.key()))
+            list.append(it.key());
     std::sort(list.begin(), list.end());
     return list;
 }
 
 std::optional<QString> SymbolCatalogue::iconName(const QString &name)
 {
-    const auto found = aliases().constFind(name);
-    if (found == aliases().constEnd())
-        return std::nullopt;
-    return *found;
+    // The alias table speaks for the names the system itself uses, so it comes first.
+    const auto alias = aliases().constFind(name);
+    if (alias != aliases().constEnd())
+        return *alias;
+    const auto listed = pack().names.constFind(name);
+    if (listed != pack().names.constEnd())
+        return *listed;
+    return std::nullopt;
 }
 
 QByteArray SymbolCatalogue::svg(const QString &name)
@@ -62,10 +128,7 @@ QByteArray SymbolCatalogue::svg(const QString &name)
     const std::optional<QString> icon = iconName(name);
     if (!icon)
         return {};
-    QFile file(iconFolder + *icon + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return pack().svgs.value(*icon);
 }
 
 QString SymbolCatalogue::licence()
