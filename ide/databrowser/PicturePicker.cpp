@@ -121,13 +121,17 @@ PicturePicker::PicturePicker(ProjectWorkspace &workspace, const std::optional<QS
     m_grid->setGridSize(cell + QSize(10, 10));
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->setFrameShape(QFrame::NoFrame);
-    m_grid->setViewportMargins(12, 12, 4, 12);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setItemDelegate(new PictureCellDelegate(m_grid));
     m_grid->setModel(m_gridModel);
     m_grid->setAccessibleName(QStringLiteral("Pictures"));
     m_grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_area->addWidget(m_grid);
+    // The grid keeps its distance from the edges; its scroll bar keeps the right one.
+    auto *gridFrame = new QWidget(m_area);
+    auto *gridLayout = new QVBoxLayout(gridFrame);
+    gridLayout->setContentsMargins(12, 12, 0, 12);
+    gridLayout->addWidget(m_grid);
+    m_area->addWidget(gridFrame);
 
     auto *empty = new QWidget(m_area);
     auto *emptyLayout = new QVBoxLayout(empty);
@@ -143,9 +147,11 @@ PicturePicker::PicturePicker(ProjectWorkspace &workspace, const std::optional<QS
                              empty);
     m_emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint->setWordWrap(true);
-    m_emptyHint->setMaximumWidth(320);
+    m_emptyHint->setFixedWidth(320);
     m_emptyHint->setFont(scaled(font(), 0.85));
     tint(m_emptyHint, colors.tertiaryLabel);
+    // Centred in a column, a wrapped label is not asked for its height at its width.
+    m_emptyHint->setMinimumHeight(m_emptyHint->heightForWidth(320));
     emptyLayout->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     m_area->addWidget(empty);

@@ -82,12 +82,11 @@ SymbolPicker::SymbolPicker(const std::optional<QString> &symbolName, const Symbo
     m_categories->setFixedWidth(180);
     m_categories->setFrameShape(QFrame::NoFrame);
     m_categories->setIconSize(QSize(16, 16));
-    m_categories->setSpacing(1);
     m_categories->setAccessibleName(QStringLiteral("Categories"));
     for (const SymbolLibrary::Category &category : SymbolLibrary::categories()) {
         auto *item = new QListWidgetItem(SymbolImage::icon(category.symbol, colors.accent), category.title, m_categories);
         item->setData(Qt::UserRole, category.id);
-        item->setSizeHint(QSize(0, 26));
+        item->setSizeHint(QSize(0, 24));
     }
     m_categories->setCurrentRow(0);
     middle->addWidget(m_categories);
@@ -105,13 +104,17 @@ SymbolPicker::SymbolPicker(const std::optional<QString> &symbolName, const Symbo
     m_grid->setGridSize(QSize(SymbolCellDelegate::side + 6, SymbolCellDelegate::side + 6));
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->setFrameShape(QFrame::NoFrame);
-    m_grid->setViewportMargins(10, 10, 4, 10);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setItemDelegate(new SymbolCellDelegate(m_grid));
     m_grid->setModel(m_model);
     m_grid->setAccessibleName(QStringLiteral("Symbols"));
     m_grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_area->addWidget(m_grid);
+    // The grid keeps its distance from the edges; its scroll bar keeps the right one.
+    auto *gridFrame = new QWidget(m_area);
+    auto *gridLayout = new QVBoxLayout(gridFrame);
+    gridLayout->setContentsMargins(10, 10, 0, 10);
+    gridLayout->addWidget(m_grid);
+    m_area->addWidget(gridFrame);
 
     auto *nothing = new QWidget(m_area);
     auto *nothingLayout = new QVBoxLayout(nothing);

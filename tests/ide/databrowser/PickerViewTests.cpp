@@ -1,6 +1,7 @@
 #include "databrowser/PicturePicker.h"
 #include "databrowser/SymbolLibrary.h"
 #include "databrowser/SymbolPicker.h"
+#include "Data/Presets/SavedSearch.h"
 #include "Project/BrevastolProject.h"
 #include "TestSupport.h"
 #include "workspace/ProjectWorkspace.h"
@@ -22,7 +23,7 @@ using brevastol::test::TemporaryFolder;
 
 namespace {
 
-const SymbolLibrary &fixtureLibrary()
+const SymbolLibrary &pickerLibrary()
 {
     static const SymbolLibrary library(QDir(QStringLiteral(BREVASTOL_TEST_DATA_DIR)).filePath(QStringLiteral("symbols")),
                                        [](const QString &) { return true; });
@@ -30,16 +31,18 @@ const SymbolLibrary &fixtureLibrary()
 }
 
 // Saves a picture of a window for judging by eye when BREVASTOL_GRAB_DIR names a folder.
-void grab(QWidget &window, const QString &name)
+void grabWindow(QWidget &window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    // Item views lay out their items after the current event.
+    QCoreApplication::processEvents();
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-QPoint centreOf(QListView &view, const QString &name, int role)
+QPoint cellCentre(QListView &view, const QString &name, int role)
 {
     for (int row = 0; row < view.model()->rowCount(); ++row) {
         const QModelIndex index = view.model()->index(row, 0);
@@ -50,7 +53,7 @@ QPoint centreOf(QListView &view, const QString &name, int role)
     return {};
 }
 
-QByteArray pngBytes(const QSize &size, const QColor &color)
+QByteArray paintedPng(const QSize &size, const QColor &color)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
@@ -68,7 +71,7 @@ QByteArray pngBytes(const QSize &size, const QColor &color)
     return bytes;
 }
 
-std::unique_ptr<ProjectWorkspace> workspaceWith(const QMap<QString, QByteArray> &assets)
+std::unique_ptr<ProjectWorkspace> pickerWorkspace(const QMap<QString, QByteArray> &assets)
 {
     ProjectSettings settings;
     settings.name = QStringLiteral("Pictures");
@@ -83,21 +86,21 @@ std::unique_ptr<ProjectWorkspace> workspaceWith(const QMap<QString, QByteArray> 
 
 TEST(SymbolPicker, OpensOnTheCallersNameAndRemoveNeedsOne)
 {
-    SymbolPicker empty(std::nullopt, fixtureLibrary());
+    SymbolPicker empty(std::nullopt, pickerLibrary());
     empty.show();
     EXPECT_FALSE(empty.removeButton()->isEnabled());
     EXPECT_FALSE(empty.useButton()->isEnabled());
     EXPECT_EQ(empty.categoryList()->currentRow(), 0);
     EXPECT_EQ(empty.category(), QStringLiteral("all"));
-    EXPECT_EQ(empty.grid()->model()->rowCount(), fixtureLibrary().names().size());
+    EXPECT_EQ(empty.grid()->model()->rowCount(), pickerLibrary().names().size());
     // A clicked cell makes Use Symbol available, never Remove.
     QTest::mouseClick(empty.grid()->viewport(), Qt::LeftButton, {},
-                      centreOf(*empty.grid(), QStringLiteral("doc.text"), Qt::ToolTipRole));
+                      cellCentre(*empty.grid(), QStringLiteral("doc.text"), Qt::ToolTipRole));
     EXPECT_EQ(empty.chosen(), QStringLiteral("doc.text"));
     EXPECT_TRUE(empty.useButton()->isEnabled());
     EXPECT_FALSE(empty.removeButton()->isEnabled());
 
-    SymbolPicker set(QStringLiteral("not.in.catalogue"), fixtureLibrary());
+    SymbolPicker set(QStringLiteral("not.in.catalogue"), pickerLibrary());
     set.show();
     EXPECT_TRUE(set.removeButton()->isEnabled());
     EXPECT_TRUE(set.useButton()->isEnabled());
@@ -109,15 +112,15 @@ TEST(SymbolPicker, OpensOnTheCallersNameAndRemoveNeedsOne)
 
 TEST(SymbolPicker, EscapeLeavesTheNameAndRemoveClearsIt)
 {
-    SymbolPicker escaped(QStringLiteral("arrow.up"), fixtureLibrary());
+    SymbolPicker escaped(QStringLiteral("arrow.up"), pickerLibrary());
     escaped.show();
     QTest::mouseClick(escaped.grid()->viewport(), Qt::LeftButton, {},
-                      centreOf(*escaped.grid(), QStringLiteral("note"), Qt::ToolTipRole));
+                      cellCentre(*escaped.grid(), QStringLiteral("note"), Qt::ToolTipRole));
     QTest::keyClick(escaped.searchField(), Qt::Key_Escape);
     EXPECT_EQ(escaped.QDialog::result(), QDialog::Rejected);
     EXPECT_FALSE(escaped.isVisible());
 
-    SymbolPicker removed(QStringLiteral("arrow.up"), fixtureLibrary());
+    SymbolPicker removed(QStringLiteral("arrow.up"), pickerLibrary());
     removed.show();
     QTest::mouseClick(removed.removeButton(), Qt::LeftButton);
     EXPECT_EQ(removed.QDialog::result(), QDialog::Accepted);
@@ -126,12 +129,12 @@ TEST(SymbolPicker, EscapeLeavesTheNameAndRemoveClearsIt)
 
 TEST(SymbolPicker, TypedSearchThenDoubleClick)
 {
-    SymbolPicker picker(std::nullopt, fixtureLibrary());
+    SymbolPicker picker(std::nullopt, pickerLibrary());
     picker.show();
     QTest::keyClicks(picker.searchField(), QStringLiteral("arrow up"));
     ASSERT_GE(picker.grid()->model()->rowCount(), 1);
     EXPECT_EQ(picker.grid()->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("arrow.up"));
-    const QPoint cell = centreOf(*picker.grid(), QStringLiteral("arrow.up"), Qt::ToolTipRole);
+    const QPoint cell = cellCentre(*picker.grid(), QStringLiteral("arrow.up"), Qt::ToolTipRole);
     QTest::mouseClick(picker.grid()->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(picker.grid()->viewport(), Qt::LeftButton, {}, cell);
     EXPECT_EQ(picker.QDialog::result(), QDialog::Accepted);
@@ -140,7 +143,7 @@ TEST(SymbolPicker, TypedSearchThenDoubleClick)
 
 TEST(SymbolPicker, NothingMatchesKeepsTheChoice)
 {
-    SymbolPicker picker(QStringLiteral("arrow.up"), fixtureLibrary());
+    SymbolPicker picker(QStringLiteral("arrow.up"), pickerLibrary());
     picker.show();
     picker.setCategory(QStringLiteral("shapes"));
     EXPECT_EQ(picker.categoryList()->currentItem()->text(), QStringLiteral("Shapes"));
@@ -161,36 +164,36 @@ TEST(SymbolPicker, GrabsOverTheBuiltInCatalogue)
     SymbolPicker picker(QStringLiteral("star.fill"));
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-    grab(picker, QStringLiteral("symbol-picker"));
+    grabWindow(picker, QStringLiteral("symbol-picker"));
     picker.setQuery(QStringLiteral("arrow up"));
-    grab(picker, QStringLiteral("symbol-picker-search"));
+    grabWindow(picker, QStringLiteral("symbol-picker-search"));
     picker.setCategory(QStringLiteral("weather"));
     picker.setQuery(QStringLiteral("doctext"));
-    grab(picker, QStringLiteral("symbol-picker-nothing"));
+    grabWindow(picker, QStringLiteral("symbol-picker-nothing"));
     SymbolPicker fresh(std::nullopt);
     fresh.setCategory(QStringLiteral("commerce"));
     fresh.show();
-    grab(fresh, QStringLiteral("symbol-picker-commerce"));
+    grabWindow(fresh, QStringLiteral("symbol-picker-commerce"));
 }
 
 TEST(PicturePicker, EmptyProject)
 {
-    const auto workspace = workspaceWith({{QStringLiteral("notes.txt"), "x"}});
+    const auto workspace = pickerWorkspace({{QStringLiteral("notes.txt"), "x"}});
     PicturePicker picker(*workspace, std::nullopt);
     picker.show();
     EXPECT_FALSE(picker.folderList()->isVisible());
     EXPECT_EQ(picker.emptyTitle()->text(), QStringLiteral("This project ships no pictures yet."));
     EXPECT_TRUE(picker.emptyHint()->isVisible());
     EXPECT_FALSE(picker.chooseButton()->isEnabled());
-    grab(picker, QStringLiteral("picture-picker-empty"));
+    grabWindow(picker, QStringLiteral("picture-picker-empty"));
     QTest::keyClick(picker.searchField(), Qt::Key_Escape);
     EXPECT_EQ(picker.QDialog::result(), QDialog::Rejected);
 }
 
 TEST(PicturePicker, ChoosesByDoubleClickAndFieldValue)
 {
-    const auto workspace = workspaceWith({{QStringLiteral("a.png"), pngBytes(QSize(120, 80), QColor(80, 160, 220))},
-                                          {QStringLiteral("icons/b.png"), pngBytes(QSize(64, 64), QColor(240, 170, 60))},
+    const auto workspace = pickerWorkspace({{QStringLiteral("a.png"), paintedPng(QSize(120, 80), QColor(80, 160, 220))},
+                                          {QStringLiteral("icons/b.png"), paintedPng(QSize(64, 64), QColor(240, 170, 60))},
                                           {QStringLiteral("icons/small/c.png"), "damaged"}});
     PicturePicker picker(*workspace, QStringLiteral("icons/b.png"));
     picker.show();
@@ -208,8 +211,8 @@ TEST(PicturePicker, ChoosesByDoubleClickAndFieldValue)
     EXPECT_EQ(picker.emptyTitle()->text(), QStringLiteral("Nothing here matches."));
     EXPECT_FALSE(picker.emptyHint()->isVisible());
     picker.setQuery(QString());
-    grab(picker, QStringLiteral("picture-picker"));
-    const QPoint cell = centreOf(*picker.grid(), QStringLiteral("a.png"), Qt::ToolTipRole);
+    grabWindow(picker, QStringLiteral("picture-picker"));
+    const QPoint cell = cellCentre(*picker.grid(), QStringLiteral("a.png"), Qt::ToolTipRole);
     QTest::mouseClick(picker.grid()->viewport(), Qt::LeftButton, {}, cell);
     EXPECT_EQ(picker.model().chosen(), QStringLiteral("a.png"));
     QTest::mouseDClick(picker.grid()->viewport(), Qt::LeftButton, {}, cell);
@@ -235,7 +238,7 @@ TEST(PicturePicker, AddPictureShowsItInTheGrid)
     const QString projectFolder = folder.filePath(QStringLiteral("Shop.brevastol"));
     BrevastolProject::create(projectFolder, QStringLiteral("Shop"), QStringLiteral("com.example.shop"));
     const auto workspace = ProjectWorkspace::open(projectFolder);
-    folder.writeFile(QStringLiteral("My Photo 1.png"), pngBytes(QSize(300, 200), QColor(120, 200, 140)));
+    folder.writeFile(QStringLiteral("My Photo 1.png"), paintedPng(QSize(300, 200), QColor(120, 200, 140)));
     folder.writeFile(QStringLiteral("Bad One.png"), "not a picture");
     PicturePicker picker(*workspace, std::nullopt);
     QString asked;
@@ -255,7 +258,7 @@ TEST(PicturePicker, AddPictureShowsItInTheGrid)
     next = folder.filePath(QStringLiteral("Bad One.png"));
     QTest::mouseClick(picker.addButton(), Qt::LeftButton);
     EXPECT_EQ(picker.problemLabel()->text(), QStringLiteral("\u201CBad One.png\u201D could not be read as a picture."));
-    grab(picker, QStringLiteral("picture-picker-added"));
+    grabWindow(picker, QStringLiteral("picture-picker-added"));
     QTest::mouseClick(picker.chooseButton(), Qt::LeftButton);
     EXPECT_EQ(picker.result(), QStringLiteral("My-Photo-1.png"));
 }

@@ -1,4 +1,5 @@
 #include "databrowser/PicturePickerModel.h"
+#include "Data/Presets/SavedSearch.h"
 #include "Project/BrevastolProject.h"
 #include "TestSupport.h"
 #include "workspace/ProjectWorkspace.h"
@@ -67,7 +68,7 @@ TEST(PicturePickerModel, WhatIsAPicture)
         {QStringLiteral("drawing.svg"), true},     {QStringLiteral("scan.tiff"), true},
         {QStringLiteral("anim.gif"), true},        {QStringLiteral("notes.txt"), false},
         {QStringLiteral("data"), false},           {QStringLiteral("folder.png/readme"), false},
-        {QStringLiteral("archive.zip"), false},    {QStringLiteral(".png"), true},
+        {QStringLiteral("archive.zip"), false},    {QStringLiteral("page.PDF"), true},
     };
     for (const auto &[name, expected] : cases)
         EXPECT_EQ(PicturePickerModel::isPicture(name), expected) << name.toStdString();

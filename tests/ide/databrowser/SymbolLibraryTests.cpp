@@ -10,7 +10,7 @@ using namespace brevastol;
 
 namespace {
 
-QString fixture(const QString &name)
+QString symbolFixture(const QString &name)
 {
     return QDir(QStringLiteral(BREVASTOL_TEST_DATA_DIR)).filePath(name);
 }
@@ -18,7 +18,7 @@ QString fixture(const QString &name)
 // Every fixture name but one can be drawn.
 SymbolLibrary fixtureLibrary()
 {
-    return SymbolLibrary(fixture(QStringLiteral("symbols")),
+    return SymbolLibrary(symbolFixture(QStringLiteral("symbols")),
                          [](const QString &name) { return name != QStringLiteral("hidden.symbol"); });
 }
 
@@ -153,16 +153,16 @@ TEST(SymbolLibrary, Categories)
 TEST(SymbolLibrary, FilesOfTheWrongShapeCountAsAbsent)
 {
     const auto all = [](const QString &) { return true; };
-    const SymbolLibrary missing(fixture(QStringLiteral("no-such-folder")), all);
+    const SymbolLibrary missing(symbolFixture(QStringLiteral("no-such-folder")), all);
     EXPECT_TRUE(missing.names().isEmpty());
     EXPECT_TRUE(missing.search(QStringLiteral("arrow"), QStringLiteral("all")).isEmpty());
     EXPECT_TRUE(missing.names(QStringLiteral("arrows")).isEmpty());
 
-    const SymbolLibrary wrong(fixture(QStringLiteral("wrongshape")), all);
+    const SymbolLibrary wrong(symbolFixture(QStringLiteral("wrongshape")), all);
     EXPECT_TRUE(wrong.names().isEmpty());
 
     // An order with one entry that is not a name is no order at all.
-    const SymbolLibrary partial(fixture(QStringLiteral("partial")), all);
+    const SymbolLibrary partial(symbolFixture(QStringLiteral("partial")), all);
     EXPECT_TRUE(partial.names().isEmpty());
 
     // Names from a sound order, with search terms and categories of the wrong shape:
@@ -170,8 +170,8 @@ TEST(SymbolLibrary, FilesOfTheWrongShapeCountAsAbsent)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     for (const QString &file : {QStringLiteral("symbol_search.json"), QStringLiteral("symbol_categories.json")})
-        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("wrongshape/") + file), folder.filePath(file)));
-    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("symbols/symbol_order.json")),
+        ASSERT_TRUE(QFile::copy(symbolFixture(QStringLiteral("wrongshape/") + file), folder.filePath(file)));
+    ASSERT_TRUE(QFile::copy(symbolFixture(QStringLiteral("symbols/symbol_order.json")),
                             folder.filePath(QStringLiteral("symbol_order.json"))));
     const SymbolLibrary namesOnly(folder.path(), all);
     EXPECT_EQ(namesOnly.names().size(), 18);
