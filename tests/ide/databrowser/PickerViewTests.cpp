@@ -6,6 +6,9 @@
 #include "TestSupport.h"
 #include "workspace/ProjectWorkspace.h"
 
+#include "Kit/LookColors.h"
+
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -174,6 +177,26 @@ TEST(SymbolPicker, GrabsOverTheBuiltInCatalogue)
     fresh.setCategory(QStringLiteral("commerce"));
     fresh.show();
     grabWindow(fresh, QStringLiteral("symbol-picker-commerce"));
+}
+
+TEST(PickerViews, DarkAppearance)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        SymbolPicker symbols(QStringLiteral("arrow.up"));
+        symbols.setQuery(QStringLiteral("arrow up"));
+        symbols.show();
+        grabWindow(symbols, QStringLiteral("symbol-picker-dark"));
+        const auto workspace = pickerWorkspace({{QStringLiteral("a.png"), paintedPng(QSize(120, 80), QColor(80, 160, 220))},
+                                                {QStringLiteral("icons/b.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                 "viewBox=\"0 0 10 10\"><circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"orange\"/></svg>"}});
+        PicturePicker pictures(*workspace, QStringLiteral("a.png"));
+        pictures.show();
+        grabWindow(pictures, QStringLiteral("picture-picker-dark"));
+        EXPECT_TRUE(symbols.isVisible() && pictures.isVisible());
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(PicturePicker, EmptyProject)
