@@ -157,6 +157,7 @@ int main(int argc, char **argv)
                         "ratio %.2f\n",
                         name.c_str(), counters.at("search_ms"), counters.at("splitting_ms"), counters.at("ratio"));
     }
+    bench::reportAim("symbol picker, first of the process, ms to first painted frame", {coldMs}, true, 150);
     reporter.aim("SymbolPickerFirstFrame", "picker_ms", "symbol picker, ms to first painted frame", true, 150);
     reporter.aim("SymbolSearchWholeCatalogue", "search_ms", "symbol search, ms per search", true, 5);
     benchmark::Shutdown();

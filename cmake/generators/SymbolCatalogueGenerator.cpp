@@ -282,16 +282,34 @@ void writePack(const QString &iconFolder, const QString &aliasTable, const QStri
             seen.insert(icon);
             icons.append(icon);
         }
-    // Format: a first line "BrevastolSymbols 1"; "names N" and N lines "name<TAB>icon";
-    // "icons M" and per icon a line "icon<TAB>byte count" followed by the SVG and "\n".
-    QByteArray out = "BrevastolSymbols 1\nnames " + QByteArray::number(entries.size()) + '\n';
+    // Format: a first line "BrevastolSymbols 2"; "names N" and N lines "name<TAB>icon";
+    // "heads H" and H lines, each an opening <svg …> tag (a few serve every icon of a
+    // style); "icons M" and per icon a line "icon<TAB>head number<TAB>byte count" followed
+    // by the rest of its SVG after the opening tag, and "\n".
+    QByteArray out = "BrevastolSymbols 2\nnames " + QByteArray::number(entries.size()) + '\n';
     for (const Entry &entry : entries)
         out += entry.name.toUtf8() + '\t' + entry.icon.toUtf8() + '\n';
-    out += "icons " + QByteArray::number(icons.size()) + '\n';
+    QList<QByteArray> heads;
+    QByteArray body;
     for (const QString &icon : icons) {
         const QByteArray svg = squeezed(readFile(iconFolder + QStringLiteral("/icons/") + icon + QStringLiteral(".svg")));
-        out += icon.toUtf8() + '\t' + QByteArray::number(svg.size()) + '\n' + svg + '\n';
+        const qsizetype headEnd = svg.indexOf('>');
+        if (!svg.startsWith("<svg") || headEnd < 0)
+            fail(QStringLiteral("the icon %1 does not begin with an <svg> element.").arg(icon));
+        const QByteArray head = svg.left(headEnd + 1);
+        qsizetype number = heads.indexOf(head);
+        if (number < 0) {
+            number = heads.size();
+            heads.append(head);
+        }
+        const QByteArray rest = svg.mid(headEnd + 1);
+        body += icon.toUtf8() + '\t' + QByteArray::number(number) + '\t' + QByteArray::number(rest.size()) + '\n'
+                + rest + '\n';
     }
+    out += "heads " + QByteArray::number(heads.size()) + '\n';
+    for (const QByteArray &head : heads)
+        out += head + '\n';
+    out += "icons " + QByteArray::number(icons.size()) + '\n' + body;
     writeFile(outFile, out);
 }
 

@@ -75,32 +75,36 @@ QStringList piecesOf(const QString &text)
 
 const QString SymbolLibrary::sharedFolder = QStringLiteral(":/Symbols/catalogue");
 
-SymbolLibrary::SymbolLibrary(const QString &folder, CanDraw canDraw)
+SymbolLibrary::SymbolLibrary(const QString &folder, CanDraw canDraw) : m_folder(folder)
 {
     const QStringList raw = orderIn(folder);
-    const QHash<QString, QStringList> terms = tableIn(folder, QStringLiteral("symbol_search.json"));
-    const QHash<QString, QStringList> categories = tableIn(folder, QStringLiteral("symbol_categories.json"));
     const QSet<QString> all(raw.cbegin(), raw.cend());
     m_names.reserve(raw.size());
-    m_entries.reserve(raw.size());
     for (const QString &name : raw) {
         if (m_indexOfName.contains(name) || isLanguageVariant(name, all) || !canDraw(name))
             continue;
-        const qsizetype index = m_names.size();
-        m_indexOfName.insert(name, index);
+        m_indexOfName.insert(name, m_names.size());
         m_names.append(name);
-        // Split and lower-cased once here, so that a search only compares.
-        Entry entry;
-        entry.lowered = name.toLower();
-        entry.pieces = piecesOf(entry.lowered);
-        entry.terms = terms.value(name);
-        m_entries.push_back(std::move(entry));
-        for (const QString &id : categories.value(name)) {
-            std::vector<qsizetype> &list = m_members[id];
-            if (list.empty() || list.back() != index)
-                list.push_back(index);
-        }
     }
+}
+
+const std::vector<SymbolLibrary::Entry> &SymbolLibrary::entries() const
+{
+    if (!m_entries) {
+        const QHash<QString, QStringList> terms = tableIn(m_folder, QStringLiteral("symbol_search.json"));
+        std::vector<Entry> entries;
+        entries.reserve(std::size_t(m_names.size()));
+        // Split and lower-cased once here, so that a search only compares.
+        for (const QString &name : m_names) {
+            Entry entry;
+            entry.lowered = name.toLower();
+            entry.pieces = piecesOf(entry.lowered);
+            entry.terms = terms.value(name);
+            entries.push_back(std::move(entry));
+        }
+        m_entries = std::move(entries);
+    }
+    return *m_entries;
 }
 
 const SymbolLibrary &SymbolLibrary::shared()
@@ -175,8 +179,20 @@ QStringList SymbolLibrary::words(const QString &query)
 
 const std::vector<qsizetype> *SymbolLibrary::members(const QString &categoryId) const
 {
-    const auto found = m_members.constFind(categoryId);
-    return found == m_members.constEnd() ? nullptr : &*found;
+    if (!m_members) {
+        const QHash<QString, QStringList> categories = tableIn(m_folder, QStringLiteral("symbol_categories.json"));
+        QHash<QString, std::vector<qsizetype>> members;
+        for (qsizetype index = 0; index < m_names.size(); ++index) {
+            for (const QString &id : categories.value(m_names.at(index))) {
+                std::vector<qsizetype> &list = members[id];
+                if (list.empty() || list.back() != index)
+                    list.push_back(index);
+            }
+        }
+        m_members = std::move(members);
+    }
+    const auto found = m_members->constFind(categoryId);
+    return found == m_members->constEnd() ? nullptr : &*found;
 }
 
 QStringList SymbolLibrary::names(const QString &categoryId) const
@@ -218,7 +234,7 @@ std::optional<int> SymbolLibrary::score(const QString &name, const QStringList &
     const auto found = m_indexOfName.constFind(name);
     if (found == m_indexOfName.constEnd())
         return std::nullopt;
-    return score(m_entries.at(std::size_t(*found)), words);
+    return score(entries().at(std::size_t(*found)), words);
 }
 
 QStringList SymbolLibrary::search(const QString &query, const QString &categoryId) const
@@ -232,8 +248,9 @@ QStringList SymbolLibrary::search(const QString &query, const QString &categoryI
         qsizetype index;
     };
     std::vector<Match> matches;
+    const std::vector<Entry> &prepared = entries();
     const auto consider = [&](qsizetype index) {
-        if (const std::optional<int> points = score(m_entries[std::size_t(index)], queryWords))
+        if (const std::optional<int> points = score(prepared[std::size_t(index)], queryWords))
             matches.push_back({*points, m_names.at(index).size(), index});
     };
     if (categoryId == QStringLiteral("all")) {

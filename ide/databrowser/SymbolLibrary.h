@@ -17,7 +17,9 @@ namespace brevastol {
 // (an array of names), "symbol_search.json" (name → search terms) and
 // "symbol_categories.json" (name → category ids); a file that is missing, unreadable or
 // not of that shape counts as absent. Names that are language variants of a listed name,
-// and names the program cannot draw, are left out. Read once when made, never written.
+// and names the program cannot draw, are left out. The names are read when the library is
+// made; the search terms and the categories when first asked for (a picker shows its
+// first symbols before anyone searches). Never written. Main thread only.
 class SymbolLibrary {
 public:
     struct Category {
@@ -65,11 +67,13 @@ private:
 
     std::optional<int> score(const Entry &entry, const QStringList &words) const;
     const std::vector<qsizetype> *members(const QString &categoryId) const;
+    const std::vector<Entry> &entries() const;
 
+    QString m_folder;
     QStringList m_names;
-    std::vector<Entry> m_entries; // parallel to m_names
     QHash<QString, qsizetype> m_indexOfName;
-    QHash<QString, std::vector<qsizetype>> m_members; // category id → indices, catalogue order
+    mutable std::optional<std::vector<Entry>> m_entries; // parallel to m_names
+    mutable std::optional<QHash<QString, std::vector<qsizetype>>> m_members; // category id → indices
 };
 
 } // namespace brevastol

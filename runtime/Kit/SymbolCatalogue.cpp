@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <algorithm>
 
 namespace brevastol {
@@ -37,10 +38,18 @@ const QHash<QString, QString> &aliases()
 }
 
 // The icon pack the build makes from the icon set: the catalogue's names with their icons,
-// and every icon's SVG. One file, read once, instead of thousands of small resources.
+// and every icon's SVG, its opening tag shared with the icons of its style. One file,
+// read once and kept whole; an icon's SVG is put together when it is asked for.
 struct Pack {
+    struct Icon {
+        qsizetype head = 0;
+        qsizetype offset = 0;
+        qsizetype size = 0;
+    };
+    QByteArray bytes;
     QHash<QString, QString> names; // catalogue name → icon
-    QHash<QString, QByteArray> svgs; // icon → SVG
+    QList<QByteArray> heads;
+    QHash<QString, Icon> icons;
 };
 
 const Pack &pack()
@@ -50,43 +59,53 @@ const Pack &pack()
         QFile file(iconPack);
         if (!file.open(QIODevice::ReadOnly))
             return result;
-        const QByteArray bytes = file.readAll();
+        result.bytes = file.readAll();
+        const QByteArray &bytes = result.bytes;
         qsizetype at = 0;
+        // Lines are read in place, without copying.
         const auto line = [&]() -> QByteArray {
             const qsizetype end = bytes.indexOf('\n', at);
             if (end < 0) {
                 at = bytes.size();
                 return {};
             }
-            const QByteArray text = bytes.mid(at, end - at);
+            const QByteArray text = QByteArray::fromRawData(bytes.constData() + at, end - at);
             at = end + 1;
             return text;
         };
-        if (line() != "BrevastolSymbols 1")
+        const auto count = [&](const QByteArray &header, const QByteArray &word) -> qsizetype {
+            if (!header.startsWith(word) || header.size() <= word.size() + 1)
+                return -1;
+            return header.mid(word.size() + 1).toLongLong();
+        };
+        if (line() != "BrevastolSymbols 2")
             return result;
-        QByteArray header = line();
-        if (!header.startsWith("names "))
-            return result;
-        const qsizetype nameCount = header.mid(6).toLongLong();
-        result.names.reserve(nameCount);
+        const qsizetype nameCount = count(line(), "names");
+        result.names.reserve(std::max<qsizetype>(nameCount, 0));
         for (qsizetype i = 0; i < nameCount && at < bytes.size(); ++i) {
             const QByteArray entry = line();
             const qsizetype tab = entry.indexOf('\t');
             if (tab > 0)
                 result.names.insert(QString::fromUtf8(entry.left(tab)), QString::fromUtf8(entry.mid(tab + 1)));
         }
-        header = line();
-        if (!header.startsWith("icons "))
-            return result;
-        const qsizetype iconCount = header.mid(6).toLongLong();
-        result.svgs.reserve(iconCount);
+        const qsizetype headCount = count(line(), "heads");
+        for (qsizetype i = 0; i < headCount && at < bytes.size(); ++i) {
+            const QByteArray head = line();
+            result.heads.append(QByteArray(head.constData(), head.size()));
+        }
+        const qsizetype iconCount = count(line(), "icons");
+        result.icons.reserve(std::max<qsizetype>(iconCount, 0));
         for (qsizetype i = 0; i < iconCount && at < bytes.size(); ++i) {
             const QByteArray entry = line();
-            const qsizetype tab = entry.indexOf('\t');
-            const qsizetype size = tab > 0 ? entry.mid(tab + 1).toLongLong() : -1;
-            if (size < 0 || at + size > bytes.size())
+            const qsizetype first = entry.indexOf('\t');
+            const qsizetype second = first > 0 ? entry.indexOf('\t', first + 1) : -1;
+            if (second < 0)
                 break;
-            result.svgs.insert(QString::fromUtf8(entry.left(tab)), bytes.mid(at, size));
+            const qsizetype head = entry.mid(first + 1, second - first - 1).toLongLong();
+            const qsizetype size = entry.mid(second + 1).toLongLong();
+            if (head < 0 || head >= result.heads.size() || size < 0 || at + size > bytes.size())
+                break;
+            result.icons.insert(QString::fromUtf8(entry.left(first)), {head, at, size});
             at += size + 1;
         }
         return result;
@@ -128,7 +147,12 @@ QByteArray SymbolCatalogue::svg(const QString &name)
     const std::optional<QString> icon = iconName(name);
     if (!icon)
         return {};
-    return pack().svgs.value(*icon);
+    const auto found = pack().icons.constFind(*icon);
+    if (found == pack().icons.constEnd())
+        return {};
+    QByteArray svg = pack().heads.at(found->head);
+    svg.append(pack().bytes.constData() + found->offset, found->size);
+    return svg;
 }
 
 QString SymbolCatalogue::licence()
