@@ -202,6 +202,9 @@ QList<Entry> readEntries(const QString &iconFolder)
         const QString category = icon.value(QStringLiteral("category")).toString();
         if (category == QStringLiteral("Brand") || key.startsWith(QStringLiteral("brand-")))
             continue;
+        // A lone dot: at the sizes symbols are drawn it reads as a speck, not a symbol.
+        if (key == QStringLiteral("wifi-0"))
+            continue;
         if (!shape.match(key).hasMatch())
             fail(QStringLiteral("the icon name \"%1\" does not have the expected shape.").arg(key));
         QStringList tags;
