@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
 #include <gtest/gtest.h>
@@ -189,6 +190,25 @@ TEST(PicturePickerModel, DecodesThumbnailsToFit)
         }
     }
     EXPECT_EQ(PicturePickerModel::decode(pngBytes(QSize(400, 100)), QStringLiteral("w.png"), box).size(), QSize(92, 23));
+}
+
+// TIFF and WebP come through the distribution's extra image format plugins.
+TEST(PicturePickerModel, DecodesTiffAndWebP)
+{
+    for (const char *format : {"tiff", "webp"}) {
+        ASSERT_TRUE(QImageWriter::supportedImageFormats().contains(format)) << format << " needs qt6-image-formats-plugins";
+        QImage image(QSize(60, 30), QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, format)) << format;
+        const QString name = QStringLiteral("scan.") + QString::fromLatin1(format);
+        EXPECT_TRUE(PicturePickerModel::isPicture(name)) << format;
+        EXPECT_EQ(PicturePickerModel::decode(bytes, name, QSize(92, 62)).size(), QSize(92, 46)) << format;
+    }
+    EXPECT_TRUE(PicturePickerModel::fileFilter().contains(QStringLiteral("*.webp")));
+    EXPECT_FALSE(PicturePickerModel::fileFilter().contains(QStringLiteral("heic")));
 }
 
 TEST(PicturePickerModel, AddsAPictureIntoTheProjectAndSavesIt)
