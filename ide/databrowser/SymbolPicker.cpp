@@ -99,8 +99,6 @@ SymbolPicker::SymbolPicker(const std::optional<QString> &symbolName, const Symbo
     m_grid->setMovement(QListView::Static);
     m_grid->setResizeMode(QListView::Adjust);
     m_grid->setUniformItemSizes(true);
-    m_grid->setLayoutMode(QListView::Batched);
-    m_grid->setBatchSize(400);
     m_grid->setGridSize(QSize(SymbolCellDelegate::side + 6, SymbolCellDelegate::side + 6));
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid->setFrameShape(QFrame::NoFrame);
@@ -252,6 +250,12 @@ void SymbolPicker::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_search->setFocus(Qt::OtherFocusReason);
+    // A symbol that is set is shown, not left somewhere down the list.
+    if (m_chosen) {
+        const qsizetype row = m_model->names().indexOf(*m_chosen);
+        if (row >= 0)
+            m_grid->scrollTo(m_model->index(int(row)), QAbstractItemView::PositionAtCenter);
+    }
 }
 
 void SymbolPicker::refreshResults()

@@ -86,7 +86,8 @@ const Pack &pack()
             const QByteArray entry = line();
             const qsizetype tab = entry.indexOf('\t');
             if (tab > 0)
-                result.names.insert(QString::fromUtf8(entry.left(tab)), QString::fromUtf8(entry.mid(tab + 1)));
+                result.names.insert(QString::fromUtf8(entry.constData(), tab),
+                                    QString::fromUtf8(entry.constData() + tab + 1, entry.size() - tab - 1));
         }
         const qsizetype headCount = count(line(), "heads");
         for (qsizetype i = 0; i < headCount && at < bytes.size(); ++i) {
@@ -105,7 +106,7 @@ const Pack &pack()
             const qsizetype size = entry.mid(second + 1).toLongLong();
             if (head < 0 || head >= result.heads.size() || size < 0 || at + size > bytes.size())
                 break;
-            result.icons.insert(QString::fromUtf8(entry.left(first)), {head, at, size});
+            result.icons.insert(QString::fromUtf8(entry.constData(), first), {head, at, size});
             at += size + 1;
         }
         return result;
