@@ -4,6 +4,7 @@
 #include "Scripting/ComputedFields.h"
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
+#include "schemadesigner/SchemaCanvasView.h"
 #include "shell/BrevastolApp.h"
 #include "shell/ProgramMark.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     ComputedFields::installAsDefault();
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
+    SchemaCanvasView::registerEditor();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

@@ -53,6 +53,10 @@ public:
         EditorTabs &tabs;
         NavigatorState &navigator;
         ApplicationController &controller;
+        // The workspace itself, only for the operations that need the project model or tie
+        // several parts together (adding, renaming and deleting tables; renames carried
+        // through the project). Views still bind to the documents and parts above.
+        ProjectWorkspace &workspace;
 
         // The parts of a workspace, for the editors of the window showing it.
         static Context of(ProjectWorkspace &workspace, ApplicationController &controller);
