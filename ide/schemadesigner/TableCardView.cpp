@@ -199,6 +199,13 @@ QRectF TableCardView::boundingRect() const
     return cardRect().adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach + shadowDrop);
 }
 
+QPainterPath TableCardView::shape() const
+{
+    QPainterPath outline;
+    outline.addRoundedRect(cardRect(), cornerRadius, cornerRadius);
+    return outline;
+}
+
 QRectF TableCardView::rowRect(qsizetype index) const
 {
     if (m_compact || index < 0 || index >= m_visibleFields.size())
@@ -369,6 +376,10 @@ void TableCardView::mousePressEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     m_pressed = hit(event->pos());
+    if (m_pressed.part == Part::none) {
+        event->ignore();
+        return;
+    }
     if (m_pressed.part == Part::header)
         m_manipulation->pointerPressed(event->scenePos());
     m_hovered = m_pressed;

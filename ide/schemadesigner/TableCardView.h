@@ -52,6 +52,8 @@ public:
     // The card's own rectangle, from (0, 0); the canvas's card frame has the same size.
     QRectF cardRect() const;
     QRectF boundingRect() const override;
+    // The card itself, without its shadow: clicks beside it reach the canvas.
+    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     // The menus as they are offered, for the canvas and for tests.

@@ -94,8 +94,9 @@ TEST(SchemaCanvasModel, DraggingACardFollowsThePointerAndSnapsWhenReleased)
     EXPECT_EQ(canvas.table(QStringLiteral("Order")).canvasPosition, (CanvasPoint{0, 110})) << "kept at 0, not negative";
     EXPECT_EQ(canvas.model.draggingTableID(), id);
     canvas.model.moveCard(id, QSizeF(-262.6, -37.5));
-    EXPECT_EQ(canvas.table(QStringLiteral("Order")).canvasPosition, (CanvasPoint{137.4, 62.5}))
-        << "measured from where the drag began, not snapped yet";
+    const CanvasPoint moved = *canvas.table(QStringLiteral("Order")).canvasPosition;
+    EXPECT_NEAR(moved.x, 137.4, 1e-9) << "measured from where the drag began, not snapped yet";
+    EXPECT_EQ(moved.y, 62.5);
     canvas.model.finishMove(id);
     EXPECT_EQ(canvas.table(QStringLiteral("Order")).canvasPosition, (CanvasPoint{125, 75}));
     EXPECT_FALSE(canvas.model.draggingTableID());

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -32,6 +33,25 @@ void grab(QWidget &widget, const QString &name)
         return;
     QDir().mkpath(folder);
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// A double click as the desktop delivers it: press, release, the double click in place of
+// the second press, release, all within the double-click time. (QTest's own sends the
+// double click alone.) Later than any time stamp QTest gives, so clicks after it stay single.
+void doubleClick(QWidget *widget, const QPoint &at)
+{
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    quint64 time = 1'000'000;
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        event.setTimestamp(time += 60);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 QStringList actionTexts(const QMenu &menu)
@@ -215,7 +235,7 @@ TEST(SchemaCanvasView, ClicksSelectOpenAndAddWhereTheyLand)
     QTest::mouseClick(shown.viewport(), Qt::LeftButton, {}, shown.at(QPointF(900, 500)));
     EXPECT_FALSE(shown.workspace.selectedTableID()) << "a click on empty canvas clears the selection";
 
-    QTest::mouseDClick(shown.viewport(), Qt::LeftButton, {}, shown.strip(id));
+    doubleClick(shown.viewport(), shown.strip(id));
     EXPECT_EQ(shown.workspace.activeTab(), EditorTab::data(QStringLiteral("Order")));
     EXPECT_EQ(shown.workspace.selectedTableID(), id);
 

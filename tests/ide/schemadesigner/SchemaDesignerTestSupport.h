@@ -2,6 +2,7 @@
 
 #include "../workspace/WorkspaceTestSupport.h"
 #include "Schema/Schema.h"
+#include "Schema/SchemaBuilder.h"
 
 #include <QUuid>
 
