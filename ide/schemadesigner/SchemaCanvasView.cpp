@@ -200,6 +200,11 @@ QWidget *SchemaCanvasView::makeEmptyState()
     sentence->setPalette(secondary);
     m_emptyStateButton = new QPushButton(QStringLiteral("Add Table"), panel);
     m_emptyStateButton->setDefault(true);
+    // The one prominent action of the empty canvas: filled with the accent colour.
+    QPalette prominent = m_emptyStateButton->palette();
+    prominent.setColor(QPalette::Button, colors.accent);
+    prominent.setColor(QPalette::ButtonText, colors.onAccent);
+    m_emptyStateButton->setPalette(prominent);
     connect(m_emptyStateButton, &QPushButton::clicked, m_model, &SchemaCanvasModel::addTable);
 
     column->addWidget(symbol);

@@ -43,8 +43,8 @@ public:
     };
     // What an editor is given of the open project: the documents, one of which it edits,
     // undo, the console and the development database, and the tabs and navigator it may
-    // steer. Not the workspace: an editor that reached everything would break whenever
-    // anything changed, and its undo would be everybody's.
+    // steer. The workspace is there only for its operations; an editor that bound its views
+    // to all of it would break whenever anything changed, and its undo would be everybody's.
     struct Context {
         DocumentRegistry &documents;
         UndoHistory &undo;

@@ -1,6 +1,7 @@
 #include "SchemaDesignerTestSupport.h"
 
 #include "FakeWindowSystem.h"
+#include "Kit/LookColors.h"
 #include "shell/ApplicationController.h"
 #include "schemadesigner/SchemaCanvasModel.h"
 #include "schemadesigner/SchemaCanvasToolbar.h"
@@ -383,6 +384,20 @@ TEST(SchemaCanvasView, ADozenTablesAtFullSizeAndZoomedOut)
     for (TableCardView *card : shown.view.cards())
         EXPECT_EQ(card->cardRect().height(), 36);
     grab(shown.view, QStringLiteral("schema-canvas-54"));
+
+    // The same canvas on the dark desktop.
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        Shown dark(dozen());
+        dark.workspace.setSelectedTableID(QStringLiteral("t.Customer"));
+        dark.view.resize(1280, 820);
+        QTest::qWait(250);
+        grab(dark.view, QStringLiteral("schema-canvas-dark"));
+        Shown emptyDark;
+        grab(emptyDark.view, QStringLiteral("schema-canvas-empty-dark"));
+    }
+    QApplication::setPalette(light);
 
     Shown empty;
     grab(empty.view, QStringLiteral("schema-canvas-empty"));
