@@ -55,6 +55,17 @@ void doubleClick(QWidget *widget, const QPoint &at)
     send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
+// Waits for the cards' dimming and lifting to end, so a picture shows where they settle.
+bool settled(const SchemaCanvasView &view)
+{
+    for (const TableCardView *card : view.cards()) {
+        const double opacity = card->isDimmed() ? TableCardView::dimmedOpacity : 1.0;
+        if (std::abs(card->opacity() - opacity) > 1e-6 || std::abs(card->scale() - (card->isLifted() ? 1.03 : 1.0)) > 1e-6)
+            return false;
+    }
+    return true;
+}
+
 QStringList actionTexts(const QMenu &menu)
 {
     QStringList texts;
@@ -374,12 +385,12 @@ TEST(SchemaCanvasView, ADozenTablesAtFullSizeAndZoomedOut)
     Shown shown(dozen());
     shown.workspace.setSelectedTableID(QStringLiteral("t.Order"));
     shown.view.resize(1280, 820);
-    QTest::qWait(250);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(shown.view), 3000);
     grab(shown.view, QStringLiteral("schema-canvas-100"));
     for (int step = 0; step < 3; ++step)
         shown.view.model().zoom(-SchemaCanvasModel::zoomStep);
     shown.workspace.setSelectedTableID(std::nullopt);
-    QTest::qWait(250);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(shown.view), 3000);
     EXPECT_EQ(shown.view.toolbar()->zoomText(), QStringLiteral("54%"));
     for (TableCardView *card : shown.view.cards())
         EXPECT_EQ(card->cardRect().height(), 36);
@@ -392,8 +403,10 @@ TEST(SchemaCanvasView, ADozenTablesAtFullSizeAndZoomedOut)
         Shown dark(dozen());
         dark.workspace.setSelectedTableID(QStringLiteral("t.Customer"));
         dark.view.resize(1280, 820);
-        QTest::qWait(250);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(dark.view), 3000);
         grab(dark.view, QStringLiteral("schema-canvas-dark"));
+        EXPECT_TRUE(dark.view.card(QStringLiteral("t.Product"))->isDimmed());
+        EXPECT_FALSE(dark.view.card(QStringLiteral("t.Order"))->isDimmed());
         Shown emptyDark;
         grab(emptyDark.view, QStringLiteral("schema-canvas-empty-dark"));
     }
