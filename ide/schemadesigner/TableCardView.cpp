@@ -67,7 +67,9 @@ public:
     {
         setPlaceholderText(QStringLiteral("Name"));
         setFrame(false);
+        // Borderless over the tinted header, so the name stays where it was drawn.
         setAttribute(Qt::WA_TranslucentBackground);
+        setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
         connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.setDraftName(text); });
         connect(this, &QLineEdit::returnPressed, this, [this] { m_model.commitRename(); });
     }
@@ -147,7 +149,7 @@ void TableCardView::refreshGeometry()
 {
     setTransformOriginPoint(cardRect().center());
     if (m_nameProxy)
-        m_nameProxy->setGeometry(QRectF(padding + 16, 6, SchemaCanvasModel::cardWidth - padding * 2 - 16 - 40, 24));
+        m_nameProxy->setGeometry(QRectF(padding + 18, 6, SchemaCanvasModel::cardWidth - padding * 2 - 18 - 40, 24));
 }
 
 void TableCardView::setLifted(bool lifted)
@@ -523,6 +525,7 @@ void TableCardView::followEditing()
         editor->selectAll();
         m_nameEditor = editor;
         m_nameProxy = new QGraphicsProxyWidget(this);
+        m_nameProxy->setAttribute(Qt::WA_TranslucentBackground);
         m_nameProxy->setWidget(editor);
         refreshGeometry();
         m_nameProxy->setFocus();

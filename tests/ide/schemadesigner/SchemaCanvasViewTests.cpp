@@ -278,6 +278,7 @@ TEST(SchemaCanvasView, RenamesInPlaceWithReturnEscapeAndLossOfFocus)
     EXPECT_EQ(editor->text(), QStringLiteral("Order"));
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral(" Orders "));
+    grab(shown.view, QStringLiteral("schema-canvas-renaming"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(shown.workspace.table(id)->name, QStringLiteral("Orders"));
     EXPECT_FALSE(card->nameEditor());
