@@ -4,8 +4,10 @@
 #include "Scripting/ComputedFields.h"
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
+#include "menueditor/MenuEditors.h"
 #include "schemadesigner/SchemaCanvasView.h"
 #include "shell/BrevastolApp.h"
+#include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@ int main(int argc, char *argv[])
     ComputedFields::installAsDefault();
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
+    registerMenuEditors(EditorRegistry::shared());
     SchemaCanvasView::registerEditor();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();

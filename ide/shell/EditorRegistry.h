@@ -11,11 +11,13 @@
 namespace brevastol {
 
 class ApplicationController;
+class BrevastolProject;
 class DevelopmentDatabase;
 class EditorTabs;
 class EmptyStateView;
 class NavigatorState;
 class ProjectWorkspace;
+class RunControl;
 class UndoHistory;
 class WorkspaceConsole;
 
@@ -53,6 +55,11 @@ public:
         EditorTabs &tabs;
         NavigatorState &navigator;
         ApplicationController &controller;
+        // What the test run keeps besides running (the script a menu item ran before).
+        RunControl &run;
+        // The open project, read only: its settings (the application's name) outside the
+        // documents.
+        const BrevastolProject &project;
         // The workspace itself, only for the operations that need the project model or tie
         // several parts together (adding, renaming and deleting tables; renames carried
         // through the project). Views still bind to the documents and parts above.

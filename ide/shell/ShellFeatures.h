@@ -15,8 +15,8 @@ inline constexpr bool builds = false;
 inline constexpr bool manual = false;
 // The about window, the preferences window, the update check and the diagnostics report.
 inline constexpr bool about = false;
-inline constexpr bool preferences = false;
-inline constexpr bool updateCheck = false;
+inline constexpr bool preferences = true;
+inline constexpr bool updateCheck = true;
 inline constexpr bool diagnostics = false;
 // The project navigator, whose sections the Navigate menu shows one at a time.
 inline constexpr bool navigator = false;

@@ -5,6 +5,7 @@
 #include "FormModel/FormDefinition.h"
 #include "Menus/ApplicationMenu.h"
 #include "Project/BrevastolProject.h"
+#include "workspace/MenuScriptNames.h"
 #include "Forms/Application/ApplicationDialogs.h"
 
 #include <QFile>
@@ -166,34 +167,12 @@ bool ProjectWorkspace::removeApplicationScript(const QString &named)
 
 QString ProjectWorkspace::menuScriptFileName(const QString &forTitle) const
 {
-    QString stem;
-    for (const QChar c : forTitle) {
-        if (c.isLetterOrNumber())
-            stem.append(c);
-    }
-    if (stem.isEmpty())
-        stem = QStringLiteral("item");
-    stem[0] = stem[0].toLower();
-    QString candidate = stem + QStringLiteral(".onSelect.js");
-    for (int number = 2; formScripts().contains(QStringLiteral("menus/") + candidate); ++number)
-        candidate = stem + QString::number(number) + QStringLiteral(".onSelect.js");
-    return candidate;
+    return MenuScriptNames::freeFileName(forTitle, formScripts());
 }
 
 std::optional<QString> ProjectWorkspace::scriptFile(const QString &forMenuItem) const
 {
-    for (const ApplicationMenu &menu : menuBar().menus) {
-        for (const MenuItem &item : menu.items) {
-            if (item.id != forMenuItem)
-                continue;
-            if (const std::optional<QString> file = item.kind.scriptFile())
-                return file;
-            break;
-        }
-    }
-    if (const auto previous = previousScriptFiles().constFind(forMenuItem); previous != previousScriptFiles().cend())
-        return *previous;
-    return std::nullopt;
+    return MenuScriptNames::fileOfItem(forMenuItem, menuBar(), previousScriptFiles());
 }
 
 std::optional<QString> ProjectWorkspace::scriptSource(const QString &atPath) const

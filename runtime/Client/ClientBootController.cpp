@@ -388,6 +388,11 @@ std::shared_ptr<TCPWireClient> ClientBootController::find(const Copies &copies, 
         if (const auto typed = address(*copies.lastAddress))
             candidates.append(NetworkEndpoint::hostAndPort(typed->first, typed->second));
     }
+    {
+        std::lock_guard guard(copies.reached->lock);
+        if (copies.reached->endpoint && !candidates.contains(*copies.reached->endpoint))
+            candidates.append(*copies.reached->endpoint);
+    }
     if (candidates.isEmpty())
         throw Wire::TransportFailure(QStringLiteral("No server was found."));
 
@@ -395,8 +400,16 @@ std::shared_ptr<TCPWireClient> ClientBootController::find(const Copies &copies, 
     std::exception_ptr last;
     for (const NetworkEndpoint &candidate : std::as_const(candidates)) {
         try {
-            return TCPWireClient::connect(candidate, copies.identity, copies.pinnedServer, copies.deviceName,
-                                          QCoreApplication::instance(), std::nullopt, environment.wire);
+            auto connection = TCPWireClient::connect(candidate, copies.identity, copies.pinnedServer, copies.deviceName,
+                                                     QCoreApplication::instance(), std::nullopt, environment.wire);
+            // A service is remembered by the address it resolved to, which needs no
+            // discovery to be reached again.
+            const NetworkEndpoint reached = candidate.isService() && !candidate.addresses.isEmpty()
+                ? NetworkEndpoint::hostAndPort(candidate.addresses.first().toString(), candidate.port)
+                : candidate;
+            std::lock_guard guard(copies.reached->lock);
+            copies.reached->endpoint = reached;
+            return connection;
         } catch (const BrevastolError &) {
             if (!worded)
                 worded = std::current_exception();

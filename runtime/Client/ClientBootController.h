@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace brevastol {
@@ -120,6 +121,14 @@ private:
     struct Pairing;
     // What making the wire needs, copied on the main thread: later changes of the pairing
     // or the remembered address never reach a wire that exists.
+    // The address and port the last connection of a reconnecting wire reached. Tried
+    // again when the server cannot be found, as where nothing announces it: a server
+    // restarted on the same port comes back without discovery.
+    struct Reached {
+        std::mutex lock;
+        std::optional<NetworkEndpoint> endpoint;
+    };
+
     struct Copies {
         std::optional<NetworkEndpoint> preferred;
         QString bundleIdentifier;
@@ -128,6 +137,7 @@ private:
         Curve25519::PublicKey pinnedServer;
         Curve25519::PrivateKey identity;
         QString deviceName;
+        std::shared_ptr<Reached> reached = std::make_shared<Reached>();
     };
 
     void setState(State state);

@@ -163,7 +163,8 @@ void ClientHost::becomeTheApplication(const std::shared_ptr<ReconnectingWireClie
             runtime->iconImage = icon;
     }
     const QPointer<ClientHost> self(this);
-    runtime->logHandler = [](const QString &line) { Logbook::shared().info(line, QStringLiteral("script")); };
+    // The runtime writes every line a script logs into the log book itself; the handler
+    // keeps its default, the standard output.
     runtime->errorHandler = [self](const BrevastolError &error) {
         if (self)
             self->report(error);

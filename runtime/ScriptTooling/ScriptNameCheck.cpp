@@ -203,6 +203,16 @@ void ScriptNameCheck::fieldProblems(const QString &masked, const Schema &schema,
             tableOf.insert(it.key(), QString());
     }
 
+    // The uses of every receiver that is a plain name come from one scan of the text: a
+    // name standing after neither a word character nor a dot, then a dot and a member, is
+    // exactly what each receiver's own pattern would find there, and two such uses never
+    // overlap. Searching the text once per receiver made a long script slow to colour.
+    static const ScriptPattern memberUses(
+        QStringLiteral("(?<![\\w.])([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)"));
+    static const ScriptPattern plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QHash<QString, QList<TextRange>> usesOf;
+    bool scanned = false;
+
     QStringList receivers = tableOf.keys();
     std::sort(receivers.begin(), receivers.end());
     for (const QString &receiver : receivers) {
@@ -221,10 +231,21 @@ void ScriptNameCheck::fieldProblems(const QString &masked, const Schema &schema,
             members << relationship.nameFromA << relationship.nameFromB;
         const QSet<QString> memberSet(members.cbegin(), members.cend());
 
-        const ScriptPattern memberPattern(QStringLiteral("(?<![\\w.])") + ScriptPattern::escaped(receiver)
-                                          + QStringLiteral("\\.([A-Za-z_][A-Za-z0-9_]*)"));
-        for (const ScriptPattern::Match &match : memberPattern.matches(masked)) {
-            const TextRange range = match.range(1);
+        QList<TextRange> uses;
+        if (plainName.matchesAnywhere(receiver)) {
+            if (!scanned) {
+                for (const ScriptPattern::Match &match : memberUses.matches(masked))
+                    usesOf[match.captured(masked, 1)].append(match.range(2));
+                scanned = true;
+            }
+            uses = usesOf.value(receiver);
+        } else {
+            const ScriptPattern memberPattern(QStringLiteral("(?<![\\w.])") + ScriptPattern::escaped(receiver)
+                                              + QStringLiteral("\\.([A-Za-z_][A-Za-z0-9_]*)"));
+            for (const ScriptPattern::Match &match : memberPattern.matches(masked))
+                uses.append(match.range(1));
+        }
+        for (const TextRange &range : uses) {
             const QString name = masked.mid(range.location, range.length);
             if (memberSet.contains(name))
                 known.append({range.location, range.length, Known::Kind::field});

@@ -2,6 +2,9 @@
 
 #include <unicode/uregex.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace brevastol {
 
 struct ScriptPattern::Compiled {
@@ -69,6 +72,38 @@ QList<ScriptPattern::Match> ScriptPattern::matches(const QString &text) const
 bool ScriptPattern::matchesAnywhere(const QString &text) const
 {
     return !search(text, true).isEmpty();
+}
+
+std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, qsizetype position, qsizetype limit) const
+{
+    limit = std::min(limit, text.size());
+    if (!m_compiled->expression || position < 0 || position > limit || limit > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    Search search;
+    UErrorCode status = U_ZERO_ERROR;
+    search.expression = uregex_clone(m_compiled->expression, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    uregex_setText(search.expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(limit), &status);
+    uregex_setTimeLimit(search.expression, stepLimit, &status);
+    uregex_setRegion64(search.expression, position, limit, &status);
+    uregex_useTransparentBounds(search.expression, true, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    if (!uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
+        return std::nullopt;
+    const int32_t groupCount = uregex_groupCount(search.expression, &status);
+    Match match;
+    for (int32_t group = 0; group <= groupCount; ++group) {
+        const int64_t from = uregex_start64(search.expression, group, &status);
+        const int64_t to = uregex_end64(search.expression, group, &status);
+        if (U_FAILURE(status) || from < 0)
+            match.groups.append(TextRange{-1, 0});
+        else
+            match.groups.append(TextRange{qsizetype(from), qsizetype(to - from)});
+        status = U_ZERO_ERROR;
+    }
+    return match;
 }
 
 QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firstOnly) const

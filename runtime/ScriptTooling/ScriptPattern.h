@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace brevastol {
 
@@ -39,6 +40,10 @@ public:
     // after an empty one). Safe to call from several threads at once.
     QList<Match> matches(const QString &text) const;
     bool matchesAnywhere(const QString &text) const;
+    // The match that begins exactly at the position, reading no further than the limit (the
+    // text in front of the position still decides word boundaries and look-behinds). Lets a
+    // caller that already knows where matches can start try only those places.
+    std::optional<Match> matchAt(const QString &text, qsizetype position, qsizetype limit) const;
 
     // The text as a pattern that matches it literally.
     static QString escaped(const QString &literal);

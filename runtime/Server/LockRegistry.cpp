@@ -23,6 +23,7 @@ LockRegistry::LockResult LockRegistry::lock(const QString &table, const QUuid &i
         return {false, existing->holderName};
     }
     m_held.insert(lockKey, Held{connection, holderName, m_clock(), table, id});
+    ++m_countByConnection[connection];
     return {true, holderName};
 }
 
@@ -40,6 +41,8 @@ bool LockRegistry::unlock(const QString &table, const QUuid &id, quint64 connect
     if (found == m_held.end() || found->connection != connection)
         return false;
     m_held.erase(found);
+    if (--m_countByConnection[connection] <= 0)
+        m_countByConnection.remove(connection);
     return true;
 }
 
@@ -54,6 +57,7 @@ QList<LockRegistry::Held> LockRegistry::releaseAll(quint64 connection)
             ++it;
         }
     }
+    m_countByConnection.remove(connection);
     return released;
 }
 

@@ -48,6 +48,8 @@ public:
     // lock's name and time); refused while another connection holds the record.
     LockResult lock(const QString &table, const QUuid &id, quint64 connection, const QString &holderName);
     std::optional<Held> holder(const QString &table, const QUuid &id) const;
+    // How many locks the connection holds.
+    int heldBy(quint64 connection) const { return m_countByConnection.value(connection); }
     // Removes the lock only when that connection holds it.
     bool unlock(const QString &table, const QUuid &id, quint64 connection);
     // Removes every lock of the connection and answers them, in no meaningful order.
@@ -58,6 +60,7 @@ public:
 private:
     Clock m_clock;
     QHash<QString, Held> m_held;
+    QHash<quint64, int> m_countByConnection;
 };
 
 } // namespace brevastol

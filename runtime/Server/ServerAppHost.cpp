@@ -1,4 +1,5 @@
 #include "Server/ServerAppHost.h"
+#include "Server/ServerPairingControl.h"
 
 #include "Scripting/Engine/ScriptContext.h"
 #include "Data/Backups/BackupService.h"
@@ -33,6 +34,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -226,6 +228,11 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
     Logbook::shared().info(QStringLiteral("Listening on port ") + QString::number(m_transport->port())
                                + QStringLiteral("."),
                            QStringLiteral("server"));
+    // Whoever started it from a terminal or a service manager learns where to find it.
+    const std::optional<QString> logFolder = Logbook::shared().folder();
+    std::printf("%s: listening on port %u; the log is in %s\n", qPrintable(applicationName()),
+                unsigned(m_transport->port()), logFolder ? qPrintable(*logFolder) : "(no folder)");
+    std::fflush(stdout);
 
     ServerHost::Environment hostEnvironment = m_environment.host;
     if (!hostEnvironment.dialogs)
@@ -234,18 +241,43 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
 
     const QString archive = QDir(ApplicationStartup::resourcesFolder(m_environment.executableFolder))
                                 .filePath(ClientArchive::fileName);
-    m_transport->setClientArchive([archive, sign = m_environment.signClientArchive]() -> std::optional<QByteArray> {
+    // Signed once and handed out again while the file stays as it was: signing a large
+    // archive for every client that asks would hold up the connections of its loop, and
+    // the copies share their bytes.
+    struct SignedArchive {
+        std::mutex lock;
+        QDateTime modified;
+        qint64 size = -1;
+        QByteArray answer;
+    };
+    m_transport->setClientArchive([archive, sign = m_environment.signClientArchive,
+                                   signedArchive = std::make_shared<SignedArchive>()]() -> std::optional<QByteArray> {
         QFile file(archive);
         if (!sign || !file.open(QIODevice::ReadOnly))
             return std::nullopt;
+        const QFileInfo info(file);
+        std::lock_guard guard(signedArchive->lock);
+        if (signedArchive->size == info.size() && signedArchive->modified == info.lastModified()
+            && !signedArchive->answer.isEmpty())
+            return signedArchive->answer;
         // Signed as it is handed out: a client installs nothing it cannot verify.
         try {
-            return sign(file.readAll());
+            signedArchive->answer = sign(file.readAll());
+            signedArchive->size = info.size();
+            signedArchive->modified = info.lastModified();
+            return signedArchive->answer;
         } catch (const std::exception &error) {
             Logbook::shared().error(messageOf(error), QStringLiteral("server"));
             return std::nullopt;
         }
     });
+    try {
+        m_pairingControl = std::make_unique<ServerPairingControl>(
+            *m_host, QDir(m_dataFolder).filePath(QStringLiteral("Server/") + QString::fromUtf16(ServerPairingControl::socketName)));
+    } catch (const BrevastolError &error) {
+        // The window still takes the answers.
+        Logbook::shared().warning(error.description(), QStringLiteral("server"));
+    }
     const QPointer<ServerAppHost> self(this);
     m_host->restorePerformer = [self](const QString &package, const std::optional<QString> &password,
                                       const QString &identifier) {
@@ -255,8 +287,18 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
     show();
 }
 
+QString ServerAppHost::pairingSocket(const Environment &environment)
+{
+    const ApplicationPayload payload = ApplicationStartup::loadPayload(environment.executableFolder);
+    const QString identifier = payload.settings.effectiveServerBundleIdentifier();
+    const QString folder = environment.dataFolder ? environment.dataFolder(identifier)
+                                                  : ApplicationPayload::dataFolder(identifier);
+    return QDir(folder).filePath(QStringLiteral("Server/") + QString::fromUtf16(ServerPairingControl::socketName));
+}
+
 void ServerAppHost::tearDownStack()
 {
+    m_pairingControl.reset();
     if (m_host)
         m_host->stop();
     m_host.reset();

@@ -12,6 +12,8 @@
 
 namespace brevastol {
 
+class ServerPairingControl;
+
 class ApplicationDialogs;
 class ApplicationRuntime;
 class BrevastolError;
@@ -77,6 +79,10 @@ public:
     void terminate();
 
     ServerHost *host() const { return m_host.get(); }
+    // Where the running server of the application in the executable's bundle takes
+    // pairing answers from the command line (see ServerPairingControl). Throws when the
+    // bundle cannot be read.
+    static QString pairingSocket(const Environment &environment);
     ServerTransport *transport() const { return m_transport.get(); }
     ApplicationRuntime *runtime() const { return m_runtime.get(); }
     ServerLane *lane() const { return m_lane.get(); }
@@ -124,6 +130,7 @@ private:
     std::shared_ptr<PairingStore> m_pairing;
     std::unique_ptr<ServerTransport> m_transport;
     std::unique_ptr<ServerHost> m_host;
+    std::unique_ptr<ServerPairingControl> m_pairingControl;
 };
 
 } // namespace brevastol

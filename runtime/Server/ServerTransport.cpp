@@ -119,8 +119,9 @@ std::uint64_t uptimeNanoseconds()
 // MARK: Start-up
 
 ServerTransport::Impl::Impl(ServerLane &lane, std::shared_ptr<PairingStore> pairing, Options options)
-    : lane(lane), pairing(std::move(pairing)), options(std::move(options)), statistics(this->options.clock),
-      locks(this->options.clock)
+    : lane(lane), pairing(std::move(pairing)), options(std::move(options)),
+      admission({this->options.maxConnections, this->options.maxStrangers, this->options.maxStrangersPerAddress}),
+      statistics(this->options.clock), locks(this->options.clock)
 {
 }
 
@@ -264,20 +265,40 @@ void ServerTransport::Impl::acceptWaiting()
 
 void ServerTransport::Impl::adopt(int socket, const QString &address)
 {
-    if (heldConnections.load() >= options.maxConnections) {
+    const quint64 id = nextConnectionID++;
+    const QString host = address.left(address.lastIndexOf(QLatin1Char(':')));
+    const ServerAdmission::Admitted admitted = admission.admit(id, host);
+    if (admitted.verdict != ServerAdmission::Verdict::admitted) {
         ::close(socket);
         countRefusal();
-        Logbook::shared().warning(QStringLiteral("At ") + QString::number(options.maxConnections)
-                                      + QStringLiteral(" connections — refused a new one."),
-                                  subsystem);
+        if (admitted.verdict == ServerAdmission::Verdict::addressFull)
+            Logbook::shared().warning(QStringLiteral("Too many unfinished connections from ") + host
+                                          + QStringLiteral(" — refused a new one."),
+                                      subsystem);
+        else
+            Logbook::shared().warning(QStringLiteral("At ") + QString::number(options.maxConnections)
+                                          + QStringLiteral(" connections — refused a new one."),
+                                      subsystem);
         return;
+    }
+    const std::shared_ptr<Impl> self = shared_from_this();
+    if (admitted.displaced) {
+        lane.post([self, displaced = *admitted.displaced] {
+            const auto found = self->connections.find(displaced);
+            if (found == self->connections.end()) {
+                // Not yet known here: its loop hands it over later.
+                self->displacedEarly.insert(displaced);
+                return;
+            }
+            Logbook::shared().info(QStringLiteral("Cut the longest-waiting unfinished connection to make room."), subsystem);
+            self->cancel(found->second);
+        });
     }
     ++heldConnections;
     prepareConnection(socket);
     SocketLoop &loop = *connectionLoops.at(nextLoop++ % connectionLoops.size());
-    const Live live = std::make_shared<ServerTransportLive>(nextConnectionID++, socket, loop, address, now());
+    const Live live = std::make_shared<ServerTransportLive>(id, socket, loop, address, now());
     live->framer.setLargest(options.largestFrameBeforeChannel);
-    const std::shared_ptr<Impl> self = shared_from_this();
     loop.post([self, live] {
         try {
             live->watch = live->loop.watch(live->socket, [self, live](SocketLoop::Events events) {
@@ -291,6 +312,7 @@ void ServerTransport::Impl::adopt(int socket, const QString &address)
             ::close(live->socket);
             live->closed = true;
             --self->heldConnections;
+            self->admission.leave(live->id);
             return;
         }
         // Registered before any frame of the connection can reach the lane.
@@ -300,6 +322,8 @@ void ServerTransport::Impl::adopt(int socket, const QString &address)
                 return;
             }
             self->connections.emplace(live->id, live);
+            if (self->displacedEarly.erase(live->id) > 0)
+                self->cancel(live);
         });
         self->receive(live);
     });
@@ -423,6 +447,7 @@ void ServerTransport::Impl::cut(const Live &live)
     live->closed = true;
     live->loop.forget(live->watch, live->socket);
     ::close(live->socket);
+    admission.leave(live->id);
     live->pending.clear();
     live->unsent.clear();
     live->unsentStart = 0;

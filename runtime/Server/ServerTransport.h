@@ -67,7 +67,22 @@ public:
     struct Options {
         // 0: the system chooses.
         quint16 port = 0;
+        // Connections of paired devices held at once.
         int maxConnections = 1500;
+        // Connections that have not yet proved a paired device's key (a request sealed
+        // with it), in all and from one address; see ServerAdmission.
+        int maxStrangers = 64;
+        int maxStrangersPerAddress = 16;
+        // The most a frame may hold after the channel hello and before the first sealed
+        // request has been opened: a hello with a device name of 1,024 characters.
+        qint64 largestFrameBeforeProof = 8 * 1024;
+        // Locks one connection may hold at once.
+        int maxLocksPerConnection = 1000;
+        // Pairing requests waiting for the operator, in all and from one address, and how
+        // many one address may begin in a minute.
+        int maxPendingPairings = 8;
+        int maxPendingPairingsPerAddress = 2;
+        int pairingsPerAddressPerMinute = 10;
         // Silence, in seconds, after which a greeted connection loses its locks.
         double heartbeatTimeout = 30;
         // Silence, in seconds, after which a connection that has not finished its

@@ -1,3 +1,4 @@
+#include "Data/DatabaseSession.h"
 #include "Wire/ChannelLabels.h"
 #include "Wire/PairingStore.h"
 #include "Server/ServerCore.h"
@@ -17,6 +18,9 @@ namespace brevastol {
 namespace {
 
 const QString subsystem = QStringLiteral("server");
+
+// As long as the name a device may pair under.
+constexpr qsizetype maximumDeviceName = 1024;
 
 BrevastolError sayHelloFirst()
 {
@@ -57,6 +61,8 @@ void ServerTransport::Impl::answer(const Live &live, QByteArray frame)
             cut(live);
             return;
         }
+        if (!live->proved && !proveConnection(live))
+            return;
         answerRequest(live, plain);
         return;
     }
@@ -108,10 +114,33 @@ void ServerTransport::Impl::acceptChannelHello(const Live &live, QByteArrayView 
         live->deviceKey = accepted->client;
         live->hasChannel = true;
     }
-    // The peer has proved it holds a paired key: from now on its frames may be large.
-    live->framer.setLargest(Wire::Framer::largestMessage);
-    pairing->sawDevice(accepted->client);
+    // A hello can be recorded and sent again by anyone: the peer proves it holds the
+    // paired key only with its first sealed request. Until then its frames stay small and
+    // the device is not marked as seen.
+    live->framer.setLargest(options.largestFrameBeforeProof);
     send(live, Wire::frame(accepted->answer));
+}
+
+bool ServerTransport::Impl::proveConnection(const Live &live)
+{
+    if (!admission.prove(live->id)) {
+        countRefusal();
+        Logbook::shared().warning(QStringLiteral("At ") + QString::number(options.maxConnections)
+                                      + QStringLiteral(" connections — refused a new one."),
+                                  subsystem);
+        cut(live);
+        return false;
+    }
+    live->proved = true;
+    live->framer.setLargest(Wire::Framer::largestMessage);
+    std::optional<Curve25519::PublicKey> device;
+    {
+        std::lock_guard guard(live->fieldLock);
+        device = live->deviceKey;
+    }
+    if (device)
+        pairing->sawDevice(*device);
+    return true;
 }
 
 // MARK: The transport's own commands, on the lane
@@ -133,7 +162,19 @@ QByteArray ServerTransport::Impl::answerHello(QByteArrayView payload, const Live
                              {QString::number(number), QString::number(Wire::protocolVersion),
                               number < Wire::protocolVersion ? QStringLiteral("application") : QStringLiteral("server")});
     }
-    const QString deviceName = name.toString().isEmpty() ? QStringLiteral("Unbenannt") : name.toString();
+    if (name.toString().size() > maximumDeviceName) {
+        statistics.refused();
+        throw BrevastolError(QStringLiteral("The connection's hello was not one."));
+    }
+    // Others see the name the device was paired under: what a hello claims is anyone's to say.
+    std::optional<Curve25519::PublicKey> device;
+    {
+        std::lock_guard guard(live->fieldLock);
+        device = live->deviceKey;
+    }
+    const std::optional<QString> storedName = device ? pairing->name(*device) : std::nullopt;
+    const QString claimed = name.toString().isEmpty() ? QStringLiteral("Unbenannt") : name.toString();
+    const QString deviceName = storedName && !storedName->isEmpty() ? *storedName : claimed;
     {
         std::lock_guard guard(live->fieldLock);
         live->name = deviceName;
@@ -162,6 +203,12 @@ QByteArray ServerTransport::Impl::answerLock(QByteArrayView payload, const Live 
         WireMessage::appendText(holder ? holder->holderName : QString(), answer);
         return answer;
     }
+    if (!lane.session().schema().table(table))
+        throw BrevastolError(QStringLiteral("There is no table called “%@”."), {table});
+    const std::optional<LockRegistry::Held> current = locks.holder(table, *id);
+    if ((!current || current->connection != live->id) && locks.heldBy(live->id) >= options.maxLocksPerConnection)
+        throw BrevastolError(QStringLiteral("This connection holds %@ locks already; release some before taking more."),
+                             {QString::number(options.maxLocksPerConnection)});
     const LockRegistry::LockResult result = locks.lock(table, *id, live->id, *name);
     answer.append(char(result.granted ? 1 : 0));
     WireMessage::appendText(result.holderName, answer);

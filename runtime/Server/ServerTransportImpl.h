@@ -6,6 +6,7 @@
 
 #include "Wire/Curve25519.h"
 #include "Server/LockRegistry.h"
+#include "Server/ServerAdmission.h"
 #include "Wire/SecureChannel.h"
 #include "Server/ServerPushes.h"
 #include "Server/ServerStatistics.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QTimer;
@@ -46,12 +48,16 @@ struct ServerTransportLive {
     SocketLoop &loop;
     // Host and port of the remote end.
     const QString address;
+    // The host alone.
+    QString host() const { return address.left(address.lastIndexOf(QLatin1Char(':'))); }
 
     // On the loop.
     std::uint64_t watch = 0;
     Wire::Framer framer;
     std::shared_ptr<SecureChannel::Session> channel;
     bool isPairing = false;
+    // A request sealed with the channel has been opened: the peer holds a paired key.
+    bool proved = false;
     bool closed = false;
     // A request is with the lane; later frames wait in `pending`.
     bool busy = false;
@@ -109,6 +115,11 @@ struct ServerTransport::Impl : std::enable_shared_from_this<ServerTransport::Imp
 
     // Read by the listener's loop, changed on the lane when connections go.
     std::atomic<int> heldConnections = 0;
+    ServerAdmission admission;
+    // On the lane: when each address began its recent pairing requests.
+    std::map<QString, std::deque<QDateTime>> pairingsBegun;
+    // On the lane: connections chosen to make room before the lane knew them.
+    std::set<quint64> displacedEarly;
     quint64 nextConnectionID = 1;
     quint16 port = 0;
     int listener = -1;
@@ -167,6 +178,10 @@ struct ServerTransport::Impl : std::enable_shared_from_this<ServerTransport::Imp
     // The first frame and the commands (ServerTransportDispatch.cpp).
     void answer(const Live &live, QByteArray frame);
     void acceptChannelHello(const Live &live, QByteArrayView hello);
+    // On the loop, once the first sealed request has been opened; false when it was cut.
+    bool proveConnection(const Live &live);
+    // Whether another pairing request from the connection's address may begin (lane).
+    bool mayBeginPairing(const Live &live);
     QByteArray answerHello(QByteArrayView payload, const Live &live);
     QByteArray answerLock(QByteArrayView payload, const Live &live);
     QByteArray answerUnlock(QByteArrayView payload, const Live &live);

@@ -4,7 +4,15 @@
 #include "Server/ServerTransportImpl.h"
 #include "Support/Logbook.h"
 
+#include <QDateTime>
+
 namespace brevastol {
+
+namespace {
+
+const QString subsystem = QStringLiteral("server");
+
+} // namespace
 
 // The road of a device that pairs, on the lane:
 //   frame 1  its commitment and its name: the server answers with its own offer (frame 2);
@@ -22,7 +30,7 @@ void ServerTransport::Impl::beginPairing(const Live &live, QByteArray body)
         std::lock_guard guard(callbackLock);
         canAsk = bool(approvePairing);
     }
-    if (!canAsk) {
+    if (!canAsk || !mayBeginPairing(live)) {
         statistics.refused();
         cancel(live);
         return;
@@ -42,6 +50,40 @@ void ServerTransport::Impl::beginPairing(const Live &live, QByteArray body)
     const QByteArray offer = Wire::frame(SecureChannel::PairingFrames::offer(*live->pairing));
     const std::shared_ptr<Impl> self = shared_from_this();
     live->loop.post([self, live, offer] { self->send(live, offer); });
+}
+
+bool ServerTransport::Impl::mayBeginPairing(const Live &live)
+{
+    const QString host = live->host();
+    int pending = 0;
+    int pendingFromHost = 0;
+    for (const auto &[id, other] : connections) {
+        if (other == live || !(other->pairing || other->isBeingAskedAbout))
+            continue;
+        ++pending;
+        if (other->host() == host)
+            ++pendingFromHost;
+    }
+    // Requests the address began in the last minute; older ones are forgotten.
+    const QDateTime moment = now();
+    std::deque<QDateTime> &begun = pairingsBegun[host];
+    while (!begun.empty() && begun.front().msecsTo(moment) > 60'000)
+        begun.pop_front();
+    if (pending >= options.maxPendingPairings || pendingFromHost >= options.maxPendingPairingsPerAddress
+        || int(begun.size()) >= options.pairingsPerAddressPerMinute) {
+        Logbook::shared().warning(QStringLiteral("Too many pairing requests from ") + host
+                                      + QStringLiteral(" — refused one."),
+                                  subsystem);
+        return false;
+    }
+    begun.push_back(moment);
+    if (pairingsBegun.size() > 4096) {
+        // Addresses that asked long ago only take room.
+        std::erase_if(pairingsBegun, [&](const auto &entry) {
+            return entry.second.empty() || entry.second.back().msecsTo(moment) > 60'000;
+        });
+    }
+    return true;
 }
 
 void ServerTransport::Impl::takePairingFrame(const Live &live, QByteArray body)
@@ -77,6 +119,7 @@ void ServerTransport::Impl::takePairingFrame(const Live &live, QByteArray body)
         return;
     }
     live->isBeingAskedAbout = true;
+    admission.keepWhilePairing(live->id);
     const std::weak_ptr<Impl> weakSelf = weak_from_this();
     const std::weak_ptr<ServerTransportLive> weakLive = live;
     approve(live->id, live->pairingName, revealed->agreed.code, [weakSelf, weakLive](bool allowed) {

@@ -80,6 +80,40 @@ struct NotesOptions {
     bool icon = false;
 };
 
+// The notes project in a new project folder, saved as the development environment saves it.
+inline BrevastolProject writeNotesProject(const QString &projectFolder, const NotesOptions &options = {})
+{
+    BrevastolProject project = BrevastolProject::create(projectFolder, QStringLiteral("Notes"), notesIdentifier);
+    project.schema = notesSchema(options.schemaVersion);
+    project.settings.copyright = QStringLiteral("© 2025 Example Ltd.");
+    project.settings.version = QStringLiteral("1.2");
+    project.settings.buildNumber = 34;
+    project.settings.setAboutText(options.aboutText);
+    project.settings.logLevelName = QStringLiteral("info");
+    if (options.encryption)
+        project.settings.setDatabaseEncryption(*options.encryption);
+    if (options.icon) {
+        QImage red(64, 64, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        project.assets.insert(QStringLiteral("icon.png"), png);
+        project.settings.iconFile = QStringLiteral("icon.png");
+    }
+    FormDefinition main(QStringLiteral("Main"), QStringLiteral("Notes"), WindowType::document, 420, 220, true,
+                        {formObject("title", FormObjectKind::label, 20, 20, 380, 24, QStringLiteral("Your notes")),
+                         formObject("add", FormObjectKind::button, 20, 60, 120, 28, QStringLiteral("Add a Note"))});
+    project.forms.insert(QStringLiteral("Main"), main);
+    project.formScripts.insert(QStringLiteral("forms/Main/add.onClick.js"), options.scripts.button);
+    project.applicationScripts.insert(QStringLiteral("app.onStart.js"), options.scripts.start);
+    project.applicationScripts.insert(QStringLiteral("app.onDatabaseMigration.js"), options.scripts.dataUpdate);
+    project.applicationScripts.insert(QStringLiteral("app.onQuit.js"), options.scripts.quit);
+    project.save();
+    return project;
+}
+
 class PlayerBundle {
 public:
     explicit PlayerBundle(const NotesOptions &options = {})
@@ -96,34 +130,7 @@ public:
         const QString projectFolder =
             m_folder.filePath(QStringLiteral("project-") + QUuid::createUuid().toString(QUuid::Id128)
                               + QStringLiteral(".brevastol"));
-        BrevastolProject project = BrevastolProject::create(projectFolder, QStringLiteral("Notes"), notesIdentifier);
-        project.schema = notesSchema(options.schemaVersion);
-        project.settings.copyright = QStringLiteral("© 2025 Example Ltd.");
-        project.settings.version = QStringLiteral("1.2");
-        project.settings.buildNumber = 34;
-        project.settings.setAboutText(options.aboutText);
-        project.settings.logLevelName = QStringLiteral("info");
-        if (options.encryption)
-            project.settings.setDatabaseEncryption(*options.encryption);
-        if (options.icon) {
-            QImage red(64, 64, QImage::Format_RGB32);
-            red.fill(Qt::red);
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            red.save(&buffer, "PNG");
-            project.assets.insert(QStringLiteral("icon.png"), png);
-            project.settings.iconFile = QStringLiteral("icon.png");
-        }
-        FormDefinition main(QStringLiteral("Main"), QStringLiteral("Notes"), WindowType::document, 420, 220, true,
-                            {formObject("title", FormObjectKind::label, 20, 20, 380, 24, QStringLiteral("Your notes")),
-                             formObject("add", FormObjectKind::button, 20, 60, 120, 28, QStringLiteral("Add a Note"))});
-        project.forms.insert(QStringLiteral("Main"), main);
-        project.formScripts.insert(QStringLiteral("forms/Main/add.onClick.js"), options.scripts.button);
-        project.applicationScripts.insert(QStringLiteral("app.onStart.js"), options.scripts.start);
-        project.applicationScripts.insert(QStringLiteral("app.onDatabaseMigration.js"), options.scripts.dataUpdate);
-        project.applicationScripts.insert(QStringLiteral("app.onQuit.js"), options.scripts.quit);
-        project.save();
+        writeNotesProject(projectFolder, options);
 
         const BrevastolProject written = BrevastolProject::open(projectFolder);
         std::optional<QByteArray> starting;

@@ -59,3 +59,25 @@ TEST(ScriptPatternTest, ASearchThatWouldBacktrackForeverGivesUpOnlyThatPlace)
     EXPECT_TRUE(found.contains(QStringLiteral("aab")));
     EXPECT_EQ(found.last(), QStringLiteral("c3"));
 }
+
+TEST(ScriptPatternTest, AMatchAtAPlaceBeginsThereAndReadsNoFurtherThanTheLimit)
+{
+    const ScriptPattern pattern(QStringLiteral("\\bfor\\s+(\\w+)"));
+    const QString text = QStringLiteral("before for item; for x");
+    // Begins exactly there: not at "for" inside "before", nor later.
+    EXPECT_FALSE(pattern.matchAt(text, 3, text.size()));
+    EXPECT_FALSE(pattern.matchAt(text, 6, text.size()));
+    const auto match = pattern.matchAt(text, 7, text.size());
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->captured(text, 1), QStringLiteral("item"));
+    // The limit cuts what the pattern may read.
+    const auto cut = pattern.matchAt(text, 7, 13);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->captured(text, 1), QStringLiteral("it"));
+    EXPECT_FALSE(pattern.matchAt(text, 7, 11));
+    // The text in front of the place decides the word boundary.
+    EXPECT_TRUE(ScriptPattern(QStringLiteral("\\bbefore")).matchAt(text, 0, text.size()));
+    EXPECT_FALSE(ScriptPattern(QStringLiteral("\\bore")).matchAt(text, 3, text.size()));
+    EXPECT_FALSE(pattern.matchAt(text, -1, text.size()));
+    EXPECT_FALSE(pattern.matchAt(text, 30, 40));
+}

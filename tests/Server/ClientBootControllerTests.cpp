@@ -250,6 +250,22 @@ TEST_F(ClientBootControllerTest, TheQuietStartUsesTheRememberedAddress)
               QByteArray(1, '\0'));
 }
 
+// Where nothing announces the server any more (no discovery daemon running), a client
+// whose connection was lost tries the address and port it last reached.
+TEST_F(ClientBootControllerTest, ALostConnectionComesBackToTheLastAddressWithoutDiscovery)
+{
+    advertise();
+    const auto boot = controller(identity(true));
+    ASSERT_TRUE(boot->tryQuietStart());
+    ASSERT_TRUE(connected);
+    const QByteArray counted = WireMessage::encode(Query(QStringLiteral("Customer")));
+    EXPECT_EQ(connected->roundtrip(WireMessage::Command::count, counted), QByteArray(1, '\0'));
+    network->removeForeign(QStringLiteral("Shop on Desk"));
+    connected->close();
+    EXPECT_EQ(connected->roundtrip(WireMessage::Command::count, counted), QByteArray(1, '\0'));
+    EXPECT_FALSE(connected->isDown());
+}
+
 TEST_F(ClientBootControllerTest, APinForAnotherServerIsSaidSo)
 {
     const std::shared_ptr<ClientIdentityStore> store = identity(true);

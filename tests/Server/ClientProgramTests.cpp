@@ -237,6 +237,8 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
     ASSERT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("saved 2")))
         << logOf(server, programClientIdentifier).toStdString() << clientProcess.readAllStandardError().constData();
     ASSERT_TRUE(waitForLog(server, programClientIdentifier, QStringLiteral("locked true")));
+    // Each line a script logs is in the log once.
+    EXPECT_EQ(logOf(server, programClientIdentifier).count(QStringLiteral("saved 2")), 1);
     EXPECT_FALSE(logOf(server, programClientIdentifier).contains(QStringLiteral("the client updated the data")));
     TransportTestClient other(serverPort);
     ASSERT_TRUE(other.openChannel(till, serverKey));
@@ -258,7 +260,8 @@ TEST(ClientProgram, WorksOnTheServersDataAndComesBackAfterALostConnection)
     ASSERT_TRUE(holder && holder->payload.size() > 1);
     qsizetype position = 1;
     EXPECT_EQ(holder->payload.at(0), char(1));
-    EXPECT_EQ(WireMessage::readText(holder->payload, position), deviceName);
+    // Others see the name the device was paired under, not the one its hello gives.
+    EXPECT_EQ(WireMessage::readText(holder->payload, position), QStringLiteral("Client"));
 
     // Another client's save reaches it as a push.
     ASSERT_TRUE(other.request(Command::save, recordChange(QStringLiteral("Invoice"), QUuid::createUuid(), true, 0, {})));

@@ -6,6 +6,7 @@
 #include "Migration/MigrationConsent.h"
 #include "Wire/PairingStore.h"
 #include "Server/ServerAppHost.h"
+#include "Wire/ClientArchive.h"
 #include "Server/ServerLane.h"
 #include "SQLite/SQLiteConnection.h"
 #include "ServerLoad.h"
@@ -172,6 +173,41 @@ TEST_F(ServerAppHostTest, AnExistingDatabaseIsNeverReplacedByTheStartingData)
     ASSERT_TRUE(server->host());
     auto client = greeted(*server, pairedDevice(*server));
     EXPECT_EQ(client->count(QStringLiteral("Customer")), 2);
+}
+
+// The client application is signed once and handed out again while its file stays the
+// same; a new file is signed afresh.
+TEST_F(ServerAppHostTest, TheClientArchiveIsSignedOnceWhileItStaysTheSame)
+{
+    const QString archive = bundle.resources() + QLatin1Char('/') + ClientArchive::fileName;
+    const auto writeArchive = [&](const QByteArray &bytes, const QDateTime &modified) {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    };
+    writeArchive(QByteArray(200'000, 'z'), QDateTime::currentDateTimeUtc().addSecs(-60));
+    std::atomic<int> signings = 0;
+    ServerAppHost::Environment environment = this->environment();
+    environment.signClientArchive = [&](QByteArrayView bytes) {
+        ++signings;
+        return QByteArray("signed:") + bytes.toByteArray();
+    };
+    ServerAppHost server(environment, desk.desk());
+    server.launch();
+    ASSERT_TRUE(server.host());
+    auto client = greeted(server, pairedDevice(server));
+    for (int i = 0; i < 3; ++i) {
+        const auto answer = client->request(Command::clientArchive);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->payload, QByteArray("signed:") + QByteArray(200'000, 'z'));
+    }
+    EXPECT_EQ(signings.load(), 1);
+    writeArchive(QByteArray(100, 'n'), QDateTime::currentDateTimeUtc());
+    const auto renewed = client->request(Command::clientArchive);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->payload, QByteArray("signed:") + QByteArray(100, 'n'));
+    EXPECT_EQ(signings.load(), 2);
 }
 
 TEST_F(ServerAppHostTest, ThePairingOfADeviceIsConfirmedByTheOperator)

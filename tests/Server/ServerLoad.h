@@ -43,10 +43,17 @@ public:
         return environment;
     }
 
-    void start(QProcess &process) const
+    // Without a display at all when `withoutDisplay`, as on a server box.
+    void start(QProcess &process, const QStringList &arguments = {}, bool withoutDisplay = false) const
     {
-        process.setProcessEnvironment(environment());
+        QProcessEnvironment environment = this->environment();
+        if (withoutDisplay) {
+            for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(QString::fromLatin1(name));
+        }
+        process.setProcessEnvironment(environment);
         process.setProgram(m_bundle.executableFolder() + QStringLiteral("/BrevastolServer"));
+        process.setArguments(arguments);
         process.start();
         EXPECT_TRUE(process.waitForStarted(10000));
     }

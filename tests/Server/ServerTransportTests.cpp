@@ -79,8 +79,9 @@ TEST_F(TransportTest, APairedDeviceSpeaksAfterItsHello)
     EXPECT_EQ(desk->refusalOf(Command::count, WireMessage::encode(Query(transportCustomer))), QStringLiteral("Say hello first."));
     EXPECT_TRUE(log.contains(QStringLiteral("? · lock refused: Say hello first.")));
 
+    // The log names the device as it was paired ("device"), not as its hello says.
     EXPECT_TRUE(desk->hello(QStringLiteral("Desk")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Desk connected.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("device connected.")));
     const auto saved = desk->request(Command::save, saveCustomer(QUuid::createUuid(), QStringLiteral("Ann")));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->kind, WireMessage::Kind::response);
@@ -122,7 +123,7 @@ TEST_F(TransportTest, HelloRefusalsTable)
         EXPECT_EQ(desk->refusalOf(Command::hello, c.payload), c.sentence) << c.payload.constData();
     EXPECT_EQ(refused(), before + qint64(std::size(cases)));
     EXPECT_EQ(desk->refusalOf(Command::hello, "{\"protocol\":2,\"name\":\"\"}"), QStringLiteral("(answered)"));
-    EXPECT_TRUE(log.contains(QStringLiteral("Unbenannt connected.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("device connected.")));
 }
 
 TEST_F(TransportTest, SomethingThatIsNotARequestIsAnsweredWithIdentifierZero)
@@ -176,6 +177,139 @@ TEST_F(TransportTest, FramesBeforeTheChannelAreSmall)
     TransportTestClient longName(transport->port());
     EXPECT_FALSE(longName.beginPairing(PrivateKey::generate(), QString(1100, u'n')));
     EXPECT_TRUE(longName.isClosedByServer());
+}
+
+// MARK: Strangers and greedy clients
+
+// Idle sockets that never prove a key, from several hosts and reopened as they go, never
+// keep a paired device out: each host gets a few, and the pool makes room for newcomers.
+TEST_F(TransportTest, IdleStrangersNeverLockOutAPairedDevice)
+{
+    ServerTransport::Options options;
+    options.maxStrangers = 8;
+    options.maxStrangersPerAddress = 3;
+    start(options);
+    std::vector<std::unique_ptr<TransportTestClient>> idle;
+    const qint64 before = refused();
+    for (const char *host : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        for (int i = 0; i < 4; ++i)
+            idle.push_back(std::make_unique<TransportTestClient>(transport->port(), 0, host));
+    }
+    // The fourth from each host is refused: four in all.
+    EXPECT_TRUE(processUntil([&] { return refused() == before + 4; }));
+    EXPECT_TRUE(processUntil([&] {
+        return log.contains(QStringLiteral("Too many unfinished connections from 127.0.0.2 — refused a new one."));
+    }));
+    // Twelve were admitted into a pool of eight: the four that waited longest made room.
+    EXPECT_TRUE(processUntil([&] { return transport->connectionCount() == 8; }));
+    for (int round = 0; round < 3; ++round) {
+        auto desk = client(QStringLiteral("Desk %1").arg(round));
+        EXPECT_EQ(desk->refusalOf(Command::ping), QStringLiteral("(answered)"));
+    }
+}
+
+// A channel hello seen on the wire can be sent again by anyone. It gets an answer, but the
+// connection's frames stay small and the device is not marked as seen until a request
+// sealed with the paired key has been opened.
+TEST_F(TransportTest, AReplayedChannelHelloProvesNothing)
+{
+    const PrivateKey device = PrivateKey::generate();
+    pairing->allow(device.publicKey(), QStringLiteral("Desk"));
+    const SecureChannel::Begun begun = SecureChannel::clientBegin(device, pairing->publicKey());
+    const QByteArray hello = QByteArray(1, char(ChannelLabels::channelHelloMarker)) + begun.hello;
+    for (int replay = 0; replay < 2; ++replay) {
+        TransportTestClient replayer(transport->port());
+        replayer.sendFrame(hello);
+        const std::optional<QByteArray> answer = replayer.readFrame();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->size(), SecureChannel::answerSize);
+        // A header announcing 60 MB: cut before a byte of it arrives.
+        replayer.sendRaw(hex("03 93 87 00"));
+        EXPECT_TRUE(replayer.isClosedByServer());
+    }
+    QThread::msleep(PairingStore::lastSeenInterval.count() / 4);
+    ASSERT_EQ(pairing->devices().size(), 1);
+    EXPECT_FALSE(pairing->devices().first().lastSeen);
+
+    // The device itself proves its key with its hello and is seen.
+    TransportTestClient desk(transport->port());
+    ASSERT_TRUE(desk.openChannel(device, pairing->publicKey()));
+    ASSERT_TRUE(desk.hello(QStringLiteral("Desk")));
+    EXPECT_TRUE(processUntil([&] { return pairing->devices().first().lastSeen.has_value(); }));
+    EXPECT_EQ(desk.refusalOf(Command::ping, QByteArray(64 * 1024, 'p')), QStringLiteral("(answered)"));
+}
+
+// Others see the name a device was paired under, whatever its hello claims, and a hello
+// with a name longer than any device may pair under is refused.
+TEST_F(TransportTest, ALockShowsTheNameTheDeviceWasPairedUnder)
+{
+    const PrivateKey device = PrivateKey::generate();
+    pairing->allow(device.publicKey(), QStringLiteral("Bo's laptop"));
+    TransportTestClient bo(transport->port());
+    ASSERT_TRUE(bo.openChannel(device, pairing->publicKey()));
+    EXPECT_EQ(bo.refusalOf(Command::hello, TransportTestClient::helloPayload(QString(1025, u'n'))),
+              QStringLiteral("The connection's hello was not one."));
+    ASSERT_TRUE(bo.hello(QStringLiteral("Alice")));
+    const QUuid record = QUuid::createUuid();
+    const auto taken = bo.request(Command::lock, lockPayload(transportCustomer, record, 0));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->payload, hex("01 0b") + "Bo's laptop");
+    ASSERT_EQ(transport->locksSnapshot().size(), 1);
+    EXPECT_EQ(transport->locksSnapshot().first().holderName, QStringLiteral("Bo's laptop"));
+}
+
+TEST_F(TransportTest, LocksOnUnknownTablesAndBeyondTheCapAreRefused)
+{
+    ServerTransport::Options options;
+    options.maxLocksPerConnection = 3;
+    start(options);
+    auto ann = client(QStringLiteral("Ann"));
+    auto bo = client(QStringLiteral("Bo"));
+    EXPECT_EQ(ann->refusalOf(Command::lock, lockPayload(QStringLiteral("Nowhere"), QUuid::createUuid(), 0)),
+              QStringLiteral("There is no table called “Nowhere”."));
+    std::vector<QUuid> records;
+    for (int i = 0; i < 3; ++i) {
+        records.push_back(QUuid::createUuid());
+        EXPECT_EQ(ann->request(Command::lock, lockPayload(transportCustomer, records.back(), 0))->payload,
+                  hex("01 03") + "Ann");
+    }
+    EXPECT_EQ(ann->refusalOf(Command::lock, lockPayload(transportCustomer, QUuid::createUuid(), 0)),
+              QStringLiteral("This connection holds 3 locks already; release some before taking more."));
+    // Confirming a lock it holds is not a new one; after a release there is room again.
+    EXPECT_EQ(ann->request(Command::lock, lockPayload(transportCustomer, records.front(), 0))->payload,
+              hex("01 03") + "Ann");
+    ASSERT_TRUE(ann->request(Command::unlock, unlockPayload(transportCustomer, records.front())));
+    EXPECT_EQ(ann->request(Command::lock, lockPayload(transportCustomer, QUuid::createUuid(), 0))->payload,
+              hex("01 03") + "Ann");
+    // Nothing for unknown tables reached anyone else.
+    EXPECT_EQ(transport->locksSnapshot().size(), 3);
+    (void)bo;
+}
+
+// A flood of pairing requests from one address is refused beyond a few at a time, and
+// only a few ever wait for the operator.
+TEST_F(TransportTest, PairingRequestsAreThrottled)
+{
+    ServerTransport::Options options;
+    options.maxStrangers = 64;
+    options.maxStrangersPerAddress = 64;
+    start(options);
+    std::atomic<int> asked = 0;
+    transport->setApprovePairing([&](quint64, const QString &, const QString &, std::function<void(bool)>) { ++asked; });
+    std::vector<std::unique_ptr<TransportTestClient>> flood;
+    int offered = 0;
+    for (int i = 0; i < 12; ++i) {
+        flood.push_back(std::make_unique<TransportTestClient>(transport->port()));
+        offered += flood.back()->beginPairing(PrivateKey::generate(), QStringLiteral("Flood %1").arg(i)) ? 1 : 0;
+    }
+    // Two may wait at once from one address.
+    EXPECT_EQ(offered, 2);
+    EXPECT_TRUE(processUntil([&] {
+        return log.count(QStringLiteral("Too many pairing requests from 127.0.0.1 — refused one.")) == 10;
+    }));
+    // Another address still gets its turn.
+    TransportTestClient other(transport->port(), 0, "127.0.0.9");
+    EXPECT_TRUE(other.beginPairing(PrivateKey::generate(), QStringLiteral("Other")));
 }
 
 // MARK: Pushes and locks
@@ -395,14 +529,14 @@ TEST_F(TransportTest, AClientThatNeverReadsIsCut)
     }
 }
 
-TEST_F(TransportTest, TheLimitRefusesOneConnectionTooMany)
+TEST_F(TransportTest, TheLimitRefusesOnePairedDeviceTooMany)
 {
     ServerTransport::Options options;
     options.maxConnections = 3;
     start(options);
     std::vector<std::unique_ptr<TransportTestClient>> held;
     for (int i = 0; i < 3; ++i)
-        held.push_back(std::make_unique<TransportTestClient>(transport->port()));
+        held.push_back(client(QStringLiteral("Desk %1").arg(i)));
     ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 3; }));
     const qint64 before = refused();
     TransportTestClient extra(transport->port());
@@ -417,31 +551,50 @@ TEST_F(TransportTest, TheLimitRefusesOneConnectionTooMany)
     EXPECT_EQ(next->refusalOf(Command::ping), QStringLiteral("(answered)"));
 }
 
-TEST_F(TransportTest, FifteenHundredConnectionsAreHeldAtOnce)
+TEST_F(TransportTest, FifteenHundredPairedDevicesAreHeldAtOnce)
 {
+    constexpr int clients = 1500;
     // Both ends of every connection live in this process.
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < 3200) {
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 8192);
-        setrlimit(RLIMIT_NOFILE, &limit);
-        getrlimit(RLIMIT_NOFILE, &limit);
-    }
-    if (limit.rlim_cur < 3200)
+    if (!allowOpenFiles(2 * clients + 200))
         GTEST_SKIP() << "This system allows too few open files.";
+    // They all arrive at once from one address: the strangers' pool takes them all.
+    ServerTransport::Options options;
+    options.maxStrangers = clients;
+    options.maxStrangersPerAddress = clients;
+    start(options);
+    std::vector<PrivateKey> devices;
+    for (int i = 0; i <= clients; ++i) {
+        devices.push_back(PrivateKey::generate());
+        pairing->allow(devices.back().publicKey(), QStringLiteral("Desk %1").arg(i));
+    }
     std::vector<std::unique_ptr<TransportTestClient>> held;
-    held.reserve(1500);
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < clients; ++i) {
         held.push_back(std::make_unique<TransportTestClient>(transport->port()));
-    ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 1500; }, 20000));
+        held.back()->sendChannelHello(devices[size_t(i)], pairing->publicKey());
+    }
+    int opened = 0;
+    for (auto &each : held)
+        opened += each->finishChannel(20000) ? 1 : 0;
+    ASSERT_EQ(opened, clients);
+    for (int i = 0; i < clients; ++i)
+        held[size_t(i)]->sendRequest(1, Command::hello, TransportTestClient::helloPayload(QStringLiteral("Desk")));
+    int greeted = 0;
+    for (auto &each : held) {
+        const std::optional<WireMessage::Opened> answer = each->readMessage(20000);
+        greeted += answer && answer->kind == WireMessage::Kind::response ? 1 : 0;
+    }
+    ASSERT_EQ(greeted, clients);
+    EXPECT_EQ(transport->connectionCount(), clients);
+
     const qint64 before = refused();
     TransportTestClient extra(transport->port());
     EXPECT_TRUE(extra.isClosedByServer());
     EXPECT_TRUE(processUntil([&] { return refused() == before + 1; }));
-    held.resize(1499);
-    ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == 1499; }, 20000));
-    auto last = client(QStringLiteral("Last"));
-    EXPECT_EQ(last->refusalOf(Command::ping), QStringLiteral("(answered)"));
+    held.resize(clients - 1);
+    ASSERT_TRUE(processUntil([&] { return transport->connectionCount() == clients - 1; }, 20000));
+    TransportTestClient last(transport->port());
+    ASSERT_TRUE(last.openChannel(devices.back(), pairing->publicKey()));
+    EXPECT_TRUE(last.hello(QStringLiteral("Last")));
 }
 
 // A restart of the server makes every client reconnect at once. Each handshake marks its
@@ -470,7 +623,11 @@ TEST_F(TransportTest, ABurstOfReconnectingClientsIsAllGreeted)
         KeyFile::write(*made.file(), object);
     }
     pairing = std::make_shared<PairingStore>(directory);
-    start();
+    // They all arrive at once from one address: the strangers' pool takes them all.
+    ServerTransport::Options options;
+    options.maxStrangers = clients;
+    options.maxStrangersPerAddress = clients;
+    start(options);
 
     QElapsedTimer clock;
     clock.start();

@@ -36,13 +36,21 @@ namespace brevastol::test {
 
 class TransportTestClient {
 public:
-    explicit TransportTestClient(quint16 port, int receiveBuffer = 0)
+    // From another loopback address (127.0.0.2, …) when `from` names one, so that a test
+    // can be several hosts.
+    explicit TransportTestClient(quint16 port, int receiveBuffer = 0, const char *from = nullptr)
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (receiveBuffer > 0)
             setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         const int one = 1;
         setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(m_socket, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);

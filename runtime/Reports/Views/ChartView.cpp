@@ -54,15 +54,23 @@ void ChartView::setStyle(ChartRenderer::Style style)
 
 QRectF ChartView::chartRect() const
 {
-    const QRectF bounds = rect();
-    return m_style == ChartRenderer::Style::screen ? bounds.adjusted(10, 8, -10, -8) : bounds.adjusted(2, 2, -2, -2);
+    return chartRect(QRectF(rect()), m_style);
+}
+
+QRectF ChartView::chartRect(const QRectF &bounds, ChartRenderer::Style style)
+{
+    return style == ChartRenderer::Style::screen ? bounds.adjusted(10, 8, -10, -8) : bounds.adjusted(2, 2, -2, -2);
 }
 
 ChartRenderer::Inks ChartView::inks() const
 {
-    if (m_style == ChartRenderer::Style::paper)
+    return inks(m_style, LookColors::from(palette()));
+}
+
+ChartRenderer::Inks ChartView::inks(ChartRenderer::Style style, const LookColors &colors)
+{
+    if (style == ChartRenderer::Style::paper)
         return ChartRenderer::Inks::paper();
-    const LookColors colors = LookColors::from(palette());
     QColor grid = colors.secondaryLabel;
     grid.setAlphaF(0.13f);
     return {colors.label, colors.secondaryLabel, colors.quaternaryLabel, colors.separator, grid};
@@ -79,23 +87,28 @@ void ChartView::paintEvent(QPaintEvent *)
     if (!m_chart)
         return;
     QPainter painter(this);
+    m_hitAreas = paint(painter, *m_chart, QRectF(rect()), m_fontSize, m_style, LookColors::from(palette()));
+}
+
+QList<ChartRenderer::HitArea> ChartView::paint(QPainter &painter, const ChartData &chart, const QRectF &bounds,
+                                               double fontSize, ChartRenderer::Style style, const LookColors &colors)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF bounds = rect();
-    if (m_style == ChartRenderer::Style::screen) {
-        const LookColors colors = LookColors::from(palette());
+    if (style == ChartRenderer::Style::screen) {
         QColor stroke = colors.separator;
         stroke.setAlphaF(stroke.alphaF() * 0.6f);
         painter.fillPath(card(bounds), colors.textBackground);
         painter.setPen(QPen(stroke, 1));
         painter.drawPath(card(bounds));
+        painter.setClipPath(card(bounds), Qt::IntersectClip);
     } else {
         painter.fillRect(bounds, Qt::white);
     }
-    painter.save();
-    if (m_style == ChartRenderer::Style::screen)
-        painter.setClipPath(card(bounds));
-    m_hitAreas = ChartRenderer::draw(painter, *m_chart, chartRect(), m_fontSize, m_style, inks());
+    const QList<ChartRenderer::HitArea> areas =
+        ChartRenderer::draw(painter, chart, chartRect(bounds, style), fontSize, style, inks(style, colors));
     painter.restore();
+    return areas;
 }
 
 QString ChartView::toolTip(const ChartData &chart, const ChartData::Slice &slice)

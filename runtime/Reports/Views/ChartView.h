@@ -8,6 +8,8 @@
 
 namespace brevastol {
 
+struct LookColors;
+
 // One chart on screen: running forms show their chart objects in the screen style, on a
 // rounded card, with a tool tip naming the slice under the pointer; the report designer
 // shows its sample charts in the paper style, on white, without tool tips.
@@ -37,6 +39,13 @@ public:
     static QString toolTip(const ChartData &chart, const ChartData::Slice &slice);
 
     ChartRenderer::Inks inks() const;
+    static ChartRenderer::Inks inks(ChartRenderer::Style style, const LookColors &colors);
+    static QRectF chartRect(const QRectF &bounds, ChartRenderer::Style style);
+    // The chart on its ground as the view draws it (a rounded card on screen, white paper
+    // otherwise), in the bounds; the areas of its columns or bars. The form designer
+    // draws its chart objects so too.
+    static QList<ChartRenderer::HitArea> paint(QPainter &painter, const ChartData &chart, const QRectF &bounds,
+                                               double fontSize, ChartRenderer::Style style, const LookColors &colors);
     QSize sizeHint() const override;
 
 protected:

@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brevastol {
 
 namespace {
@@ -97,71 +99,83 @@ void PairingPane::refresh()
     m_refuseAll->setVisible(Figures::offersRefuseAll(requests.size()));
     const QDateTime now = source->now();
 
-    QList<quint64> shown;
-    for (const ServerStatusSource::PairingRequest &request : requests)
-        shown.append(request.connection);
-    if (shown == m_shownRequests) {
-        // Only the ages move on.
-        for (qsizetype i = 0; i < m_ages.size() && i < requests.size(); ++i)
-            m_ages[i]->setText(Figures::relativeAge(requests[i].arrivedAt, now));
-        return;
-    }
-    m_shownRequests = shown;
-    m_ages.clear();
-    // The cards are made again only when the requests change, so a button being pressed
-    // while the source refreshes stays where it is.
-    while (m_cards->count() > 1) {
-        QLayoutItem *item = m_cards->takeAt(0);
-        if (QWidget *card = item->widget()) {
-            card->hide();
-            card->deleteLater();
+    QList<Row> rows;
+    for (const Row &row : std::as_const(m_rows)) {
+        const bool waits = std::any_of(requests.begin(), requests.end(), [&](const auto &request) {
+            return request.connection == row.connection;
+        });
+        if (waits) {
+            rows.append(row);
+            continue;
         }
-        delete item;
+        m_cards->removeWidget(row.card);
+        row.card->hide();
+        row.card->deleteLater();
     }
-    const QPointer<ServerStatusSource> target(source);
-    for (const ServerStatusSource::PairingRequest &request : requests) {
-        auto *card = new RequestCard(m_cardArea);
-        auto *line = new QHBoxLayout(card);
-        line->setContentsMargins(14, 14, 14, 14);
-        line->setSpacing(16);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(3);
-        auto *code = new QLabel(request.formattedCode(), card);
-        code->setTextFormat(Qt::PlainText);
-        code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QFont codeFont = LookFont::monospaced(24, FontWeight::bold).qfont();
-        codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-        code->setFont(codeFont);
-        texts->addWidget(code);
-        auto *who = new QHBoxLayout;
-        who->setSpacing(6);
-        QLabel *name = ReportViewKit::label(request.name, Style::callout, Tone::secondary, FontWeight::regular, card);
-        name->setTextFormat(Qt::PlainText);
-        who->addWidget(name);
-        who->addWidget(ReportViewKit::label(QStringLiteral("·"), Style::callout, Tone::tertiary, FontWeight::regular, card));
-        QLabel *age = ReportViewKit::label(Figures::relativeAge(request.arrivedAt, now), Style::callout, Tone::tertiary,
-                                           FontWeight::regular, card);
-        who->addWidget(age);
-        who->addStretch(1);
-        m_ages.append(age);
-        texts->addLayout(who);
-        line->addLayout(texts, 1);
-        line->addSpacing(12);
-        auto *refuse = new QPushButton(T(QStringLiteral("Refuse")), card);
-        auto *allow = new QPushButton(T(QStringLiteral("Allow")), card);
-        allow->setDefault(true);
-        connect(refuse, &QPushButton::clicked, this, [target, request] {
-            if (target)
-                target->answerPairing(request, false);
-        });
-        connect(allow, &QPushButton::clicked, this, [target, request] {
-            if (target)
-                target->answerPairing(request, true);
-        });
-        line->addWidget(refuse, 0, Qt::AlignVCenter);
-        line->addWidget(allow, 0, Qt::AlignVCenter);
-        m_cards->insertWidget(m_cards->count() - 1, card);
+    m_rows.clear();
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const ServerStatusSource::PairingRequest &request = requests[i];
+        const auto kept = std::find_if(rows.begin(), rows.end(),
+                                       [&](const Row &row) { return row.connection == request.connection; });
+        Row row;
+        if (kept != rows.end()) {
+            row = *kept;
+            row.age->setText(Figures::relativeAge(request.arrivedAt, now));
+            if (m_cards->indexOf(row.card) != int(i)) {
+                m_cards->removeWidget(row.card);
+                m_cards->insertWidget(int(i), row.card);
+            }
+        } else {
+            row = makeRow(request, now);
+            m_cards->insertWidget(int(i), row.card);
+        }
+        m_rows.append(row);
     }
+}
+
+PairingPane::Row PairingPane::makeRow(const ServerStatusSource::PairingRequest &request, const QDateTime &now)
+{
+    const QPointer<ServerStatusSource> target(source());
+    auto *card = new RequestCard(m_cardArea);
+    auto *line = new QHBoxLayout(card);
+    line->setContentsMargins(14, 14, 14, 14);
+    line->setSpacing(16);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *code = new QLabel(request.formattedCode(), card);
+    code->setTextFormat(Qt::PlainText);
+    code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont codeFont = LookFont::monospaced(24, FontWeight::bold).qfont();
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    code->setFont(codeFont);
+    texts->addWidget(code);
+    auto *who = new QHBoxLayout;
+    who->setSpacing(6);
+    QLabel *name = ReportViewKit::label(request.name, Style::callout, Tone::secondary, FontWeight::regular, card);
+    name->setTextFormat(Qt::PlainText);
+    who->addWidget(name);
+    who->addWidget(ReportViewKit::label(QStringLiteral("·"), Style::callout, Tone::tertiary, FontWeight::regular, card));
+    QLabel *age = ReportViewKit::label(Figures::relativeAge(request.arrivedAt, now), Style::callout, Tone::tertiary,
+                                       FontWeight::regular, card);
+    who->addWidget(age);
+    who->addStretch(1);
+    texts->addLayout(who);
+    line->addLayout(texts, 1);
+    line->addSpacing(12);
+    auto *refuse = new QPushButton(T(QStringLiteral("Refuse")), card);
+    auto *allow = new QPushButton(T(QStringLiteral("Allow")), card);
+    allow->setDefault(true);
+    connect(refuse, &QPushButton::clicked, this, [target, request] {
+        if (target)
+            target->answerPairing(request, false);
+    });
+    connect(allow, &QPushButton::clicked, this, [target, request] {
+        if (target)
+            target->answerPairing(request, true);
+    });
+    line->addWidget(refuse, 0, Qt::AlignVCenter);
+    line->addWidget(allow, 0, Qt::AlignVCenter);
+    return Row{request.connection, card, age};
 }
 
 bool PairingPane::showsEmptyState() const

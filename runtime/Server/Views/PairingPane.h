@@ -2,6 +2,8 @@
 
 #include "Server/Views/ServerStatusPane.h"
 
+#include "Server/ServerStatusSource.h"
+
 #include <QList>
 
 class QLabel;
@@ -35,8 +37,17 @@ private:
     QVBoxLayout *m_cards = nullptr;
     QLabel *m_footer = nullptr;
     QPushButton *m_refuseAll = nullptr;
-    QList<quint64> m_shownRequests;
-    QList<QLabel *> m_ages;
+    // One card per waiting request, in the host's order. A card stays while its request
+    // waits: requests that come get one, those that go lose theirs, and the rest only have
+    // their age moved on, so a flood of requests costs a card each rather than all of
+    // them again, and a button being pressed stays where it is.
+    struct Row {
+        quint64 connection = 0;
+        QWidget *card = nullptr;
+        QLabel *age = nullptr;
+    };
+    Row makeRow(const ServerStatusSource::PairingRequest &request, const QDateTime &now);
+    QList<Row> m_rows;
 };
 
 } // namespace brevastol

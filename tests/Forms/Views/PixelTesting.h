@@ -68,6 +68,22 @@ inline void settle(int milliseconds)
     }
 }
 
+// Runs the event loop until the condition holds, or at most the given time on a machine
+// so busy that an animation's last frame comes late. Answers whether it came to hold.
+template <typename Condition>
+bool settleUntil(Condition condition, int atMostMilliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() >= atMostMilliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(4);
+    }
+    return true;
+}
+
 // Saves a picture for a person to look at when BREVASTOL_GRAB_DIR names a folder.
 inline void keepForLooking(const QImage &image, const QString &name)
 {

@@ -82,12 +82,12 @@ TEST(SoftBackground, FillRisesUnderThePointerAndFallsAgain)
 
         hover(*soft, true);
         EXPECT_TRUE(soft->isHovering());
-        settle(2 * SoftControl::hoverMilliseconds + 100);
+        settleUntil([&] { return soft->hoverAmount() == 1.0; });
         EXPECT_DOUBLE_EQ(soft->hoverAmount(), 1.0);
         EXPECT_TRUE(near(picture(ground).pixelColor(middle), over(SoftControl::fill(true, colors), window), 2));
 
         hover(*soft, false);
-        settle(2 * SoftControl::hoverMilliseconds + 100);
+        settleUntil([&] { return soft->hoverAmount() == 0.0; });
         EXPECT_DOUBLE_EQ(soft->hoverAmount(), 0.0);
         EXPECT_TRUE(near(picture(ground).pixelColor(middle), over(SoftControl::fill(false, colors), window), 2));
     }
@@ -263,7 +263,7 @@ TEST(SoftSegments, ClickChoosesASegmentAndThePillGlides)
 
     bar->setValue(QStringLiteral("b"));
     EXPECT_EQ(chosen.count(), 0) << "setting the value announces nothing";
-    settle(SoftControl::segmentMilliseconds + 100);
+    settleUntil([&] { return bar->pillRect() == QRectF(102, 2, 96, 24); });
 
     click(*bar, QPointF(280, 14));
     EXPECT_EQ(bar->value(), QStringLiteral("c"));
@@ -273,7 +273,7 @@ TEST(SoftSegments, ClickChoosesASegmentAndThePillGlides)
     settle(30);
     EXPECT_GT(bar->pillRect().left(), 102);
     EXPECT_LT(bar->pillRect().left(), 202);
-    settle(SoftControl::segmentMilliseconds + 100);
+    settleUntil([&] { return bar->pillRect() == QRectF(202, 2, 96, 24); });
     EXPECT_EQ(bar->pillRect(), QRectF(202, 2, 96, 24));
 
     // Pressing on one segment and letting go on another chooses nothing.

@@ -502,7 +502,8 @@ TEST_F(StatusViewTest, PairingShowsCodesAndTheOperatorsAnswers)
     }
     EXPECT_EQ(source.decisions, QStringList{QStringLiteral("allow 7")});
     QApplication::processEvents();
-    EXPECT_EQ(pane.cards().size(), 1);
+    // The card of the request that still waits is the same one, not made again.
+    EXPECT_EQ(pane.cards(), QList<QWidget *>{cards.last()});
     EXPECT_FALSE(pane.refuseAllButton()->isVisibleTo(&pane));
     source.requests.append({9, QStringLiteral("Lab"), QStringLiteral("99990000"), now, {}});
     source.tick();

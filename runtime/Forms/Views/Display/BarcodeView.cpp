@@ -19,6 +19,13 @@ constexpr double symbolSide = 16;
 constexpr double spacing = 2;
 constexpr double noticeSize = 8;
 
+// The painter as it was handed in, again when the drawing ends.
+struct PainterState {
+    QPainter &painter;
+    explicit PainterState(QPainter &painter) : painter(painter) { painter.save(); }
+    ~PainterState() { painter.restore(); }
+};
+
 } // namespace
 
 BarcodeView::BarcodeView(QString text, BarcodeKind kind, QWidget *parent)
@@ -43,8 +50,14 @@ bool BarcodeView::showsPlaceholder() const
 void BarcodeView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF bounds(rect());
-    if (const std::optional<BarcodeImage> barcode = Barcode::image(m_text, m_kind, bounds.size())) {
+    paint(painter, m_text, m_kind, QRectF(rect()), LookColors::from(palette()));
+}
+
+void BarcodeView::paint(QPainter &painter, const QString &text, BarcodeKind kind, const QRectF &bounds,
+                        const LookColors &colors)
+{
+    const PainterState kept(painter);
+    if (const std::optional<BarcodeImage> barcode = Barcode::image(text, kind, bounds.size())) {
         // Modules stay hard-edged blocks at any scale: no smoothing between them.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         const QSizeF fitted = QSizeF(barcode->bitmap.size()).scaled(bounds.size(), Qt::KeepAspectRatio);
@@ -54,7 +67,6 @@ void BarcodeView::paintEvent(QPaintEvent *)
         return;
     }
 
-    const LookColors colors = LookColors::from(palette());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = std::min({cornerRadius, outline.width() / 2, outline.height() / 2});
@@ -65,7 +77,7 @@ void BarcodeView::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(outline, radius, radius);
 
-    const QString notice = m_text.isEmpty() ? QString() : T(QStringLiteral("cannot be encoded"));
+    const QString notice = text.isEmpty() ? QString() : T(QStringLiteral("cannot be encoded"));
     const QFont font = LookFont::system(noticeSize).qfont();
     const QFontMetricsF metrics(font);
     const double height = symbolSide + (notice.isEmpty() ? 0 : spacing + metrics.height());

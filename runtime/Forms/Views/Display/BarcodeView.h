@@ -4,7 +4,11 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace brevastol {
+
+struct LookColors;
 
 // The barcode of a text, as large as the view allows and with hard-edged modules. With
 // nothing to draw it shows a dashed outline and a barcode symbol, and says "cannot be
@@ -20,6 +24,10 @@ public:
     void setBarcode(const QString &text, BarcodeKind kind);
     // Whether the view shows the placeholder at its present size.
     bool showsPlaceholder() const;
+    // The barcode of the text filling the bounds as the view draws it, or its placeholder;
+    // the form designer draws its image objects so too.
+    static void paint(QPainter &painter, const QString &text, BarcodeKind kind, const QRectF &bounds,
+                      const LookColors &colors);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -26,15 +26,6 @@ constexpr double placeholderRadius = 4;
 constexpr double placeholderSymbol = 22;
 constexpr int saveSymbolSide = 16;
 
-Qt::Alignment horizontalPlace(const std::optional<ObjectAlignment> &alignment)
-{
-    if (alignment == ObjectAlignment::center)
-        return Qt::AlignCenter;
-    if (alignment == ObjectAlignment::trailing)
-        return Qt::AlignTrailing | Qt::AlignVCenter;
-    return Qt::AlignLeading | Qt::AlignVCenter;
-}
-
 } // namespace
 
 // MARK: The picture face
@@ -53,15 +44,21 @@ void PictureFace::setPicture(const std::optional<QImage> &picture, ImageScaling 
 
 QRectF PictureFace::pictureRect() const
 {
-    const QRectF frame(rect());
     if (!m_picture)
-        return frame;
-    const QSizeF natural = m_picture->deviceIndependentSize();
+        return QRectF(rect());
+    return placement(m_picture->deviceIndependentSize(), m_scaling, m_alignment, QRectF(rect()), layoutDirection());
+}
+
+QRectF PictureFace::placement(const QSizeF &natural, ImageScaling scaling, Qt::Alignment alignment,
+                              const QRectF &frame, Qt::LayoutDirection direction)
+{
     QSizeF size = natural;
-    switch (m_scaling) {
+    switch (scaling) {
     case ImageScaling::originalSize: {
-        const QRectF placed = QStyle::alignedRect(layoutDirection(), m_alignment, natural.toSize(), rect());
-        return QRectF(placed.topLeft(), natural);
+        // Placed as a widget of whole pixels would be, whatever the frame's origin.
+        const QRect whole(QPoint(), frame.size().toSize());
+        const QRectF placed = QStyle::alignedRect(direction, alignment, natural.toSize(), whole);
+        return QRectF(placed.topLeft() + frame.topLeft(), natural);
     }
     case ImageScaling::fitProportionally: size = natural.scaled(frame.size(), Qt::KeepAspectRatio); break;
     case ImageScaling::fillProportionally: size = natural.scaled(frame.size(), Qt::KeepAspectRatioByExpanding); break;
@@ -81,9 +78,14 @@ void PictureFace::paintEvent(QPaintEvent *)
         painter.drawImage(pictureRect(), *m_picture);
         return;
     }
-    const LookColors colors = LookColors::from(palette());
+    paintPlaceholder(painter, QRectF(rect()), LookColors::from(palette()));
+}
+
+void PictureFace::paintPlaceholder(QPainter &painter, const QRectF &bounds, const LookColors &colors)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = std::min({placeholderRadius, outline.width() / 2, outline.height() / 2});
     QPen dashes(colors.separator, 1, Qt::CustomDashLine);
     dashes.setDashPattern({4, 3});
@@ -96,6 +98,7 @@ void PictureFace::paintEvent(QPaintEvent *)
         symbol.moveCenter(outline.center());
         SymbolImage::paint(painter, symbol, QStringLiteral("photo"), colors.tertiaryLabel);
     }
+    painter.restore();
 }
 
 // MARK: The image object
@@ -110,6 +113,15 @@ ImageControl::ImageControl(FormObjectView &view)
 }
 
 ImageControl::~ImageControl() = default;
+
+Qt::Alignment ImageControl::placement(const std::optional<ObjectAlignment> &alignment)
+{
+    if (alignment == ObjectAlignment::center)
+        return Qt::AlignCenter;
+    if (alignment == ObjectAlignment::trailing)
+        return Qt::AlignTrailing | Qt::AlignVCenter;
+    return Qt::AlignLeading | Qt::AlignVCenter;
+}
 
 bool ImageControl::answersClicks() const
 {
@@ -157,7 +169,7 @@ void ImageControl::refresh()
         symbol->setName(*settings.symbolName);
         symbol->setColor(settings.symbolColor);
         symbol->setScaling(settings.scaling.value_or(ImageScaling::fitProportionally));
-        symbol->setAlignment(horizontalPlace(settings.alignment));
+        symbol->setAlignment(placement(settings.alignment));
     } else {
         auto *picture = qobject_cast<PictureFace *>(m_face);
         if (!picture) {
@@ -166,7 +178,7 @@ void ImageControl::refresh()
         }
         picture->setPicture(ObjectFile::loadedImage(object, value, view().runtime()),
                             settings.scaling.value_or(ImageScaling::fitProportionally),
-                            horizontalPlace(settings.alignment));
+                            placement(settings.alignment));
     }
     m_face->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_face->lower();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormModel/Look/ImageScaling.h"
+#include "FormModel/Look/ObjectAlignment.h"
 #include "Forms/Controls/ObjectFile.h"
 #include "Forms/Views/FormWindows/FormControl.h"
 #include "Forms/Views/Controls/ObjectFileViews.h"
@@ -8,13 +9,17 @@
 #include <QImage>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include <QPushButton>
 #include <QToolButton>
 
+class QPainter;
+
 namespace brevastol {
 
 class HoverLift;
+struct LookColors;
 
 // A picture drawn by a scaling into a frame, or the dashed placeholder with a photo
 // symbol when there is none.
@@ -27,6 +32,13 @@ public:
     bool showsPlaceholder() const { return !m_picture; }
     // Where the picture is drawn, before clipping to the face.
     QRectF pictureRect() const;
+    // Where a picture of that natural size is drawn in a frame, before clipping: at its
+    // own size placed by the alignment, fitted or filled keeping its proportions and
+    // centred, or stretched over the frame. The form designer places its pictures so too.
+    static QRectF placement(const QSizeF &natural, ImageScaling scaling, Qt::Alignment alignment,
+                            const QRectF &frame, Qt::LayoutDirection direction = Qt::LeftToRight);
+    // The dashed outline with a photo symbol that stands in for a missing picture.
+    static void paintPlaceholder(QPainter &painter, const QRectF &bounds, const LookColors &colors);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +62,10 @@ public:
 
     explicit ImageControl(FormObjectView &view);
     ~ImageControl() override;
+
+    // Where a symbol or a picture at its original size sits across the object: by the
+    // object's alignment, leading when it sets none, and always centred from top to bottom.
+    static Qt::Alignment placement(const std::optional<ObjectAlignment> &alignment);
 
     // The face on show: a BarcodeView, a SymbolView or a PictureFace.
     QWidget *face() const { return m_face; }
