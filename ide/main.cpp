@@ -5,6 +5,7 @@
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
 #include "menueditor/MenuEditors.h"
+#include "navigator/NavigatorView.h"
 #include "schemadesigner/SchemaCanvasView.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
+    NavigatorView::install();
     SchemaCanvasView::registerEditor();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();

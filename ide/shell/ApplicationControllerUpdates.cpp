@@ -44,9 +44,13 @@ void ApplicationController::reportHandCheck(const UpdateCheck::Outcome &outcome)
     request.buttons = {QStringLiteral("OK")};
     switch (outcome.kind) {
     case UpdateCheck::Outcome::Kind::answered:
-    case UpdateCheck::Outcome::Kind::switchedOff:
         request.message = QStringLiteral("Brevastol is up to date.");
         request.informativeText = QStringLiteral("This is the newest version.");
+        break;
+    case UpdateCheck::Outcome::Kind::switchedOff:
+        // Nothing was asked, so nothing is known: saying "up to date" would be a guess.
+        request.message = QStringLiteral("Brevastol did not look for updates.");
+        request.informativeText = QStringLiteral("Looking for updates is switched off in Preferences.");
         break;
     case UpdateCheck::Outcome::Kind::noFeed:
         request.style = AlertRequest::Style::warning;

@@ -191,6 +191,16 @@ void ProjectWorkspace::moveTable(const QString &id, const CanvasPoint &to)
     updateTable(id, [&](Table &table) { table.canvasPosition = to; });
 }
 
+void ProjectWorkspace::setColorLabel(const QString &label, const QString &tableID)
+{
+    updateTable(tableID, [&](Table &table) { table.colorLabel = label; });
+}
+
+void ProjectWorkspace::clearColorLabel(const QString &tableID)
+{
+    updateTable(tableID, [](Table &table) { table.colorLabel.reset(); });
+}
+
 void ProjectWorkspace::recomputeComputedFields(const QString &tableName)
 {
     if (!editingRuntime())

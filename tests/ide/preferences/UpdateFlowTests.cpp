@@ -171,9 +171,10 @@ TEST(UpdateFlow, SwitchedOffNothingIsAskedAtLaunchOrByHand)
     controller.checkForUpdates();
     ASSERT_TRUE(waitUntil([&] { return !controller.isCheckingForUpdate(); }));
     EXPECT_TRUE(flow.server.requests().isEmpty());
-    // The skipped build is forgotten all the same, and the verdict that stands is told.
+    // The skipped build is forgotten all the same; the alert says nothing was looked for,
+    // rather than claiming an answer nobody gave.
     EXPECT_EQ(flow.dismissed(), 0);
-    EXPECT_EQ(flow.alertMessages(), QStringList{QStringLiteral("Brevastol is up to date.")});
+    EXPECT_EQ(flow.alertMessages(), QStringList{QStringLiteral("Brevastol did not look for updates.")});
 }
 
 namespace {

@@ -50,7 +50,9 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
     EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager"),
                                                QStringLiteral("— Check for Updates…")}));
-    EXPECT_EQ(titles(Menu::navigate), QStringList{QStringLiteral("Open Quickly…")});
+    EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
+                                                   QStringLiteral("Forms"), QStringLiteral("Reports"),
+                                                   QStringLiteral("App Scripts")}));
     // Running, building, the manual and About arrive with their features.
     EXPECT_TRUE(titles(Menu::run).isEmpty());
     EXPECT_TRUE(titles(Menu::build).isEmpty());
