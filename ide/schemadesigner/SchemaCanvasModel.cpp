@@ -1,6 +1,7 @@
 #include "schemadesigner/SchemaCanvasModel.h"
 
 #include "Schema/Schema.h"
+#include "navigator/ColorLabel.h"
 #include "schemadesigner/CanvasLayout.h"
 #include "schemadesigner/FieldNames.h"
 #include "workspace/EditorTab.h"
@@ -14,13 +15,6 @@
 namespace brevastol {
 
 namespace {
-
-const QStringList &colorLabels()
-{
-    static const QStringList labels{QStringLiteral("blue"),   QStringLiteral("green"), QStringLiteral("orange"),
-                                    QStringLiteral("purple"), QStringLiteral("red"),   QStringLiteral("teal")};
-    return labels;
-}
 
 std::optional<Relationship> relationshipWithId(const Schema &schema, const std::optional<QString> &id)
 {

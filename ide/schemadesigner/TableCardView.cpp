@@ -36,13 +36,6 @@ constexpr double rowHeight = TableCardModel::rowHeight;
 constexpr double shadowReach = 18;
 constexpr double shadowDrop = 8;
 
-const QStringList &colorLabels()
-{
-    static const QStringList labels{QStringLiteral("blue"),   QStringLiteral("green"), QStringLiteral("orange"),
-                                    QStringLiteral("purple"), QStringLiteral("red"),   QStringLiteral("teal")};
-    return labels;
-}
-
 QString capitalised(const QString &label)
 {
     return label.isEmpty() ? label : label.left(1).toUpper() + label.mid(1);
