@@ -6,6 +6,7 @@
 #include "Support/Views/WidgetDesktopHost.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
+#include "schemadesigner/SchemaCanvasView.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
     NavigatorView::install();
+    SchemaCanvasView::registerEditor();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
