@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         std::printf("\n%s: icon file %.1f ms, PNG encoding of the ten sizes %.1f ms, ratio %.2f\n", name.c_str(),
                     counters.at("iconfile_ms"), counters.at("encoding_ms"), counters.at("ratio"));
     }
-    reporter.aim("IconFileFromDefaultIcon", "ratio", "icon file / PNG encoding of its ten sizes", true, 1.5);
+    reporter.aim("IconFileFromDefaultIcon", "ratio", "icon file / PNG encoding of its ten sizes", true, 1.3);
     benchmark::Shutdown();
     return 0;
 }
