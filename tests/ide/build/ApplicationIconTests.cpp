@@ -2,6 +2,7 @@
 
 #include "Project/ProjectSettings.h"
 #include "build/ApplicationIcon.h"
+#include "build/IconFile.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -206,7 +207,7 @@ TEST(ApplicationIcon, GrabsTheDefaultIcons)
     const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "BREVASTOL_GRAB_DIR is not set";
-    QImage sheet(4 * 552 + 40, 2 * 552 + 40, QImage::Format_ARGB32);
+    QImage sheet(4 * 552 + 40, 2 * 552 + 40 + 1100, QImage::Format_ARGB32);
     sheet.fill(QColor(0xf4, 0xf4, 0xf4));
     QPainter painter(&sheet);
     painter.fillRect(0, 552 + 20, sheet.width(), sheet.height(), QColor(0x26, 0x26, 0x2a));
@@ -225,6 +226,19 @@ TEST(ApplicationIcon, GrabsTheDefaultIcons)
     for (int row = 0; row < 2; ++row) {
         for (int i = 0; i < icons.size(); ++i)
             painter.drawImage(QPoint(20 + i * 552, 20 + row * 552), icons.at(i));
+    }
+    // Below, each icon file's renditions at their own pixel sizes, as the system shows them.
+    int y = 2 * 552 + 60;
+    for (const ApplicationIcon icon : ApplicationIcon::allCases()) {
+        int x = 20;
+        for (const IconFile::Entry &entry : IconFile::render(icon.defaultImage())) {
+            const QImage rendition = QImage::fromData(entry.data, "PNG");
+            if (rendition.width() > 256)
+                continue;
+            painter.drawImage(QPoint(x, y + 256 - rendition.height()), rendition);
+            x += rendition.width() + 16;
+        }
+        y += 300;
     }
     painter.end();
     ASSERT_TRUE(QDir().mkpath(folder));
