@@ -20,9 +20,10 @@ class ProjectSettings;
 // One build of the open project: it checks the project, raises its build number, collects
 // the starting data once, and lays out one application bundle per product in the
 // destination folder (program, Info.plist, payload, icon files; a server also carries its
-// client as "Client.zip"); a release build may then pack them into one archive. Every step is one line through `progress`. A pipeline holds nothing
-// between runs; each caller makes a new one per build. Main thread only: a build runs
-// from start to end inside `run`, and each progress line lets the window repaint.
+// client as "Client.zip"); a release build may then pack them into one archive. Every
+// step is one line through `progress`. A pipeline holds nothing between runs; each caller
+// makes a new one per build. Main thread only: a build runs from start to end inside
+// `run`, and each progress line lets the window repaint.
 class BuildPipeline {
 public:
     // A test build runs inside the development environment; a release build is handed out.

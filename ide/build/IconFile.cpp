@@ -78,7 +78,8 @@ QList<Entry> unpack(const QByteArray &bytes, const QString &source)
             throw damaged(source, QStringLiteral("An entry is cut short at byte %1.").arg(offset));
         const quint32 length = lengthAt(bytes, offset + 4);
         if (length < headerLength || length > quint32(qsizetype(declared) - offset))
-            throw damaged(source, QStringLiteral("The entry at byte %1 states a length of %2.").arg(offset).arg(length));
+            throw damaged(source,
+                          QStringLiteral("The entry at byte %1 states a length of %2.").arg(offset).arg(length));
         entries.append({bytes.mid(offset, 4), bytes.mid(offset + headerLength, qsizetype(length) - headerLength)});
         offset += length;
     }

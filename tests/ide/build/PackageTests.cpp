@@ -169,8 +169,8 @@ TEST(Package, ZipAndTarGzOfOneAndOfSeveralApplicationsKeepModesAndLinks)
             const QString secret = QStringLiteral("Build/") + bundle + QStringLiteral("/Contents/Resources/secret.txt");
             folder.writeFile(secret, "kept close");
             QFile::setPermissions(folder.filePath(secret), QFile::ReadOwner);
-            EXPECT_TRUE(QFile::link(QStringLiteral("MacOS/") + bundle.chopped(4),
-                                    folder.filePath(QStringLiteral("Build/") + bundle + QStringLiteral("/Contents/Current"))));
+            const QString link = QStringLiteral("Build/") + bundle + QStringLiteral("/Contents/Current");
+            EXPECT_TRUE(QFile::link(QStringLiteral("MacOS/") + bundle.chopped(4), folder.filePath(link)));
             applications.append(folder.filePath(QStringLiteral("Build/") + bundle));
         }
         const BuildPipeline pipeline({}, std::nullopt, project);
@@ -272,7 +272,8 @@ TEST(Package, AReleaseBuildLeavesAPackageWhoseApplicationStarts)
         }
         EXPECT_EQ(namesIn(unpacked.path()), QStringList{QStringLiteral("Orders")}) << what;
         const QString inside = unpacked.filePath(QStringLiteral("Orders"));
-        EXPECT_EQ(namesIn(inside), (QStringList{QStringLiteral("Orders Client.app"), QStringLiteral("Orders Server.app")}));
+        EXPECT_EQ(namesIn(inside),
+                  (QStringList{QStringLiteral("Orders Client.app"), QStringLiteral("Orders Server.app")}));
         const struct {
             QString bundle;
             QStringList icons;
@@ -289,8 +290,12 @@ TEST(Package, AReleaseBuildLeavesAPackageWhoseApplicationStarts)
                             .isExecutable());
         }
         // The server's icon is the server's drawing, the client's the client's.
-        const QByteArray clientIcon = fileBytes(inside + QStringLiteral("/Orders Client.app/Contents/Resources/AppIcon.icns"));
-        EXPECT_EQ(clientIcon, fileBytes(inside + QStringLiteral("/Orders Server.app/Contents/Resources/ClientIcon.icns")));
-        EXPECT_NE(clientIcon, fileBytes(inside + QStringLiteral("/Orders Server.app/Contents/Resources/AppIcon.icns")));
+        const QString client = inside + QStringLiteral("/Orders Client.app/Contents/Resources/");
+        const QString server = inside + QStringLiteral("/Orders Server.app/Contents/Resources/");
+        const QByteArray clientIcon = fileBytes(client + QStringLiteral("AppIcon.icns"));
+        EXPECT_EQ(clientIcon, fileBytes(server + QStringLiteral("ClientIcon.icns")));
+        EXPECT_NE(clientIcon, fileBytes(server + QStringLiteral("AppIcon.icns")));
+        EXPECT_EQ(fileBytes(client + QStringLiteral("ServerIcon.icns")),
+                  fileBytes(server + QStringLiteral("AppIcon.icns")));
     }
 }
