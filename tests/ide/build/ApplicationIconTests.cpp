@@ -1,11 +1,14 @@
 #include "BuildTestSupport.h"
 
 #include "Project/ProjectSettings.h"
+#include "Support/BrevastolError.h"
+#include "Support/RuntimeText.h"
 #include "build/ApplicationIcon.h"
 #include "build/IconFile.h"
 
 #include <QBuffer>
 #include <QPainter>
+#include <QScopeGuard>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -243,4 +246,21 @@ TEST(ApplicationIcon, GrabsTheDefaultIcons)
     painter.end();
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(sheet.save(QDir(folder).filePath(QStringLiteral("application-icons.png"))));
+}
+
+TEST(ApplicationIcon, AdviceAndTheBuildsNewSentencesComeInTheInterfaceLanguage)
+{
+    RuntimeText::use(RuntimeText::Language::german);
+    const auto english = qScopeGuard([] { RuntimeText::use(RuntimeText::Language::english); });
+    EXPECT_EQ(ApplicationIcon::iconAdvice(QSizeF(512, 512)),
+              QStringLiteral("512×512 — die größte Größe wird unscharf. 1024×1024 ist, was das System erwartet."));
+    EXPECT_TRUE(BuildPipeline::versionProblem(QStringLiteral("1/2"))
+                    ->message()
+                    .startsWith(QStringLiteral("Die Version „1/2“ kann das Paket nicht benennen:")));
+    try {
+        BuildPipeline::verifyIcon(QStringLiteral("/nonexistent/AppIcon.icns"));
+        ADD_FAILURE() << "accepted";
+    } catch (const BrevastolError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Das Anwendungssymbol enthält nur 0 von 10 Größen."));
+    }
 }
