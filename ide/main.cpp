@@ -5,7 +5,9 @@
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
 #include "menueditor/MenuEditors.h"
+#include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
+#include "schemadesigner/SchemaCanvasView.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
@@ -27,6 +29,8 @@ int main(int argc, char *argv[])
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
+    NavigatorView::install();
+    SchemaCanvasView::registerEditor();
     StylesEditor::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
