@@ -5,6 +5,7 @@
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
 #include "menueditor/MenuEditors.h"
+#include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
+    registerScriptEditors(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
