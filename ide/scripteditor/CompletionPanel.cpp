@@ -56,9 +56,10 @@ public:
         const QFont detailFont = LookFont::system(10.5).qfont();
         const QString title = index.data(Qt::DisplayRole).toString();
         const QString detail = index.data(detailRole).toString();
-        const QFontMetrics titleMetrics(titleFont);
-        const QFontMetrics detailMetrics(detailFont);
-        const int titleWidth = std::min(titleMetrics.horizontalAdvance(title), int(content.width()));
+        const QFontMetricsF titleMetrics(titleFont, painter->device());
+        const QFontMetricsF detailMetrics(detailFont, painter->device());
+        // The title takes what it needs; the hint gives way first.
+        const double titleWidth = std::min(std::ceil(titleMetrics.horizontalAdvance(title)) + 1, content.width());
         painter->setFont(titleFont);
         painter->setPen(selected ? colors.onAccent : colors.label);
         painter->drawText(QRectF(content.left(), content.top(), titleWidth, content.height()),
@@ -69,7 +70,7 @@ public:
             painter->setPen(selected ? colors.onAccent : colors.tertiaryLabel);
             painter->drawText(QRectF(content.right() - detailWidth, content.top(), detailWidth, content.height()),
                               Qt::AlignRight | Qt::AlignVCenter,
-                              detailMetrics.elidedText(detail, Qt::ElideRight, int(detailWidth)));
+                              detailMetrics.elidedText(detail, Qt::ElideRight, detailWidth));
         }
         painter->restore();
     }

@@ -64,8 +64,14 @@ TEST(CodeEditorBenchmark, KeystrokesOnLongScripts)
         const int keys = lines >= 10000 ? 5 : 20;
         const double bareTime = perKeystroke(bare, keys);
         const double codeTime = perKeystroke(code, keys);
-        std::printf("%6d lines: code editor %8.2f ms, bare text edit %6.2f ms per keystroke\n", lines, codeTime,
-                    bareTime);
+        QElapsedTimer colouring;
+        colouring.start();
+        for (int key = 0; key < keys; ++key)
+            ScriptColouring::colour(script, inputs.colouring);
+        const double colouringTime = double(colouring.nsecsElapsed()) / 1e6 / keys;
+        std::printf("%6d lines: code editor %8.2f ms (colouring alone %8.2f ms), bare text edit %6.2f ms per "
+                    "keystroke\n",
+                    lines, codeTime, colouringTime, bareTime);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "../shell/ShellTestSupport.h"
 
+#include "Kit/LookColors.h"
 #include "scripteditor/CodeEditor.h"
 #include "scripteditor/CompletionPanel.h"
 #include "scripteditor/HelpPanel.h"
@@ -229,25 +230,30 @@ TEST(ScriptEditorView, WritesAFormScriptFromTheKeyboard)
 
 TEST(ScriptEditorView, LooksRightWithBothPanelsOpen)
 {
-    ScriptWindow shop;
-    ScriptEditorView *view = shop.open(headerClick);
-    CodeEditor *editor = view->editor();
-    editor->setFocus();
-    editor->setScript(QStringLiteral("// Greets the customer chosen in the list.\n"
-                                     "let customers = database.Customers.all();\n"
-                                     "for (const customer of customers) {\n"
-                                     "    log(customer.name);\n"
-                                     "}\n"));
-    QTextCursor cursor = editor->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    editor->setTextCursor(cursor);
-    ScriptWindow::type(editor, QStringLiteral("database.Customers.where("));
-    ASSERT_TRUE(editor->isCompletionVisible());
-    const qsizetype word = editor->toPlainText().indexOf(QStringLiteral("Customers"));
-    editor->showHelp(editor->rect({word + 2, 1}).center());
-    ASSERT_TRUE(editor->helpPanel() && editor->helpPanel()->isVisible());
-    EXPECT_TRUE(editor->isCompletionVisible());
-    shop.grab(QStringLiteral("script-editor-panels"), {editor->completionPanel(), editor->helpPanel()});
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? LookColors::dark().palette() : light);
+        ScriptWindow shop;
+        ScriptEditorView *view = shop.open(headerClick);
+        CodeEditor *editor = view->editor();
+        editor->setFocus();
+        editor->setScript(QStringLiteral("// Greets the first customer.\n"
+                                         "const customer = database.Customers.first();\n"
+                                         "if (customer) {\n"
+                                         "    log(customer.name);\n"
+                                         "}\n"));
+        editor->moveCursor(QTextCursor::End);
+        ScriptWindow::type(editor, QStringLiteral("database.Customers.where("));
+        ASSERT_TRUE(editor->isCompletionVisible());
+        const qsizetype word = editor->toPlainText().indexOf(QStringLiteral("customer.name"));
+        editor->showHelp(editor->rect({word + 10, 1}).center());
+        ASSERT_TRUE(editor->helpPanel() && editor->helpPanel()->isVisible());
+        EXPECT_EQ(editor->helpPanel()->help().kind, ScriptHelp::Help::Kind::field);
+        EXPECT_TRUE(editor->isCompletionVisible());
+        shop.grab(dark ? QStringLiteral("script-editor-panels-dark") : QStringLiteral("script-editor-panels"),
+                  {editor->completionPanel(), editor->helpPanel()});
+    }
+    QApplication::setPalette(light);
 }
 
 } // namespace
