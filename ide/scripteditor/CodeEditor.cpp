@@ -332,6 +332,9 @@ std::optional<TextRange> CodeEditor::errorLineRange() const
 
 void CodeEditor::updateErrorLine()
 {
+    // Most keystrokes happen without an error line: nothing to redo for them.
+    if (!m_inputs.colouring.errorLine && extraSelections().isEmpty())
+        return;
     setExtraSelections(m_highlighter->errorLineSelections());
 }
 
