@@ -5,6 +5,7 @@
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
 #include "menueditor/MenuEditors.h"
+#include "navigator/NavigatorView.h"
 #include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
     registerScriptEditors(EditorRegistry::shared());
+    NavigatorView::install();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
