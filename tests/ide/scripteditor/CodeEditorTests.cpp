@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -156,6 +157,23 @@ TEST_F(EditorFixture, APastedLineFeedIndentsAndAPastedTextDoesNotPair)
     QGuiApplication::clipboard()->setText(QStringLiteral("(a"));
     editor->paste();
     EXPECT_EQ(text(), QStringLiteral("x = (a"));
+}
+
+TEST_F(EditorFixture, CommittedInputMethodTextPairsAsTypedKeysDo)
+{
+    setText(QStringLiteral("log"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("("));
+    QCoreApplication::sendEvent(editor, &commit);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(), QStringLiteral("log()"));
+    EXPECT_EQ(caret(), 4);
+
+    QInputMethodEvent word;
+    word.setCommitString(QStringLiteral("é"));
+    QCoreApplication::sendEvent(editor, &word);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(), QStringLiteral("log(é)"));
 }
 
 TEST_F(EditorFixture, ThePanelOpensAfterADotAndTheKeysSteerIt)
