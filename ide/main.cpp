@@ -8,6 +8,7 @@
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
 #include "schemadesigner/SchemaCanvasView.h"
+#include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
+    registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
     StylesEditor::registerIn(EditorRegistry::shared());
