@@ -7,6 +7,7 @@
 #include "workspace/EditorTab.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,16 @@ struct Lists {
 private:
     QList<NavigatorNode> m_nodes;
 };
+
+// Saved for a person to look at when BREVASTOL_GRAB_DIR names a folder.
+void saveGrab(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+}
 
 const NavigatorNode *findTagged(const QList<NavigatorNode> &nodes, const NavigatorItem &tag)
 {
@@ -410,6 +421,7 @@ TEST(FolderSheet, SuggestionsFillTheFieldOnlyAndStayWithinTheirKind)
         EXPECT_EQ(button->y(), top);
     EXPECT_GT(sheet.suggestionRow()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(sheet.width(), 460);
+    saveGrab(sheet, QStringLiteral("navigator-folder-suggestions"));
 }
 
 // --- New form and new report sheets
