@@ -43,6 +43,7 @@ FolderSheet::FolderSheet(ProjectWorkspace &workspace, const FormFiling &filing, 
                                          LookFont::TextStyle::title2, ReportViewKit::Tone::primary,
                                          FontWeight::semibold, this);
     title->setWordWrap(true);
+    title->setTextFormat(Qt::PlainText);
     stack->addWidget(title);
     stack->addSpacing(4);
     QLabel *explanation = ReportViewKit::label(
@@ -69,7 +70,8 @@ FolderSheet::FolderSheet(ProjectWorkspace &workspace, const FormFiling &filing, 
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         for (const QString &folder : used) {
-            QPushButton *button = smallButton(folder, strip);
+            // An "&" in a folder's name is shown, not taken for a shortcut.
+            QPushButton *button = smallButton(QString(folder).replace(QLatin1Char('&'), QStringLiteral("&&")), strip);
             connect(button, &QPushButton::clicked, this, [this, folder] {
                 m_field->setText(folder);
                 m_field->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,6 @@
 #include "NavigatorTestSupport.h"
 
+#include "navigator/FolderHeading.h"
 #include "navigator/FolderSheet.h"
 #include "navigator/NavigatorSections.h"
 #include "navigator/NewFormSheet.h"
@@ -422,6 +423,29 @@ TEST(FolderSheet, SuggestionsFillTheFieldOnlyAndStayWithinTheirKind)
     EXPECT_GT(sheet.suggestionRow()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(sheet.width(), 460);
     saveGrab(sheet, QStringLiteral("navigator-folder-suggestions"));
+}
+
+TEST(FolderSheet, AFolderNameIsShownAsTypedNeverAsMarkupOrShortcut)
+{
+    Workbench bench;
+    ProjectWorkspace &workspace = *bench.workspace;
+    const QString odd = QStringLiteral("R&D <b>new</b>");
+    workspace.assignFolder(odd, QStringLiteral("Products"), FormFiling::Kind::table);
+    FolderSheet sheet(workspace, FormFiling{QUuid::createUuid(), QStringLiteral("Orders"), FormFiling::Kind::table});
+    ASSERT_EQ(sheet.suggestionButtons().size(), 1);
+    EXPECT_EQ(sheet.suggestionButtons().first()->text(), QStringLiteral("R&&D <b>new</b>"));
+    QTest::mouseClick(sheet.suggestionButtons().first(), Qt::LeftButton);
+    EXPECT_EQ(sheet.field()->text(), odd);
+    QTest::mouseClick(sheet.putButton(), Qt::LeftButton);
+    EXPECT_EQ(workspace.tableFolders().value(QStringLiteral("Orders")), odd);
+
+    FolderHeading heading(odd, QStringLiteral("folder"), 2);
+    QStringList plain;
+    for (const QLabel *label : heading.findChildren<QLabel *>()) {
+        if (label->text() == odd)
+            plain.append(label->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("rich"));
+    }
+    EXPECT_EQ(plain, QStringList{QStringLiteral("plain")});
 }
 
 // --- New form and new report sheets
