@@ -53,8 +53,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
     EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
                                                    QStringLiteral("Forms"), QStringLiteral("Reports"),
                                                    QStringLiteral("App Scripts")}));
-    // Running, building, the manual and About arrive with their features.
-    EXPECT_TRUE(titles(Menu::run).isEmpty());
+    // Debugging, building, the manual and About arrive with their features.
+    EXPECT_EQ(titles(Menu::run), (QStringList{QStringLiteral("Run"), QStringLiteral("— Stop")}));
     EXPECT_TRUE(titles(Menu::build).isEmpty());
 
     struct Keys {

@@ -1,0 +1,71 @@
+#include "../build/BuildTestSupport.h"
+#include "ShellTestSupport.h"
+
+#include "shell/BottomPane.h"
+#include "shell/ProjectWindow.h"
+#include "shell/WorkspaceView.h"
+
+#include <QAction>
+#include <QDir>
+
+using namespace brevastol;
+using namespace brevastol::test;
+
+namespace {
+
+bool consoleHas(const ProjectWorkspace &workspace, const QString &start)
+{
+    for (const ConsoleMessage &message : workspace.console()) {
+        if (message.text.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Run and Stop from the toolbar, as the developer presses them: the application's log lines
+// arrive in the console, Stop ends it, and the buttons and the Run menu follow the state.
+TEST(WorkspaceViewRun, RunAndStopFromTheToolbar)
+{
+    ShopWindow shop;
+    ShellFixture shell;
+    ProjectWorkspace &workspace = shop.workspace();
+    workspace.setRunShell(shell.folders());
+    workspace.setApplicationScripts(
+        {{QStringLiteral("app.onStart.js"),
+          QStringLiteral("forms.open(\"Start\");\nlog(\"Hello from the running Shop\");\n")}});
+    QAction *run = shop.view().toolbarAction(QStringLiteral("Run"));
+    QAction *stop = shop.view().toolbarAction(QStringLiteral("Stop"));
+    ASSERT_TRUE(run && stop);
+    QAction *menuRun = shop.window->action(BrevastolCommands::ID::run);
+    QAction *menuStop = shop.window->action(BrevastolCommands::ID::stop);
+    ASSERT_TRUE(menuRun && menuStop);
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(menuStop->isEnabled());
+
+    run->trigger();
+    ASSERT_TRUE(workspace.isRunning());
+    EXPECT_FALSE(workspace.hasUnsavedChanges());
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(menuRun->isEnabled());
+    EXPECT_TRUE(menuStop->isEnabled());
+    ASSERT_TRUE(serveUntil([&] { return consoleHas(workspace, QStringLiteral("Hello from the running Shop")); }, 90000));
+
+    stop->trigger();
+    ASSERT_TRUE(serveUntil([&] { return !workspace.isRunning(); }, 30000));
+    EXPECT_EQ(workspace.console().last().text, QStringLiteral("Stopped."));
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+
+    // The window after the run, for a person to look at.
+    shop.window->resize(1100, 720);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shop.view().bottomPane());
+    const QImage picture = shop.window->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR"); !folder.isEmpty())
+        picture.save(QDir(folder).filePath(QStringLiteral("console-after-run.png")));
+}
