@@ -1,11 +1,14 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Data/DatabaseSession.h"
+#include "Data/Presets/TransferOptions.h"
 #include "Project/BrevastolProject.h"
 #include "Project/SchemaRename.h"
 #include "ScriptTooling/ReservedNames.h"
 #include "Transfer/TransferEngine.h"
 #include "workspace/RelationshipOffer.h"
+
+#include <algorithm>
 
 namespace brevastol {
 

@@ -8,6 +8,7 @@
 #include "workspace/RunControl.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace brevastol {
 

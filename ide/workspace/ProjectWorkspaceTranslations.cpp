@@ -1,6 +1,7 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include "Forms/Application/ApplicationDialogs.h"
+#include "Forms/Application/MainLoop.h"
 #include "Forms/Application/ProgressDialog.h"
 #include "Project/BrevastolProject.h"
 #include "Translations/ProjectTranslations.h"
@@ -8,8 +9,10 @@
 #include "Translations/TranslationMarking.h"
 #include "preferences/AISettings.h"
 #include "workspace/TranslationPackSession.h"
+#include "workspace/TranslationsDocument.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace brevastol {
 

@@ -1,4 +1,3 @@
-#include "../build/BuildTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include "shell/BottomPane.h"
@@ -6,14 +5,39 @@
 #include "shell/WorkspaceView.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QThread>
 
 using namespace brevastol;
 using namespace brevastol::test;
 
 namespace {
 
-bool consoleHas(const ProjectWorkspace &workspace, const QString &start)
+// The real player where the test run looks for it: linked into a folder that stands for the
+// folder of Brevastol's program.
+struct PlayerBeside {
+    TemporaryFolder beside;
+    TemporaryFolder installed;
+    PlayerBeside()
+    {
+        EXPECT_TRUE(QFile::link(QStringLiteral(BREVASTOL_PLAYER_PROGRAM), beside.filePath(QStringLiteral("BrevastolPlayer"))));
+    }
+    BuildPipeline::ShellFolders folders() const { return {beside.path(), installed.path()}; }
+};
+
+bool runServeUntil(const std::function<bool()> &done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+bool runConsoleHas(const ProjectWorkspace &workspace, const QString &start)
 {
     for (const ConsoleMessage &message : workspace.console()) {
         if (message.text.startsWith(start))
@@ -29,9 +53,9 @@ bool consoleHas(const ProjectWorkspace &workspace, const QString &start)
 TEST(WorkspaceViewRun, RunAndStopFromTheToolbar)
 {
     ShopWindow shop;
-    ShellFixture shell;
+    PlayerBeside player;
     ProjectWorkspace &workspace = shop.workspace();
-    workspace.setRunShell(shell.folders());
+    workspace.setRunShell(player.folders());
     workspace.setApplicationScripts(
         {{QStringLiteral("app.onStart.js"),
           QStringLiteral("forms.open(\"Start\");\nlog(\"Hello from the running Shop\");\n")}});
@@ -52,10 +76,10 @@ TEST(WorkspaceViewRun, RunAndStopFromTheToolbar)
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_FALSE(menuRun->isEnabled());
     EXPECT_TRUE(menuStop->isEnabled());
-    ASSERT_TRUE(serveUntil([&] { return consoleHas(workspace, QStringLiteral("Hello from the running Shop")); }, 90000));
+    ASSERT_TRUE(runServeUntil([&] { return runConsoleHas(workspace, QStringLiteral("Hello from the running Shop")); }, 90000));
 
     stop->trigger();
-    ASSERT_TRUE(serveUntil([&] { return !workspace.isRunning(); }, 30000));
+    ASSERT_TRUE(runServeUntil([&] { return !workspace.isRunning(); }, 30000));
     EXPECT_EQ(workspace.console().last().text, QStringLiteral("Stopped."));
     EXPECT_TRUE(run->isEnabled());
     EXPECT_FALSE(stop->isEnabled());

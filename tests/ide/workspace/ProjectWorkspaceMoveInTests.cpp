@@ -12,7 +12,7 @@ using namespace brevastol::test;
 
 namespace {
 
-QStringList linesOf(const ProjectWorkspace &workspace, ConsoleMessage::Kind kind)
+QStringList movedInLines(const ProjectWorkspace &workspace, ConsoleMessage::Kind kind)
 {
     QStringList lines;
     for (const ConsoleMessage &message : workspace.console()) {
@@ -79,7 +79,7 @@ TEST(ProjectWorkspaceMoveIn, ACommaSeparatedFileBecomesATableWithItsDataAndOffer
     EXPECT_EQ(workspace.recordCounts().value(QStringLiteral("Shops")), 3);
     EXPECT_EQ(workspace.activeTab(), EditorTab::data(QStringLiteral("Shops")));
     EXPECT_EQ(workspace.undoCommandTitle(), QStringLiteral("Undo Import Shops"));
-    EXPECT_TRUE(linesOf(workspace, ConsoleMessage::Kind::information)
+    EXPECT_TRUE(movedInLines(workspace, ConsoleMessage::Kind::information)
                     .contains(QStringLiteral("“Shops” built from Delimited text — 3 fields · 3 records imported.")));
 
     ASSERT_TRUE(workspace.relationshipOffer());
@@ -97,7 +97,7 @@ TEST(ProjectWorkspaceMoveIn, ACommaSeparatedFileBecomesATableWithItsDataAndOffer
     workspace.setConsole({});
     workspace.linkImportedTables(candidates);
     ASSERT_FALSE(workspace.lastError()) << workspace.lastError()->description().toStdString();
-    const QStringList linked = linesOf(workspace, ConsoleMessage::Kind::information).filter(QStringLiteral("records linked"));
+    const QStringList linked = movedInLines(workspace, ConsoleMessage::Kind::information).filter(QStringLiteral("records linked"));
     ASSERT_EQ(linked.size(), 2);
     EXPECT_TRUE(linked[0].startsWith(candidates[0].fromTable + u'.')) << linked[0].toStdString();
     EXPECT_TRUE(linked[0].endsWith(QStringLiteral(" → ") + candidates[0].toTable
@@ -136,7 +136,7 @@ TEST(ProjectWorkspaceMoveIn, RowProblemsAreListedUpToTwentyAndCountedBeyond)
                 column.field.required = true;
         }
         ASSERT_TRUE(workspace.moveIn(analysis, path, QStringLiteral("Shops"))) << c.bad;
-        const QStringList errors = linesOf(workspace, ConsoleMessage::Kind::error);
+        const QStringList errors = movedInLines(workspace, ConsoleMessage::Kind::error);
         EXPECT_EQ(errors.filter(QRegularExpression(QStringLiteral("^Row \\d+: "))).size(), 20) << c.bad;
         EXPECT_EQ(errors.filter(QStringLiteral("more rows with problems")), c.more) << c.bad;
         EXPECT_EQ(workspace.recordCounts().value(QStringLiteral("Shops")), 30 - c.bad);

@@ -13,7 +13,7 @@ using namespace brevastol::test;
 
 namespace {
 
-QStringList linesOf(const ProjectWorkspace &workspace, std::optional<ConsoleMessage::Kind> kind = std::nullopt)
+QStringList runLines(const ProjectWorkspace &workspace, std::optional<ConsoleMessage::Kind> kind = std::nullopt)
 {
     QStringList lines;
     for (const ConsoleMessage &message : workspace.console()) {
@@ -23,14 +23,14 @@ QStringList linesOf(const ProjectWorkspace &workspace, std::optional<ConsoleMess
     return lines;
 }
 
-bool hasLine(const ProjectWorkspace &workspace, const QString &text)
+bool runHasLine(const ProjectWorkspace &workspace, const QString &text)
 {
-    return linesOf(workspace).contains(text);
+    return runLines(workspace).contains(text);
 }
 
-bool hasLineStarting(const ProjectWorkspace &workspace, const QString &start)
+bool runHasLineStarting(const ProjectWorkspace &workspace, const QString &start)
 {
-    for (const QString &line : linesOf(workspace)) {
+    for (const QString &line : runLines(workspace)) {
         if (line.startsWith(start))
             return true;
     }
@@ -39,7 +39,7 @@ bool hasLineStarting(const ProjectWorkspace &workspace, const QString &start)
 
 std::string transcript(const ProjectWorkspace &workspace)
 {
-    return linesOf(workspace).join(QLatin1Char('\n')).toStdString();
+    return runLines(workspace).join(QLatin1Char('\n')).toStdString();
 }
 
 // A workbench whose application scripts are replaced, saved, with an empty console.
@@ -73,17 +73,17 @@ TEST(ProjectWorkspaceRun, TheRealPlayerRunsTheProjectIntoTheConsoleUntilStopped)
     workspace.run();
     ASSERT_TRUE(workspace.isRunning()) << transcript(workspace);
     ASSERT_TRUE(workspace.runSession());
-    EXPECT_EQ(linesOf(workspace).value(1), QStringLiteral("Building and starting Shop…")) << transcript(workspace);
+    EXPECT_EQ(runLines(workspace).value(1), QStringLiteral("Building and starting Shop…")) << transcript(workspace);
     EXPECT_FALSE(workspace.errorLocations().contains(QStringLiteral("app/old.js")));
 
     const bool reported = serveUntil(
         [&] {
-            return hasLineStarting(workspace, QStringLiteral("Customers: "))
+            return runHasLineStarting(workspace, QStringLiteral("Customers: "))
                    && workspace.errorLocations().contains(QStringLiteral("app/app.onStart.js"));
         },
         90000);
     ASSERT_TRUE(reported) << transcript(workspace);
-    EXPECT_TRUE(linesOf(workspace, ConsoleMessage::Kind::output).contains(QStringLiteral("Customers: 0")))
+    EXPECT_TRUE(runLines(workspace, ConsoleMessage::Kind::output).contains(QStringLiteral("Customers: 0")))
         << transcript(workspace);
     EXPECT_EQ(workspace.errorLocations().value(QStringLiteral("app/app.onStart.js")), 3);
     EXPECT_EQ(workspace.activeTab(), EditorTab::script(QStringLiteral("app.onStart.js")));
@@ -100,9 +100,9 @@ TEST(ProjectWorkspaceRun, TheRealPlayerRunsTheProjectIntoTheConsoleUntilStopped)
     workspace.stopRunning();
     ASSERT_TRUE(serveUntil([&] { return !workspace.isRunning(); }, 30000)) << transcript(workspace);
     EXPECT_FALSE(workspace.runSession());
-    EXPECT_EQ(linesOf(workspace).last(), QStringLiteral("Stopped."));
+    EXPECT_EQ(runLines(workspace).last(), QStringLiteral("Stopped."));
     EXPECT_TRUE(workspace.session());
-    EXPECT_EQ(linesOf(workspace).count(QStringLiteral("Stopped.")), 1);
+    EXPECT_EQ(runLines(workspace).count(QStringLiteral("Stopped.")), 1);
 }
 
 // A failed save starts nothing; a run message becomes its console line or error mark.
@@ -121,7 +121,7 @@ TEST(ProjectWorkspaceRun, ASaveFailureStartsNothingAndRunMessagesReachTheConsole
     EXPECT_TRUE(workspace.lastError());
     EXPECT_FALSE(workspace.runSession());
     EXPECT_FALSE(workspace.isRunning());
-    EXPECT_FALSE(hasLineStarting(workspace, QStringLiteral("Building and starting")));
+    EXPECT_FALSE(runHasLineStarting(workspace, QStringLiteral("Building and starting")));
     QFile::remove(forms);
 
     workspace.setConsole({});
@@ -158,10 +158,10 @@ TEST(ProjectWorkspaceRun, AScriptRunWritesItsResultAndReturnOutsideAFunctionStil
         if (c.error) {
             ASSERT_TRUE(workspace.lastError()) << c.what;
             EXPECT_TRUE(workspace.lastError()->message().contains(*c.error)) << c.what << transcript(workspace);
-            EXPECT_FALSE(hasLine(workspace, QStringLiteral("sum.js finished."))) << c.what;
+            EXPECT_FALSE(runHasLine(workspace, QStringLiteral("sum.js finished."))) << c.what;
             EXPECT_EQ(workspace.console().first().kind, ConsoleMessage::Kind::error) << c.what;
         } else {
-            EXPECT_EQ(linesOf(workspace), c.lines) << c.what << transcript(workspace);
+            EXPECT_EQ(runLines(workspace), c.lines) << c.what << transcript(workspace);
             EXPECT_FALSE(workspace.lastError()) << c.what;
         }
     }
@@ -177,25 +177,25 @@ TEST(ProjectWorkspaceRun, DebuggingAScriptSaysWhenNothingStopsItAndKeepsThePlace
     const auto debugRun = [&](const EditorTab &tab) {
         workspace.setConsole({});
         workspace.debugScript(tab);
-        EXPECT_EQ(linesOf(workspace), QStringList{QStringLiteral("Debugging ") + tab.title() + QStringLiteral("…")});
+        EXPECT_EQ(runLines(workspace), QStringList{QStringLiteral("Debugging ") + tab.title() + QStringLiteral("…")});
         bench.fakes.mainLoop->runPending();
     };
 
     debugRun(EditorTab::script(QStringLiteral("plain.js")));
-    ASSERT_EQ(linesOf(workspace).size(), 4) << transcript(workspace);
-    EXPECT_TRUE(linesOf(workspace)[1].startsWith(QStringLiteral("Nothing to stop at in plain.js — ")));
-    EXPECT_EQ(linesOf(workspace).mid(2), (QStringList{QStringLiteral("2"), QStringLiteral("plain.js finished.")}));
+    ASSERT_EQ(runLines(workspace).size(), 4) << transcript(workspace);
+    EXPECT_TRUE(runLines(workspace)[1].startsWith(QStringLiteral("Nothing to stop at in plain.js — ")));
+    EXPECT_EQ(runLines(workspace).mid(2), (QStringList{QStringLiteral("2"), QStringLiteral("plain.js finished.")}));
     EXPECT_FALSE(workspace.debugRuntime());
 
     debugRun(EditorTab::script(QStringLiteral("stops.js")));
-    EXPECT_FALSE(hasLineStarting(workspace, QStringLiteral("Nothing to stop at"))) << transcript(workspace);
+    EXPECT_FALSE(runHasLineStarting(workspace, QStringLiteral("Nothing to stop at"))) << transcript(workspace);
 
     debugRun(EditorTab::schema());
-    EXPECT_EQ(linesOf(workspace).last(), QStringLiteral("Schema is not a script."));
+    EXPECT_EQ(runLines(workspace).last(), QStringLiteral("Schema is not a script."));
     EXPECT_EQ(workspace.console().last().kind, ConsoleMessage::Kind::error);
 
     debugRun(EditorTab::script(QStringLiteral("fails.js")));
-    EXPECT_EQ(linesOf(workspace).last(), QStringLiteral("Stopped where it failed — the values are in the bar below."))
+    EXPECT_EQ(runLines(workspace).last(), QStringLiteral("Stopped where it failed — the values are in the bar below."))
         << transcript(workspace);
     EXPECT_FALSE(workspace.debugRuntime());
     ASSERT_TRUE(workspace.debugPause());
@@ -224,7 +224,7 @@ TEST(ProjectWorkspaceRun, RunsAreRefusedWhileAScriptIsPaused)
             workspace.run();
             workspace.runScript(EditorTab::script(QStringLiteral("other.js")));
             workspace.debugApplication();
-            refusals = linesOf(workspace);
+            refusals = runLines(workspace);
             workspace.debugger()->resume(ScriptDebugger::Step::go);
         });
     });
@@ -233,7 +233,7 @@ TEST(ProjectWorkspaceRun, RunsAreRefusedWhileAScriptIsPaused)
     const QString refusal = QStringLiteral("app/wait.js is stopped. Continue or stop it before starting another run.");
     EXPECT_EQ(refusals, (QStringList{refusal, refusal, refusal}));
     EXPECT_FALSE(workspace.runSession());
-    EXPECT_TRUE(hasLine(workspace, QStringLiteral("wait.js finished."))) << transcript(workspace);
+    EXPECT_TRUE(runHasLine(workspace, QStringLiteral("wait.js finished."))) << transcript(workspace);
     serveUntil([&] { return !workspace.debugQueries().isEmpty(); }, 2000);
     ASSERT_FALSE(workspace.debugQueries().isEmpty());
     EXPECT_EQ(workspace.debugQueries().first().table, QStringLiteral("Customers"));
@@ -246,9 +246,9 @@ TEST(ProjectWorkspaceRun, DebuggingTheApplicationTwiceIsRefusedAndAStartWithoutW
     workspace.debugApplication();
     bench.fakes.mainLoop->runPending();
     ASSERT_TRUE(workspace.debugRuntime()) << transcript(workspace);
-    EXPECT_EQ(linesOf(workspace).first(), QStringLiteral("Debugging Shop…"));
+    EXPECT_EQ(runLines(workspace).first(), QStringLiteral("Debugging Shop…"));
     workspace.debugApplication();
-    EXPECT_EQ(linesOf(workspace).last(), QStringLiteral("The application is already running under the debugger."));
+    EXPECT_EQ(runLines(workspace).last(), QStringLiteral("The application is already running under the debugger."));
     workspace.stopDebugging();
     EXPECT_FALSE(workspace.debugRuntime());
 
@@ -256,7 +256,7 @@ TEST(ProjectWorkspaceRun, DebuggingTheApplicationTwiceIsRefusedAndAStartWithoutW
     workspace.debugApplication();
     bench.fakes.mainLoop->runPending();
     EXPECT_FALSE(workspace.debugRuntime());
-    EXPECT_EQ(linesOf(workspace).last(),
+    EXPECT_EQ(runLines(workspace).last(),
               QStringLiteral("Nothing opened a window, so there is nothing left to click. app.onStart.js is where an "
                              "application opens its first form."));
 }

@@ -5,6 +5,7 @@
 #include "Translations/ProjectTranslations.h"
 #include "Translations/TranslationFill.h"
 #include "workspace/TranslationPackSession.h"
+#include "workspace/TranslationsDocument.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using Entry = ProjectTranslations::Entry;
 using Provenance = ProjectTranslations::Provenance;
 using Engine = ProjectWorkspace::TranslationEngine;
 
-QStringList linesOf(const ProjectWorkspace &workspace, ConsoleMessage::Kind kind)
+QStringList translationLines(const ProjectWorkspace &workspace, ConsoleMessage::Kind kind)
 {
     QStringList lines;
     for (const ConsoleMessage &message : workspace.console()) {
@@ -60,7 +61,7 @@ public:
 };
 
 class ProjectWorkspaceTranslations : public ::testing::Test {
-protected:
+public:
     void SetUp() override { IntelligenceTransport::setTransferTimeLimit(10s); }
     void TearDown() override { IntelligenceTransport::setTransferTimeLimit(120s); }
 
@@ -136,7 +137,7 @@ TEST_F(ProjectWorkspaceTranslations, AfterSavingOutOfDateAndWaitingTranslationsA
         workspace().translationsDocument().set(translations);
         workspace().setConsole({});
         workspace().save();
-        EXPECT_EQ(linesOf(workspace(), ConsoleMessage::Kind::warning), c.lines) << c.what;
+        EXPECT_EQ(translationLines(workspace(), ConsoleMessage::Kind::warning), c.lines) << c.what;
         qint64 open = 0;
         QSet<QString> tables;
         for (const TranslatableTexts::Text &text : texts)
@@ -161,7 +162,7 @@ TEST_F(ProjectWorkspaceTranslations, AFillIntoGermanThroughAModelFillsTheMachine
     EXPECT_EQ(entry->provenance, Provenance::automatic);
     EXPECT_EQ(workspace().translationsGeneration(), generation + 1);
     EXPECT_TRUE(workspace().hasUnsavedChanges());
-    const QStringList information = linesOf(workspace(), ConsoleMessage::Kind::information);
+    const QStringList information = translationLines(workspace(), ConsoleMessage::Kind::information);
     EXPECT_TRUE(information.contains(QStringLiteral("Filled %1 translations — machine-made, shown gray; typing over one "
                                                     "makes it yours.")
                                          .arg(texts.size())));
@@ -172,7 +173,7 @@ TEST_F(ProjectWorkspaceTranslations, AFillIntoGermanThroughAModelFillsTheMachine
     // Filled already: nothing to do, but still counted as a change of the translations.
     workspace().setConsole({});
     workspace().fillTranslations({Language::german}, std::nullopt, true, model());
-    EXPECT_EQ(linesOf(workspace(), ConsoleMessage::Kind::information),
+    EXPECT_EQ(translationLines(workspace(), ConsoleMessage::Kind::information),
               QStringList{QStringLiteral("Nothing to fill — every entry is translated or yours.")});
     EXPECT_EQ(workspace().translationsGeneration(), generation + 2);
 }
@@ -212,7 +213,7 @@ TEST_F(ProjectWorkspaceTranslations, AFillThatTranslatesNothingSaysWhyInAnAlert)
         EXPECT_EQ(alert.style, AlertRequest::Style::warning) << c.what;
         EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")}) << c.what;
         EXPECT_TRUE(alert.informativeText.startsWith(c.failureStart)) << c.what << alert.informativeText.toStdString();
-        const QStringList warnings = linesOf(workspace(), ConsoleMessage::Kind::warning);
+        const QStringList warnings = translationLines(workspace(), ConsoleMessage::Kind::warning);
         ASSERT_FALSE(warnings.isEmpty()) << c.what;
         EXPECT_EQ(warnings.first(), alert.informativeText) << c.what;
         EXPECT_FALSE(fillable().isEmpty()) << c.what;
@@ -239,7 +240,7 @@ TEST_F(ProjectWorkspaceTranslations, CancelKeepsWhatWasTranslated)
     workspace().fillTranslations({Language::german}, std::nullopt, true, model());
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(fillable().size(), texts.size() - 6);
-    EXPECT_TRUE(linesOf(workspace(), ConsoleMessage::Kind::information)
+    EXPECT_TRUE(translationLines(workspace(), ConsoleMessage::Kind::information)
                     .contains(QStringLiteral("Stopped — what was already translated is kept.")));
     EXPECT_FALSE(panel->isShown());
 }
@@ -254,7 +255,7 @@ TEST_F(ProjectWorkspaceTranslations, ALanguagePackThatArrivesContinuesTheFill)
     EXPECT_FALSE(workspace().pendingTranslationDownload());
     ASSERT_TRUE(refused->pending);
     refused->pending(BrevastolError(QStringLiteral("The user declined.")));
-    EXPECT_EQ(linesOf(workspace(), ConsoleMessage::Kind::warning),
+    EXPECT_EQ(translationLines(workspace(), ConsoleMessage::Kind::warning),
               QStringList{QStringLiteral("The language pack was not downloaded — the language stays unfilled. Fill "
                                          "Missing Translations offers it again.")});
     EXPECT_EQ(bench.fakes.mainLoop->pendingCount(), 0);
@@ -293,8 +294,8 @@ TEST_F(ProjectWorkspaceTranslations, MarkingReportsAndTextsBuiltWithPlus)
     for (const auto &c : cases) {
         workspace().setConsole({});
         workspace().reportTranslationMarking(c.marked, c.plus);
-        EXPECT_EQ(linesOf(workspace(), ConsoleMessage::Kind::information), c.information) << c.marked << c.plus;
-        EXPECT_EQ(linesOf(workspace(), ConsoleMessage::Kind::warning), c.warnings) << c.marked << c.plus;
+        EXPECT_EQ(translationLines(workspace(), ConsoleMessage::Kind::information), c.information) << c.marked << c.plus;
+        EXPECT_EQ(translationLines(workspace(), ConsoleMessage::Kind::warning), c.warnings) << c.marked << c.plus;
     }
 
     workspace().setConsole({});
