@@ -153,7 +153,9 @@ void ProjectWorkspace::linkImportedTables(const QList<RelationshipFinder::Candid
             linked = std::move(next);
             links.append({std::move(relationship), candidate});
         }
-        linked.version += 1;
+        // One for the links and one for the changed model, which saving would add by itself
+        // only to a model not already above the saved one.
+        linked.version = std::max(linked.version, savedSchema().version) + 2;
         setSchema(std::move(linked));
     } catch (...) {
         setSchema(old);

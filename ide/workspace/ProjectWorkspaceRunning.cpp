@@ -46,6 +46,10 @@ void ProjectWorkspace::run()
 {
     if (isRunning())
         return;
+    // The paused script holds the main thread in the debugger's wait; a build started from
+    // inside it would run under that wait and the test application's output with it.
+    if (refusesRunWhilePaused())
+        return;
     setErrorLocations({});
     setLastError(std::nullopt);
     save();

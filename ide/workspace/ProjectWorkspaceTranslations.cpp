@@ -173,8 +173,10 @@ void ProjectWorkspace::fillTranslations(const QList<RuntimeText::Language> &lang
     const TranslationFill::Outcome outcome =
         TranslationFill::fill(m_project->translations, texts, toFill, base, 6, progress, translator);
     ProjectTranslations after = std::exchange(m_project->translations, before);
-    m_translations->set(std::move(after));
-    setTranslationsGeneration(m_translationsGeneration + 1);
+    // A change of the document raises the generation itself; a fill that changed nothing
+    // raises it all the same, once.
+    if (!m_translations->set(std::move(after)))
+        setTranslationsGeneration(m_translationsGeneration + 1);
     markProjectEdited();
 
     if (outcome.filled > 0)

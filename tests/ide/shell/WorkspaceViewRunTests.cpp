@@ -86,7 +86,7 @@ TEST(WorkspaceViewRun, RunAndStopFromTheToolbar)
 
     // The window after the run, for a person to look at.
     shop.window->resize(1100, 720);
-    QCoreApplication::processEvents();
+    runServeUntil([] { return false; }, 300);
     ASSERT_TRUE(shop.view().bottomPane());
     const QImage picture = shop.window->grab().toImage();
     EXPECT_FALSE(picture.isNull());

@@ -62,7 +62,15 @@ public:
 
 class ProjectWorkspaceTranslations : public ::testing::Test {
 public:
-    void SetUp() override { IntelligenceTransport::setTransferTimeLimit(10s); }
+    void SetUp() override
+    {
+        IntelligenceTransport::setTransferTimeLimit(10s);
+        // The shop is written in German; these fills go from English into German.
+        workspace().changeBaseLanguage(Language::english);
+        workspace().save();
+        ASSERT_FALSE(workspace().lastError());
+        workspace().setConsole({});
+    }
     void TearDown() override { IntelligenceTransport::setTransferTimeLimit(120s); }
 
     ProjectWorkspace &workspace() { return *bench.workspace; }
@@ -299,8 +307,8 @@ TEST_F(ProjectWorkspaceTranslations, MarkingReportsAndTextsBuiltWithPlus)
     }
 
     workspace().setConsole({});
-    const QString script = QStringLiteral("let n = 2;\nalert(\"You have \" + n + \" messages\");\n"
-                                          "alert(\"This sentence is rather long and goes on and on \" + n);\n");
+    const QString script = QStringLiteral("let n = 2;\nmessages.alert(\"You have \" + n);\n"
+                                          "messages.alert(\"This sentence is rather long and goes on and on \" + n);\n");
     workspace().warnTextsBuiltWithPlus(script, QStringLiteral("app/notify.js"));
     const QList<ConsoleMessage> console = workspace().console();
     ASSERT_EQ(console.size(), 2);
@@ -315,7 +323,7 @@ TEST_F(ProjectWorkspaceTranslations, ChangingTheLanguagesWritesTheSettingsAndMar
 {
     ASSERT_FALSE(workspace().hasUnsavedChanges());
     workspace().changeBaseLanguage(Language::english);
-    workspace().changeBuiltLanguage(std::nullopt);
+    workspace().changeBuiltLanguage(Language::french);
     EXPECT_FALSE(workspace().hasUnsavedChanges());
     workspace().changeBaseLanguage(Language::dutch);
     EXPECT_EQ(workspace().project().settings.baseLanguage(), Language::dutch);
