@@ -55,7 +55,7 @@ const QList<BrevastolCommands::Command> &BrevastolCommands::all()
         {run, Menu::run, QStringLiteral("Run"), QStringLiteral("play.fill"), {ctrl(Qt::Key_R)}, false, false,
          ShellFeatures::testRuns},
         {debug, Menu::run, QStringLiteral("Debug"), QStringLiteral("ladybug.fill"), {ctrlShift(Qt::Key_R)}, false, false,
-         ShellFeatures::testRuns},
+         ShellFeatures::debugging},
         {stop, Menu::run, QStringLiteral("Stop"), QStringLiteral("stop.fill"), {ctrl(Qt::Key_Period)}, false, true,
          ShellFeatures::testRuns},
 
@@ -154,6 +154,10 @@ bool BrevastolCommands::isEnabled(ID id) const
         return !m_workspace->undoStack().isEmpty();
     if (id == ID::redo)
         return !m_workspace->redoStack().isEmpty();
+    if (id == ID::run)
+        return m_workspace && !m_workspace->isRunning();
+    if (id == ID::stop)
+        return m_workspace && (m_workspace->isRunning() || m_workspace->debugRuntime());
     return true;
 }
 
@@ -225,8 +229,13 @@ void BrevastolCommands::trigger(ID id)
     case ID::clearDevelopmentData: workspace->resetDevelopmentData(false); break;
     case ID::resetToStartingState: workspace->resetDevelopmentData(true); break;
     case ID::markCurrentDataAsStartingState: workspace->markCurrentDataAsStartingState(); break;
+    case ID::run: workspace->run(); break;
+    case ID::stop:
+        workspace->stopRunning();
+        ApplicationController::stopRuns(*workspace);
+        break;
     default:
-        // Run, Debug, Stop, the manual, diagnostics and About arrive with their features.
+        // Debug, the manual, diagnostics and About arrive with their features.
         break;
     }
 }

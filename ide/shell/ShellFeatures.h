@@ -7,8 +7,10 @@ namespace brevastol {
 // and then doing nothing; each switch is turned on by the change that brings its feature.
 namespace ShellFeatures {
 
-// Running the project as a test application, and debugging it.
-inline constexpr bool testRuns = false;
+// Running the project as a test application.
+inline constexpr bool testRuns = true;
+// Debugging the application and its scripts from the window, with the debug bar.
+inline constexpr bool debugging = false;
 // Test and release builds with their build sheet.
 inline constexpr bool builds = false;
 // The manual window.

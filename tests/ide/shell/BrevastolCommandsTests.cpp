@@ -53,8 +53,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
     EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
                                                    QStringLiteral("Forms"), QStringLiteral("Reports"),
                                                    QStringLiteral("App Scripts")}));
-    // Running, building, the manual and About arrive with their features.
-    EXPECT_TRUE(titles(Menu::run).isEmpty());
+    // Debugging, building, the manual and About arrive with their features.
+    EXPECT_EQ(titles(Menu::run), (QStringList{QStringLiteral("Run"), QStringLiteral("— Stop")}));
     EXPECT_TRUE(titles(Menu::build).isEmpty());
 
     struct Keys {
@@ -114,8 +114,11 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         {ID::showLog, true, true},
         {ID::preferences, true, true},
         {ID::checkForUpdates, true, true},
+        // Run while nothing runs; Stop while something does.
+        {ID::run, false, true},
+        {ID::stop, false, false},
         // Not offered in this build: never enabled.
-        {ID::run, false, false},
+        {ID::debug, false, false},
         {ID::testBuild, false, false},
         {ID::moveIn, false, false},
         {ID::about, false, false},
@@ -196,8 +199,8 @@ TEST(BrevastolCommands, EachWindowsMenuActsOnItsOwnProject)
     for (QAction *menu : shopWindow->menuBar()->actions())
         menus.append(menu->text());
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Navigate"),
-                                  QStringLiteral("&Data"), QStringLiteral("&Help")}));
-    EXPECT_FALSE(shopWindow->action(ID::run));
+                                  QStringLiteral("&Run"), QStringLiteral("&Data"), QStringLiteral("&Help")}));
+    EXPECT_FALSE(shopWindow->action(ID::debug));
 }
 
 TEST(BrevastolCommands, OpenProjectOpensTheChosenFolderAndClosesTheWelcomeWindow)
