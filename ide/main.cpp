@@ -4,6 +4,7 @@
 #include "Scripting/ComputedFields.h"
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
+#include "formdesigner/FormDesignerView.h"
 #include "menueditor/MenuEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
+    registerFormDesigner(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

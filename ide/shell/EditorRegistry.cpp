@@ -19,7 +19,8 @@ EditorRegistry::Context EditorRegistry::Context::of(ProjectWorkspace &workspace,
 {
     return Context{workspace.documents(),          workspace.undoHistory(),   workspace.workspaceConsole(),
                    workspace.developmentDatabase(), workspace.editorTabs(),   workspace.navigatorState(),
-                   controller,                     workspace.runControl(),    workspace.project()};
+                   controller,                     workspace.runControl(),    workspace.project(),
+                   workspace.windowRequests()};
 }
 
 WorkspaceDocument &EditorRegistry::Context::documentOfKind(const QString &kind) const

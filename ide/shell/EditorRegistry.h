@@ -19,6 +19,7 @@ class NavigatorState;
 class ProjectWorkspace;
 class RunControl;
 class UndoHistory;
+class WindowRequests;
 class WorkspaceConsole;
 
 // An editor shown in the project window for the active tab. The editor of one kind of tab
@@ -60,6 +61,8 @@ public:
         // The open project, read only: its settings (the application's name) outside the
         // documents.
         const BrevastolProject &project;
+        // What editors ask of one another (a form object to show).
+        WindowRequests &requests;
 
         // The parts of a workspace, for the editors of the window showing it.
         static Context of(ProjectWorkspace &workspace, ApplicationController &controller);
