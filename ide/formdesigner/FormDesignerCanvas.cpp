@@ -273,8 +273,8 @@ void FormDesignerCanvas::paintTitleBar(QPainter &painter, const FormDefinition &
         glyphs.append(QStringLiteral("square"));
     if (form.canClose.value_or(true))
         glyphs.append(QStringLiteral("xmark"));
-    const bool palette = form.windowType == WindowType::palette;
-    const double glyph = palette ? 7 : 9;
+    const bool isPalette = form.windowType == WindowType::palette;
+    const double glyph = isPalette ? 7 : 9;
     const auto paintGlyphs = [&](double right, double centreY) {
         double x = right - glyphs.size() * glyph - (glyphs.size() - 1) * 7;
         for (const QString &name : glyphs) {
@@ -309,7 +309,7 @@ void FormDesignerCanvas::paintTitleBar(QPainter &painter, const FormDefinition &
     const double reserved = 9 + 3 * glyph + 14 + 4;
     const QString title = form.title.isEmpty() ? form.name : form.title;
     paint.text(bar.adjusted(reserved, 0, -reserved, 0), title,
-               LookFont::system(palette ? 9 : 11, FontWeight::medium), colors.secondaryLabel, Qt::AlignCenter);
+               LookFont::system(isPalette ? 9 : 11, FontWeight::medium), colors.secondaryLabel, Qt::AlignCenter);
     paintGlyphs(bar.right() - 9, bar.center().y());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormModel/FormDefinition.h"
 #include "Reports/Design/DirectManipulation.h"
 #include "formdesigner/DesignObjectView.h"
 

@@ -72,9 +72,6 @@ FormDesignerToolbar::FormDesignerToolbar(FormDesignerController &controller, QWi
     row->addWidget(m_previewIcon);
     m_size = ReportViewKit::label(QString(), LookFont::TextStyle::caption, ReportViewKit::Tone::secondary,
                                   FontWeight::regular, this);
-    QFont digits = m_size->font();
-    digits.setFeature("tnum", 1);
-    m_size->setFont(digits);
     row->addWidget(m_size);
     m_back = new QPushButton(T(QStringLiteral("Back to Design Size")), this);
     QFont small = m_back->font();

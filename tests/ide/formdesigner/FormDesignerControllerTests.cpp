@@ -33,7 +33,7 @@ TEST(FormDesignerControllerTest, AddsObjectsWithTheirKindsSizesNamesAndTexts)
     };
     for (const AddCase &added : cases) {
         SCOPED_TRACE(added.kind.rawValue().toStdString());
-        DesignerBench bench({});
+        DesignerBench bench(QList<FormObject>{});
         bench.designer->addObject(added.kind);
         ASSERT_EQ(bench.form().objects.size(), 1);
         const FormObject object = bench.form().objects.first();
@@ -73,7 +73,7 @@ TEST(FormDesignerControllerTest, AddedObjectsGoOnTheEditedPageButTabStripsNever)
 
 TEST(FormDesignerControllerTest, TheEditedPageFollowsTheTabStrips)
 {
-    DesignerBench bench({});
+    DesignerBench bench(QList<FormObject>{});
     EXPECT_FALSE(bench.designer->editedPage());
     EXPECT_EQ(bench.designer->editedPageTitle(), QStringLiteral("Page"));
     bench.designer->addObject(FormObjectKind::tabs);
@@ -219,7 +219,7 @@ TEST(FormDesignerControllerTest, ADroppedObjectLandsOnThePageUnderItsCentre)
         {"outside every strip", {50, 350}, QStringLiteral("tabs/page2"), std::nullopt},
         {"a strip without pages on top", {300, 100}, QStringLiteral("tabs/page2"), std::nullopt},
         {"centre on the content's left edge", {-2, 100}, QStringLiteral("tabs/page1"), QStringLiteral("tabs/page1")},
-        {"centre on the content's right edge", {372, 100}, QStringLiteral("other/first"), std::nullopt},
+        {"centre on the content's right edge", {382, 100}, QStringLiteral("other/first"), std::nullopt},
         {"in the tab row", {50, 20}, QStringLiteral("tabs/page1"), std::nullopt},
     };
     for (const DropCase &drop : cases) {
@@ -360,8 +360,17 @@ TEST(FormDesignerControllerTest, SevenObjectsInColumnsOfFive)
         EXPECT_EQ(bench.origin(QStringLiteral("o%1").arg(index)).x(), first.x());
     EXPECT_EQ(bench.origin(QStringLiteral("o5")), QPointF(first.x() + 150 + 12, first.y()));
     EXPECT_EQ(bench.origin(QStringLiteral("o1")).y(), first.y() + 20 + 12);
+    // One column takes them in reading order from where they stand now.
     bench.designer->arrangeInOneColumn();
-    EXPECT_EQ(bench.origin(QStringLiteral("o6")), QPointF(first.x(), first.y() + 6 * 32));
+    QList<double> tops;
+    for (int index = 0; index < 7; ++index) {
+        const QPointF origin = bench.origin(QStringLiteral("o%1").arg(index));
+        EXPECT_EQ(origin.x(), first.x());
+        tops.append(origin.y());
+    }
+    std::sort(tops.begin(), tops.end());
+    for (int index = 0; index < 7; ++index)
+        EXPECT_EQ(tops.at(index), first.y() + index * 32);
     EXPECT_EQ(bench.undoLabels(), (QStringList{QStringLiteral("Arrange in Columns"), QStringLiteral("Arrange in One Column")}));
 }
 

@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <algorithm>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -63,6 +65,20 @@ struct DesignerWindow : ShopWindow {
         for (int index = 1; index <= 4; ++index)
             QTest::mouseMove(widget, index == 4 ? to : from + step * index);
         QTest::mouseRelease(widget, Qt::LeftButton, modifiers, to);
+    }
+    // Two clicks 0.1 seconds apart, the second one arriving as the desktop's double click
+    // (QTest spaces its own clicks too far apart for one).
+    static void doubleClick(QWidget *widget, QPoint at)
+    {
+        const QPointF global = widget->mapToGlobal(QPointF(at));
+        ulong time = 100000;
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, held, Qt::NoModifier);
+            event.setTimestamp(time += 50);
+            QCoreApplication::sendEvent(widget, &event);
+        }
     }
     void grab(QWidget *widget, const QString &name)
     {
@@ -176,7 +192,7 @@ TEST(FormDesignerViewTest, DoubleClickMenuAndTooltipOfAScriptedButton)
     const FormObject box = view->controller().form()->objects.at(1);
     EXPECT_EQ(std::unique_ptr<QMenu>(canvas->objectMenu(box, nullptr))->actions().size(), 3);
 
-    QTest::mouseDClick(canvas, Qt::LeftButton, {}, DesignerWindow::centre(*view, QStringLiteral("b")));
+    DesignerWindow::doubleClick(canvas, DesignerWindow::centre(*view, QStringLiteral("b")));
     EXPECT_EQ(designer.workspace().activeTab(),
               EditorTab::formScript(QStringLiteral("Start"), QStringLiteral("saveButton.onClick.js")));
 }
