@@ -27,8 +27,25 @@ QPointF formPoint(QPointF canvasPoint)
     return canvasPoint - FormDesignerCanvas::contentOrigin;
 }
 
+// A rectangle whose top and bottom corners are rounded by their own radii (0: square).
+QPainterPath roundedPath(const QRectF &r, double top, double bottom)
+{
+    QPainterPath path;
+    path.moveTo(r.left() + top, r.top());
+    path.lineTo(r.right() - top, r.top());
+    path.arcTo(QRectF(r.right() - 2 * top, r.top(), 2 * top, 2 * top), 90, -90);
+    path.lineTo(r.right(), r.bottom() - bottom);
+    path.arcTo(QRectF(r.right() - 2 * bottom, r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0, -90);
+    path.lineTo(r.left() + bottom, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
+    path.lineTo(r.left(), r.top() + top);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * top, 2 * top), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
 // Black at a third, blurred 8 points and 3 points down, as under the running window.
-void paintShadow(QPainter &painter, const QPainterPath &shape)
+void paintShadow(QPainter &painter, const QRectF &window)
 {
     painter.save();
     painter.setPen(Qt::NoPen);
@@ -36,7 +53,7 @@ void paintShadow(QPainter &painter, const QPainterPath &shape)
     for (int ring = rings; ring >= 1; --ring) {
         const double grow = ring;
         QPainterPath ringPath;
-        const QRectF bounds = shape.boundingRect().adjusted(-grow, -grow + 3, grow, grow + 3);
+        const QRectF bounds = window.adjusted(-grow, -grow + 3, grow, grow + 3);
         ringPath.addRoundedRect(bounds, windowRadius + grow, windowRadius + grow);
         painter.setBrush(QColor(0, 0, 0, int(0.33 * 255 / (rings * 1.6))));
         painter.drawPath(ringPath);
@@ -228,34 +245,56 @@ void FormDesignerCanvas::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const LookColors designerColors = LookColors::from(palette());
-    painter.fillRect(rect(), designerColors.isDark ? designerColors.windowBackground.darker(125)
-                                                   : designerColors.windowBackground.darker(106));
+    const QColor underPage = designerColors.isDark ? designerColors.windowBackground.darker(125)
+                                                   : designerColors.windowBackground.darker(106);
+    painter.fillRect(rect(), underPage);
     const FormDefinition *form = m_controller.form();
     if (!form)
         return;
     const LookColors colors = windowColors();
     paintWindow(painter, *form, colors);
     painter.save();
+    painter.setClipRect(windowRect());
     painter.translate(contentOrigin);
     for (const FormObject &object : paintOrder())
         paintObject(painter, object, colors, designerColors);
     painter.restore();
+    // What lies beyond the window (during a smaller preview) is not in it, even where an
+    // object's own drawing set a clip of its own.
+    const double bar = titleBarHeight(*form);
+    QPainterPath outside;
+    outside.addRect(rect());
+    QPainterPath inside;
+    inside.addRect(windowRect().adjusted(0, -bar, 0, 0));
+    painter.save();
+    painter.setClipPath(outside.subtracted(inside));
+    painter.fillRect(rect(), underPage);
+    paintShadow(painter, windowRect().adjusted(0, -bar, 0, 0));
+    painter.restore();
+    const QRectF handle = resizeHandleRect();
+    if (!handle.isEmpty())
+        painter.fillRect(handle, designerColors.accent);
     paintTitleBar(painter, *form, colors);
     paintPreviewHandle(painter, designerColors);
 }
 
 void FormDesignerCanvas::paintWindow(QPainter &painter, const FormDefinition &form, const LookColors &colors) const
 {
-    QPainterPath body;
-    body.addRoundedRect(windowRect(), windowRadius, windowRadius);
-    paintShadow(painter, body);
+    // Under a title bar the body's top corners are the bar's.
+    const double bar = titleBarHeight(form);
+    const QRectF window = windowRect();
+    paintShadow(painter, window.adjusted(0, -bar, 0, 0));
+    const QPainterPath body = roundedPath(window, bar > 0 ? 0 : windowRadius, windowRadius);
     const QBrush fill = form.background ? form.background->swiftUIStyle() : QBrush(colors.windowBackground);
     painter.save();
     painter.setBrush(fill);
     painter.setPen(Qt::NoPen);
     painter.drawPath(body);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colors.separator, 1));
+    painter.drawPath(roundedPath(window.adjusted(0.5, 0.5, -0.5, -0.5), bar > 0 ? 0 : windowRadius - 0.5,
+                                 windowRadius - 0.5));
     painter.restore();
-    DesignPainting(painter, colors).strokeRounded(windowRect(), windowRadius, QPen(colors.separator, 1));
 }
 
 void FormDesignerCanvas::paintTitleBar(QPainter &painter, const FormDefinition &form, const LookColors &colors) const
@@ -289,18 +328,13 @@ void FormDesignerCanvas::paintTitleBar(QPainter &painter, const FormDefinition &
     }
     const double height = titleBarHeight(form);
     const QRectF bar(window.left(), window.top() - height, window.width(), height);
-    QPainterPath shape;
-    shape.moveTo(bar.bottomLeft());
-    shape.lineTo(bar.left(), bar.top() + windowRadius);
-    shape.arcTo(QRectF(bar.left(), bar.top(), 2 * windowRadius, 2 * windowRadius), 180, -90);
-    shape.lineTo(bar.right() - windowRadius, bar.top());
-    shape.arcTo(QRectF(bar.right() - 2 * windowRadius, bar.top(), 2 * windowRadius, 2 * windowRadius), 90, -90);
-    shape.lineTo(bar.bottomRight());
-    shape.closeSubpath();
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.windowBackground);
-    painter.drawPath(shape);
+    painter.drawPath(roundedPath(bar, windowRadius, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colors.separator, 1));
+    painter.drawPath(roundedPath(bar.adjusted(0.5, 0.5, -0.5, 0), windowRadius - 0.5, 0));
     painter.restore();
     DesignPainting paint(painter, colors);
     paint.divider(QRectF(bar.left(), bar.bottom() - 1, bar.width(), 1));
@@ -339,12 +373,6 @@ void FormDesignerCanvas::paintObject(QPainter &painter, const FormObject &object
     const double inset = pen.widthF() / 2;
     painter.drawRect(frame.adjusted(inset, inset, -inset, -inset));
     painter.restore();
-
-    if (primary && !m_controller.previewSize()) {
-        const QRectF handle(frame.right() + 4 - resizeHandleSide, frame.bottom() + 4 - resizeHandleSide,
-                            resizeHandleSide, resizeHandleSide);
-        painter.fillRect(handle, designerColors.accent);
-    }
 }
 
 void FormDesignerCanvas::paintPreviewHandle(QPainter &painter, const LookColors &designerColors) const

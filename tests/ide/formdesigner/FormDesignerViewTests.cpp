@@ -224,6 +224,12 @@ TEST(FormDesignerViewTest, AVariedFormAsTheDeveloperSeesIt)
     designer.grab(view->canvas(), QStringLiteral("form-designer-canvas"));
     view->controller().dragPreviewSize({-300, -200});
     designer.grab(designer.window, QStringLiteral("form-designer-preview"));
+    view->controller().endPreview();
+    designer.workspace().updateForm(QStringLiteral("Start"), [](FormDefinition &form) {
+        form.background = DesignSheet::make(true).form.background;
+        form.windowType = WindowType::palette;
+    });
+    designer.grab(designer.window, QStringLiteral("form-designer-dark-palette"));
 }
 
 } // namespace
