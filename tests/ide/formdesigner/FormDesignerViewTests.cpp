@@ -97,6 +97,7 @@ TEST(FormDesignerViewTest, AMissingFormShowsNotFoundUntilItExists)
     FormDesignerView *view = designer.open(QStringLiteral("Later"));
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->showsDesigner());
+    designer.grab(view, QStringLiteral("form-designer-not-found"));
     designer.workspace().withProject([](BrevastolProject &project) {
         project.addForm(QStringLiteral("Later"), std::nullopt, WindowType::document);
     });
