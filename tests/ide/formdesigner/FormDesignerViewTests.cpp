@@ -198,6 +198,47 @@ TEST(FormDesignerViewTest, DoubleClickMenuAndTooltipOfAScriptedButton)
               EditorTab::formScript(QStringLiteral("Start"), QStringLiteral("saveButton.onClick.js")));
 }
 
+TEST(FormDesignerViewTest, TheToolbarReadsTheForm)
+{
+    DesignerWindow designer;
+    FormDesignerView *view = designer.open();
+    ASSERT_TRUE(view);
+    FormDesignerToolbar &toolbar = *view->toolbar();
+    EXPECT_FALSE(toolbar.pageButton()->isVisible());
+    EXPECT_FALSE(toolbar.arrangeButton()->isVisible());
+    EXPECT_EQ(toolbar.windowTypeLabel()->text(), QStringLiteral("Document window"));
+    designer.workspace().updateForm(QStringLiteral("Start"), [](FormDefinition &form) {
+        form.width = 600.7;
+        form.height = 400.2;
+        form.windowType = WindowType::modal;
+        form.objects.append(tabStrip(QStringLiteral("s"), QStringLiteral("tabs"), {10, 10, 300, 200},
+                                     {tabPage(QStringLiteral("page1"), QStringLiteral("One")),
+                                      tabPage(QStringLiteral("page2"), QStringLiteral("Two"))}));
+    });
+    EXPECT_EQ(toolbar.sizeLabel()->text(), QStringLiteral("600 × 400"));
+    EXPECT_EQ(toolbar.windowTypeLabel()->text(), QStringLiteral("Modal dialog"));
+    ASSERT_TRUE(toolbar.pageButton()->isVisible());
+    EXPECT_EQ(toolbar.pageButton()->text(), QStringLiteral("One"));
+
+    // The page picker lists the strip's pages and switches the canvas to one.
+    QMenu *pages = toolbar.pageButton()->menu();
+    emit pages->aboutToShow();
+    QStringList titles;
+    for (QAction *action : pages->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("tabs"), QStringLiteral("One"), QStringLiteral("Two")}));
+    pages->actions().last()->trigger();
+    EXPECT_EQ(view->controller().editedPage(), QStringLiteral("tabs/page2"));
+    EXPECT_EQ(toolbar.pageButton()->text(), QStringLiteral("Two"));
+
+    // Adding from the menu puts the object on that page.
+    QMenu *kinds = toolbar.addObjectButton()->menu();
+    emit kinds->aboutToShow();
+    EXPECT_EQ(kinds->actions().size(), FormObjectKind::allCases().size());
+    kinds->actions().first()->trigger();
+    EXPECT_EQ(designer.workspace().forms().value(QStringLiteral("Start")).objects.last().page, QStringLiteral("tabs/page2"));
+}
+
 TEST(FormDesignerViewTest, AVariedFormAsTheDeveloperSeesIt)
 {
     DesignerWindow designer;
