@@ -1,6 +1,8 @@
 # The icons that stand in for the system symbols: the Tabler icon set that
-# scripts/install.sh fetches into the cache folder, of which only the icons named in
-# resources/runtime/Symbols/aliases.txt are built in, together with the set's licence.
+# scripts/install.sh fetches into the cache folder. The programs carry every icon the
+# symbol catalogue lists and every icon resources/runtime/Symbols/aliases.txt names,
+# packed into one file, together with the set's licence; the development environment
+# also carries the catalogue's names, search terms and categories for its symbol picker.
 # The version is the one scripts/install.sh fetches, read from there so the two never differ.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/scripts/install.sh")
 file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/install.sh" _icons_version_line REGEX "^ICONS_VERSION=")
@@ -16,15 +18,30 @@ endif()
 set(BREVASTOL_ICONS_CACHE "${_icons_default}" CACHE PATH "Folder with the unpacked Tabler icon sets, one folder per version")
 set(BREVASTOL_ICONS_DIR "${BREVASTOL_ICONS_CACHE}/${BREVASTOL_ICONS_VERSION}")
 
-# Embeds the named icons into a target under ":/Symbols/tabler/<style>/<name>.svg" and
-# the licence as ":/Symbols/tabler/LICENSE".
-function(brevastol_add_symbol_icons target alias_file)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${alias_file}")
-  if(NOT EXISTS "${BREVASTOL_ICONS_DIR}/LICENSE")
+# The generator that turns the icon set into the programs' symbol catalogue, built for
+# the machine that builds.
+function(_brevastol_symbol_generator)
+  if(NOT TARGET SymbolCatalogueGenerator)
+    add_executable(SymbolCatalogueGenerator "${PROJECT_SOURCE_DIR}/cmake/generators/SymbolCatalogueGenerator.cpp")
+    target_link_libraries(SymbolCatalogueGenerator PRIVATE Qt6::Core)
+  endif()
+endfunction()
+
+function(_brevastol_require_icons)
+  if(NOT EXISTS "${BREVASTOL_ICONS_DIR}/LICENSE" OR NOT EXISTS "${BREVASTOL_ICONS_DIR}/icons.json")
     message(FATAL_ERROR
       "The Tabler icons ${BREVASTOL_ICONS_VERSION} are missing from ${BREVASTOL_ICONS_DIR}. "
       "Run scripts/install.sh as root first (it fetches them).")
   endif()
+endfunction()
+
+# Embeds into a target the icon pack ":/Symbols/icons.pack" (every icon the catalogue
+# lists and every icon the alias table names, in one file) and the set's licence as
+# ":/Symbols/tabler/LICENSE".
+function(brevastol_add_symbol_icons target alias_file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${alias_file}")
+  _brevastol_require_icons()
+  _brevastol_symbol_generator()
   file(STRINGS "${alias_file}" lines ENCODING UTF-8)
   set(icons)
   set(line_number 0)
@@ -39,23 +56,43 @@ function(brevastol_add_symbol_icons target alias_file)
     list(APPEND icons "${CMAKE_MATCH_1}")
   endforeach()
   list(REMOVE_DUPLICATES icons)
-  set(out_root "${CMAKE_CURRENT_BINARY_DIR}/symbol-icons")
-  set(files)
   set(missing)
   foreach(icon IN LISTS icons)
-    set(source "${BREVASTOL_ICONS_DIR}/icons/${icon}.svg")
-    if(NOT EXISTS "${source}")
+    if(NOT EXISTS "${BREVASTOL_ICONS_DIR}/icons/${icon}.svg")
       list(APPEND missing "${icon}")
-      continue()
     endif()
-    configure_file("${source}" "${out_root}/Symbols/tabler/${icon}.svg" COPYONLY)
-    list(APPEND files "${out_root}/Symbols/tabler/${icon}.svg")
   endforeach()
   if(missing)
     list(JOIN missing ", " missing_text)
     message(FATAL_ERROR "The Tabler icons ${BREVASTOL_ICONS_VERSION} have no ${missing_text}.")
   endif()
+  set(out_root "${CMAKE_CURRENT_BINARY_DIR}/symbol-icons")
+  set(pack "${out_root}/Symbols/icons.pack")
+  add_custom_command(OUTPUT "${pack}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_root}/Symbols"
+    COMMAND SymbolCatalogueGenerator pack "${BREVASTOL_ICONS_DIR}" "${alias_file}" "${pack}"
+    DEPENDS SymbolCatalogueGenerator "${alias_file}" "${BREVASTOL_ICONS_DIR}/icons.json"
+    COMMENT "Packing the symbol icons"
+    VERBATIM)
+  set_source_files_properties("${pack}" PROPERTIES GENERATED TRUE)
   configure_file("${BREVASTOL_ICONS_DIR}/LICENSE" "${out_root}/Symbols/tabler/LICENSE" COPYONLY)
-  list(APPEND files "${out_root}/Symbols/tabler/LICENSE")
-  qt_add_resources(${target} "brevastol_symbol_icons" PREFIX "/" BASE "${out_root}" FILES ${files})
+  qt_add_resources(${target} "brevastol_symbol_icons" PREFIX "/" BASE "${out_root}"
+    FILES "${pack}" "${out_root}/Symbols/tabler/LICENSE")
+endfunction()
+
+# Embeds into a target the symbol picker's catalogue: ":/Symbols/catalogue/" with
+# "symbol_order.json", "symbol_search.json" and "symbol_categories.json".
+function(brevastol_add_symbol_catalogue target)
+  _brevastol_require_icons()
+  _brevastol_symbol_generator()
+  set(out_root "${CMAKE_CURRENT_BINARY_DIR}/symbol-catalogue")
+  set(folder "${out_root}/Symbols/catalogue")
+  set(files "${folder}/symbol_order.json" "${folder}/symbol_search.json" "${folder}/symbol_categories.json")
+  add_custom_command(OUTPUT ${files}
+    COMMAND SymbolCatalogueGenerator catalogue "${BREVASTOL_ICONS_DIR}" "${folder}"
+    DEPENDS SymbolCatalogueGenerator "${BREVASTOL_ICONS_DIR}/icons.json"
+    COMMENT "Generating the symbol catalogue"
+    VERBATIM)
+  set_source_files_properties(${files} PROPERTIES GENERATED TRUE)
+  qt_add_resources(${target} "brevastol_symbol_catalogue" PREFIX "/" BASE "${out_root}" FILES ${files})
 endfunction()

@@ -6,6 +6,8 @@
 #include "Support/Views/WidgetDesktopHost.h"
 #include "formdesigner/FormDesignerView.h"
 #include "menueditor/MenuEditors.h"
+#include "navigator/NavigatorView.h"
+#include "schemadesigner/SchemaCanvasView.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
     registerFormDesigner(EditorRegistry::shared());
+    NavigatorView::install();
+    SchemaCanvasView::registerEditor();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

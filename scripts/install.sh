@@ -17,6 +17,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
   debian-archive-keyring dpkg-dev tcl libssl-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
+  # TIFF and WebP pictures of a project decode through these.
+  qt6-image-formats-plugins
   libgl-dev qtkeychain-qt6-dev libsecret-1-dev
   libjavascriptcoregtk-4.1-dev libzint-dev libavahi-client-dev libicu-dev libcld2-dev libarchive-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzxing-dev
@@ -117,9 +119,10 @@ log "SQLCipher $(cat "$SQLCIPHER_DIR/VERSION" 2>/dev/null || echo '?') ready"
 # --- Symbol icons ---------------------------------------------------------------
 # Forms and the development environment draw the system's symbols by name; here they
 # come from the MIT-licensed Tabler icon set, fetched once from the npm registry at the
-# pinned version and checked against its known digest. The build embeds only the icons
-# that resources/runtime/Symbols/aliases.txt names.
-if [ ! -s "$ICONS_DIR/LICENSE" ] || [ ! -d "$ICONS_DIR/icons/outline" ] || [ ! -d "$ICONS_DIR/icons/filled" ]; then
+# pinned version and checked against its known digest. The set's index (icons.json: each
+# icon's tags and category) gives the symbol picker its search terms and categories.
+if [ ! -s "$ICONS_DIR/LICENSE" ] || [ ! -s "$ICONS_DIR/icons.json" ] || [ ! -d "$ICONS_DIR/icons/outline" ] \
+    || [ ! -d "$ICONS_DIR/icons/filled" ]; then
   log "fetching the Tabler icons $ICONS_VERSION into $ICONS_DIR"
   icons_work=$(mktemp -d)
   trap 'rm -rf "$icons_work"' EXIT
@@ -135,7 +138,7 @@ if [ ! -s "$ICONS_DIR/LICENSE" ] || [ ! -d "$ICONS_DIR/icons/outline" ] || [ ! -
   fi
   mkdir -p "$icons_work/unpacked"
   tar -xzf "$tarball" -C "$icons_work/unpacked" --strip-components=1 --no-same-owner \
-    package/LICENSE package/package.json package/icons/outline package/icons/filled
+    package/LICENSE package/package.json package/icons.json package/icons/outline package/icons/filled
   # Moved into place whole, so that an interrupted run never leaves a folder that looks ready.
   mkdir -p "$(dirname "$ICONS_DIR")"
   rm -rf "$ICONS_DIR.partial" "$ICONS_DIR"

@@ -11,6 +11,7 @@
 #include "workspace/SchemaDocument.h"
 #include "workspace/ScriptsDocument.h"
 #include "workspace/StylesDocument.h"
+#include "workspace/ProjectWorkspace.h"
 
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -22,7 +23,7 @@ FormDesignerView::FormDesignerView(const EditorRegistry::Context &context, const
     : EditorPage(parent), m_forms(context.document<FormsDocument>()),
       m_controller(std::make_unique<FormDesignerController>(
           FormDesignerController::Parts{m_forms, context.document<FormScriptsDocument>(), context.undo, context.tabs,
-                                        context.requests},
+                                        context.workspace.windowRequests()},
           formName))
 {
     m_stack = new QStackedLayout(this);

@@ -18,4 +18,10 @@ std::optional<LookColors::Hue> colorHue(const std::optional<QString> &forLabel)
     return std::nullopt;
 }
 
+QStringList colorLabels()
+{
+    return {QStringLiteral("blue"),   QStringLiteral("green"), QStringLiteral("orange"),
+            QStringLiteral("purple"), QStringLiteral("red"),   QStringLiteral("teal")};
+}
+
 } // namespace brevastol

@@ -6,6 +6,7 @@
 #include "Support/BrevastolVersion.h"
 #include "Support/Logbook.h"
 #include "Support/RuntimeText.h"
+#include "preferences/UpdateWindow.h"
 #include "shell/LogEntryCenter.h"
 #include "shell/ShellFeatures.h"
 #include "workspace/ProjectWorkspace.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSysInfo>
+#include <QTimer>
 
 namespace brevastol {
 
@@ -46,7 +48,9 @@ std::optional<BrevastolError> folderNameProblem(const QString &name)
 } // namespace
 
 ApplicationController::ApplicationController(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent), m_environment(std::move(environment)),
+      m_ai(std::make_unique<AISettings>(m_environment.aiKeyService)), m_updates(std::make_unique<UpdateCheck>()),
+      m_updateWindow(std::make_unique<UpdateWindow>())
 {
     RuntimeText::use(RuntimeText::Language::english);
     loadRecentProjects();
@@ -57,6 +61,8 @@ ApplicationController::ApplicationController(Environment environment, QObject *p
     // Made here, on the main thread, before any other thread can log.
     LogEntryCenter::shared();
     logbook.setObserver(&LogEntryCenter::forward);
+    if (ShellFeatures::updateCheck)
+        QTimer::singleShot(0, this, &ApplicationController::checkForUpdatesAtLaunch);
 }
 
 ApplicationController::~ApplicationController()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Forms/Application/WindowSystem.h"
+#include "preferences/AISettings.h"
+#include "preferences/UpdateCheck.h"
 #include "shell/FolderPanel.h"
 #include "shell/NewProjectRequest.h"
 
@@ -17,6 +19,7 @@ class ApplicationDialogs;
 class BrevastolError;
 class BrevastolProject;
 class ProjectWorkspace;
+class UpdateWindow;
 
 // The development environment's application-wide state: the open projects (one workspace
 // per project folder), the recent project folders and the request for a new project.
@@ -48,11 +51,15 @@ public:
         FolderPanel chooseFolder;
         // Handed to every workspace, for its questions and its work after the current event.
         WindowSystem workspaceWindows;
+        // The update feed the checks ask; empty: none is ever asked.
+        QUrl updateFeed = UpdateCheck::feedURL();
+        // The keyring service of the assistant's keys.
+        QString aiKeyService = AISettings::defaultService();
     };
 
     // Sets the interface texts to English, reads the recent projects, installs the log book
     // at the info level with a start-up line, and sends its warnings and errors to the
-    // project windows (LogEntryCenter).
+    // project windows (LogEntryCenter). Once the event loop runs, it asks the update feed.
     explicit ApplicationController(Environment environment, QObject *parent = nullptr);
     ~ApplicationController() override;
 
@@ -103,10 +110,24 @@ public:
 
     ApplicationDialogs *dialogs() const { return m_environment.dialogs.get(); }
 
+    // The assistant's provider settings, the update check and its window, for the life of the program.
+    AISettings &ai() { return *m_ai; }
+    UpdateCheck &updates() { return *m_updates; }
+    UpdateWindow &updateWindow() { return *m_updateWindow; }
+    // While a check started by hand runs, its command and button read "Checking…" and are disabled.
+    bool isCheckingForUpdate() const { return m_isCheckingForUpdate; }
+    // The check started by hand: a skipped build counts again, and the answer is always
+    // shown: the update window, "up to date", or why the feed could not be asked.
+    void checkForUpdates();
+    // The check after launch: shows an offered release, and says nothing otherwise.
+    void checkForUpdatesAtLaunch();
+    void showUpdateIfAvailable();
+
 signals:
     void workspacesChanged();
     void recentProjectsChanged();
     void newProjectRequestChanged();
+    void isCheckingForUpdateChanged();
 
 private:
     // A workspace made for the project, deleted after the current event loop has returned.
@@ -115,11 +136,17 @@ private:
     QStringList storedRecentProjects() const;
     void storeRecentProjects(const QStringList &paths);
     static void writeStartUpLine();
+    void setIsCheckingForUpdate(bool checking);
+    void reportHandCheck(const UpdateCheck::Outcome &outcome);
 
     Environment m_environment;
     QMap<QString, std::shared_ptr<ProjectWorkspace>> m_workspaces;
     QStringList m_recentProjects;
     std::optional<NewProjectRequest> m_newProjectRequest;
+    std::unique_ptr<AISettings> m_ai;
+    std::unique_ptr<UpdateCheck> m_updates;
+    std::unique_ptr<UpdateWindow> m_updateWindow;
+    bool m_isCheckingForUpdate = false;
 };
 
 } // namespace brevastol

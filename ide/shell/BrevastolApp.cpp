@@ -1,6 +1,7 @@
 #include "shell/BrevastolApp.h"
 
 #include "Support/Logbook.h"
+#include "preferences/PreferencesWindow.h"
 #include "shell/ProjectWindow.h"
 #include "shell/WelcomeWindow.h"
 #include "workspace/ProjectWorkspace.h"
@@ -22,6 +23,7 @@ BrevastolApp::~BrevastolApp()
     for (const QPointer<ProjectWindow> &window : std::as_const(m_projectWindows))
         delete window.data();
     delete m_welcome.data();
+    delete m_preferences.data();
 }
 
 std::optional<QString> BrevastolApp::openArgument(const QStringList &arguments)
@@ -100,6 +102,21 @@ void BrevastolApp::closeProjectWindow(const QString &folder)
         window->close();
 }
 
+void BrevastolApp::openPreferences()
+{
+    // Kept once made: it holds nothing of its own, and reopening finds it where it was.
+    if (!m_preferences)
+        m_preferences = new PreferencesWindow(m_controller);
+    m_preferences->show();
+    m_preferences->raise();
+    m_preferences->activateWindow();
+}
+
+PreferencesWindow *BrevastolApp::preferencesWindow() const
+{
+    return m_preferences;
+}
+
 void BrevastolApp::projectWindowClosing(const QString &folder)
 {
     m_projectWindows.remove(folder);
@@ -146,6 +163,8 @@ void BrevastolApp::closeEverything()
     for (ProjectWindow *window : projectWindows())
         window->closeWithoutAsking();
     dismissWelcome();
+    if (m_preferences)
+        m_preferences->close();
 }
 
 } // namespace brevastol

@@ -12,6 +12,7 @@
 
 namespace brevastol {
 
+class PreferencesWindow;
 class ProjectWindow;
 class WelcomeWindow;
 
@@ -56,6 +57,9 @@ public:
     void dismissWelcome() override;
     void openProjectWindow(const QString &folder) override;
     void closeProjectWindow(const QString &folder) override;
+    void openPreferences() override;
+    // None until it is first opened.
+    PreferencesWindow *preferencesWindow() const;
     void quit() override;
 
 private:
@@ -65,6 +69,7 @@ private:
     ApplicationController m_controller;
     QStringList m_arguments;
     QPointer<WelcomeWindow> m_welcome;
+    QPointer<PreferencesWindow> m_preferences;
     QMap<QString, QPointer<ProjectWindow>> m_projectWindows;
     bool m_isEnding = false;
 };

@@ -131,6 +131,8 @@ QString BrevastolCommands::title(ID id) const
         return m_workspace->undoCommandTitle();
     if (id == ID::redo && m_workspace)
         return m_workspace->redoCommandTitle();
+    if (id == ID::checkForUpdates && m_controller.isCheckingForUpdate())
+        return QStringLiteral("Checking…");
     return command(id).title;
 }
 
@@ -141,6 +143,8 @@ bool BrevastolCommands::isEnabled(ID id) const
         return false;
     if (entry.needsWorkspace && !m_workspace)
         return false;
+    if (id == ID::checkForUpdates)
+        return !m_controller.isCheckingForUpdate();
     // As the toolbar's Save button: only while there is something to save.
     if (id == ID::save)
         return m_workspace->hasUnsavedChanges();
@@ -168,6 +172,12 @@ void BrevastolCommands::trigger(ID id)
         return;
     case ID::quit:
         m_scenes.quit();
+        return;
+    case ID::preferences:
+        m_scenes.openPreferences();
+        return;
+    case ID::checkForUpdates:
+        m_controller.checkForUpdates();
         return;
     case ID::showLog:
         if (const std::optional<QString> folder = Logbook::shared().folder()) {
@@ -216,7 +226,7 @@ void BrevastolCommands::trigger(ID id)
     case ID::resetToStartingState: workspace->resetDevelopmentData(true); break;
     case ID::markCurrentDataAsStartingState: workspace->markCurrentDataAsStartingState(); break;
     default:
-        // Run, Debug, Stop, the manual, diagnostics, updates, preferences and About arrive with their features.
+        // Run, Debug, Stop, the manual, diagnostics and About arrive with their features.
         break;
     }
 }

@@ -19,7 +19,6 @@ class NavigatorState;
 class ProjectWorkspace;
 class RunControl;
 class UndoHistory;
-class WindowRequests;
 class WorkspaceConsole;
 
 // An editor shown in the project window for the active tab. The editor of one kind of tab
@@ -46,8 +45,8 @@ public:
     };
     // What an editor is given of the open project: the documents, one of which it edits,
     // undo, the console and the development database, and the tabs and navigator it may
-    // steer. Not the workspace: an editor that reached everything would break whenever
-    // anything changed, and its undo would be everybody's.
+    // steer. The workspace is there only for its operations; an editor that bound its views
+    // to all of it would break whenever anything changed, and its undo would be everybody's.
     struct Context {
         DocumentRegistry &documents;
         UndoHistory &undo;
@@ -61,8 +60,10 @@ public:
         // The open project, read only: its settings (the application's name) outside the
         // documents.
         const BrevastolProject &project;
-        // What editors ask of one another (a form object to show).
-        WindowRequests &requests;
+        // The workspace itself, only for the operations that need the project model or tie
+        // several parts together (adding, renaming and deleting tables; renames carried
+        // through the project). Views still bind to the documents and parts above.
+        ProjectWorkspace &workspace;
 
         // The parts of a workspace, for the editors of the window showing it.
         static Context of(ProjectWorkspace &workspace, ApplicationController &controller);

@@ -15,11 +15,11 @@ inline constexpr bool builds = false;
 inline constexpr bool manual = false;
 // The about window, the preferences window, the update check and the diagnostics report.
 inline constexpr bool about = false;
-inline constexpr bool preferences = false;
-inline constexpr bool updateCheck = false;
+inline constexpr bool preferences = true;
+inline constexpr bool updateCheck = true;
 inline constexpr bool diagnostics = false;
 // The project navigator, whose sections the Navigate menu shows one at a time.
-inline constexpr bool navigator = false;
+inline constexpr bool navigator = true;
 // Editors with an inspector column beside them (the schema inspector, the form designer's).
 inline constexpr bool inspectors = false;
 // The move-in sheet, the sample-data sheet and the project review.

@@ -108,6 +108,7 @@ WelcomeWindow::WelcomeWindow(ApplicationController &controller, WindowScenes &sc
                [this] { m_controller.setNewProjectRequest(NewProjectRequest::standard()); });
     addCommand(BrevastolCommands::ID::openProject, [this] { m_openProject->click(); });
     addCommand(BrevastolCommands::ID::quit, [this] { m_scenes.quit(); });
+    addCommand(BrevastolCommands::ID::preferences, [this] { m_scenes.openPreferences(); });
 
     connect(&m_controller, &ApplicationController::recentProjectsChanged, this, &WelcomeWindow::refreshRecentProjects);
     connect(&m_controller, &ApplicationController::newProjectRequestChanged, this,

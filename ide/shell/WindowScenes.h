@@ -18,6 +18,8 @@ public:
     virtual void openProjectWindow(const QString &folder) = 0;
     // Closes the folder's window as its close button does, so an edited project is asked about.
     virtual void closeProjectWindow(const QString &folder) = 0;
+    // Shows the one preferences window in front.
+    virtual void openPreferences() = 0;
     // Ends the program once every edited project has been asked about; a cancelled
     // question leaves everything open.
     virtual void quit() = 0;

@@ -519,6 +519,12 @@ public:
     void renameField(const QString &name, const QString &inTable, const QString &to);
     // Changes one table in place; the caller records its own undo step first.
     void updateTable(const QString &id, const std::function<void(Table &)> &edit);
+    // Puts the table's card at the point of the schema canvas; no undo step of its own, so
+    // a drag records one before it starts.
+    void moveTable(const QString &id, const CanvasPoint &to);
+    // The navigator's colour marks: changes of the data model like any other, but no undo step.
+    void setColorLabel(const QString &label, const QString &tableID);
+    void clearColorLabel(const QString &tableID);
     void deleteRelationship(const QString &id);
     // Works every computed field of the table's development records out again.
     void recomputeComputedFields(const QString &table);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <algorithm>
 
 namespace brevastol {
@@ -10,6 +11,7 @@ namespace {
 
 const QString aliasTable = QStringLiteral(":/Symbols/aliases.txt");
 const QString iconFolder = QStringLiteral(":/Symbols/tabler/");
+const QString iconPack = QStringLiteral(":/Symbols/icons.pack");
 
 // Symbol name to icon, read once from the built-in alias table. The build refuses a
 // table whose lines are not a name, a tab and an icon, so a line that is not one here
@@ -35,26 +37,110 @@ const QHash<QString, QString> &aliases()
     return table;
 }
 
+// The icon pack the build makes from the icon set: the catalogue's names with their icons,
+// and every icon's SVG, its opening tag shared with the icons of its style. One file,
+// read once and kept whole; an icon's SVG is put together when it is asked for.
+struct Pack {
+    struct Icon {
+        qsizetype head = 0;
+        qsizetype offset = 0;
+        qsizetype size = 0;
+    };
+    QByteArray bytes;
+    QHash<QString, QString> names; // catalogue name → icon
+    QList<QByteArray> heads;
+    QHash<QString, Icon> icons;
+};
+
+const Pack &pack()
+{
+    static const Pack loaded = [] {
+        Pack result;
+        QFile file(iconPack);
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        result.bytes = file.readAll();
+        const QByteArray &bytes = result.bytes;
+        qsizetype at = 0;
+        // Lines are read in place, without copying.
+        const auto line = [&]() -> QByteArray {
+            const qsizetype end = bytes.indexOf('\n', at);
+            if (end < 0) {
+                at = bytes.size();
+                return {};
+            }
+            const QByteArray text = QByteArray::fromRawData(bytes.constData() + at, end - at);
+            at = end + 1;
+            return text;
+        };
+        const auto count = [&](const QByteArray &header, const QByteArray &word) -> qsizetype {
+            if (!header.startsWith(word) || header.size() <= word.size() + 1)
+                return -1;
+            return header.mid(word.size() + 1).toLongLong();
+        };
+        if (line() != "BrevastolSymbols 2")
+            return result;
+        const qsizetype nameCount = count(line(), "names");
+        result.names.reserve(std::max<qsizetype>(nameCount, 0));
+        for (qsizetype i = 0; i < nameCount && at < bytes.size(); ++i) {
+            const QByteArray entry = line();
+            const qsizetype tab = entry.indexOf('\t');
+            if (tab > 0)
+                result.names.insert(QString::fromUtf8(entry.constData(), tab),
+                                    QString::fromUtf8(entry.constData() + tab + 1, entry.size() - tab - 1));
+        }
+        const qsizetype headCount = count(line(), "heads");
+        for (qsizetype i = 0; i < headCount && at < bytes.size(); ++i) {
+            const QByteArray head = line();
+            result.heads.append(QByteArray(head.constData(), head.size()));
+        }
+        const qsizetype iconCount = count(line(), "icons");
+        result.icons.reserve(std::max<qsizetype>(iconCount, 0));
+        for (qsizetype i = 0; i < iconCount && at < bytes.size(); ++i) {
+            const QByteArray entry = line();
+            const qsizetype first = entry.indexOf('\t');
+            const qsizetype second = first > 0 ? entry.indexOf('\t', first + 1) : -1;
+            if (second < 0)
+                break;
+            const qsizetype head = entry.mid(first + 1, second - first - 1).toLongLong();
+            const qsizetype size = entry.mid(second + 1).toLongLong();
+            if (head < 0 || head >= result.heads.size() || size < 0 || at + size > bytes.size())
+                break;
+            result.icons.insert(QString::fromUtf8(entry.constData(), first), {head, at, size});
+            at += size + 1;
+        }
+        return result;
+    }();
+    return loaded;
+}
+
 } // namespace
 
 bool SymbolCatalogue::knows(const QString &name)
 {
-    return aliases().contains(name);
+    return aliases().contains(name) || pack().names.contains(name);
 }
 
 QStringList SymbolCatalogue::names()
 {
     QStringList list = aliases().keys();
+    for (auto it = pack().names.constBegin(); it != pack().names.constEnd(); ++it)
+        if (!aliases().contains(it.key()))
+            list.append(it.key());
     std::sort(list.begin(), list.end());
     return list;
 }
 
 std::optional<QString> SymbolCatalogue::iconName(const QString &name)
 {
-    const auto found = aliases().constFind(name);
-    if (found == aliases().constEnd())
-        return std::nullopt;
-    return *found;
+    // The alias table speaks for the names the system itself uses, so it comes first.
+    const auto alias = aliases().constFind(name);
+    if (alias != aliases().constEnd())
+        return *alias;
+    const auto listed = pack().names.constFind(name);
+    if (listed != pack().names.constEnd())
+        return *listed;
+    return std::nullopt;
 }
 
 QByteArray SymbolCatalogue::svg(const QString &name)
@@ -62,10 +148,12 @@ QByteArray SymbolCatalogue::svg(const QString &name)
     const std::optional<QString> icon = iconName(name);
     if (!icon)
         return {};
-    QFile file(iconFolder + *icon + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::ReadOnly))
+    const auto found = pack().icons.constFind(*icon);
+    if (found == pack().icons.constEnd())
         return {};
-    return file.readAll();
+    QByteArray svg = pack().heads.at(found->head);
+    svg.append(pack().bytes.constData() + found->offset, found->size);
+    return svg;
 }
 
 QString SymbolCatalogue::licence()

@@ -14,7 +14,9 @@ namespace brevastol {
 
 // The symbols that forms, reports and the development environment draw by name
 // ("doc.text", "chevron.right", "exclamationmark.triangle.fill", …). Each known name
-// stands for one icon of the Tabler icon set built into the program; the names are
+// stands for one icon of the Tabler icon set built into the program: the names the
+// system itself uses (its alias table) and every name of the symbol picker's catalogue
+// (the set's icons, "-" read as ".", filled ones ending in ".fill"). Names are
 // case-sensitive and exact. Drawing is left to the views: they get the icon's SVG here.
 // Safe from any thread.
 namespace SymbolCatalogue {

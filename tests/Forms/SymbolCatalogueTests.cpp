@@ -50,6 +50,27 @@ TEST(SymbolCatalogue, UnknownNamesAreNotGuessed)
               QStringLiteral("There is no symbol called \u201Cno.such\u201D"));
 }
 
+// Whatever the symbol picker offers draws in a built application: every icon of the set
+// but its brand logos, "-" read as "." and the filled ones ending in ".fill".
+TEST(SymbolCatalogue, KnowsTheWholeIconSet)
+{
+    const QList<std::pair<QString, std::optional<QString>>> cases{
+        {QStringLiteral("bike"), QStringLiteral("outline/bike")},
+        {QStringLiteral("heart.fill"), QStringLiteral("filled/heart")},
+        {QStringLiteral("arrow.up.circle.fill"), QStringLiteral("filled/arrow-up-circle")},
+        // The system's own names keep their icons.
+        {QStringLiteral("arrow.forward"), QStringLiteral("outline/arrow-right")},
+        {QStringLiteral("brand.github"), std::nullopt},
+        {QStringLiteral("bike.fill.fill"), std::nullopt},
+    };
+    for (const auto &[name, icon] : cases) {
+        EXPECT_EQ(SymbolCatalogue::iconName(name), icon) << name.toStdString();
+        EXPECT_EQ(SymbolCatalogue::knows(name), icon.has_value()) << name.toStdString();
+        EXPECT_EQ(SymbolCatalogue::svg(name).startsWith("<svg"), icon.has_value()) << name.toStdString();
+    }
+    EXPECT_GT(SymbolCatalogue::names().size(), 6000);
+}
+
 TEST(SymbolCatalogue, ShipsTheIconLicence)
 {
     const QString licence = SymbolCatalogue::licence();

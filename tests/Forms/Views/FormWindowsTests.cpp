@@ -364,6 +364,20 @@ TEST_F(FormWindowsTest, ReturnNeverChoosesADestructiveButton)
         std::unique_ptr<QMessageBox> alert(WidgetApplicationDialogs::makeAlert(request));
         EXPECT_EQ(alert->icon(), icon);
     }
+
+    // A readable width: a short message gets room for a line of about sixty characters,
+    // and a long one wraps instead of running across the screen.
+    for (const QString &message : {QStringLiteral("Saved."), QString(600, u'w').replace(u'w', QStringLiteral("word "))}) {
+        AlertRequest request;
+        request.message = message;
+        std::unique_ptr<QMessageBox> alert(WidgetApplicationDialogs::makeAlert(request));
+        alert->show();
+        QApplication::processEvents();
+        const int line = alert->fontMetrics().averageCharWidth() * 60;
+        EXPECT_GE(alert->width(), line) << message.size();
+        EXPECT_LE(alert->width(), line * 2) << message.size();
+        alert->hide();
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@ struct RecordingScenes : WindowScenes {
     void openProjectWindow(const QString &folder) override { calls.append(QStringLiteral("open ") + folder); }
     void closeProjectWindow(const QString &folder) override { calls.append(QStringLiteral("close ") + folder); }
     void quit() override { calls.append(QStringLiteral("quit")); }
+    void openPreferences() override { calls.append(QStringLiteral("openPreferences")); }
 };
 
 QStringList titles(BrevastolCommands::Menu menu)
@@ -41,14 +42,18 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
                                                QStringLiteral("— Save"), QStringLiteral("— Close Tab"),
                                                QStringLiteral("Close Project"),
                                                QStringLiteral("— Quit")}));
-    EXPECT_EQ(titles(Menu::edit), (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo")}));
+    EXPECT_EQ(titles(Menu::edit),
+              (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("— Preferences")}));
     EXPECT_EQ(titles(Menu::data),
               (QStringList{QStringLiteral("— Import…"), QStringLiteral("Export…"), QStringLiteral("— Add Table"),
                            QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
-    EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager")}));
-    EXPECT_EQ(titles(Menu::navigate), QStringList{QStringLiteral("Open Quickly…")});
-    // Running, building, the manual, About and Preferences arrive with their features.
+    EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager"),
+                                               QStringLiteral("— Check for Updates…")}));
+    EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
+                                                   QStringLiteral("Forms"), QStringLiteral("Reports"),
+                                                   QStringLiteral("App Scripts")}));
+    // Running, building, the manual and About arrive with their features.
     EXPECT_TRUE(titles(Menu::run).isEmpty());
     EXPECT_TRUE(titles(Menu::build).isEmpty());
 
@@ -107,6 +112,8 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         {ID::resetToStartingState, true, true},
         {ID::markCurrentDataAsStartingState, true, true},
         {ID::showLog, true, true},
+        {ID::preferences, true, true},
+        {ID::checkForUpdates, true, true},
         // Not offered in this build: never enabled.
         {ID::run, false, false},
         {ID::testBuild, false, false},

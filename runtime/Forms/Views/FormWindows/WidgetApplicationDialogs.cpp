@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -42,6 +43,14 @@ QMessageBox *WidgetApplicationDialogs::makeAlert(const AlertRequest &request, QW
     alert->setInformativeText(request.informativeText);
     // Texts come from scripts and the data model: shown as written, never as markup.
     alert->setTextFormat(Qt::PlainText);
+    // A readable width: a short message does not squeeze into a narrow box with its buttons
+    // crowded, and a long one wraps in lines of about sixty characters (the label's own width
+    // limit stops it from growing further).
+    if (auto *grid = qobject_cast<QGridLayout *>(alert->layout())) {
+        const int readable = alert->fontMetrics().averageCharWidth() * 60;
+        grid->addItem(new QSpacerItem(readable, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
 
     const QStringList titles = request.buttons.isEmpty() ? QStringList{T(QStringLiteral("OK"))} : request.buttons;
     // Return takes the first button, unless choosing it destroys something: then the safe way out.
