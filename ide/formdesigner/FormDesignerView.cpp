@@ -8,10 +8,10 @@
 #include "formdesigner/FormDesignerController.h"
 #include "formdesigner/FormDesignerToolbar.h"
 #include "workspace/FormsDocument.h"
+#include "workspace/ProjectWorkspace.h"
 #include "workspace/SchemaDocument.h"
 #include "workspace/ScriptsDocument.h"
 #include "workspace/StylesDocument.h"
-#include "workspace/ProjectWorkspace.h"
 
 #include <QScrollArea>
 #include <QStackedLayout>
