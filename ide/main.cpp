@@ -7,7 +7,9 @@
 #include "formdesigner/FormDesignerView.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
+#include "projecteditors/StylesEditor.h"
 #include "schemadesigner/SchemaCanvasView.h"
+#include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
@@ -30,8 +32,10 @@ int main(int argc, char *argv[])
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
     registerFormDesigner(EditorRegistry::shared());
+    registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
+    StylesEditor::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

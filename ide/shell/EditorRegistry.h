@@ -19,6 +19,7 @@ class NavigatorState;
 class ProjectWorkspace;
 class RunControl;
 class UndoHistory;
+class WindowRequests;
 class WorkspaceConsole;
 
 // An editor shown in the project window for the active tab. The editor of one kind of tab
@@ -64,6 +65,9 @@ public:
         // several parts together (adding, renaming and deleting tables; renames carried
         // through the project). Views still bind to the documents and parts above.
         ProjectWorkspace &workspace;
+        // The sheets and selections the window is asked to show (the form object a jump
+        // from a script reveals).
+        WindowRequests &requests;
 
         // The parts of a workspace, for the editors of the window showing it.
         static Context of(ProjectWorkspace &workspace, ApplicationController &controller);
