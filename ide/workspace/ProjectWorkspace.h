@@ -634,6 +634,8 @@ public:
 
     // The kind's base name ("button"), else the base with 2, 3, … appended.
     QString uniqueObjectName(FormObjectKind kind, const QString &inForm) const;
+    // The same among the objects of a form that may be missing (nullptr).
+    static QString uniqueObjectName(FormObjectKind kind, const FormDefinition *inForm);
     // "CustomerForm", "CustomerReport", "NewForm" …, with 2, 3, … appended while taken.
     QString unusedName(NewNavigatorItem::Kind kind, const std::optional<QString> &table) const;
     std::optional<FormDefinition> addForm(const QString &named, const std::optional<QString> &boundTable);
@@ -667,6 +669,8 @@ public:
     bool tableScriptHasCode(const QString &table, TableEvent event) const;
     // The events of a form object ("form" for the form) whose scripts have code, sorted.
     QStringList scriptedEventNames(const QString &form, const QString &object) const;
+    static QStringList scriptedEventNames(const QMap<QString, QString> &formScripts, const QString &form,
+                                          const QString &object);
     // Creates the event script from its starter code when it is missing, and opens it.
     void openEventScript(FormEvent event, const QString &form, const std::optional<QString> &object);
     void openTableEventScript(TableEvent event, const QString &table);
