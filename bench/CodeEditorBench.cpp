@@ -2,8 +2,8 @@
 // runs and the repaint), against the same keystroke in a bare text edit in the same run,
 // for scripts of 500, 2,000 and 10,000 lines. A keystroke has to fit in one frame
 // (16.7 ms) so that typing never stutters.
+#include "BenchScriptSchema.h"
 #include "BenchSupport.h"
-#include "Schema/SchemaBuilder.h"
 #include "scripteditor/CodeEditor.h"
 
 #include <QApplication>
@@ -18,30 +18,6 @@ using namespace brevastol;
 namespace {
 
 constexpr double frameMilliseconds = 16.7;
-
-Table table(const QString &name, const QStringList &fields)
-{
-    Table made;
-    made.id = QStringLiteral("t.") + name;
-    made.name = name;
-    for (const QString &fieldName : fields) {
-        Field field;
-        field.id = name + QLatin1Char('.') + fieldName;
-        field.name = fieldName;
-        made.fields.append(field);
-    }
-    return made;
-}
-
-Schema shop()
-{
-    Schema schema;
-    schema.tables = {table(QStringLiteral("Customers"), {QStringLiteral("name"), QStringLiteral("city")}),
-                     table(QStringLiteral("Orders"), {QStringLiteral("number"), QStringLiteral("total")})};
-    SchemaBuilder::addOneToMany(schema, QStringLiteral("Customers"), QStringLiteral("Orders"), QStringLiteral("customer"),
-                                QStringLiteral("orders"), Relationship::DeleteRule::nullify, false);
-    return schema;
-}
 
 // A script of the given length that uses the data model the way real scripts do.
 QString longScript(int lines)
@@ -82,7 +58,7 @@ void keystroke(benchmark::State &state, int lines)
     bare.show();
     CodeEditor code;
     CodeEditor::Inputs inputs;
-    inputs.colouring.schema = shop();
+    inputs.colouring.schema = bench::scriptShopSchema();
     code.setInputs(inputs);
     code.resize(800, 600);
     code.setScript(script);
