@@ -1,4 +1,5 @@
 #include "navigator/FolderSheet.h"
+#include "navigator/SheetButtons.h"
 
 #include "Kit/Views/ReportViewKit.h"
 #include "navigator/NavigatorTree.h"
@@ -96,21 +97,14 @@ FolderSheet::FolderSheet(ProjectWorkspace &workspace, const FormFiling &filing, 
     }
 
     stack->addSpacing(20);
-    auto *buttons = new QHBoxLayout;
+    // Return in the field reaches "Put in Folder" too, so the field commits as the button does.
+    const SheetButtons buttons = SheetButtons::add(*this, *stack, QStringLiteral("Put in Folder"));
+    m_cancel = buttons.cancel;
+    m_put = buttons.action;
     m_takeOut = smallButton(QStringLiteral("Take Out of Folder"), this);
-    buttons->addWidget(m_takeOut);
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    m_put = new QPushButton(QStringLiteral("Put in Folder"), this);
-    // Return in the field reaches it too, so the field commits as the button does.
-    m_put->setDefault(true);
-    buttons->addWidget(m_put);
-    stack->addLayout(buttons);
+    buttons.row->insertWidget(0, m_takeOut);
 
     connect(m_takeOut, &QPushButton::clicked, this, &FolderSheet::takeOut);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_put, &QPushButton::clicked, this, &FolderSheet::commit);
 }
 

@@ -1,4 +1,5 @@
 #include "navigator/NewFormSheet.h"
+#include "navigator/SheetButtons.h"
 
 #include "FormModel/FormDefinition.h"
 #include "FormModel/WindowType.h"
@@ -57,20 +58,12 @@ NewFormSheet::NewFormSheet(ProjectWorkspace &workspace, QWidget *parent) : QDial
     fillTables();
 
     stack->addSpacing(18);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    // Never the default: Return does nothing while "Create" cannot be pressed.
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    m_create = new QPushButton(QStringLiteral("Create"), this);
-    m_create->setDefault(true);
-    buttons->addWidget(m_create);
-    stack->addLayout(buttons);
+    const SheetButtons buttons = SheetButtons::add(*this, *stack, QStringLiteral("Create"));
+    m_cancel = buttons.cancel;
+    m_create = buttons.action;
 
     refresh();
     connect(m_name, &QLineEdit::textChanged, this, &NewFormSheet::refresh);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &NewFormSheet::create);
     // The list follows the data model while the sheet is open.
     connect(&workspace, &ProjectWorkspace::schemaChanged, this, &NewFormSheet::fillTables);

@@ -1,4 +1,5 @@
 #include "navigator/NewReportSheet.h"
+#include "navigator/SheetButtons.h"
 
 #include "Kit/Views/ReportViewKit.h"
 #include "Schema/Schema.h"
@@ -48,21 +49,13 @@ NewReportSheet::NewReportSheet(ProjectWorkspace &workspace, QWidget *parent) : Q
     fillTables();
 
     stack->addSpacing(18);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    // Never the default: Return does nothing while "Create" cannot be pressed.
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    m_create = new QPushButton(QStringLiteral("Create"), this);
-    m_create->setDefault(true);
-    buttons->addWidget(m_create);
-    stack->addLayout(buttons);
+    const SheetButtons buttons = SheetButtons::add(*this, *stack, QStringLiteral("Create"));
+    m_cancel = buttons.cancel;
+    m_create = buttons.action;
 
     refresh();
     connect(m_name, &QLineEdit::textChanged, this, &NewReportSheet::refresh);
     connect(m_table, &QComboBox::currentIndexChanged, this, &NewReportSheet::refresh);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &NewReportSheet::create);
     connect(&workspace, &ProjectWorkspace::schemaChanged, this, &NewReportSheet::fillTables);
 }
