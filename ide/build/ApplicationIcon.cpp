@@ -3,10 +3,13 @@
 #include "Project/ProjectSettings.h"
 #include "Support/RuntimeText.h"
 
+#include <QFile>
 #include <QLinearGradient>
+#include <QPdfDocument>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -241,7 +244,7 @@ QImage ApplicationIcon::image(const ProjectSettings &settings, const QMap<QStrin
     // the navigator's well shows the same, so the developer sees what will be built.
     if (const std::optional<QString> name = pictureName(settings); name && !assets.isEmpty()) {
         if (const auto found = assets.constFind(*name); found != assets.constEnd()) {
-            const QImage picture = QImage::fromData(found.value());
+            const QImage picture = ApplicationIcon::picture(found.value());
             if (!picture.isNull())
                 return framedIcon(picture, settings.appliesIconShape());
         }
@@ -339,6 +342,26 @@ QImage ApplicationIcon::framedIcon(const QImage &picture, bool appliesShape)
     painter.restore();
     painter.end();
     return image;
+}
+
+QImage ApplicationIcon::picture(const QByteArray &bytes)
+{
+    QImage image = QImage::fromData(bytes);
+    if (!image.isNull() || !bytes.startsWith("%PDF"))
+        return image;
+    // The PDF reader takes files only when it is to answer at once.
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("picture.pdf")));
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    file.close();
+    QPdfDocument document;
+    if (document.load(file.fileName()) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return {};
+    const QSize points = document.pagePointSize(0).toSize();
+    if (points.isEmpty())
+        return {};
+    return document.render(0, points);
 }
 
 std::optional<QString> ApplicationIcon::iconAdvice(const QImage &picture)

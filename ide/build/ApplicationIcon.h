@@ -46,6 +46,9 @@ public:
     // The picture fitted into the rounded tile over its shadow, 1024 pixels square; the
     // picture itself, untouched, when the shape is not applied.
     static QImage framedIcon(const QImage &picture, bool appliesShape);
+    // The picture a file's bytes make: any image format Qt reads, or the first page of a
+    // PDF at its size in points. A null image when they make none.
+    static QImage picture(const QByteArray &bytes);
     // One sentence on a picture offered as an icon; none when it is fit to be one.
     static std::optional<QString> iconAdvice(const QImage &picture);
     static std::optional<QString> iconAdvice(const QSizeF &size);
