@@ -25,7 +25,7 @@ inline constexpr bool navigator = true;
 // Editors with an inspector column beside them (the schema inspector, the form designer's).
 inline constexpr bool inspectors = false;
 // The move-in sheet, the sample-data sheet and the project review.
-inline constexpr bool moveIn = false;
+inline constexpr bool moveIn = true;
 inline constexpr bool sampleData = false;
 inline constexpr bool review = false;
 

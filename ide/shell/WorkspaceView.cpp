@@ -4,6 +4,8 @@
 
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
+#include "movein/MoveInSheet.h"
+#include "movein/RelationshipOfferSheet.h"
 #include "shell/ApplicationController.h"
 #include "shell/BottomPane.h"
 #include "shell/EditorArea.h"
@@ -13,6 +15,7 @@
 #include "shell/ShellFeatures.h"
 #include "shell/TransferSheet.h"
 #include "workspace/ProjectWorkspace.h"
+#include "workspace/RelationshipOffer.h"
 #include "workspace/UserDefaults.h"
 
 #include <QAction>
@@ -95,6 +98,8 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     connect(&workspace, &ProjectWorkspace::isQuickOpeningChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isImportingChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isExportingChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::isMovingInChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::relationshipOfferChanged, this, &WorkspaceView::refreshSheets);
     connect(&LogEntryCenter::shared(), &LogEntryCenter::brevastolLogEntry, this, &WorkspaceView::receiveLogEntry);
     refreshInspector();
     refreshToolbar();
@@ -258,6 +263,30 @@ void WorkspaceView::refreshSheets()
                 [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::importing, this); });
     followSheet(m_exportSheet, &ProjectWorkspace::isExporting, &ProjectWorkspace::setIsExporting,
                 [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::exporting, this); });
+    if (ShellFeatures::moveIn) {
+        followSheet(m_moveInSheet, &ProjectWorkspace::isMovingIn, &ProjectWorkspace::setIsMovingIn,
+                    [this] { return new MoveInSheet(m_workspace, this); });
+        refreshOfferSheet();
+    }
+}
+
+void WorkspaceView::refreshOfferSheet()
+{
+    const std::optional<RelationshipOffer> &offer = m_workspace.relationshipOffer();
+    if (!offer) {
+        if (m_offerSheet)
+            m_offerSheet->reject();
+        return;
+    }
+    if (m_offerSheet || (m_moveInSheet && m_moveInSheet->isVisible()))
+        return;
+    m_offerSheet = new RelationshipOfferSheet(m_workspace, *offer, this);
+    m_offerSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_offerSheet, &QDialog::finished, this, [this] {
+        m_offerSheet = nullptr;
+        m_workspace.setRelationshipOffer(std::nullopt);
+    });
+    m_offerSheet->open();
 }
 
 void WorkspaceView::receiveLogEntry(const QVariantMap &userInfo)

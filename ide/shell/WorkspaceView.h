@@ -63,6 +63,9 @@ public:
     // The import and the export sheet while they are shown.
     QDialog *importSheet() const { return m_importSheet; }
     QDialog *exportSheet() const { return m_exportSheet; }
+    // The move-in sheet and the relationship offer sheet while they are shown.
+    QDialog *moveInSheet() const { return m_moveInSheet; }
+    QDialog *relationshipOfferSheet() const { return m_offerSheet; }
 
     // A log entry as the log book's notification carries it: "line" (text) and "level"
     // (0 error, else warning); anything else is ignored.
@@ -79,6 +82,8 @@ private:
     void followSheet(QPointer<QDialog> &sheet, bool (ProjectWorkspace::*isShown)() const,
                      void (ProjectWorkspace::*setShown)(bool), const std::function<QDialog *()> &make);
     void refreshSheets();
+    // The offer comes while the move-in sheet is still open; it waits for that to close.
+    void refreshOfferSheet();
 
     ProjectWorkspace &m_workspace;
     ApplicationController &m_controller;
@@ -95,6 +100,8 @@ private:
     QPointer<QDialog> m_quickOpen;
     QPointer<QDialog> m_importSheet;
     QPointer<QDialog> m_exportSheet;
+    QPointer<QDialog> m_moveInSheet;
+    QPointer<QDialog> m_offerSheet;
 };
 
 } // namespace brevastol

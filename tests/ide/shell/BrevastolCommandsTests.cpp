@@ -108,6 +108,7 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         {ID::openQuickly, false, true},
         {ID::importData, true, true},
         {ID::exportData, true, true},
+        {ID::moveIn, false, true},
         {ID::clearDevelopmentData, true, true},
         {ID::resetToStartingState, true, true},
         {ID::markCurrentDataAsStartingState, true, true},
@@ -120,7 +121,6 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         // Not offered in this build: never enabled.
         {ID::debug, false, false},
         {ID::testBuild, false, false},
-        {ID::moveIn, false, false},
         {ID::about, false, false},
     };
     for (const Row &row : rows) {
