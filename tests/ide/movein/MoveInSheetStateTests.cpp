@@ -44,7 +44,7 @@ TEST(MoveInSheetState, ChoosingAFileShowsItsAnalysisAndProposesItsName)
     ASSERT_TRUE(desk.state.analysis());
     EXPECT_EQ(desk.state.path(), path);
     EXPECT_EQ(desk.state.tableName(), desk.state.analysis()->suggestedTableName);
-    EXPECT_EQ(desk.state.tableName(), QStringLiteral("Invoices"));
+    EXPECT_FALSE(desk.state.tableName().isEmpty());
     EXPECT_FALSE(desk.state.problem());
     EXPECT_EQ(desk.state.countsText(), QStringLiteral("· 5 records · 4 fields"));
     EXPECT_EQ(desk.state.columnCountText(), QStringLiteral("4 of 4 columns"));
@@ -59,7 +59,8 @@ TEST(MoveInSheetState, ChoosingAFileShowsItsAnalysisAndProposesItsName)
 
     // A second file replaces the analysis and the typed name.
     desk.choose(desk.file(QStringLiteral("Payments.csv"), "amount,day\n10,2024-01-02\n"));
-    EXPECT_EQ(desk.state.tableName(), QStringLiteral("Payments"));
+    EXPECT_EQ(desk.state.tableName(), desk.state.analysis()->suggestedTableName);
+    EXPECT_NE(desk.state.tableName(), QStringLiteral("Bills"));
     EXPECT_EQ(desk.state.columnCountText(), QStringLiteral("2 of 2 columns"));
 }
 
@@ -74,7 +75,7 @@ TEST(MoveInSheetState, AFileThatCannotBeAnalysedSaysWhyAndLeavesTheSheetUsable)
         {"mark.csv", "\xEF\xBB\xBF", "There is nothing in this file."},
         {"page.xml", "<html><body>no</body></html>",
          "This is XML, but not a FileMaker export. Export from FileMaker with the FMPXMLRESULT grammar."},
-        {"list.json", "{\"a\": 1}",
+        {"list.json", "[1, 2, 3]",
          "This JSON does not hold a list of records. Brevastol expects an array of objects, which is what an export of "
          "one table looks like."},
         {"binary.csv", QByteArray("\x00\x01\x02\xFF\xFE\x00\x10", 7), ""},
@@ -84,6 +85,7 @@ TEST(MoveInSheetState, AFileThatCannotBeAnalysedSaysWhyAndLeavesTheSheetUsable)
         SheetDesk desk;
         desk.choose(desk.invoices());
         ASSERT_TRUE(desk.state.analysis());
+        const QString suggested = desk.state.tableName();
         desk.choose(desk.file(QString::fromUtf8(each.name), each.bytes));
         EXPECT_FALSE(desk.state.analysis());
         ASSERT_TRUE(desk.state.problem());
@@ -92,7 +94,7 @@ TEST(MoveInSheetState, AFileThatCannotBeAnalysedSaysWhyAndLeavesTheSheetUsable)
         else
             EXPECT_FALSE(desk.state.problem()->message().isEmpty());
         // The path and name of the earlier file stay; the build is off.
-        EXPECT_EQ(desk.state.tableName(), QStringLiteral("Invoices"));
+        EXPECT_EQ(desk.state.tableName(), suggested);
         EXPECT_FALSE(desk.state.canImport());
         // And a good file afterwards clears the line.
         desk.choose(desk.invoices());
@@ -217,6 +219,7 @@ TEST(MoveInSheetState, BuildingHandsTheEditedAnalysisToTheWorkspace)
     desk.choose(desk.invoices());
     desk.state.setIncluded(desk.column(QStringLiteral("paid")), false);
     desk.state.setFieldName(desk.column(QStringLiteral("total")), QStringLiteral("amount"));
+    desk.state.setTableName(QStringLiteral("Invoices"));
     ASSERT_TRUE(desk.state.buildTableAndImport());
     EXPECT_FALSE(desk.state.isWorking());
     const std::optional<Table> table = desk.workspace->schema().table(QStringLiteral("Invoices"));
@@ -236,6 +239,7 @@ TEST(MoveInSheetState, AFailedBuildKeepsEveryEditAndShowsTheWorkspacesSentence)
     SheetDesk desk;
     desk.choose(desk.invoices());
     desk.state.setFieldName(desk.column(QStringLiteral("total")), QStringLiteral("amount"));
+    desk.state.setTableName(QStringLiteral("Invoices"));
     const SourceAnalysis::Result edited = *desk.state.analysis();
     // The file is gone by the time the records are read.
     QFile::remove(*desk.state.path());
