@@ -120,6 +120,7 @@ MoveInSheet::MoveInSheet(ProjectWorkspace &workspace, QWidget *parent, MoveInShe
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
+    footer->setSpacing(8);
     m_choose = SheetParts::button(QStringLiteral("Choose File…"));
     m_cancel = SheetParts::button(QStringLiteral("Cancel"));
     m_build = SheetParts::button(QStringLiteral("Build Table and Import"), true);

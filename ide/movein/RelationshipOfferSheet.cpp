@@ -158,9 +158,10 @@ RelationshipOfferSheet::RelationshipOfferSheet(ProjectWorkspace &workspace, Rela
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
+    footer->setSpacing(8);
     m_count = SheetParts::text(QString(), Style::callout, SheetParts::secondary(this));
     m_notNow = SheetParts::button(QStringLiteral("Not Now"));
-    m_create = SheetParts::button(QString(), true);
+    m_create = SheetParts::button(QString(), true, QStringLiteral("Create Relationships"));
     footer->addWidget(m_count);
     footer->addStretch(1);
     footer->addWidget(m_notNow);

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brevastol {
 
 QWidget *SheetParts::header(const QString &title, const QString &explanation)
@@ -68,11 +70,14 @@ QWidget *SheetParts::symbolLabel(const QString &symbolName, const QString &conte
     return box;
 }
 
-QPushButton *SheetParts::button(const QString &title, bool isDefault)
+QPushButton *SheetParts::button(const QString &title, bool isDefault, const QString &widestTitle)
 {
+    constexpr int padding = 28;
     auto *made = new QPushButton(title);
     made->setAutoDefault(false);
     made->setDefault(isDefault);
+    const QString widest = widestTitle.isEmpty() ? title : widestTitle;
+    made->setMinimumWidth(std::max(80, made->fontMetrics().horizontalAdvance(widest) + padding));
     return made;
 }
 

@@ -25,8 +25,9 @@ QLabel *text(const QString &text, LookFont::TextStyle style, const QColor &color
 QWidget *symbolLabel(const QString &symbol, const QString &text, LookFont::TextStyle style, const QColor &color,
                      Qt::TextFormat format = Qt::PlainText);
 QLabel *symbol(const QString &name, int side, const QColor &color);
-// A button Return does not press unless it is the sheet's one default button.
-QPushButton *button(const QString &title, bool isDefault = false);
+// A button Return does not press unless it is the sheet's one default button; wide enough
+// for the longest title it will carry.
+QPushButton *button(const QString &title, bool isDefault = false, const QString &widestTitle = QString());
 QColor secondary(const QWidget *widget);
 QColor tertiary(const QWidget *widget);
 QColor hue(const QWidget *widget, LookColors::Hue which);
