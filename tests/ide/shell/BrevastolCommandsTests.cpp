@@ -45,7 +45,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
     EXPECT_EQ(titles(Menu::edit),
               (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("— Preferences")}));
     EXPECT_EQ(titles(Menu::data),
-              (QStringList{QStringLiteral("— Import…"), QStringLiteral("Export…"), QStringLiteral("— Add Table"),
+              (QStringList{QStringLiteral("Move In from Another Program…"), QStringLiteral("— Import…"),
+                           QStringLiteral("Export…"), QStringLiteral("— Add Table"),
                            QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
     EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager"),
