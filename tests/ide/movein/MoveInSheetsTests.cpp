@@ -92,8 +92,10 @@ TEST(MoveInSheets, AnExportOfInvoicesBecomesATableLinkedToItsCustomers)
     EXPECT_TRUE(texts(sheet).contains(QStringLiteral("There is already a table called “Customers”.")));
     EXPECT_FALSE(sheet.buildButton()->isEnabled());
     // Return does nothing while the button is off.
+    const QString undo = desk.workspace->undoCommandTitle();
     QTest::keyClick(name, Qt::Key_Return);
-    EXPECT_FALSE(desk.workspace->schema().table(QStringLiteral("Customers"))->fields.size() > 1);
+    EXPECT_EQ(desk.workspace->undoCommandTitle(), undo);
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Invoices"));
     EXPECT_TRUE(sheet.buildButton()->isEnabled());
@@ -168,12 +170,13 @@ TEST(MoveInSheets, ABadFileShowsItsSentenceAndTheSheetStaysUsable)
     const struct {
         const char *name;
         QByteArray bytes;
+        bool analysed;
     } cases[] = {
-        {"empty.csv", ""},
-        {"mark.csv", "\xEF\xBB\xBF"},
-        {"binary.csv", QByteArray("\x00\x01\x02\xFF\xFE\x00\x10", 7)},
-        {"ragged.csv", "a,b,c\n1,2\n3,4,5,6\n\"open\n"},
-        {"missing.csv", QByteArray()},
+        {"empty.csv", "", false},
+        {"mark.csv", "\xEF\xBB\xBF", false},
+        {"binary.csv", QByteArray("\x00\x01\x02\xFF\xFE\x00\x10", 7), false},
+        {"ragged.csv", "a,b,c\n1,2\n3,4,5,6\n\"open\n", true},
+        {"missing.csv", QByteArray(), false},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);
@@ -182,11 +185,15 @@ TEST(MoveInSheets, ABadFileShowsItsSentenceAndTheSheetStaysUsable)
         QString path = name == QStringLiteral("missing.csv") ? desk.folder.filePath(name) : desk.file(name, each.bytes);
         MoveInSheet sheet(*desk.workspace, nullptr, [&path] { return std::optional<QString>(path); });
         QTest::mouseClick(sheet.chooseButton(), Qt::LeftButton);
-        if (sheet.state().analysis()) {
-            // A file the analysis reads after all still builds nothing it cannot.
-            EXPECT_EQ(sheet.buildButton()->isEnabled(), sheet.state().canImport());
+        if (each.analysed) {
+            // Rows of uneven length are the import's to report, row by row, in the console.
+            ASSERT_TRUE(sheet.state().analysis());
+            EXPECT_FALSE(sheet.state().problem());
+            EXPECT_TRUE(sheet.buildButton()->isEnabled());
         } else {
+            EXPECT_FALSE(sheet.state().analysis());
             ASSERT_TRUE(sheet.state().problem());
+            EXPECT_FALSE(sheet.state().problem()->message().isEmpty());
             EXPECT_TRUE(texts(sheet).contains(sheet.state().problem()->message()));
             EXPECT_FALSE(sheet.buildButton()->isEnabled());
         }
