@@ -4,6 +4,8 @@
 #include "Support/BrevastolError.h"
 #include "Support/DesktopHost.h"
 #include "Support/Logbook.h"
+#include "preferences/DiagnosticsReport.h"
+#include "preferences/ManualWindowController.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellFeatures.h"
 #include "shell/WindowScenes.h"
@@ -179,6 +181,19 @@ void BrevastolCommands::trigger(ID id)
     case ID::checkForUpdates:
         m_controller.checkForUpdates();
         return;
+    case ID::about:
+        m_scenes.openAbout();
+        return;
+    case ID::manual:
+        ManualWindowController::shared().show(QStringLiteral("index.html"));
+        return;
+    case ID::saveDiagnostics:
+        try {
+            desktopHost()->revealFile(DiagnosticsReport::saveToDesktop(m_controller.ai()));
+        } catch (const BrevastolError &error) {
+            m_controller.presentError(error);
+        }
+        return;
     case ID::showLog:
         if (const std::optional<QString> folder = Logbook::shared().folder()) {
             try {
@@ -226,7 +241,7 @@ void BrevastolCommands::trigger(ID id)
     case ID::resetToStartingState: workspace->resetDevelopmentData(true); break;
     case ID::markCurrentDataAsStartingState: workspace->markCurrentDataAsStartingState(); break;
     default:
-        // Run, Debug, Stop, the manual, diagnostics and About arrive with their features.
+        // Run, Debug and Stop arrive with their features.
         break;
     }
 }

@@ -21,6 +21,7 @@ struct RecordingScenes : WindowScenes {
     void closeProjectWindow(const QString &folder) override { calls.append(QStringLiteral("close ") + folder); }
     void quit() override { calls.append(QStringLiteral("quit")); }
     void openPreferences() override { calls.append(QStringLiteral("openPreferences")); }
+    void openAbout() override { calls.append(QStringLiteral("openAbout")); }
 };
 
 QStringList titles(BrevastolCommands::Menu menu)
@@ -114,11 +115,13 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         {ID::showLog, true, true},
         {ID::preferences, true, true},
         {ID::checkForUpdates, true, true},
+        {ID::manual, true, true},
+        {ID::saveDiagnostics, true, true},
+        {ID::about, true, true},
         // Not offered in this build: never enabled.
         {ID::run, false, false},
         {ID::testBuild, false, false},
         {ID::moveIn, false, false},
-        {ID::about, false, false},
     };
     for (const Row &row : rows) {
         const QString title = BrevastolCommands::command(row.id).title;
