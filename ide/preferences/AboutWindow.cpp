@@ -47,6 +47,24 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+// A licence's lines are broken for a terminal's 80 columns; the box is narrower, so the
+// lines of a paragraph are joined and the box wraps them itself. Blank lines and indented
+// list items keep their breaks.
+QString reflowed(const QString &licence)
+{
+    QStringList paragraphs;
+    for (const QString &line : licence.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        const bool startsAnew = paragraphs.isEmpty() || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('*'))
+            || paragraphs.constLast().isEmpty();
+        if (startsAnew)
+            paragraphs.append(trimmed.startsWith(QLatin1Char('*')) ? QStringLiteral("  ") + trimmed : trimmed);
+        else
+            paragraphs.last() += QLatin1Char(' ') + trimmed;
+    }
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_emblem(new AboutEmblem(this))
@@ -153,7 +171,7 @@ QWidget *AboutWindow::makeBuiltWith()
             disclosure->setFixedSize(14, 14);
             disclosure->setToolTip(QStringLiteral("Show the licence"));
             headRow->addWidget(disclosure, 0, Qt::AlignTop);
-            auto *licence = new QPlainTextEdit(*credit.licence, entry);
+            auto *licence = new QPlainTextEdit(reflowed(*credit.licence), entry);
             licence->setReadOnly(true);
             licence->setFixedHeight(120);
             licence->setFrameShape(QFrame::NoFrame);

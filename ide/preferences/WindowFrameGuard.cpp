@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace brevastol {
@@ -62,17 +63,16 @@ void WindowFrameGuard::correct()
     QList<QRectF> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append(QRectF(screen->availableGeometry()));
-    const QRectF frame(m_window->frameGeometry());
+    // The frame is the window with the title bar and borders the window manager adds; the
+    // widget's own geometry leaves them out, so they come off the corrected frame again.
+    const QRect inner = m_window->geometry();
+    const QMargins margins = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
+    const QRectF frame(inner.marginsAdded(margins));
     const QRectF corrected = correctedFrame(frame, screens);
     if (corrected == frame)
         return;
-    // The frame includes the title bar and borders the window manager adds; the widget's own
-    // geometry does not, so the same margins come off the corrected frame.
-    const QRect inner = m_window->geometry();
-    const double extraWidth = frame.width() - inner.width();
-    const double extraHeight = frame.height() - inner.height();
-    const QSize size(qRound(std::max(0.0, corrected.width() - extraWidth)),
-                     qRound(std::max(0.0, corrected.height() - extraHeight)));
+    const QSize size(std::max(0, qRound(corrected.width()) - margins.left() - margins.right()),
+                     std::max(0, qRound(corrected.height()) - margins.top() - margins.bottom()));
     if (size != inner.size())
         m_window->resize(size);
     if (QGuiApplication::platformName() != QLatin1String("wayland") && corrected.topLeft() != frame.topLeft())

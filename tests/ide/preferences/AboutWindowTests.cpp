@@ -103,7 +103,7 @@ TEST(AboutWindow, TheEntrancePlaysOnceAndTheEmblemFollowsTheClock)
 
     // Mid-entrance: the mark part grown, the name part risen.
     emblem->setFixedClock(790000000.25);
-    emblem->setAppeared(AboutEmblem::spring(0.18));
+    emblem->setAppeared(AboutEmblem::spring(0.07));
     grab(window, QStringLiteral("about-entrance"));
     const QImage middle = emblem->grab().toImage();
 

@@ -49,8 +49,10 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
               (QStringList{QStringLiteral("— Import…"), QStringLiteral("Export…"), QStringLiteral("— Add Table"),
                            QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
-    EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager"),
-                                               QStringLiteral("— Check for Updates…")}));
+    EXPECT_EQ(titles(Menu::help),
+              (QStringList{QStringLiteral("Brevastol Manual"), QStringLiteral("— Show Log in File Manager"),
+                           QStringLiteral("Save Diagnostics to Desktop…"), QStringLiteral("— Check for Updates…"),
+                           QStringLiteral("— About Brevastol")}));
     EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
                                                    QStringLiteral("Forms"), QStringLiteral("Reports"),
                                                    QStringLiteral("App Scripts")}));
