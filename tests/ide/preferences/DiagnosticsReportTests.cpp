@@ -2,11 +2,13 @@
 // present or not), the tail of the log, and the file it is written to.
 #include "PreferencesTestSupport.h"
 #include "Support/BrevastolError.h"
+#include "Support/RuntimeText.h"
 #include "preferences/DiagnosticsReport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 using namespace brevastol;
@@ -172,6 +174,16 @@ TEST(DiagnosticsReport, AFolderThatCannotBeWrittenFailsWithASentenceAndLeavesNot
             << error.englishMessage().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
+    // The sentence comes in the interface language.
+    RuntimeText::use(RuntimeText::Language::german);
+    const auto english = qScopeGuard([] { RuntimeText::use(RuntimeText::Language::english); });
+    try {
+        DiagnosticsReport::save(settings, missing);
+        ADD_FAILURE() << "a missing folder cannot take the report";
+    } catch (const BrevastolError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Der Diagnosebericht konnte nicht als „")))
+            << error.message().toStdString();
+    }
     EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
 }
 
