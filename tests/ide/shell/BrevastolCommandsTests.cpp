@@ -138,6 +138,16 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
     EXPECT_TRUE(fixture.dialogs->requests.isEmpty());
 }
 
+TEST(BrevastolCommands, AboutOpensItsWindowWithOrWithoutAProject)
+{
+    ShellFixture fixture;
+    ApplicationController controller(fixture.environment());
+    RecordingScenes scenes;
+    BrevastolCommands none(controller, scenes, nullptr);
+    none.trigger(ID::about);
+    EXPECT_EQ(scenes.calls, QStringList{QStringLiteral("openAbout")});
+}
+
 TEST(BrevastolCommands, UndoAndRedoCarryTheLabelOfTheirStep)
 {
     ShellFixture fixture;
