@@ -115,7 +115,8 @@ int AboutEmblem::nameBlockHeight() const
 
 QSize AboutEmblem::sizeHint() const
 {
-    return {460, emblemHeight + nameBlockHeight()};
+    // Room below for the 8 points the name block rises from, so it is never cut off.
+    return {460, emblemHeight + nameBlockHeight() + entranceRise};
 }
 
 void AboutEmblem::showEvent(QShowEvent *event)
@@ -224,7 +225,7 @@ void AboutEmblem::paintAt(QPainter &painter, double t, qreal appeared) const
     // The name block: fades in while rising 8 points into place.
     painter.save();
     painter.setOpacity(std::clamp(appeared, 0.0, 1.0));
-    painter.translate(0, 8 * (1 - appeared));
+    painter.translate(0, entranceRise * (1 - appeared));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(nameFont());
     const QFontMetrics nameMetrics(nameFont());

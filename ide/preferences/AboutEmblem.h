@@ -20,6 +20,8 @@ class AboutEmblem : public QWidget {
 public:
     static constexpr int emblemHeight = 224;
     static constexpr int taglineWidth = 360;
+    // How far below its place the name block starts its entrance.
+    static constexpr int entranceRise = 8;
 
     explicit AboutEmblem(QWidget *parent = nullptr);
 

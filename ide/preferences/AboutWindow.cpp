@@ -83,7 +83,8 @@ AboutWindow::AboutWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_emble
 
     QLabel *version = label(AboutCredits::versionLine(), 0.85, 0.5, this);
     version->setAlignment(Qt::AlignCenter);
-    version->setContentsMargins(0, 10, 0, 18);
+    // The emblem keeps the room its name block rises from; the rest of the 10 points is here.
+    version->setContentsMargins(0, 10 - AboutEmblem::entranceRise, 0, 18);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(version);
     layout->addWidget(divider(this));
