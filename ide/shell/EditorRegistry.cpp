@@ -19,7 +19,9 @@ EditorRegistry::Context EditorRegistry::Context::of(ProjectWorkspace &workspace,
 {
     return Context{workspace.documents(),          workspace.undoHistory(),   workspace.workspaceConsole(),
                    workspace.developmentDatabase(), workspace.editorTabs(),   workspace.navigatorState(),
-                   controller,                     workspace.runControl(),    workspace.project()};
+                   controller,                     workspace.runControl(),    workspace.project(),
+                   workspace.transfer(),
+                   [&workspace](const std::exception &error) { workspace.showError(error); }};
 }
 
 WorkspaceDocument &EditorRegistry::Context::documentOfKind(const QString &kind) const

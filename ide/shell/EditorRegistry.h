@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,7 @@ class EmptyStateView;
 class NavigatorState;
 class ProjectWorkspace;
 class RunControl;
+class TransferState;
 class UndoHistory;
 class WorkspaceConsole;
 
@@ -60,6 +62,11 @@ public:
         // The open project, read only: its settings (the application's name) outside the
         // documents.
         const BrevastolProject &project;
+        // The import and export sheets the project window shows for a table.
+        TransferState &transfer;
+        // Shows a failure as the workspace does: the console, the last error, and the
+        // script it names opened at its line.
+        std::function<void(const std::exception &)> showError;
 
         // The parts of a workspace, for the editors of the window showing it.
         static Context of(ProjectWorkspace &workspace, ApplicationController &controller);
