@@ -4,6 +4,7 @@
 #include "Scripting/ComputedFields.h"
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
+#include "databrowser/DataBrowserView.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "shell/BrevastolApp.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
+    DataBrowserView::install(EditorRegistry::shared());
     NavigatorView::install();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();

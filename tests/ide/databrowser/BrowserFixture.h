@@ -13,6 +13,7 @@
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/ScriptsDocument.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <memory>
 
@@ -122,6 +123,26 @@ struct Shop {
             record->setStoredValue(it.value(), it.key());
         open->save(record);
         return record;
+    }
+
+    // A customer with every required field filled.
+    RecordPointer addCustomer(const QString &name, qint64 code)
+    {
+        return add(QStringLiteral("Customers"), {{QStringLiteral("name"), SQLiteValue::text(name)},
+                                                 {QStringLiteral("code"), SQLiteValue::integer(code)},
+                                                 {QStringLiteral("since"), SQLiteValue::text(QStringLiteral("2026-01-02"))},
+                                                 {QStringLiteral("at"), SQLiteValue::text(QStringLiteral("10:00:00"))},
+                                                 {QStringLiteral("active"), SQLiteValue::integer(1)},
+                                                 {QStringLiteral("rank"), SQLiteValue::real(1)}});
+    }
+
+    // The events of the moment, then the work posted for after them, a few times over.
+    void settle()
+    {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            fakes.mainLoop->runPending();
+        }
     }
 
     std::unique_ptr<ListConfiguratorModel> configurator(const QString &formName, const QString &objectName)

@@ -35,7 +35,7 @@ SQLiteValue stored(const RecordPointer &record, const QString &name)
 
 TEST(DataBrowserModel, PlaceholderValuesByType)
 {
-    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7, 89), QTimeZone::UTC);
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7, 89), QTimeZone::utc());
     struct Case {
         FieldType type;
         int index;
@@ -120,12 +120,8 @@ TEST(DataBrowserModel, DeleteIsOneTransactionAndARefusalKeepsEverything)
 {
     UsEnglishLocale english;
     Shop shop;
-    const RecordPointer free = shop.add(QStringLiteral("Customers"),
-                                        {{QStringLiteral("name"), SQLiteValue::text(QStringLiteral("Free"))},
-                                         {QStringLiteral("code"), SQLiteValue::integer(1)}});
-    const RecordPointer held = shop.add(QStringLiteral("Customers"),
-                                        {{QStringLiteral("name"), SQLiteValue::text(QStringLiteral("Held"))},
-                                         {QStringLiteral("code"), SQLiteValue::integer(2)}});
+    const RecordPointer free = shop.addCustomer(QStringLiteral("Free"), 1);
+    const RecordPointer held = shop.addCustomer(QStringLiteral("Held"), 2);
     const RecordPointer order = shop.session()->create(QStringLiteral("Orders"));
     order->setStoredValue(UUIDStorage::value(held->id()), QStringLiteral("customer"));
     shop.session()->save(order);
@@ -183,8 +179,7 @@ TEST(DataBrowserModel, FindingNarrowsTheCountUntilEverythingIsShownAgain)
 {
     Shop shop;
     for (int i = 0; i < 4; ++i)
-        shop.add(QStringLiteral("Customers"), {{QStringLiteral("name"), SQLiteValue::text(QStringLiteral("C%1").arg(i))},
-                                               {QStringLiteral("code"), SQLiteValue::integer(i)}});
+        shop.addCustomer(QStringLiteral("C%1").arg(i), i);
     const auto model = browser(shop, QStringLiteral("Customers"));
     model->recount();
     EXPECT_EQ(model->totalRows(), 4);
@@ -212,8 +207,7 @@ TEST(DataBrowserModel, ImportAndExportRaiseTheWorkspaceSheets)
     EXPECT_TRUE(transfer.exportSelection().isEmpty());
     transfer.setIsExporting(false);
 
-    const RecordPointer one = shop.add(QStringLiteral("Customers"), {{QStringLiteral("name"), SQLiteValue::text(QStringLiteral("A"))},
-                                                                     {QStringLiteral("code"), SQLiteValue::integer(1)}});
+    const RecordPointer one = shop.addCustomer(QStringLiteral("A"), 1);
     model->setSelection({one});
     EXPECT_EQ(model->exportHelp(), QStringLiteral("Write the selection or the whole table out as a file."));
     model->startExport();

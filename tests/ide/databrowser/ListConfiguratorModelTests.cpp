@@ -51,7 +51,7 @@ QStringList orderListScripts(Shop &shop)
 void typeName(RowActionDetailModel &actions, qsizetype index, const QString &from, const QString &to)
 {
     QString shown = from;
-    while (!to.startsWith(shown)) {
+    while (!shown.isEmpty() && !to.startsWith(shown)) {
         shown.chop(1);
         actions.renameScript(shown, index);
     }
@@ -90,10 +90,8 @@ TEST(ListConfiguratorModel, SubtitleFooterAndPreviewFollowTheListsSource)
     const auto related = shop.configurator(QStringLiteral("CustomerCard"), QStringLiteral("orders"));
     EXPECT_EQ(related->sourceDescription(), QStringLiteral("This record's rows, from Orders."));
     EXPECT_EQ(related->previewQuery(), Query(QStringLiteral("Orders"), {}, {}, 60));
-    const RecordPointer ada = shop.add(QStringLiteral("Customers"), {{QStringLiteral("name"), SQLiteValue::text(QStringLiteral("Ada"))},
-                                                                     {QStringLiteral("code"), SQLiteValue::integer(1)}});
-    const RecordPointer bob = shop.add(QStringLiteral("Customers"), {{QStringLiteral("name"), SQLiteValue::text(QStringLiteral("Bob"))},
-                                                                     {QStringLiteral("code"), SQLiteValue::integer(2)}});
+    const RecordPointer ada = shop.addCustomer(QStringLiteral("Ada"), 1);
+    const RecordPointer bob = shop.addCustomer(QStringLiteral("Bob"), 2);
     for (const RecordPointer &owner : {ada, ada, bob})
         shop.add(QStringLiteral("Orders"), {{QStringLiteral("customer"), UUIDStorage::value(owner->id())}});
     EXPECT_EQ(related->sourceDescription(), QStringLiteral("This record's rows, from Orders \u2014 showing Ada."));
