@@ -113,7 +113,9 @@ QWidget *ListColumnDetail::makeDetail()
     m_width->setAlignment(Qt::AlignRight);
     
     widthLayout->addWidget(m_width);
-    widthLayout->addWidget(ListDetailKit::note(QStringLiteral("or drag the heading's edge"), widthRow, true));
+    QLabel *dragNote = ListDetailKit::note(QStringLiteral("or drag the heading's edge"), widthRow, true);
+    dragNote->setWordWrap(false);
+    widthLayout->addWidget(dragNote);
     widthLayout->addStretch(1);
     layoutForm->addRow(QStringLiteral("Width"), widthRow);
     m_alignment = new SoftSegments({QStringLiteral("Auto"), QStringLiteral("Left"), QStringLiteral("Center"),

@@ -47,7 +47,9 @@ QListWidgetItem *addRow(EditorMasterDetail &pane, const QVariant &id, const QStr
     lines->setSpacing(0);
     auto *titleLabel = new QLabel(title, row);
     lines->addWidget(titleLabel);
-    lines->addWidget(ListDetailKit::note(note, row, true, true));
+    QLabel *second = ListDetailKit::note(note, row, true, true);
+    second->setWordWrap(false);
+    lines->addWidget(second);
     layout->addLayout(lines, 1);
     if (!trailingSymbol.isEmpty()) {
         auto *trailing = new QLabel(row);
