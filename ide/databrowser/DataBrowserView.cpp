@@ -147,7 +147,11 @@ DataBrowserView::DataBrowserView(const EditorRegistry::Context &context, const Q
     refresh();
 }
 
-DataBrowserView::~DataBrowserView() = default;
+DataBrowserView::~DataBrowserView()
+{
+    // The records table hands its selection to the model until it goes, so it goes first.
+    delete m_content;
+}
 
 void DataBrowserView::install(EditorRegistry &registry)
 {

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brevastol {
@@ -94,7 +95,11 @@ ListConfigurator::ListConfigurator(const EditorRegistry::Context &context, const
     refresh();
 }
 
-ListConfigurator::~ListConfigurator() = default;
+ListConfigurator::~ListConfigurator()
+{
+    // The parts and the preview talk to the model until they go, so they go first.
+    delete m_shell;
+}
 
 QWidget *ListConfigurator::makeBehavior()
 {
@@ -182,18 +187,26 @@ void ListConfigurator::refreshPreview()
         options.allowsMultipleSelection = multiple;
         options.rowActions = actions;
         options.isInert = true;
+        // The list is told of a drag while its header is still moving the section; the
+        // form changes, and the list with it, once that is over.
         options.columnsRearranged = [this](const QList<ListColumn> &rearranged) {
-            m_model->previewColumnsRearranged(rearranged);
+            QTimer::singleShot(0, this, [this, rearranged] { m_model->previewColumnsRearranged(rearranged); });
         };
-        options.columnHeaderClicked = [this](const QString &path) { m_model->previewHeaderClicked(path); };
+        options.columnHeaderClicked = [this](const QString &path) {
+            QTimer::singleShot(0, this, [this, path] { m_model->previewHeaderClicked(path); });
+        };
         m_preview = new RecordTableView(*runtime, *query, columns, options, m_previewStack);
         m_previewRuntime = runtime.get();
         m_previewMultiple = multiple;
         m_previewTable = query->table;
+        m_previewActions = actions;
         m_previewStack->addWidget(m_preview);
     } else {
         m_preview->setColumns(columns);
-        m_preview->setRowActions(actions);
+        if (actions != m_previewActions) {
+            m_preview->setRowActions(actions);
+            m_previewActions = actions;
+        }
     }
     m_preview->setQuery(*query);
     m_preview->setReloadCount(m_model->previewReloads() + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormModel/Lists/RowAction.h"
 #include "shell/EditorRegistry.h"
 
 #include <QDialog>
@@ -66,6 +67,7 @@ private:
     RecordTableView *m_preview = nullptr;
     const ApplicationRuntime *m_previewRuntime = nullptr;
     QString m_previewTable;
+    QList<RowAction> m_previewActions;
     bool m_previewMultiple = false;
     bool m_refreshing = false;
 };
