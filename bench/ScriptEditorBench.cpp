@@ -2,8 +2,8 @@
 // in the same run: one completion request at the end of a script of 1,000 declarations
 // that each build on the one before, and the colour runs of a 2,000-line script. Each
 // has to fit in one frame (16 ms) so that typing never stutters.
+#include "BenchScriptSchema.h"
 #include "BenchSupport.h"
-#include "Schema/SchemaBuilder.h"
 #include "ScriptTooling/ScriptPattern.h"
 #include "scripteditor/CompletionEngine.h"
 #include "scripteditor/ScriptColouring.h"
@@ -17,30 +17,6 @@ using namespace brevastol;
 namespace {
 
 constexpr double frameMilliseconds = 16;
-
-Table table(const QString &name, const QStringList &fields)
-{
-    Table made;
-    made.id = QStringLiteral("t.") + name;
-    made.name = name;
-    for (const QString &fieldName : fields) {
-        Field field;
-        field.id = name + QLatin1Char('.') + fieldName;
-        field.name = fieldName;
-        made.fields.append(field);
-    }
-    return made;
-}
-
-Schema shop()
-{
-    Schema schema;
-    schema.tables = {table(QStringLiteral("Customers"), {QStringLiteral("name"), QStringLiteral("city")}),
-                     table(QStringLiteral("Orders"), {QStringLiteral("number"), QStringLiteral("total")})};
-    SchemaBuilder::addOneToMany(schema, QStringLiteral("Customers"), QStringLiteral("Orders"), QStringLiteral("customer"),
-                                QStringLiteral("orders"), Relationship::DeleteRule::nullify, false);
-    return schema;
-}
 
 // A thousand declarations, each a step along a relationship from the one before.
 QString chainedDeclarations()
@@ -79,7 +55,7 @@ qsizetype plainScan(const QString &text)
 void completion(benchmark::State &state)
 {
     CompletionEngine engine;
-    engine.schema = shop();
+    engine.schema = bench::scriptShopSchema();
     const QString text = chainedDeclarations();
     qsizetype rows = 0;
     const auto [system, baseline] = bench::alternating(
@@ -95,7 +71,7 @@ void completion(benchmark::State &state)
 void colouring(benchmark::State &state)
 {
     ScriptColouring::Inputs inputs;
-    inputs.schema = shop();
+    inputs.schema = bench::scriptShopSchema();
     const QString text = longScript();
     qsizetype runs = 0;
     const auto [system, baseline] = bench::alternating(

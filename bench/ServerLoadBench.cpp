@@ -19,6 +19,7 @@
 // must be none). Aims: a p99 under 10 ms at 10 requests a second per client, and under
 // 50 ms for a burst.
 #include "BenchSupport.h"
+#include "BenchWireClient.h"
 #include "ServerLoad.h"
 
 #include <QCoreApplication>
@@ -62,34 +63,6 @@ struct LoadClient {
     }
 };
 
-bool sendAll(int socket, QByteArrayView bytes)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n > 0)
-            sent += n;
-        else if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            std::this_thread::yield();
-        else
-            return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> readFrameBlocking(LoadClient &client)
-{
-    std::optional<QByteArray> whole;
-    char buffer[4096];
-    while (!whole) {
-        const ssize_t n = ::recv(client.socket, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return std::nullopt;
-        client.framer.consume(QByteArrayView(buffer, n), [&](const QByteArray &body) { whole = body; });
-    }
-    return whole;
-}
-
 std::unique_ptr<LoadClient> connectClient(quint16 port, const Curve25519::PrivateKey &key,
                                           const Curve25519::PublicKey &server, int number)
 {
@@ -100,26 +73,7 @@ std::unique_ptr<LoadClient> connectClient(quint16 port, const Curve25519::Privat
     // A read that waits forever would hang the run: the handshake gets half a minute.
     const timeval patience{30, 0};
     setsockopt(client->socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(client->socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        return nullptr;
-    const SecureChannel::Begun begun = SecureChannel::clientBegin(key, server);
-    if (!sendAll(client->socket, Wire::frame(QByteArray(1, char(ChannelLabels::channelHelloMarker)) + begun.hello)))
-        return nullptr;
-    const std::optional<QByteArray> answer = readFrameBlocking(*client);
-    if (!answer || answer->size() != SecureChannel::answerSize)
-        return nullptr;
-    client->session = SecureChannel::clientFinish(*answer, begun.ephemeral, key, server);
-    const QByteArray hello = QJsonDocument(QJsonObject{{QStringLiteral("protocol"), Wire::protocolVersion},
-                                                       {QStringLiteral("name"), QStringLiteral("Desk %1").arg(number)}})
-                                 .toJson(QJsonDocument::Compact);
-    if (!sendAll(client->socket, Wire::frame(client->session->seal(WireMessage::request(0, Command::hello, hello)))))
-        return nullptr;
-    const std::optional<QByteArray> greeted = readFrameBlocking(*client);
-    if (!greeted || WireMessage::open(client->session->open(*greeted)).kind != WireMessage::Kind::response)
+    if (!bench::connectAndGreet(*client, port, key, server, QStringLiteral("Desk %1").arg(number)))
         return nullptr;
     return client;
 }
@@ -150,7 +104,7 @@ void send(LoadClient &client, const Request &request, std::unordered_map<std::ui
     client.sentAt.emplace(id, nanoseconds());
     if (!request.saves.isNull())
         saves.emplace(id, request.saves);
-    sendAll(client.socket, frame);
+    bench::sendAll(client.socket, frame);
 }
 
 // Drives the clients from `from` to `to`: each sends at its `nextSend`, then every

@@ -19,6 +19,7 @@
 #include "Wire/Wire.h"
 #include "Wire/WireMessage.h"
 #include "Support/MemoryFootprint.h"
+#include "BenchWireClient.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -98,60 +99,13 @@ struct Client {
     size_t nextRecord = 0;
 };
 
-bool sendAll(int socket, QByteArrayView bytes)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n > 0)
-            sent += n;
-        else if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            std::this_thread::yield();
-        else
-            return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> readFrameBlocking(Client &client)
-{
-    std::optional<QByteArray> whole;
-    char buffer[4096];
-    while (!whole) {
-        const ssize_t n = ::recv(client.socket, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return std::nullopt;
-        client.framer.consume(QByteArrayView(buffer, n), [&](const QByteArray &body) { whole = body; });
-    }
-    return whole;
-}
-
 bool connectClient(Client &client, quint16 port, const Curve25519::PrivateKey &key, const Curve25519::PublicKey &server,
                    int number)
 {
     client.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1;
     setsockopt(client.socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(client.socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        return false;
-    const SecureChannel::Begun begun = SecureChannel::clientBegin(key, server);
-    if (!sendAll(client.socket, Wire::frame(QByteArray(1, char(ChannelLabels::channelHelloMarker)) + begun.hello)))
-        return false;
-    const std::optional<QByteArray> answer = readFrameBlocking(client);
-    if (!answer)
-        return false;
-    client.session = SecureChannel::clientFinish(*answer, begun.ephemeral, key, server);
-    const QByteArray hello = QJsonDocument(QJsonObject{{QStringLiteral("protocol"), Wire::protocolVersion},
-                                                       {QStringLiteral("name"), QStringLiteral("Till %1").arg(number)}})
-                                 .toJson(QJsonDocument::Compact);
-    if (!sendAll(client.socket, Wire::frame(client.session->seal(WireMessage::request(0, WireMessage::Command::hello, hello)))))
-        return false;
-    const std::optional<QByteArray> greeted = readFrameBlocking(client);
-    return greeted && WireMessage::open(client.session->open(*greeted)).kind == WireMessage::Kind::response;
+    return bench::connectAndGreet(client, port, key, server, QStringLiteral("Till %1").arg(number));
 }
 
 struct LoadResult {
@@ -188,7 +142,7 @@ void runLoad(std::vector<Client> &clients, size_t from, size_t to, const std::ve
                 const QByteArray &payload = finds[client.nextRecord++ % finds.size()];
                 const QByteArray request = WireMessage::request(client.nextID++, WireMessage::Command::records, payload);
                 client.sentAt.push_back(nanoseconds());
-                sendAll(client.socket, Wire::frame(client.session->seal(request)));
+                bench::sendAll(client.socket, Wire::frame(client.session->seal(request)));
                 ++result.sent;
                 client.nextSend += interval;
             }

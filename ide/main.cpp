@@ -5,8 +5,12 @@
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
 #include "databrowser/DataBrowserView.h"
+#include "formdesigner/FormDesignerView.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
+#include "projecteditors/StylesEditor.h"
+#include "schemadesigner/SchemaCanvasView.h"
+#include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
 #include "shell/ProgramMark.h"
@@ -29,7 +33,11 @@ int main(int argc, char *argv[])
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
     DataBrowserView::install(EditorRegistry::shared());
+    registerFormDesigner(EditorRegistry::shared());
+    registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
+    SchemaCanvasView::registerEditor();
+    StylesEditor::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

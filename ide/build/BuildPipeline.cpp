@@ -1,5 +1,7 @@
 #include "build/BuildPipeline.h"
 
+#include "build/ApplicationIcon.h"
+
 #include "Data/Backups/DiskSpace.h"
 #include "Data/DatabaseSession.h"
 #include "Player/ApplicationPayload.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -69,8 +72,8 @@ QString BuildPipeline::rawValue(Package package)
         return QStringLiteral("none");
     case Package::zip:
         return QStringLiteral("zip");
-    case Package::diskImage:
-        return QStringLiteral("diskImage");
+    case Package::tarGz:
+        return QStringLiteral("tarGz");
     }
     return {};
 }
@@ -197,6 +200,15 @@ BuildPipeline::Result BuildPipeline::run(const Settings &settings)
 BuildPipeline::Result BuildPipeline::build(const Settings &settings, const QStringList &applications,
                                            const std::optional<QByteArray> &startingData, const QString &fingerprint)
 {
+    // Each variant's large image is drawn once, however many bundles carry it.
+    QMap<ApplicationIcon::Variant, QImage> icons;
+    const auto icon = [&](ApplicationIcon::Variant variant) {
+        auto found = icons.find(variant);
+        if (found == icons.end())
+            found = icons.insert(variant, ApplicationIcon(variant).image(m_project.settings, m_project.assets));
+        return found.value();
+    };
+    using Variant = ApplicationIcon::Variant;
     for (qsizetype i = 0; i < settings.products.size(); ++i) {
         const Product product = settings.products.at(i);
         const QString &bundle = applications.at(i);
@@ -208,10 +220,27 @@ BuildPipeline::Result BuildPipeline::build(const Settings &settings, const QStri
         const ApplicationPayload payload = ApplicationPayload::from(
             m_project, product == Product::client ? std::nullopt : startingData, fingerprint, m_languages);
         payload.write(QDir(bundle).filePath(QStringLiteral("Contents/Resources/") + ApplicationPayload::folderName()));
+
+        send(name + QStringLiteral(": generating the icon in every size"));
+        // A client shows its server's icon where it looks for one, and a server its client's.
+        switch (product) {
+        case Product::single:
+            writeIcon(icon(Variant::single), bundle, QStringLiteral("AppIcon"));
+            break;
+        case Product::client:
+            writeIcon(icon(Variant::client), bundle, QStringLiteral("AppIcon"));
+            writeIcon(icon(Variant::server), bundle, QStringLiteral("ServerIcon"));
+            break;
+        case Product::server:
+            writeIcon(icon(Variant::server), bundle, QStringLiteral("AppIcon"));
+            writeIcon(icon(Variant::client), bundle, QStringLiteral("ClientIcon"));
+            break;
+        }
     }
 
     // Nothing on this system checks a signature before it runs a program, so the bundles
-    // go unsigned; a server only needs its client inside it.
+    // go unsigned and nothing is sent anywhere to be notarized; a server only needs its
+    // client inside it.
     for (qsizetype i = 0; i < settings.products.size(); ++i) {
         if (settings.products.at(i) == Product::server)
             packClient(settings.products, applications, applications.at(i));
@@ -223,9 +252,12 @@ BuildPipeline::Result BuildPipeline::build(const Settings &settings, const QStri
         send(QStringLiteral("Test build finished."));
         return result;
     }
-    if (settings.package != Package::none)
-        throw BrevastolError(QStringLiteral("This version of Brevastol cannot pack applications yet. "
-                                            "Build again with the package set to None."));
+    if (settings.package != Package::none) {
+        send(QStringLiteral("Packaging"));
+        result.packageURL = package(applications, settings.package);
+        send(QStringLiteral("Done — ") + QFileInfo(*result.packageURL).fileName());
+        return result;
+    }
     send(QStringLiteral("Done — ") + QFileInfo(applications.first()).fileName());
     return result;
 }

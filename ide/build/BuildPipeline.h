@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,17 +19,19 @@ class ProjectSettings;
 
 // One build of the open project: it checks the project, raises its build number, collects
 // the starting data once, and lays out one application bundle per product in the
-// destination folder (program, Info.plist, payload; a server also carries its client as
-// "Client.zip"). Every step is one line through `progress`. A pipeline holds nothing
-// between runs; each caller makes a new one per build. Main thread only: a build runs
-// from start to end inside `run`, and each progress line lets the window repaint.
+// destination folder (program, Info.plist, payload, icon files; a server also carries its
+// client as "Client.zip"); a release build may then pack them into one archive. Every
+// step is one line through `progress`. A pipeline holds nothing between runs; each caller
+// makes a new one per build. Main thread only: a build runs from start to end inside
+// `run`, and each progress line lets the window repaint.
 class BuildPipeline {
 public:
     // A test build runs inside the development environment; a release build is handed out.
     enum class Kind { test, release };
     // In build order: a server carries the client as it stands when the server is done.
     enum class Product { single, client, server };
-    enum class Package { none, zip, diskImage };
+    // An archive keeps modes and links where this system has no disk images to hand out.
+    enum class Package { none, zip, tarGz };
 
     struct Settings {
         Kind kind = Kind::test;
@@ -97,6 +100,19 @@ public:
     // Zips the first client of the list into the server as "Contents/Resources/Client.zip";
     // nothing without a client.
     void packClient(const QList<Product> &products, const QStringList &applications, const QString &server) const;
+
+    // Draws the icon at every size into "Contents/Resources/‹name›.icns" of the bundle and
+    // checks what was written.
+    static void writeIcon(const QImage &icon, const QString &bundle, const QString &name);
+    // Throws unless the icon file holds all ten sizes, each a PNG of its own pixel size.
+    static void verifyIcon(const QString &path);
+
+    // Packs the applications into "‹name›-‹version›.zip" or ".tar.gz" beside the first of
+    // them, replacing an earlier one once the new one is whole; its path.
+    QString package(const QStringList &applications, Package kind) const;
+    static QString packageFileName(const ProjectSettings &settings, Package package);
+    // The sentence for a version that cannot be part of a package's file name.
+    static std::optional<BrevastolError> versionProblem(const QString &version);
 
     // The player beside Brevastol when it is there, else the installed one's path as it is.
     QString playerExecutable() const;

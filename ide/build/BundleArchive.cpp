@@ -11,6 +11,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <climits>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,25 +75,11 @@ void add(struct archive *writer, const QString &archive, const QFileInfo &info, 
         throw failure(archive, writer);
 }
 
-} // namespace
-
-void writeZip(const QString &folder, const QString &archive)
+void addFolder(struct archive *writer, const QString &archive, const QString &folder, const QString &prefix)
 {
     const QFileInfo top(folder);
-    if (!top.isDir())
-        throw failure(archive, QStringLiteral("“") + folder + QStringLiteral("” is not a folder."));
-    QSaveFile file(archive);
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure(archive, file.errorString());
-
-    const Writer writer(archive_write_new(), archive_write_free);
-    if (!writer || archive_write_set_format_zip(writer.get()) != ARCHIVE_OK)
-        throw failure(archive, QStringLiteral("The zip format is not available."));
-    if (archive_write_open2(writer.get(), &file, nullptr, writeToFile, nullptr, nullptr) != ARCHIVE_OK)
-        throw failure(archive, writer.get());
-
-    const QString root = top.fileName();
-    add(writer.get(), archive, top, root + QLatin1Char('/'));
+    const QString root = prefix + top.fileName();
+    add(writer, archive, top, root + QLatin1Char('/'));
     // Links are entries of their own and never followed, so the archive holds the bundle
     // exactly as it lies and nothing outside it.
     QDirIterator found(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -107,8 +94,53 @@ void writeZip(const QString &folder, const QString &archive)
         QString name = root + QLatin1Char('/') + base.relativeFilePath(path);
         if (info.isDir() && !info.isSymLink())
             name += QLatin1Char('/');
-        add(writer.get(), archive, info, name);
+        add(writer, archive, info, name);
     }
+}
+
+} // namespace
+
+void writeZip(const QString &folder, const QString &archive)
+{
+    write({folder}, archive, Format::zip);
+}
+
+void write(const QStringList &folders, const QString &archive, Format format, const QString &top)
+{
+    for (const QString &folder : folders) {
+        if (!QFileInfo(folder).isDir())
+            throw failure(archive, QStringLiteral("“") + folder + QStringLiteral("” is not a folder."));
+    }
+    QSaveFile file(archive);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure(archive, file.errorString());
+
+    const Writer writer(archive_write_new(), archive_write_free);
+    const bool ready = writer
+                       && (format == Format::zip
+                               ? archive_write_set_format_zip(writer.get()) == ARCHIVE_OK
+                               : archive_write_set_format_pax_restricted(writer.get()) == ARCHIVE_OK
+                                     && archive_write_add_filter_gzip(writer.get()) == ARCHIVE_OK);
+    if (!ready)
+        throw failure(archive, format == Format::zip ? QStringLiteral("The zip format is not available.")
+                                                     : QStringLiteral("The tar.gz format is not available."));
+    if (archive_write_open2(writer.get(), &file, nullptr, writeToFile, nullptr, nullptr) != ARCHIVE_OK)
+        throw failure(archive, writer.get());
+
+    QString prefix;
+    if (!top.isEmpty()) {
+        // The shared folder exists only in the archive: it gets the mode a new folder has.
+        const Entry entry(archive_entry_new(), archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), (top + QLatin1Char('/')).toUtf8().constData());
+        archive_entry_set_mode(entry.get(), S_IFDIR | 0755);
+        archive_entry_set_mtime(entry.get(), ::time(nullptr), 0);
+        archive_entry_set_size(entry.get(), 0);
+        if (archive_write_header(writer.get(), entry.get()) < ARCHIVE_WARN)
+            throw failure(archive, writer.get());
+        prefix = top + QLatin1Char('/');
+    }
+    for (const QString &folder : folders)
+        addFolder(writer.get(), archive, folder, prefix);
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         throw failure(archive, writer.get());
     if (!file.commit())

@@ -12,6 +12,7 @@
 #include "Schema/Schema.h"
 #include "databrowser/DataBrowserModel.h"
 #include "workspace/DevelopmentDatabase.h"
+#include "workspace/ProjectWorkspace.h"
 #include "workspace/SchemaDocument.h"
 
 #include <QDialog>
@@ -51,7 +52,11 @@ QWidget *shortDivider(QWidget *parent)
 DataBrowserView::DataBrowserView(const EditorRegistry::Context &context, const QString &tableName, QWidget *parent)
     : EditorPage(parent), m_parts(context),
       m_model(std::make_unique<DataBrowserModel>(context.database, context.document<SchemaDocument>(),
-                                                 context.transfer, context.showError, tableName))
+                                                 context.workspace.transfer(),
+                                                 [&workspace = context.workspace](const std::exception &error) {
+                                                     workspace.showError(error);
+                                                 },
+                                                 tableName))
 {
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("dataBrowserHeader"));

@@ -21,8 +21,11 @@ FolderHeading::FolderHeading(const QString &title, const QString &symbol, qint64
     const QColor secondary = ReportViewKit::color(this, ReportViewKit::Tone::secondary);
     icon->setPixmap(SymbolImage::icon(symbol, secondary).pixmap(QSize(13, 13)));
     row->addWidget(icon);
-    row->addWidget(ReportViewKit::label(title, LookFont::TextStyle::callout, ReportViewKit::Tone::primary,
-                                        FontWeight::medium, this));
+    QLabel *name = ReportViewKit::label(title, LookFont::TextStyle::callout, ReportViewKit::Tone::primary,
+                                        FontWeight::medium, this);
+    // A folder's name is whatever was typed, never markup.
+    name->setTextFormat(Qt::PlainText);
+    row->addWidget(name);
     row->addSpacing(4);
     row->addStretch(1);
     m_count = ReportViewKit::label(QString::number(count), LookFont::TextStyle::caption2, ReportViewKit::Tone::tertiary,

@@ -2,6 +2,7 @@
 
 #include "Kit/LookColors.h"
 #include "workspace/NavigatorItem.h"
+#include "workspace/NavigatorSection.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,8 @@ struct NavigatorNode {
     enum class Role {
         project, table, tableData, form, report, applicationScript, tableEvent, menu, menuItem, translations,
         heading, naming,
+        // The separate lists: a section's header, and a button row such as "New Form…".
+        section, command,
     };
     enum class Tone { primary, secondary, tertiary };
     enum class SymbolStyle { standard, secondary, tertiary, tint, hue };
@@ -49,6 +52,8 @@ struct NavigatorNode {
     std::optional<bool> changed;
     // A number at the trailing end.
     std::optional<qint64> count;
+    // A caption at the trailing end, after the marks, where a count would stand.
+    QString trailing;
     QList<Mark> marks;
     // What choosing the row selects; none for rows that cannot be chosen.
     std::optional<NavigatorItem> tag;
@@ -63,6 +68,10 @@ struct NavigatorNode {
     // A heading's "+" button: its object name, empty for none, and its help.
     QString addButton;
     QString addHelp;
+    // The section a section header stands for.
+    std::optional<NavigatorSection> section;
+    // A command row's button can be pressed.
+    bool isEnabled = true;
     QList<NavigatorNode> children;
 
     bool operator==(const NavigatorNode &) const = default;

@@ -28,9 +28,10 @@ QFont textFont(LookFont::TextStyle style, FontWeight weight = FontWeight::regula
     return font;
 }
 
-QString countText(qint64 count)
+// The count, or else the trailing caption; empty for neither.
+QString trailingText(const NavigatorNode &node)
 {
-    return QString::number(count);
+    return node.count ? QString::number(*node.count) : node.trailing;
 }
 
 QColor toneColor(NavigatorNode::Tone tone, const LookColors &colors)
@@ -45,9 +46,10 @@ QColor toneColor(NavigatorNode::Tone tone, const LookColors &colors)
 
 int countWidth(const NavigatorNode &node)
 {
-    if (!node.count)
+    const QString text = trailingText(node);
+    if (text.isEmpty())
         return 0;
-    return QFontMetrics(textFont(LookFont::TextStyle::caption2)).horizontalAdvance(countText(*node.count));
+    return QFontMetrics(textFont(LookFont::TextStyle::caption2)).horizontalAdvance(text);
 }
 
 QRect dotRect(const QRect &row, int titleRight)
@@ -79,8 +81,8 @@ QList<QRect> NavigatorRowDelegate::markRects(const QRect &row, const NavigatorNo
 {
     QList<QRect> rects(node.marks.size());
     int right = row.right() - trailing;
-    if (node.count)
-        right -= countWidth(node) + spacing;
+    if (const int width = countWidth(node); width > 0)
+        right -= width + spacing;
     for (qsizetype i = node.marks.size() - 1; i >= 0; --i) {
         rects[i] = QRect(right - markSize + 1, row.center().y() - markSize / 2, markSize, markSize);
         right -= markSize + 3;
@@ -98,7 +100,9 @@ void NavigatorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-    if (!node || node->role == NavigatorNode::Role::heading || node->role == NavigatorNode::Role::naming)
+    // These rows are widgets of their own.
+    if (!node || node->role == NavigatorNode::Role::heading || node->role == NavigatorNode::Role::naming ||
+        node->role == NavigatorNode::Role::section || node->role == NavigatorNode::Role::command)
         return;
 
     painter->save();
@@ -114,17 +118,17 @@ void NavigatorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     // The trailing parts first: the title gets what they leave.
     const QList<QRect> marks = markRects(row, *node);
+    const int trailingWidth = countWidth(*node);
     int trailingLeft = row.right() - trailing;
     if (!marks.isEmpty())
         trailingLeft = marks.first().left();
-    else if (node->count)
-        trailingLeft -= countWidth(*node);
-    if (node->count) {
+    else
+        trailingLeft -= trailingWidth;
+    if (trailingWidth > 0) {
         painter->setFont(textFont(LookFont::TextStyle::caption2));
         painter->setPen(selected ? palette.color(QPalette::HighlightedText) : colors.tertiaryLabel);
-        const int width = countWidth(*node);
-        painter->drawText(QRect(row.right() - trailing - width, row.top(), width, row.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, countText(*node->count));
+        painter->drawText(QRect(row.right() - trailing - trailingWidth, row.top(), trailingWidth, row.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, trailingText(*node));
     }
     for (qsizetype i = 0; i < node->marks.size(); ++i) {
         const NavigatorNode::Mark &mark = node->marks.at(i);

@@ -10,14 +10,17 @@
 #include "navigator/FolderHeading.h"
 #include "navigator/NamingRow.h"
 #include "navigator/NavigatorRowDelegate.h"
+#include "navigator/NavigatorSections.h"
 #include "navigator/NavigatorTree.h"
 #include "navigator/RenameFormSheet.h"
+#include "navigator/SectionHeading.h"
 #include "shell/ApplicationController.h"
 #include "shell/EditorRegistry.h"
 #include "workspace/EditorTab.h"
 #include "workspace/NavigatorState.h"
 #include "workspace/ProjectWorkspace.h"
 
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +46,21 @@ QString capitalised(const QString &label)
     return label.isEmpty() ? label : label.left(1).toUpper() + label.mid(1);
 }
 
+struct LayoutLook {
+    QString title;
+    QString symbol;
+    QString help;
+};
+
+LayoutLook layoutLook(NavigatorLayout layout)
+{
+    if (layout == NavigatorLayout::flat)
+        return {QStringLiteral("Separate lists"), QStringLiteral("list.dash"),
+                QStringLiteral("Tables, forms, reports and scripts in four lists, each arranged on its own.")};
+    return {QStringLiteral("By table"), QStringLiteral("list.bullet.indent"),
+            QStringLiteral("Forms and reports sit inside the table they are about.")};
+}
+
 QToolButton *headerButton(const QString &objectName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -56,7 +74,8 @@ QToolButton *headerButton(const QString &objectName, QWidget *parent)
 } // namespace
 
 NavigatorView::NavigatorView(ProjectWorkspace &workspace, QWidget *parent)
-    : QWidget(parent), m_workspace(workspace), m_tree(new NavigatorTree(workspace, this))
+    : QWidget(parent), m_workspace(workspace), m_tree(new NavigatorTree(workspace, this)),
+      m_sections(new NavigatorSections(*m_tree, this))
 {
     setObjectName(QStringLiteral("NavigatorView"));
     auto *stack = new QVBoxLayout(this);
@@ -91,19 +110,18 @@ NavigatorView::NavigatorView(ProjectWorkspace &workspace, QWidget *parent)
     m_arrange = headerButton(QStringLiteral("navigator.arrange"), header);
     m_arrange->setPopupMode(QToolButton::InstantPopup);
     m_arrange->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
-    m_arrange->setIcon(SymbolImage::icon(QStringLiteral("list.bullet.indent")));
-    // The separate lists are not part of this build: a stored choice of them shows the tree.
-    m_arrange->setToolTip(QStringLiteral("Forms and reports sit inside the table they are about."));
     auto *arrangeMenu = new QMenu(m_arrange);
     arrangeMenu->setTitle(QStringLiteral("Arrange"));
-    QAction *byTable = arrangeMenu->addAction(SymbolImage::icon(QStringLiteral("list.bullet.indent")),
-                                              QStringLiteral("By table"));
-    byTable->setCheckable(true);
-    byTable->setChecked(true);
-    connect(byTable, &QAction::triggered, this, [this, byTable] {
-        byTable->setChecked(true);
-        m_workspace.setNavigatorLayout(NavigatorLayout::byTable);
-    });
+    auto *layouts = new QActionGroup(arrangeMenu);
+    layouts->setExclusive(true);
+    for (const NavigatorLayout layout : NavigatorLayout::allCases()) {
+        const LayoutLook look = layoutLook(layout);
+        QAction *action = arrangeMenu->addAction(SymbolImage::icon(look.symbol), look.title);
+        action->setCheckable(true);
+        layouts->addAction(action);
+        connect(action, &QAction::triggered, this, [this, layout] { m_workspace.setNavigatorLayout(layout); });
+        (layout == NavigatorLayout::flat ? m_separateLists : m_byTable) = action;
+    }
     m_arrange->setMenu(arrangeMenu);
     row->addWidget(m_arrange);
     stack->addWidget(header);
@@ -132,6 +150,9 @@ NavigatorView::NavigatorView(ProjectWorkspace &workspace, QWidget *parent)
     connect(m_tree, &NavigatorTree::rowsChanged, this, &NavigatorView::scheduleRebuild);
     connect(m_tree, &NavigatorTree::renamingChanged, this, &NavigatorView::showRenameSheet);
     connect(m_tree, &NavigatorTree::deletingChanged, this, &NavigatorView::showDeletionQuestion);
+    connect(m_sections, &NavigatorSections::filingChanged, this, &NavigatorView::showFolderSheet);
+    connect(m_sections, &NavigatorSections::addingFormChanged, this, &NavigatorView::showNewFormSheet);
+    connect(m_sections, &NavigatorSections::addingReportChanged, this, &NavigatorView::showNewReportSheet);
 
     // What the rows show; the change dots follow the saved copies as well.
     for (const auto signal :
@@ -141,8 +162,12 @@ NavigatorView::NavigatorView(ProjectWorkspace &workspace, QWidget *parent)
           &ProjectWorkspace::applicationVariablesChanged, &ProjectWorkspace::savedSchemaChanged,
           &ProjectWorkspace::savedFormsChanged, &ProjectWorkspace::savedFormScriptsChanged,
           &ProjectWorkspace::savedReportsChanged, &ProjectWorkspace::savedMenuBarChanged,
-          &ProjectWorkspace::errorLocationsChanged, &ProjectWorkspace::recordCountsChanged})
+          &ProjectWorkspace::errorLocationsChanged, &ProjectWorkspace::recordCountsChanged,
+          &ProjectWorkspace::tableGroupingChanged, &ProjectWorkspace::formGroupingChanged,
+          &ProjectWorkspace::reportGroupingChanged, &ProjectWorkspace::tableFoldersChanged,
+          &ProjectWorkspace::formFoldersChanged, &ProjectWorkspace::reportFoldersChanged})
         connect(&workspace, signal, this, &NavigatorView::scheduleRebuild);
+    connect(&workspace, &ProjectWorkspace::navigatorLayoutChanged, this, &NavigatorView::layoutChanged);
     connect(&workspace, &ProjectWorkspace::selectionChanged, this, &NavigatorView::syncSelection);
     const auto reapply = [this] {
         if (m_restoring)
@@ -153,6 +178,9 @@ NavigatorView::NavigatorView(ProjectWorkspace &workspace, QWidget *parent)
     };
     connect(&workspace, &ProjectWorkspace::expandedGroupsChanged, this, reapply);
     connect(&workspace, &ProjectWorkspace::collapsedGroupsChanged, this, reapply);
+    for (const auto signal : {&ProjectWorkspace::showsSchemaChanged, &ProjectWorkspace::showsFormsChanged,
+                              &ProjectWorkspace::showsReportsChanged, &ProjectWorkspace::showsScriptsChanged})
+        connect(&workspace, signal, this, reapply);
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &index) { expansionChanged(index, true); });
     connect(m_view, &QTreeView::collapsed, this, [this](const QModelIndex &index) { expansionChanged(index, false); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &NavigatorView::selectionChosen);
@@ -162,10 +190,34 @@ NavigatorView::NavigatorView(ProjectWorkspace &workspace, QWidget *parent)
             delete menu;
         }
     });
+    layoutChanged();
     rebuild();
 }
 
 NavigatorView::~NavigatorView() = default;
+
+void NavigatorView::layoutChanged()
+{
+    const NavigatorLayout layout = m_workspace.navigatorLayout();
+    const LayoutLook look = layoutLook(layout);
+    m_arrange->setIcon(SymbolImage::icon(look.symbol));
+    m_arrange->setToolTip(look.help);
+    m_byTable->setChecked(layout == NavigatorLayout::byTable);
+    m_separateLists->setChecked(layout == NavigatorLayout::flat);
+    scheduleRebuild();
+}
+
+QList<NavigatorNode> NavigatorView::nodes() const
+{
+    return m_workspace.navigatorLayout() == NavigatorLayout::flat ? m_sections->nodes() : m_tree->nodes();
+}
+
+bool NavigatorView::expansion(const NavigatorNode &rowNode) const
+{
+    if (m_workspace.navigatorLayout() == NavigatorLayout::flat)
+        return m_sections->expansion(rowNode);
+    return m_tree->expansion(rowNode.expansionKey, rowNode.expandedByDefault);
+}
 
 void NavigatorView::install()
 {
@@ -195,6 +247,18 @@ QModelIndex NavigatorView::indexOf(const NavigatorItem &tag) const
 {
     for (size_t number = 0; number < m_nodes.size(); ++number) {
         if (m_nodes[number].tag == tag) {
+            const QModelIndexList found =
+                m_model->match(m_model->index(0, 0), nodeRole, int(number), 1, Qt::MatchExactly | Qt::MatchRecursive);
+            return found.value(0);
+        }
+    }
+    return {};
+}
+
+QModelIndex NavigatorView::indexOfSection(NavigatorSection section) const
+{
+    for (size_t number = 0; number < m_nodes.size(); ++number) {
+        if (m_nodes[number].role == NavigatorNode::Role::section && m_nodes[number].section == section) {
             const QModelIndexList found =
                 m_model->match(m_model->index(0, 0), nodeRole, int(number), 1, Qt::MatchExactly | Qt::MatchRecursive);
             return found.value(0);
@@ -234,7 +298,7 @@ void NavigatorView::rebuild()
     m_namingRow = nullptr;
     m_model->clear();
     m_nodes.clear();
-    addRows(m_model->invisibleRootItem(), m_tree->nodes());
+    addRows(m_model->invisibleRootItem(), nodes());
     installWidgets(QModelIndex());
     applyExpansion(QModelIndex());
     m_restoring = false;
@@ -279,6 +343,10 @@ void NavigatorView::installWidgets(const QModelIndex &parent)
         const NavigatorNode *rowNode = node(index);
         if (rowNode && rowNode->role == NavigatorNode::Role::heading) {
             m_view->setIndexWidget(index, headingWidget(*rowNode));
+        } else if (rowNode && rowNode->role == NavigatorNode::Role::section) {
+            m_view->setIndexWidget(index, sectionWidget(*rowNode));
+        } else if (rowNode && rowNode->role == NavigatorNode::Role::command) {
+            m_view->setIndexWidget(index, commandWidget(*rowNode));
         } else if (rowNode && rowNode->role == NavigatorNode::Role::naming) {
             m_namingRow = new NamingRow(*m_tree, rowNode->symbol);
             m_view->setIndexWidget(index, m_namingRow);
@@ -307,6 +375,43 @@ QWidget *NavigatorView::headingWidget(const NavigatorNode &heading)
     fillAddMenu(menu, heading);
     button->setMenu(menu);
     return widget;
+}
+
+QWidget *NavigatorView::sectionWidget(const NavigatorNode &section)
+{
+    const NavigatorSection which = section.section.value_or(NavigatorSection::scripts);
+    auto *widget = new SectionHeading(section.title, NavigatorSections::options(which), m_sections->grouping(which),
+                                      [this, which](NavigatorGrouping grouping) {
+                                          m_sections->setGrouping(which, grouping);
+                                      });
+    if (QToolButton *button = widget->arrangeButton())
+        button->setObjectName(QStringLiteral("navigator.arrange.") + section.title);
+    return widget;
+}
+
+QWidget *NavigatorView::commandWidget(const NavigatorNode &command)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(command.name);
+    button->setText(command.title);
+    button->setIcon(SymbolImage::icon(command.symbol, ReportViewKit::color(this, ReportViewKit::Tone::secondary)));
+    button->setIconSize(QSize(12, 12));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::ArrowCursor);
+    button->setEnabled(command.isEnabled);
+    ReportViewKit::setTextColor(button, ReportViewKit::color(this, ReportViewKit::Tone::secondary));
+    if (command.name == QLatin1String("navigator.newReport"))
+        connect(button, &QToolButton::clicked, m_sections, [this] { m_sections->setAddingReport(true); });
+    else
+        connect(button, &QToolButton::clicked, m_sections, [this] { m_sections->setAddingForm(true); });
+    // Only the button: the rest of the row chooses nothing.
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button);
+    layout->addStretch(1);
+    return row;
 }
 
 void NavigatorView::fillAddMenu(QMenu *menu, const NavigatorNode &heading)
@@ -344,8 +449,8 @@ void NavigatorView::applyExpansion(const QModelIndex &parent)
     for (int row = 0; row < m_model->rowCount(parent); ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
         const NavigatorNode *rowNode = node(index);
-        if (rowNode && !rowNode->expansionKey.isEmpty())
-            m_view->setExpanded(index, m_tree->expansion(rowNode->expansionKey, rowNode->expandedByDefault));
+        if (rowNode && (!rowNode->expansionKey.isEmpty() || rowNode->section))
+            m_view->setExpanded(index, expansion(*rowNode));
         applyExpansion(index);
     }
 }
@@ -355,19 +460,22 @@ void NavigatorView::expansionChanged(const QModelIndex &index, bool expanded)
     if (m_restoring)
         return;
     const NavigatorNode *rowNode = node(index);
-    if (!rowNode || rowNode->expansionKey.isEmpty())
+    if (!rowNode || (rowNode->expansionKey.isEmpty() && !rowNode->section))
         return;
     if (!m_tree->filter().isEmpty()) {
         // Every group stays open while a filter is set.
         if (!expanded)
-            QTimer::singleShot(0, this, [this, key = rowNode->expansionKey] {
+            QTimer::singleShot(0, this, [this] {
                 m_restoring = true;
-                m_view->setExpanded(indexOfGroup(key), true);
+                applyExpansion(QModelIndex());
                 m_restoring = false;
             });
         return;
     }
-    m_tree->setExpansion(rowNode->expansionKey, rowNode->expandedByDefault, expanded);
+    if (m_workspace.navigatorLayout() == NavigatorLayout::flat)
+        m_sections->setExpansion(*rowNode, expanded);
+    else
+        m_tree->setExpansion(rowNode->expansionKey, rowNode->expandedByDefault, expanded);
 }
 
 void NavigatorView::syncSelection()
@@ -399,6 +507,41 @@ QMenu *NavigatorView::contextMenu(const QModelIndex &index)
         return nullptr;
     const QString name = rowNode->name;
     auto *menu = new QMenu(this);
+    if (m_workspace.navigatorLayout() == NavigatorLayout::flat) {
+        switch (rowNode->role) {
+        case NavigatorNode::Role::table:
+            connect(menu->addAction(QStringLiteral("Show Data")), &QAction::triggered, this,
+                    [this, name] { m_workspace.openTab(EditorTab::data(name)); });
+            connect(menu->addAction(QStringLiteral("Show in Diagram")), &QAction::triggered, this,
+                    [this, name] { m_tree->showTableInDiagram(name); });
+            addColorMenu(menu, name);
+            connect(menu->addAction(QStringLiteral("Put in Folder…")), &QAction::triggered, this,
+                    [this, name] { m_sections->requestFiling(name, FormFiling::Kind::table); });
+            menu->addSeparator();
+            connect(menu->addAction(QStringLiteral("Delete Table")), &QAction::triggered, this,
+                    [this, name] { m_tree->deleteTable(name); });
+            return menu;
+        case NavigatorNode::Role::form:
+            connect(menu->addAction(QStringLiteral("Rename…")), &QAction::triggered, this,
+                    [this, name] { m_tree->requestRename(name); });
+            connect(menu->addAction(QStringLiteral("Duplicate")), &QAction::triggered, this,
+                    [this, name] { m_workspace.duplicateForm(name); });
+            connect(menu->addAction(QStringLiteral("Put in Folder…")), &QAction::triggered, this,
+                    [this, name] { m_sections->requestFiling(name, FormFiling::Kind::form); });
+            menu->addSeparator();
+            connect(menu->addAction(QStringLiteral("Delete Form…")), &QAction::triggered, this,
+                    [this, name] { m_tree->requestDeletion(name); });
+            return menu;
+        case NavigatorNode::Role::report:
+            connect(menu->addAction(QStringLiteral("Put in Folder…")), &QAction::triggered, this,
+                    [this, name] { m_sections->requestFiling(name, FormFiling::Kind::report); });
+            menu->addSeparator();
+            connect(menu->addAction(QStringLiteral("Delete Report")), &QAction::triggered, this,
+                    [this, name] { m_workspace.deleteReport(name); });
+            return menu;
+        default: delete menu; return nullptr;
+        }
+    }
     switch (rowNode->role) {
     case NavigatorNode::Role::table: {
         connect(menu->addAction(QStringLiteral("Show Data")), &QAction::triggered, this,
@@ -414,19 +557,7 @@ QMenu *NavigatorView::contextMenu(const QModelIndex &index)
                     [this, entry, name] { m_tree->choose(entry, name); });
         }
         menu->addSeparator();
-        QMenu *colors = menu->addMenu(QStringLiteral("Color"));
-        connect(colors->addAction(QStringLiteral("None")), &QAction::triggered, this,
-                [this, name] { m_tree->setColorLabel(std::nullopt, name); });
-        const std::optional<Table> table = m_workspace.schema().table(name);
-        for (const QString &label : colorLabels()) {
-            const std::optional<LookColors::Hue> hue = colorHue(label);
-            QAction *action = colors->addAction(
-                SymbolImage::icon(QStringLiteral("circle.fill"), LookColors::from(palette()).hue(*hue)),
-                capitalised(label));
-            action->setCheckable(true);
-            action->setChecked(table && table->colorLabel == label);
-            connect(action, &QAction::triggered, this, [this, label, name] { m_tree->setColorLabel(label, name); });
-        }
+        addColorMenu(menu, name);
         menu->addSeparator();
         connect(menu->addAction(QStringLiteral("Delete Table")), &QAction::triggered, this,
                 [this, name] { m_tree->deleteTable(name); });
@@ -452,6 +583,58 @@ QMenu *NavigatorView::contextMenu(const QModelIndex &index)
     default: delete menu; return nullptr;
     }
     return menu;
+}
+
+void NavigatorView::addColorMenu(QMenu *menu, const QString &name)
+{
+    QMenu *colors = menu->addMenu(QStringLiteral("Color"));
+    connect(colors->addAction(QStringLiteral("None")), &QAction::triggered, this,
+            [this, name] { m_tree->setColorLabel(std::nullopt, name); });
+    const std::optional<Table> table = m_workspace.schema().table(name);
+    for (const QString &label : colorLabels()) {
+        const std::optional<LookColors::Hue> hue = colorHue(label);
+        QAction *action = colors->addAction(
+            SymbolImage::icon(QStringLiteral("circle.fill"), LookColors::from(palette()).hue(*hue)), capitalised(label));
+        action->setCheckable(true);
+        action->setChecked(table && table->colorLabel == label);
+        connect(action, &QAction::triggered, this, [this, label, name] { m_tree->setColorLabel(label, name); });
+    }
+}
+
+void NavigatorView::showFolderSheet()
+{
+    if (!m_sections->filing() || m_folderSheet)
+        return;
+    auto *sheet = new FolderSheet(m_workspace, *m_sections->filing(), this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, m_sections, &NavigatorSections::endFiling);
+    m_folderSheet = sheet;
+    sheet->open();
+}
+
+void NavigatorView::showNewFormSheet()
+{
+    if (!m_sections->isAddingForm() || m_newFormSheet)
+        return;
+    auto *sheet = new NewFormSheet(m_workspace, this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, m_sections, [this] { m_sections->setAddingForm(false); });
+    m_newFormSheet = sheet;
+    sheet->open();
+}
+
+void NavigatorView::showNewReportSheet()
+{
+    if (!m_sections->isAddingReport() || m_newReportSheet)
+        return;
+    auto *sheet = new NewReportSheet(m_workspace, this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, m_sections, [this] { m_sections->setAddingReport(false); });
+    m_newReportSheet = sheet;
+    sheet->open();
 }
 
 void NavigatorView::showRenameSheet()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "navigator/FolderSheet.h"
 #include "navigator/NamingRow.h"
 #include "navigator/NavigatorNode.h"
+#include "navigator/NewFormSheet.h"
+#include "navigator/NewReportSheet.h"
 #include "navigator/RenameFormSheet.h"
 
 #include <QMessageBox>
@@ -10,6 +13,7 @@
 #include <QWidget>
 #include <vector>
 
+class QAction;
 class QLineEdit;
 class QMenu;
 class QModelIndex;
@@ -20,14 +24,16 @@ class QTreeView;
 
 namespace brevastol {
 
+class NavigatorSections;
 class NavigatorTree;
 class ProjectWorkspace;
 
 // The left pane of the project window: the filter and the Arrange menu above the project's
-// items by table. Choosing a row opens its editor; the rows' menus add, rename, colour and
-// delete; new forms, reports and scripts are named in place. The rows are rebuilt after the
-// workspace changes, once per turn of the event loop, and each group opens or closes as the
-// workspace remembers it.
+// items, either by table or in four separate lists. Choosing a row opens its editor; the
+// rows' menus add, rename, colour, file and delete; in the tree new forms, reports and
+// scripts are named in place, in the lists the new-form and new-report sheets ask for them.
+// The rows are rebuilt after the workspace changes, once per turn of the event loop, and
+// each section and group opens or closes as the workspace remembers it.
 class NavigatorView : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +44,7 @@ public:
     static void install();
 
     NavigatorTree &tree() const { return *m_tree; }
+    NavigatorSections &sections() const { return *m_sections; }
     QTreeView *treeView() const { return m_view; }
     QLineEdit *filterField() const { return m_filter; }
     QToolButton *clearFilterButton() const { return m_clearFilter; }
@@ -52,6 +59,11 @@ public:
     NamingRow *namingRow() const { return m_namingRow; }
     QMessageBox *deletionQuestion() const { return m_deletionQuestion; }
     RenameFormSheet *renameSheet() const { return m_renameSheet; }
+    FolderSheet *folderSheet() const { return m_folderSheet; }
+    NewFormSheet *newFormSheet() const { return m_newFormSheet; }
+    NewReportSheet *newReportSheet() const { return m_newReportSheet; }
+    // The header of a section of the separate lists; none in the tree.
+    QModelIndex indexOfSection(NavigatorSection section) const;
     // Rebuilds now rather than after the current event.
     void rebuild();
 
@@ -61,6 +73,15 @@ protected:
 
 private:
     void scheduleRebuild();
+    void layoutChanged();
+    QList<NavigatorNode> nodes() const;
+    bool expansion(const NavigatorNode &node) const;
+    QWidget *sectionWidget(const NavigatorNode &node);
+    QWidget *commandWidget(const NavigatorNode &node);
+    void addColorMenu(QMenu *menu, const QString &table);
+    void showFolderSheet();
+    void showNewFormSheet();
+    void showNewReportSheet();
     void addRows(QStandardItem *parent, const QList<NavigatorNode> &nodes);
     void installWidgets(const QModelIndex &parent);
     QWidget *headingWidget(const NavigatorNode &node);
@@ -74,6 +95,7 @@ private:
 
     ProjectWorkspace &m_workspace;
     NavigatorTree *m_tree = nullptr;
+    NavigatorSections *m_sections = nullptr;
     QLineEdit *m_filter = nullptr;
     QToolButton *m_clearFilter = nullptr;
     QToolButton *m_arrange = nullptr;
@@ -85,6 +107,11 @@ private:
     QUuid m_focusedNewItem;
     QPointer<QMessageBox> m_deletionQuestion;
     QPointer<RenameFormSheet> m_renameSheet;
+    QPointer<FolderSheet> m_folderSheet;
+    QPointer<NewFormSheet> m_newFormSheet;
+    QPointer<NewReportSheet> m_newReportSheet;
+    QAction *m_byTable = nullptr;
+    QAction *m_separateLists = nullptr;
     bool m_rebuildPending = false;
     // While the rows are put back: selection and expansion are the workspace's, not the user's.
     bool m_restoring = false;

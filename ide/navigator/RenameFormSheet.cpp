@@ -1,4 +1,5 @@
 #include "navigator/RenameFormSheet.h"
+#include "navigator/SheetButtons.h"
 
 #include "FormModel/FormDefinition.h"
 #include "Kit/Views/ReportViewKit.h"
@@ -37,20 +38,11 @@ RenameFormSheet::RenameFormSheet(ProjectWorkspace &workspace, const QString &old
     m_field->selectAll();
     stack->addWidget(m_field);
     stack->addSpacing(18);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    m_rename = new QPushButton(QStringLiteral("Rename"), this);
-    m_rename->setDefault(true);
-    buttons->addWidget(m_rename);
-    stack->addLayout(buttons);
+    m_rename = SheetButtons::add(*this, *stack, QStringLiteral("Rename")).action;
 
     const auto refresh = [this] { m_rename->setEnabled(canRename(m_field->text(), m_oldName, m_workspace.forms())); };
     refresh();
     connect(m_field, &QLineEdit::textChanged, this, refresh);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_rename, &QPushButton::clicked, this, &RenameFormSheet::rename);
 }
 

@@ -2,12 +2,25 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QTextBlock>
+#include <QTextBlockUserData>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
 
 namespace brevastol {
+
+namespace {
+
+// The layers a block was last painted with: a block whose layers a change left alone
+// keeps its formats, so a keystroke repaints only what it recoloured.
+class PaintedLayers : public QTextBlockUserData {
+public:
+    QByteArray layers;
+};
+
+} // namespace
 
 ScriptHighlighter::ScriptHighlighter(QTextDocument *document, ScriptColouring::Inputs inputs, LookColors colors)
     : QSyntaxHighlighter(document), m_inputs(std::move(inputs)), m_colors(std::move(colors))
@@ -20,7 +33,7 @@ ScriptHighlighter::ScriptHighlighter(QTextDocument *document, ScriptColouring::I
             return;
         refresh(false);
         if (!m_painted)
-            repaintAll();
+            repaintChanged();
     });
 }
 
@@ -111,6 +124,24 @@ void ScriptHighlighter::repaintAll()
     m_painted = true;
 }
 
+QByteArrayView ScriptHighlighter::layersOf(qsizetype start, qsizetype length) const
+{
+    const qsizetype from = std::min(start, m_layers.size());
+    return QByteArrayView(m_layers).sliced(from, std::min(length, m_layers.size() - from));
+}
+
+void ScriptHighlighter::repaintChanged()
+{
+    m_painting = true;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const auto *painted = static_cast<const PaintedLayers *>(block.userData());
+        if (!painted || QByteArrayView(painted->layers) != layersOf(block.position(), block.length() - 1))
+            rehighlightBlock(block);
+    }
+    m_painting = false;
+    m_painted = true;
+}
+
 void ScriptHighlighter::highlightBlock(const QString &text)
 {
     const qsizetype start = currentBlock().position();
@@ -136,6 +167,12 @@ void ScriptHighlighter::highlightBlock(const QString &text)
         }
         at = runEnd;
     }
+    auto *painted = static_cast<PaintedLayers *>(currentBlockUserData());
+    if (!painted) {
+        painted = new PaintedLayers;
+        setCurrentBlockUserData(painted);
+    }
+    painted->layers = layersOf(start, text.size()).toByteArray();
 }
 
 } // namespace brevastol

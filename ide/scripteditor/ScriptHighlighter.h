@@ -4,6 +4,7 @@
 #include "scripteditor/ScriptColouring.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFont>
 #include <QList>
 #include <QSyntaxHighlighter>
@@ -47,6 +48,9 @@ protected:
 private:
     void refresh(bool force);
     void repaintAll();
+    // Repaints the blocks whose colours differ from those they were painted with.
+    void repaintChanged();
+    QByteArrayView layersOf(qsizetype start, qsizetype length) const;
 
     ScriptColouring::Inputs m_inputs;
     LookColors m_colors;

@@ -4,6 +4,8 @@
 #include "Support/BrevastolError.h"
 #include "Support/DesktopHost.h"
 #include "Support/Logbook.h"
+#include "preferences/DiagnosticsReport.h"
+#include "preferences/ManualWindowController.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellFeatures.h"
 #include "shell/WindowScenes.h"
@@ -55,7 +57,7 @@ const QList<BrevastolCommands::Command> &BrevastolCommands::all()
         {run, Menu::run, QStringLiteral("Run"), QStringLiteral("play.fill"), {ctrl(Qt::Key_R)}, false, false,
          ShellFeatures::testRuns},
         {debug, Menu::run, QStringLiteral("Debug"), QStringLiteral("ladybug.fill"), {ctrlShift(Qt::Key_R)}, false, false,
-         ShellFeatures::testRuns},
+         ShellFeatures::debugging},
         {stop, Menu::run, QStringLiteral("Stop"), QStringLiteral("stop.fill"), {ctrl(Qt::Key_Period)}, false, true,
          ShellFeatures::testRuns},
 
@@ -154,6 +156,10 @@ bool BrevastolCommands::isEnabled(ID id) const
         return !m_workspace->undoStack().isEmpty();
     if (id == ID::redo)
         return !m_workspace->redoStack().isEmpty();
+    if (id == ID::run)
+        return m_workspace && !m_workspace->isRunning();
+    if (id == ID::stop)
+        return m_workspace && (m_workspace->isRunning() || m_workspace->debugRuntime());
     return true;
 }
 
@@ -178,6 +184,19 @@ void BrevastolCommands::trigger(ID id)
         return;
     case ID::checkForUpdates:
         m_controller.checkForUpdates();
+        return;
+    case ID::about:
+        m_scenes.openAbout();
+        return;
+    case ID::manual:
+        ManualWindowController::shared().show(QStringLiteral("index.html"));
+        return;
+    case ID::saveDiagnostics:
+        try {
+            desktopHost()->revealFile(DiagnosticsReport::saveToDesktop(m_controller.ai()));
+        } catch (const BrevastolError &error) {
+            m_controller.presentError(error);
+        }
         return;
     case ID::showLog:
         if (const std::optional<QString> folder = Logbook::shared().folder()) {
@@ -225,8 +244,13 @@ void BrevastolCommands::trigger(ID id)
     case ID::clearDevelopmentData: workspace->resetDevelopmentData(false); break;
     case ID::resetToStartingState: workspace->resetDevelopmentData(true); break;
     case ID::markCurrentDataAsStartingState: workspace->markCurrentDataAsStartingState(); break;
+    case ID::run: workspace->run(); break;
+    case ID::stop:
+        workspace->stopRunning();
+        ApplicationController::stopRuns(*workspace);
+        break;
     default:
-        // Run, Debug, Stop, the manual, diagnostics and About arrive with their features.
+        // Debug arrives with its feature.
         break;
     }
 }

@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <cmath>
 
 namespace brevastol {
 
@@ -67,7 +69,9 @@ struct RowGeometry {
         // A placed message shows no count.
         const QString count = hasPlace ? QString() : countText(repeats);
         const int countWidth = count.isEmpty() ? 0 : QFontMetrics(countFont()).horizontalAdvance(count) + itemGap;
-        const int oneLine = metrics.horizontalAdvance(text);
+        // Rounded up from the exact advance: a rectangle a fraction too narrow makes the
+        // wrapping drawText put the last character on a line of its own, out of sight.
+        const int oneLine = int(std::ceil(QFontMetricsF(textFont()).horizontalAdvance(text)));
         if (oneLine + countWidth <= textWidth && !text.contains(QLatin1Char('\n'))) {
             geometry.text = QRect(textLeft, top, oneLine, metrics.height());
         } else {

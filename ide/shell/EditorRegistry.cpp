@@ -20,8 +20,7 @@ EditorRegistry::Context EditorRegistry::Context::of(ProjectWorkspace &workspace,
     return Context{workspace.documents(),          workspace.undoHistory(),   workspace.workspaceConsole(),
                    workspace.developmentDatabase(), workspace.editorTabs(),   workspace.navigatorState(),
                    controller,                     workspace.runControl(),    workspace.project(),
-                   workspace.transfer(),
-                   [&workspace](const std::exception &error) { workspace.showError(error); }};
+                   workspace, workspace.windowRequests()};
 }
 
 WorkspaceDocument &EditorRegistry::Context::documentOfKind(const QString &kind) const

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QWidget>
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -19,8 +18,8 @@ class EmptyStateView;
 class NavigatorState;
 class ProjectWorkspace;
 class RunControl;
-class TransferState;
 class UndoHistory;
+class WindowRequests;
 class WorkspaceConsole;
 
 // An editor shown in the project window for the active tab. The editor of one kind of tab
@@ -47,8 +46,8 @@ public:
     };
     // What an editor is given of the open project: the documents, one of which it edits,
     // undo, the console and the development database, and the tabs and navigator it may
-    // steer. Not the workspace: an editor that reached everything would break whenever
-    // anything changed, and its undo would be everybody's.
+    // steer. The workspace is there only for its operations; an editor that bound its views
+    // to all of it would break whenever anything changed, and its undo would be everybody's.
     struct Context {
         DocumentRegistry &documents;
         UndoHistory &undo;
@@ -62,11 +61,13 @@ public:
         // The open project, read only: its settings (the application's name) outside the
         // documents.
         const BrevastolProject &project;
-        // The import and export sheets the project window shows for a table.
-        TransferState &transfer;
-        // Shows a failure as the workspace does: the console, the last error, and the
-        // script it names opened at its line.
-        std::function<void(const std::exception &)> showError;
+        // The workspace itself, only for the operations that need the project model or tie
+        // several parts together (adding, renaming and deleting tables; renames carried
+        // through the project). Views still bind to the documents and parts above.
+        ProjectWorkspace &workspace;
+        // The sheets and selections the window is asked to show (the form object a jump
+        // from a script reveals).
+        WindowRequests &requests;
 
         // The parts of a workspace, for the editors of the window showing it.
         static Context of(ProjectWorkspace &workspace, ApplicationController &controller);

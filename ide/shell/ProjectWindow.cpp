@@ -35,6 +35,8 @@ ProjectWindow::ProjectWindow(ApplicationController &controller, WindowScenes &sc
         connect(m_workspace.get(), &ProjectWorkspace::hasUnsavedChangesChanged, this, &ProjectWindow::refreshCommands);
         connect(m_workspace.get(), &ProjectWorkspace::undoStackChanged, this, &ProjectWindow::refreshCommands);
         connect(m_workspace.get(), &ProjectWorkspace::redoStackChanged, this, &ProjectWindow::refreshCommands);
+        connect(m_workspace.get(), &ProjectWorkspace::isRunningChanged, this, &ProjectWindow::refreshCommands);
+        connect(m_workspace.get(), &ProjectWorkspace::debugRuntimeChanged, this, &ProjectWindow::refreshCommands);
     } else {
         setCentralWidget(makeUnavailableState());
     }

@@ -1,7 +1,10 @@
 #include "shell/WorkspaceView.h"
 
+#include "shell/ApplicationController.h"
+
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
+#include "shell/ApplicationController.h"
 #include "shell/BottomPane.h"
 #include "shell/EditorArea.h"
 #include "shell/EditorTabBar.h"
@@ -87,6 +90,8 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     connect(&workspace, &ProjectWorkspace::activeTabChanged, this, &WorkspaceView::refreshInspector);
     connect(&workspace, &ProjectWorkspace::showsInspectorChanged, this, &WorkspaceView::refreshInspector);
     connect(&workspace, &ProjectWorkspace::hasUnsavedChangesChanged, this, &WorkspaceView::refreshToolbar);
+    connect(&workspace, &ProjectWorkspace::isRunningChanged, this, &WorkspaceView::refreshToolbar);
+    connect(&workspace, &ProjectWorkspace::debugRuntimeChanged, this, &WorkspaceView::refreshToolbar);
     connect(&workspace, &ProjectWorkspace::isQuickOpeningChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isImportingChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isExportingChanged, this, &WorkspaceView::refreshSheets);
@@ -153,6 +158,16 @@ void WorkspaceView::makeToolbar()
     add(QStringLiteral("Save"), QStringLiteral("arrow.down.doc"),
         QStringLiteral("Save the project and migrate the development database"), [this] { m_workspace.save(); });
     m_toolbar->addSeparator();
+    if (ShellFeatures::testRuns) {
+        add(QStringLiteral("Run"), QStringLiteral("play.fill"),
+            QStringLiteral("Save and start the application against the development database"),
+            [this] { m_workspace.run(); });
+        add(QStringLiteral("Stop"), QStringLiteral("stop.fill"), QStringLiteral("Close the running application"), [this] {
+            m_workspace.stopRunning();
+            ApplicationController::stopRuns(m_workspace);
+        });
+        m_toolbar->addSeparator();
+    }
     QAction *console = add(QStringLiteral("Console"), QStringLiteral("text.alignleft"),
                            QStringLiteral("Show or hide the console"), [this] { setShowsConsole(!m_showsConsole); });
     console->setCheckable(true);
@@ -182,6 +197,10 @@ void WorkspaceView::refreshToolbar()
 {
     if (QAction *save = toolbarAction(QStringLiteral("Save")))
         save->setEnabled(m_workspace.hasUnsavedChanges());
+    if (QAction *run = toolbarAction(QStringLiteral("Run")))
+        run->setEnabled(!m_workspace.isRunning());
+    if (QAction *stop = toolbarAction(QStringLiteral("Stop")))
+        stop->setEnabled(m_workspace.isRunning() || m_workspace.debugRuntime());
     if (QAction *console = toolbarAction(QStringLiteral("Console")))
         console->setChecked(m_showsConsole);
     if (QAction *inspector = toolbarAction(QStringLiteral("Inspector")))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Data/BrevastolRecord.h"
+#include "Data/DatabaseSession.h"
 #include "FormModel/FormEvent.h"
 #include "Forms/Application/WindowSystem.h"
 #include "Project/SchemaRename.h"
@@ -9,7 +10,11 @@
 #include "ScriptTooling/ScriptNameCheck.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
+#include "Transfer/Import/RelationshipFinder.h"
+#include "Transfer/Import/SourceAnalysis.h"
 #include "Translations/TranslatableTexts.h"
+#include "Translations/TranslationFill.h"
+#include "build/BuildPipeline.h"
 #include "navigator/FormFiling.h"
 #include "navigator/NavigatorGrouping.h"
 #include "navigator/NavigatorLayout.h"
@@ -28,6 +33,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,8 +45,11 @@
 
 namespace brevastol {
 
+class AISettings;
 class ApplicationRuntime;
 class BrevastolProject;
+class TranslationPackSession;
+struct RunMessage;
 class DatabaseSession;
 class MainLoop;
 class RunSession;
@@ -117,6 +126,20 @@ public:
         std::optional<QString> table;
         bool allTexts = false;
         bool operator==(const PostponedFill &) const = default;
+    };
+
+    // The translator a fill uses: the system's translation service, the on-device model, or
+    // the model the AI settings name.
+    struct TranslationEngine {
+        enum class Kind { systemTranslation, onDeviceModel, provider };
+        Kind kind = Kind::systemTranslation;
+        // For `provider` only.
+        std::optional<IntelligenceProvider> provider;
+
+        static TranslationEngine systemTranslation();
+        static TranslationEngine onDeviceModel();
+        static TranslationEngine withProvider(const AISettings &settings);
+        static TranslationEngine withProvider(IntelligenceProvider provider);
     };
 
     using BreakpointsByFile = QMap<QString, QMap<int, ScriptDebugger::Breakpoint>>;
@@ -436,6 +459,39 @@ public:
     // Ends the run under the debugger: stops its application, lets go of it and tells the
     // debugger the run is over. Nothing without one.
     void stopDebugging();
+    // The queries of the run under the debugger, newest last.
+    const QList<DatabaseSession::QueryReport> &debugQueries() const;
+    static constexpr qsizetype debugQueryLimit = 500;
+
+    // Saves, builds the project as a test application and starts it; its output goes to the
+    // console. Does nothing while one runs; a failed save or start is shown and starts nothing.
+    void run();
+    // Ends the test application; its end arrives through runFinished().
+    void stopRunning();
+    // Where the test run looks for the player; by default beside the program or installed.
+    void setRunShell(BuildPipeline::ShellFolders shell);
+    // The test run's handlers: one message of the application, and its end, after which the
+    // development database is opened again so the workspace sees what the application wrote.
+    void receive(const RunMessage &message);
+    void runFinished();
+    // Runs the tab's script against the development database and writes its result.
+    void runScript(const EditorTab &in);
+    // The same under the debugger, after the console has shown that it starts.
+    void debugScript(const EditorTab &in);
+    void debug(const EditorTab &tab, const QString &title);
+    // Starts the whole application under the debugger, after the console has shown that it starts.
+    void debugApplication();
+    void startDebuggingApplication();
+    // The runtime of the run under the debugger, made when there is none; none after a
+    // failure, which is shown.
+    std::shared_ptr<ApplicationRuntime> prepareDebugRuntime();
+    // A prepared runtime of the current design whose log and errors go to the console. Throws.
+    std::shared_ptr<ApplicationRuntime> makeScriptRuntime();
+    // The description of the script's result; none for undefined and null. A script that
+    // returns outside a function is run again as a function's body. Throws the script's error.
+    std::optional<QString> evaluate(const QString &text, const QString &file, ApplicationRuntime &in);
+    void debuggerPaused(const ScriptDebugger::Pause &pause);
+    void debuggerFinished();
     // Script file a menu item ran before its action changed, by menu item id.
     const QMap<QString, QString> &previousScriptFiles() const;
     void setPreviousScriptFiles(QMap<QString, QString> files);
@@ -454,6 +510,34 @@ public:
     void setPendingTranslationDownload(std::optional<TranslationDownload> download);
     const std::optional<PostponedFill> &resumeFillAfterDownload() const { return m_resumeFillAfterDownload; }
     void setResumeFillAfterDownload(std::optional<PostponedFill> fill);
+
+    // The translations that still need work (missing, out of date or waiting for review),
+    // over the texts about the table (none: about no table) and the project's languages.
+    qint64 openTranslationCount(const std::optional<QString> &table) const;
+    // A warning after saving when machine translations went out of date or the developer's
+    // own wait for review.
+    void reportTranslationsAfterSave();
+    // Fills missing and out-of-date machine translations of the languages, for the texts
+    // about the table or all of them, with the engine's translator; the console says what
+    // happened, and a fill that translated nothing at all because of failures says so in
+    // an alert. A language whose pack must be got first is postponed.
+    void fillTranslations(const QList<RuntimeText::Language> &languages, const std::optional<QString> &table,
+                          bool allTexts, const TranslationEngine &engine);
+    // One chunk through a model, waiting at most the translation wait with events served.
+    TranslationFill::TranslatorResult translateWithModel(const QList<TranslatableTexts::Text> &chunk,
+                                                         RuntimeText::Language from, RuntimeText::Language to,
+                                                         const IntelligenceProvider &provider);
+    // Thirty seconds unless a test shortens it.
+    void setTranslationWait(std::chrono::milliseconds wait);
+    // Gets the pending language pack through the session, then continues the postponed fill.
+    void downloadLanguagePack(const std::shared_ptr<TranslationPackSession> &session);
+    // The console's report after a script's sentences were marked for translation.
+    void reportTranslationMarking(qint64 marked, qint64 builtWithPlus);
+    // One warning, placed at its line, for each text of the script built with +.
+    void warnTextsBuiltWithPlus(const QString &in, const QString &file);
+    // Change the project's settings and mark the project edited; the same language changes nothing.
+    void changeBaseLanguage(RuntimeText::Language language);
+    void changeBuiltLanguage(std::optional<RuntimeText::Language> language);
 
     // --- Saving
 
@@ -504,6 +588,19 @@ public:
     // Makes a copy of the current development data the starting state.
     void markCurrentDataAsStartingState();
 
+    // --- Moving another program's export in
+
+    // Adds a table built from the analysed fields, saves, imports the file at the path into
+    // it, opens its data and offers links to the other tables. A table or field name the
+    // project refuses is refused before anything changes. True when the rows were imported.
+    bool moveIn(const SourceAnalysis::Result &result, const QString &from, const QString &named);
+    // Offers the links of the table whose every value finds its partner; none without any.
+    void offerRelationships(const QString &forTable);
+    // The accepted links become relationships, saved, and filled in the development database.
+    void linkImportedTables(const QList<RelationshipFinder::Candidate> &candidates);
+    // Inside a transaction: fills each new relationship's key column and says how many linked.
+    void fillImportedLinks(const QList<std::pair<Relationship, RelationshipFinder::Candidate>> &links);
+
     // --- Tables and relationships. Each change the developer can undo is one undo step.
 
     std::optional<Table> table(const QString &withID) const;
@@ -519,6 +616,9 @@ public:
     void renameField(const QString &name, const QString &inTable, const QString &to);
     // Changes one table in place; the caller records its own undo step first.
     void updateTable(const QString &id, const std::function<void(Table &)> &edit);
+    // Puts the table's card at the point of the schema canvas; no undo step of its own, so
+    // a drag records one before it starts.
+    void moveTable(const QString &id, const CanvasPoint &to);
     // The navigator's colour marks: changes of the data model like any other, but no undo step.
     void setColorLabel(const QString &label, const QString &tableID);
     void clearColorLabel(const QString &tableID);
@@ -534,6 +634,8 @@ public:
 
     // The kind's base name ("button"), else the base with 2, 3, … appended.
     QString uniqueObjectName(FormObjectKind kind, const QString &inForm) const;
+    // The same among the objects of a form that may be missing (nullptr).
+    static QString uniqueObjectName(FormObjectKind kind, const FormDefinition *inForm);
     // "CustomerForm", "CustomerReport", "NewForm" …, with 2, 3, … appended while taken.
     QString unusedName(NewNavigatorItem::Kind kind, const std::optional<QString> &table) const;
     std::optional<FormDefinition> addForm(const QString &named, const std::optional<QString> &boundTable);
@@ -567,6 +669,8 @@ public:
     bool tableScriptHasCode(const QString &table, TableEvent event) const;
     // The events of a form object ("form" for the form) whose scripts have code, sorted.
     QStringList scriptedEventNames(const QString &form, const QString &object) const;
+    static QStringList scriptedEventNames(const QMap<QString, QString> &formScripts, const QString &form,
+                                          const QString &object);
     // Creates the event script from its starter code when it is missing, and opens it.
     void openEventScript(FormEvent event, const QString &form, const std::optional<QString> &object);
     void openTableEventScript(TableEvent event, const QString &table);
@@ -772,6 +876,11 @@ private:
     void showCurrentFailure();
     // Trims spaces, tabs and their kin from both ends; line breaks stay.
     static QString trimmedOfSpaces(const QString &text);
+    // Refuses a run while a script waits at a stop, saying so; whether it refused.
+    bool refusesRunWhilePaused();
+    // Query reports of the debug run, handed on together after the query that made them.
+    void gatherQuery(const DatabaseSession::QueryReport &report);
+    void deliverQueries();
 
     std::unique_ptr<BrevastolProject> m_project;
     WindowSystem m_windowSystem;
@@ -819,11 +928,16 @@ private:
 
 
 
+    BuildPipeline::ShellFolders m_runShell = BuildPipeline::ShellFolders::standard();
+    QList<DatabaseSession::QueryReport> m_pendingQueries;
+    bool m_queriesPosted = false;
+
     qint64 m_translationsGeneration = 0;
     std::set<RuntimeText::Language> m_draftTranslationLanguages;
     std::optional<RuntimeText::Language> m_translationEditorLanguage;
     std::optional<TranslationDownload> m_pendingTranslationDownload;
     std::optional<PostponedFill> m_resumeFillAfterDownload;
+    std::chrono::milliseconds m_translationWait = std::chrono::seconds(30);
 };
 
 template <typename Operation>

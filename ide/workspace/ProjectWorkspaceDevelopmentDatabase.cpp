@@ -126,11 +126,6 @@ void ProjectWorkspace::startTableRules()
     }
 }
 
-void ProjectWorkspace::scriptFailed(const BrevastolError &error)
-{
-    appendConsole(ConsoleMessage::Kind::error, error.message());
-}
-
 void ProjectWorkspace::reportMigration(const MigrationPlan &plan)
 {
     const qsizetype steps = plan.steps.size();

@@ -77,9 +77,15 @@ QString quotedNames(const QList<FormDefinition> &forms)
 
 QString ProjectWorkspace::uniqueObjectName(FormObjectKind kind, const QString &inForm) const
 {
+    const auto form = forms().constFind(inForm);
+    return uniqueObjectName(kind, form != forms().cend() ? &*form : nullptr);
+}
+
+QString ProjectWorkspace::uniqueObjectName(FormObjectKind kind, const FormDefinition *inForm)
+{
     QSet<QString> names;
-    if (const auto form = forms().constFind(inForm); form != forms().cend()) {
-        for (const FormObject &object : form->objects)
+    if (inForm) {
+        for (const FormObject &object : inForm->objects)
             names.insert(object.name);
     }
     return firstFree(baseName(kind), [&](const QString &name) { return names.contains(name); });

@@ -36,6 +36,7 @@ void ProjectWorkspace::save()
     refreshRecordCounts();
     appendConsole(ConsoleMessage::Kind::information,
                   QStringLiteral("Saved. The development database follows the data model."));
+    reportTranslationsAfterSave();
 }
 
 } // namespace brevastol

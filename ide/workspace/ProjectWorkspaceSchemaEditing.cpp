@@ -186,6 +186,11 @@ void ProjectWorkspace::updateTable(const QString &id, const std::function<void(T
     setSchema(std::move(schema));
 }
 
+void ProjectWorkspace::moveTable(const QString &id, const CanvasPoint &to)
+{
+    updateTable(id, [&](Table &table) { table.canvasPosition = to; });
+}
+
 void ProjectWorkspace::setColorLabel(const QString &label, const QString &tableID)
 {
     updateTable(tableID, [&](Table &table) { table.colorLabel = label; });

@@ -82,9 +82,15 @@ bool ProjectWorkspace::tableScriptHasCode(const QString &table, TableEvent event
 
 QStringList ProjectWorkspace::scriptedEventNames(const QString &form, const QString &object) const
 {
+    return scriptedEventNames(formScripts(), form, object);
+}
+
+QStringList ProjectWorkspace::scriptedEventNames(const QMap<QString, QString> &formScripts, const QString &form,
+                                                 const QString &object)
+{
     const QString prefix = formFolder(form) + object + QLatin1Char('.');
     QStringList names;
-    for (auto it = formScripts().lowerBound(prefix); it != formScripts().cend() && it.key().startsWith(prefix); ++it) {
+    for (auto it = formScripts.lowerBound(prefix); it != formScripts.cend() && it.key().startsWith(prefix); ++it) {
         if (it.key().endsWith(QLatin1String(".js")) && hasCode(it.value()))
             names.append(it.key().mid(prefix.size()).chopped(3));
     }

@@ -1,6 +1,7 @@
 #include "Project/BrevastolProject.h"
 
 #include "FormModel/FormDefinition.h"
+#include "Project/SchemaRename.h"
 #include "Reports/ReportDefinition.h"
 
 #include <QUuid>
@@ -12,18 +13,6 @@ namespace {
 QString formFolderPrefix(const QString &form)
 {
     return QStringLiteral("forms/") + form + QLatin1Char('/');
-}
-
-// A form's name is an identifier in scripts: letters and digits of any script, and "_".
-bool isFormName(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
 }
 
 QString newIdentifier()
@@ -38,7 +27,9 @@ FormDefinition BrevastolProject::addForm(const QString &named, const std::option
 {
     if (forms.contains(named))
         throw BrevastolError(QStringLiteral("There is already a form called “%@”."), {named});
-    if (!isFormName(named))
+    // The same rule as a rename's, judged by user-perceived characters: a letter with a
+    // combining accent is a letter, however it was typed.
+    if (!SchemaRename::isAcceptableName(named))
         throw BrevastolError(QStringLiteral("A form's name is used in code, so it can only contain letters, digits and underscores — “CustomerDetail”, not “Customer detail”."));
     FormDefinition form(named, named, windowType, 620, 440, true);
     form.boundTable = boundTable;

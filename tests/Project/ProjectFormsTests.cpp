@@ -1,6 +1,7 @@
 #include "ProjectFixtures.h"
 #include "FormModel/FormDefinition.h"
 #include "FormModel/WindowType.h"
+#include "Project/SchemaRename.h"
 #include "Reports/ReportDefinition.h"
 
 #include <QRectF>
@@ -75,6 +76,21 @@ TEST_F(ProjectFormsTest, AddingAFormChecksItsName)
               QStringLiteral("There is already a form called “Odd name”."));
     project.forms.remove(QStringLiteral("Odd name"));
     EXPECT_EQ(project.forms, before);
+}
+
+TEST_F(ProjectFormsTest, AFormNameFollowsTheRenameRuleCharacterByCharacter)
+{
+    // A letter with a combining accent, and a letter beyond the first plane, are letters:
+    // adding a form judges its name as a rename does.
+    for (const QString &name : {QString::fromUtf8("Re\u0301sume\u0301"), QString::fromUtf8("R\u00e9sum\u00e9"),
+                                QString::fromUcs4(U"Math\U0001D400")}) {
+        EXPECT_TRUE(SchemaRename::isAcceptableName(name)) << name.toStdString();
+        EXPECT_EQ(formsErrorOf([&] { project.addForm(name, std::nullopt, WindowType::document); }),
+                  QStringLiteral("(no error)"))
+            << name.toStdString();
+    }
+    EXPECT_EQ(formsErrorOf([&] { project.addForm(QString::fromUtf8("Smile\U0001F600"), std::nullopt, WindowType::document); }),
+              characterRule);
 }
 
 TEST_F(ProjectFormsTest, DuplicatingAFormCopiesItWithNewIdsAndItsScripts)

@@ -309,8 +309,9 @@ inline std::unique_ptr<TransportTestClient> pairedClient(ServerTransport &transp
     pairing.allow(device.publicKey(), name.value_or(QStringLiteral("device")));
     auto connection = std::make_unique<TransportTestClient>(transport.port());
     EXPECT_TRUE(connection->openChannel(device, pairing.publicKey()));
-    if (name)
+    if (name) {
         EXPECT_TRUE(connection->hello(*name));
+    }
     return connection;
 }
 

@@ -7,6 +7,7 @@
 #include "Support/BrevastolError.h"
 
 #include <QUuid>
+#include <limits>
 
 namespace brevastol {
 
@@ -201,6 +202,19 @@ std::pair<Schema, Relationship> RelationshipFinder::schema(const Candidate &cand
     relationship.deleteRule = Relationship::DeleteRule::prevent;
     changed.relationships.append(relationship);
     return {changed, relationship};
+}
+
+bool RelationshipFinder::matchesEveryValue(const Candidate &candidate, DatabaseSession &session)
+{
+    constexpr qint64 everyRow = std::numeric_limits<qint64>::max();
+    const QSet<QString> partners = distinctValues(candidate.toField, candidate.toTable, session, everyRow);
+    for (const SQLiteValue &value :
+         session.store().columnValues(candidate.fromTable, candidate.fromField, everyRow, true, true)) {
+        const auto text = valueText(value);
+        if (text && !text->isEmpty() && !partners.contains(*text))
+            return false;
+    }
+    return true;
 }
 
 qint64 RelationshipFinder::fill(const Relationship &relationship, const Candidate &candidate, DatabaseSession &session)

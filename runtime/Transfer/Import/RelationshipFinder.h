@@ -44,6 +44,9 @@ struct Conversion {
 // Best first (most distinct values); the limit bounds the rows and values each query reads.
 QList<Candidate> candidates(const QString &tableName, DatabaseSession &session, qint64 limit);
 std::pair<Schema, Relationship> schema(const Candidate &candidate, const Schema &schema);
+// Whether every non-empty value of the candidate's field, over the whole table, is found in
+// the field it refers to; the candidates themselves are judged on a limited number of rows.
+bool matchesEveryValue(const Candidate &candidate, DatabaseSession &session);
 // Fills the new link column from the matching values; answers the number of linked rows.
 qint64 fill(const Relationship &relationship, const Candidate &candidate, DatabaseSession &session);
 

@@ -85,7 +85,7 @@ TEST(BuildLogLine, NamesKindProductsPackageSigningAndNotarization)
     BuildPipeline::Settings release;
     release.kind = BuildPipeline::Kind::release;
     release.products = {Product::client, Product::server};
-    release.package = BuildPipeline::Package::diskImage;
+    release.package = BuildPipeline::Package::tarGz;
     release.signingFingerprint = QStringLiteral("0123456789ABCDEF0123456789ABCDEF01A2B3C4");
     release.notarizationProfile = QStringLiteral("Brevastol (TEAM42)");
     BuildPipeline::Settings single;
@@ -96,7 +96,7 @@ TEST(BuildLogLine, NamesKindProductsPackageSigningAndNotarization)
     } cases[] = {
         {plain, "Build started: test, products , package none, signing ad-hoc, notarization none."},
         {single, "Build started: test, products single, package none, signing ad-hoc, notarization none."},
-        {release, "Build started: release, products client+server, package diskImage, signing …A2B3C4, "
+        {release, "Build started: release, products client+server, package tarGz, signing …A2B3C4, "
                   "notarization Brevastol (TEAM42)."},
     };
     for (const auto &c : cases)
@@ -315,12 +315,13 @@ TEST(BuildPipeline, ATestBuildLaysOutTheBundleRaisesTheBuildNumberAndLeavesTheSn
     EXPECT_EQ(outcome.result->applications, QStringList{bundle});
     EXPECT_FALSE(outcome.result->packageURL);
     EXPECT_FALSE(outcome.result->wasNotarized);
-    ASSERT_EQ(outcome.lines.size(), 5) << outcome.lines.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(outcome.lines.size(), 6) << outcome.lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(outcome.lines.at(0), QStringLiteral("Collecting the starting data"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^  1 table, [0-9.]+ kB$)")).match(outcome.lines.at(1)).hasMatch())
         << outcome.lines.at(1).toStdString();
     EXPECT_EQ(outcome.lines.mid(2),
               (QStringList{QStringLiteral("Assembling Notes.app"), QStringLiteral("Notes.app: writing the project in"),
+                           QStringLiteral("Notes.app: generating the icon in every size"),
                            QStringLiteral("Test build finished.")}));
 
     const QString program = bundle + QStringLiteral("/Contents/MacOS/Notes");
@@ -370,7 +371,7 @@ TEST(BuildPipeline, EveryEndAfterTheBundlesAreBegunLeavesTheSnapshot)
          BuildPipeline::Kind::test,
          BuildPipeline::Package::none,
          true},
-        {"a package this version cannot make",
+        {"a package with a version that cannot name it",
          {Product::single},
          BuildPipeline::Kind::release,
          BuildPipeline::Package::zip,
@@ -380,6 +381,8 @@ TEST(BuildPipeline, EveryEndAfterTheBundlesAreBegunLeavesTheSnapshot)
         TemporaryFolder folder;
         ShellFixture shell(false);
         BrevastolProject project = notesProject(folder);
+        if (c.kind == BuildPipeline::Kind::release)
+            project.settings.version = QStringLiteral("../1.2");
         BuildPipeline::Settings settings = testBuild(folder.filePath(QStringLiteral("Build")), c.products);
         settings.kind = c.kind;
         settings.package = c.package;
@@ -434,6 +437,7 @@ TEST(BuildPipeline, AServerWithoutAClientGetsNoArchive)
     ASSERT_FALSE(outcome.error) << outcome.error->description().toStdString();
     EXPECT_EQ(outcome.lines, (QStringList{QStringLiteral("Assembling Notes Server.app"),
                                           QStringLiteral("Notes Server.app: writing the project in"),
+                                          QStringLiteral("Notes Server.app: generating the icon in every size"),
                                           QStringLiteral("Test build finished.")}));
     EXPECT_FALSE(
         QFileInfo::exists(folder.filePath(QStringLiteral("B/Notes Server.app/Contents/Resources/Client.zip"))));
@@ -516,6 +520,7 @@ TEST(BuildPipeline, ATestBuildLooksAtNeitherSigningNorPackageAndAnEmptyChoiceShi
     ASSERT_FALSE(outcome.error) << outcome.error->description().toStdString();
     EXPECT_EQ(outcome.lines,
               (QStringList{QStringLiteral("Assembling Notes.app"), QStringLiteral("Notes.app: writing the project in"),
+                           QStringLiteral("Notes.app: generating the icon in every size"),
                            QStringLiteral("Test build finished.")}));
     EXPECT_FALSE(outcome.result->packageURL);
     EXPECT_FALSE(outcome.result->wasNotarized);

@@ -1,7 +1,9 @@
 #include "../shell/ShellTestSupport.h"
 #include "NavigatorTestSupport.h"
 
+#include "navigator/FolderHeading.h"
 #include "navigator/NamingRow.h"
+#include "navigator/NavigatorSections.h"
 #include "navigator/NavigatorRowDelegate.h"
 #include "navigator/NavigatorView.h"
 #include "navigator/RenameFormSheet.h"
@@ -10,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -434,17 +437,238 @@ TEST(NavigatorView, TheArrangeMenuOffersTheTreeByTable)
 {
     Pane pane;
     pane.workspace.setNavigatorLayout(NavigatorLayout::flat);
+    settle();
     QToolButton *arrange = pane.view.arrangeButton();
-    EXPECT_EQ(arrange->toolTip(), QStringLiteral("Forms and reports sit inside the table they are about."));
+    EXPECT_EQ(arrange->toolTip(),
+              QStringLiteral("Tables, forms, reports and scripts in four lists, each arranged on its own."));
     ASSERT_TRUE(arrange->menu());
-    ASSERT_EQ(arrange->menu()->actions().size(), 1);
+    ASSERT_EQ(arrange->menu()->actions().size(), 2);
     QAction *byTable = arrange->menu()->actions().first();
     EXPECT_EQ(byTable->text(), QStringLiteral("By table"));
+    EXPECT_TRUE(arrange->menu()->actions().last()->isChecked());
     byTable->trigger();
+    settle();
     EXPECT_EQ(pane.workspace.navigatorLayout(), NavigatorLayout::byTable);
+    EXPECT_EQ(arrange->toolTip(), QStringLiteral("Forms and reports sit inside the table they are about."));
+    EXPECT_TRUE(byTable->isChecked());
+    EXPECT_TRUE(pane.group(QStringLiteral("tree:table:Customers")).isValid());
     // The first showing opened the development database and counted the rows.
     EXPECT_TRUE(pane.workspace.session());
     EXPECT_TRUE(pane.workspace.recordCounts().contains(QStringLiteral("Customers")));
+}
+
+// The titles of a tool button's menu, in order.
+QStringList menuTexts(const QToolButton *button)
+{
+    QStringList texts;
+    if (button && button->menu()) {
+        for (const QAction *action : button->menu()->actions())
+            texts.append(action->text());
+    }
+    return texts;
+}
+
+void chooseFromButton(QToolButton *button, const QString &title)
+{
+    ASSERT_TRUE(button && button->menu());
+    for (QAction *action : button->menu()->actions()) {
+        if (action->text() == title) {
+            action->trigger();
+            settle();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << title.toStdString();
+}
+
+TEST(NavigatorView, SeparateListsAreChosenFromTheArrangeMenuAndEachSectionArrangesItself)
+{
+    Pane pane;
+    ProjectWorkspace &workspace = pane.workspace;
+    EXPECT_EQ(menuTexts(pane.view.arrangeButton()), (QStringList{QStringLiteral("By table"), QStringLiteral("Separate lists")}));
+    chooseFromButton(pane.view.arrangeButton(), QStringLiteral("Separate lists"));
+    EXPECT_EQ(workspace.navigatorLayout(), NavigatorLayout::flat);
+    EXPECT_FALSE(pane.group(QStringLiteral("tree:table:Customers")).isValid());
+    QTreeView *tree = pane.view.treeView();
+    const QModelIndex forms = pane.view.indexOfSection(NavigatorSection::forms);
+    ASSERT_TRUE(forms.isValid());
+    EXPECT_TRUE(tree->isExpanded(forms));
+    EXPECT_EQ(pane.row(NavigatorItem::form(QStringLiteral("Start"))).parent(), forms);
+
+    auto *schemaArrange = pane.view.findChild<QToolButton *>(QStringLiteral("navigator.arrange.Schema"));
+    auto *formsArrange = pane.view.findChild<QToolButton *>(QStringLiteral("navigator.arrange.Forms"));
+    ASSERT_TRUE(schemaArrange && formsArrange);
+    EXPECT_EQ(formsArrange->toolTip(), QStringLiteral("How to arrange these"));
+    EXPECT_EQ(formsArrange->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(menuTexts(schemaArrange),
+              (QStringList{QStringLiteral("Alphabetical"), QStringLiteral("By color"), QStringLiteral("By folder")}));
+    EXPECT_EQ(menuTexts(formsArrange),
+              (QStringList{QStringLiteral("Alphabetical"), QStringLiteral("By table"), QStringLiteral("By folder")}));
+    EXPECT_EQ(menuTexts(pane.view.findChild<QToolButton *>(QStringLiteral("navigator.arrange.Reports"))),
+              menuTexts(formsArrange));
+    EXPECT_FALSE(pane.view.findChild<QToolButton *>(QStringLiteral("navigator.arrange.App Scripts")));
+
+    chooseFromButton(formsArrange, QStringLiteral("By table"));
+    EXPECT_EQ(workspace.formGrouping(), NavigatorGrouping::byTable);
+    const QModelIndex customers = pane.row(NavigatorItem::form(QStringLiteral("Start"))).parent();
+    ASSERT_TRUE(customers.isValid());
+    EXPECT_EQ(pane.view.node(customers)->title, QStringLiteral("Customers"));
+    EXPECT_EQ(customers.parent(), pane.view.indexOfSection(NavigatorSection::forms));
+
+    // Folding a section clears its flag; the Navigate menu's choice opens it again.
+    tree->collapse(pane.view.indexOfSection(NavigatorSection::schema));
+    settle();
+    EXPECT_FALSE(workspace.showsSchema());
+    workspace.showNavigatorSection(NavigatorSection::schema);
+    settle();
+    EXPECT_TRUE(tree->isExpanded(pane.view.indexOfSection(NavigatorSection::schema)));
+    EXPECT_FALSE(tree->isExpanded(pane.view.indexOfSection(NavigatorSection::forms)));
+
+    // Choosing a row opens it as in the tree.
+    const QModelIndex orders = pane.row(NavigatorItem::table(QStringLiteral("Orders")));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(orders).center());
+    settle();
+    EXPECT_EQ(workspace.selection(), NavigatorItem::table(QStringLiteral("Orders")));
+    EXPECT_EQ(workspace.activeTab(), EditorTab::schema());
+    EXPECT_EQ(workspace.selectedTableID(), QStringLiteral("t.orders"));
+}
+
+TEST(NavigatorView, TheListsRowsHaveTheirOwnMenus)
+{
+    Pane pane;
+    ProjectWorkspace &workspace = pane.workspace;
+    workspace.setNavigatorLayout(NavigatorLayout::flat);
+    settle();
+    const QString none;
+    EXPECT_EQ(pane.menuTitles(pane.row(NavigatorItem::table(QStringLiteral("Orders")))),
+              (QStringList{QStringLiteral("Show Data"), QStringLiteral("Show in Diagram"), QStringLiteral("Color"),
+                           QStringLiteral("Put in Folder…"), none, QStringLiteral("Delete Table")}));
+    EXPECT_EQ(pane.menuTitles(pane.row(NavigatorItem::form(QStringLiteral("Start")))),
+              (QStringList{QStringLiteral("Rename…"), QStringLiteral("Duplicate"), QStringLiteral("Put in Folder…"), none,
+                           QStringLiteral("Delete Form…")}));
+    EXPECT_EQ(pane.menuTitles(pane.row(NavigatorItem::report(QStringLiteral("Everyone")))),
+              (QStringList{QStringLiteral("Put in Folder…"), none, QStringLiteral("Delete Report")}));
+    EXPECT_TRUE(pane.menuTitles(pane.row(NavigatorItem::script(QStringLiteral("app.onStart.js")))).isEmpty());
+    EXPECT_TRUE(pane.menuTitles(pane.row(NavigatorItem::application())).isEmpty());
+
+    pane.chooseInMenu(pane.row(NavigatorItem::table(QStringLiteral("Orders"))), QStringLiteral("Show Data"));
+    EXPECT_EQ(workspace.activeTab(), EditorTab::data(QStringLiteral("Orders")));
+    {
+        std::unique_ptr<QMenu> menu(pane.view.contextMenu(pane.row(NavigatorItem::table(QStringLiteral("Orders")))));
+        QMenu *colors = menu->actions().at(2)->menu();
+        ASSERT_TRUE(colors);
+        colors->actions().at(4)->trigger();
+        settle();
+    }
+    EXPECT_EQ(workspace.schema().table(QStringLiteral("Orders"))->colorLabel, QStringLiteral("purple"));
+
+    // "Delete Form…" only asks; "Delete Report" deletes at once.
+    pane.chooseInMenu(pane.row(NavigatorItem::form(QStringLiteral("Start"))), QStringLiteral("Delete Form…"));
+    ASSERT_TRUE(pane.view.deletionQuestion());
+    EXPECT_TRUE(workspace.forms().contains(QStringLiteral("Start")));
+    pane.view.deletionQuestion()->reject();
+    settle();
+    pane.chooseInMenu(pane.row(NavigatorItem::report(QStringLiteral("Everyone"))), QStringLiteral("Delete Report"));
+    EXPECT_FALSE(workspace.reports().contains(QStringLiteral("Everyone")));
+    EXPECT_EQ(workspace.undoStack().last().label, QStringLiteral("Delete Everyone"));
+    // Without a visible table there is nothing a report could be about.
+    auto *newReport = pane.view.findChild<QToolButton *>(QStringLiteral("navigator.newReport"));
+    ASSERT_TRUE(newReport);
+    EXPECT_TRUE(newReport->isEnabled());
+    pane.chooseInMenu(pane.row(NavigatorItem::table(QStringLiteral("Orders"))), QStringLiteral("Delete Table"));
+    EXPECT_FALSE(workspace.schema().table(QStringLiteral("Orders")));
+    Schema empty = workspace.schema();
+    empty.tables.clear();
+    empty.relationships.clear();
+    workspace.setSchema(empty);
+    settle();
+    newReport = pane.view.findChild<QToolButton *>(QStringLiteral("navigator.newReport"));
+    ASSERT_TRUE(newReport);
+    EXPECT_FALSE(newReport->isEnabled());
+    EXPECT_TRUE(pane.view.findChild<QToolButton *>(QStringLiteral("navigator.newForm"))->isEnabled());
+}
+
+TEST(NavigatorView, FoldersFormsAndReportsMadeInTheListsLastAcrossASave)
+{
+    Pane pane;
+    ProjectWorkspace &workspace = pane.workspace;
+    chooseFromButton(pane.view.arrangeButton(), QStringLiteral("Separate lists"));
+    chooseFromButton(pane.view.findChild<QToolButton *>(QStringLiteral("navigator.arrange.Forms")),
+                     QStringLiteral("By folder"));
+    EXPECT_EQ(workspace.formGrouping(), NavigatorGrouping::byFolder);
+
+    pane.chooseInMenu(pane.row(NavigatorItem::form(QStringLiteral("Start"))), QStringLiteral("Put in Folder…"));
+    FolderSheet *folder = pane.view.folderSheet();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isVisible());
+    EXPECT_EQ(folder->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(folder->filing().kind, FormFiling::Kind::form);
+    grab(*folder, QStringLiteral("navigator-folder-sheet"));
+    QTest::keyClicks(folder->field(), QStringLiteral("Sales "));
+    QTest::keyClick(folder->field(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(pane.view.folderSheet());
+    EXPECT_FALSE(pane.view.sections().filing());
+    EXPECT_EQ(workspace.formFolders().value(QStringLiteral("Start")), QStringLiteral("Sales"));
+    const QModelIndex sales = pane.row(NavigatorItem::form(QStringLiteral("Start"))).parent();
+    ASSERT_TRUE(sales.isValid());
+    EXPECT_EQ(pane.view.node(sales)->title, QStringLiteral("Sales"));
+    auto *heading = qobject_cast<FolderHeading *>(pane.view.treeView()->indexWidget(sales));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->countText(), QStringLiteral("1"));
+
+    QTest::mouseClick(pane.view.findChild<QToolButton *>(QStringLiteral("navigator.newForm")), Qt::LeftButton);
+    settle();
+    NewFormSheet *newForm = pane.view.newFormSheet();
+    ASSERT_TRUE(newForm);
+    EXPECT_TRUE(newForm->isVisible());
+    EXPECT_EQ(newForm->windowModality(), Qt::WindowModal);
+    newForm->nameField()->setText(QStringLiteral("CustomerCard"));
+    newForm->tableChoice()->setCurrentIndex(newForm->tableChoice()->findData(QStringLiteral("Customers")));
+    grab(*newForm, QStringLiteral("navigator-new-form"));
+    QTest::mouseClick(newForm->createButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(pane.view.newFormSheet());
+    EXPECT_FALSE(pane.view.sections().isAddingForm());
+    EXPECT_EQ(workspace.forms().value(QStringLiteral("CustomerCard")).boundTable, QStringLiteral("Customers"));
+    EXPECT_EQ(workspace.activeTab(), EditorTab::form(QStringLiteral("CustomerCard")));
+
+    QTest::mouseClick(pane.view.findChild<QToolButton *>(QStringLiteral("navigator.newReport")), Qt::LeftButton);
+    settle();
+    NewReportSheet *newReport = pane.view.newReportSheet();
+    ASSERT_TRUE(newReport);
+    EXPECT_EQ(newReport->windowModality(), Qt::WindowModal);
+    newReport->nameField()->setText(QStringLiteral("Turnover"));
+    grab(*newReport, QStringLiteral("navigator-new-report"));
+    QTest::keyClick(newReport->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(pane.view.newReportSheet());
+    EXPECT_EQ(workspace.reports().value(QStringLiteral("Turnover")).table, QStringLiteral("Customers"));
+    EXPECT_TRUE(pane.row(NavigatorItem::report(QStringLiteral("Turnover"))).isValid());
+
+    pane.view.treeView()->collapse(pane.row(NavigatorItem::form(QStringLiteral("Start"))).parent());
+    settle();
+    EXPECT_EQ(workspace.collapsedGroups(), QSet<QString>{QStringLiteral("Sales")});
+    grab(pane.view, QStringLiteral("navigator-lists"));
+    workspace.save();
+    ASSERT_FALSE(workspace.lastError());
+
+    const std::unique_ptr<ProjectWorkspace> reopened = ProjectWorkspace::open(pane.bench.path);
+    EXPECT_EQ(reopened->navigatorLayout(), NavigatorLayout::flat);
+    EXPECT_EQ(reopened->formGrouping(), NavigatorGrouping::byFolder);
+    EXPECT_EQ(reopened->reportGrouping(), NavigatorGrouping::byTable);
+    EXPECT_EQ(reopened->formFolders(), (QMap<QString, QString>{{QStringLiteral("Start"), QStringLiteral("Sales")}}));
+    EXPECT_EQ(reopened->collapsedGroups(), QSet<QString>{QStringLiteral("Sales")});
+    EXPECT_TRUE(reopened->forms().contains(QStringLiteral("CustomerCard")));
+    EXPECT_TRUE(reopened->reports().contains(QStringLiteral("Turnover")));
+    NavigatorView again(*reopened);
+    const QModelIndex unfiled = again.indexOf(NavigatorItem::form(QStringLiteral("CustomerCard"))).parent();
+    const QModelIndex stored = again.indexOf(NavigatorItem::form(QStringLiteral("Start"))).parent();
+    ASSERT_TRUE(stored.isValid() && unfiled.isValid());
+    EXPECT_FALSE(again.treeView()->isExpanded(stored));
+    EXPECT_TRUE(again.treeView()->isExpanded(unfiled));
+    // Putting the rows back wrote nothing.
+    EXPECT_FALSE(reopened->hasUnsavedChanges());
 }
 
 TEST(NavigatorView, InADarkPaletteTheRowsStayReadable)
@@ -467,6 +691,15 @@ TEST(NavigatorView, InADarkPaletteTheRowsStayReadable)
         }
         EXPECT_LT(drawn.pixelColor(drawn.width() - 20, drawn.height() - 20).lightness(), 128);
         EXPECT_GT(lightest, 170);
+
+        pane.workspace.setNavigatorLayout(NavigatorLayout::flat);
+        pane.workspace.setTableGrouping(NavigatorGrouping::byColor);
+        pane.workspace.setColorLabel(QStringLiteral("teal"), QStringLiteral("t.orders"));
+        putForm(pane.workspace, QStringLiteral("Invoice"), QStringLiteral("Orders"), WindowType::modal);
+        settle();
+        grab(pane.view, QStringLiteral("navigator-lists-dark"));
+        const QImage lists = pane.view.grab().toImage();
+        EXPECT_LT(lists.pixelColor(lists.width() - 20, lists.height() - 20).lightness(), 128);
     }
     QApplication::setPalette(before);
 }

@@ -105,7 +105,7 @@ TEST(ApplicationController, CreatesAnEmptyProjectAndOpensIt)
     const std::shared_ptr<ProjectWorkspace> workspace = controller.workspaces().value(*folder);
     ASSERT_TRUE(workspace);
     EXPECT_EQ(workspace->project().settings.name, QStringLiteral("Shop"));
-    EXPECT_EQ(consoleTexts(*workspace), QStringList{QStringLiteral("Created “Shop”. Add your first table on the Schema.")});
+    EXPECT_EQ(consoleTexts(*workspace), QStringList{QStringLiteral("Created “Shop”. Press ▶︎ to run it, or add your first table on the Schema.")});
     EXPECT_EQ(controller.recentProjects(), QStringList{*folder});
 
     // The same name again: the project model's refusal, and nothing else changes.

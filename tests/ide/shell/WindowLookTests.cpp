@@ -116,12 +116,15 @@ TEST(WindowLook, InADarkPaletteEveryTabAndToolbarSymbolStillShows)
         for (QAction *action : toolbar->actions()) {
             if (action->isSeparator() || action->icon().isNull())
                 continue;
-            // The symbol alone, as the button draws it, against the toolbar's own ground.
+            // The symbol alone, as the button draws it when it can be pressed, against the
+            // toolbar's own ground. A button that cannot be pressed (Stop while nothing runs)
+            // is drawn at the faint strength of disabled text on purpose; a filled symbol at
+            // that strength stays below this contrast, while a symbol drawn in the wrong
+            // colour for the palette fails in either state.
             QImage symbol(16, 16, QImage::Format_ARGB32);
             symbol.fill(toolbar->palette().color(QPalette::Window));
             QPainter painter(&symbol);
-            action->icon().paint(&painter, symbol.rect(), Qt::AlignCenter,
-                                 action->isEnabled() ? QIcon::Normal : QIcon::Disabled);
+            action->icon().paint(&painter, symbol.rect(), Qt::AlignCenter, QIcon::Normal);
             painter.end();
             EXPECT_TRUE(showsSomethingAgainst(symbol, 60)) << action->text().toStdString();
         }

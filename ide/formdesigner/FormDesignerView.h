@@ -1,0 +1,53 @@
+#pragma once
+
+#include "shell/EditorRegistry.h"
+
+class QScrollArea;
+class QStackedLayout;
+
+namespace brevastol {
+
+class EmptyStateView;
+class FormDesignerCanvas;
+class FormDesignerController;
+class FormDesignerToolbar;
+class FormsDocument;
+
+// The editor of a form's tab: the toolbar over the canvas that shows the form as a
+// window. It shows "Form not found" while the project has no form of the tab's name,
+// and the designer as soon as there is one. The same editor serves every form tab; a
+// new tab starts the designer's own state afresh.
+class FormDesignerView : public EditorPage {
+    Q_OBJECT
+public:
+    explicit FormDesignerView(const EditorRegistry::Context &context, const QString &formName,
+                              QWidget *parent = nullptr);
+    ~FormDesignerView() override;
+
+    void showTab(const EditorTab &tab) override;
+
+    FormDesignerController &controller() const { return *m_controller; }
+    FormDesignerCanvas *canvas() const { return m_canvas; }
+    FormDesignerToolbar *toolbar() const { return m_toolbar; }
+    bool showsDesigner() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+
+    FormsDocument &m_forms;
+    std::unique_ptr<FormDesignerController> m_controller;
+    QStackedLayout *m_stack = nullptr;
+    EmptyStateView *m_missing = nullptr;
+    QWidget *m_designer = nullptr;
+    FormDesignerToolbar *m_toolbar = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    FormDesignerCanvas *m_canvas = nullptr;
+};
+
+// Makes the form designer the editor of form tabs.
+void registerFormDesigner(EditorRegistry &registry);
+
+} // namespace brevastol

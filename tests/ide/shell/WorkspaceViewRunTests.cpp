@@ -1,0 +1,95 @@
+#include "ShellTestSupport.h"
+
+#include "shell/BottomPane.h"
+#include "shell/ProjectWindow.h"
+#include "shell/WorkspaceView.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+using namespace brevastol;
+using namespace brevastol::test;
+
+namespace {
+
+// The real player where the test run looks for it: linked into a folder that stands for the
+// folder of Brevastol's program.
+struct PlayerBeside {
+    TemporaryFolder beside;
+    TemporaryFolder installed;
+    PlayerBeside()
+    {
+        EXPECT_TRUE(QFile::link(QStringLiteral(BREVASTOL_PLAYER_PROGRAM), beside.filePath(QStringLiteral("BrevastolPlayer"))));
+    }
+    BuildPipeline::ShellFolders folders() const { return {beside.path(), installed.path()}; }
+};
+
+bool runServeUntil(const std::function<bool()> &done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+bool runConsoleHas(const ProjectWorkspace &workspace, const QString &start)
+{
+    for (const ConsoleMessage &message : workspace.console()) {
+        if (message.text.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Run and Stop from the toolbar, as the developer presses them: the application's log lines
+// arrive in the console, Stop ends it, and the buttons and the Run menu follow the state.
+TEST(WorkspaceViewRun, RunAndStopFromTheToolbar)
+{
+    ShopWindow shop;
+    PlayerBeside player;
+    ProjectWorkspace &workspace = shop.workspace();
+    workspace.setRunShell(player.folders());
+    workspace.setApplicationScripts(
+        {{QStringLiteral("app.onStart.js"),
+          QStringLiteral("forms.open(\"Start\");\nlog(\"Hello from the running Shop\");\n")}});
+    QAction *run = shop.view().toolbarAction(QStringLiteral("Run"));
+    QAction *stop = shop.view().toolbarAction(QStringLiteral("Stop"));
+    ASSERT_TRUE(run && stop);
+    QAction *menuRun = shop.window->action(BrevastolCommands::ID::run);
+    QAction *menuStop = shop.window->action(BrevastolCommands::ID::stop);
+    ASSERT_TRUE(menuRun && menuStop);
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(menuStop->isEnabled());
+
+    run->trigger();
+    ASSERT_TRUE(workspace.isRunning());
+    EXPECT_FALSE(workspace.hasUnsavedChanges());
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(menuRun->isEnabled());
+    EXPECT_TRUE(menuStop->isEnabled());
+    ASSERT_TRUE(runServeUntil([&] { return runConsoleHas(workspace, QStringLiteral("Hello from the running Shop")); }, 90000));
+
+    stop->trigger();
+    ASSERT_TRUE(runServeUntil([&] { return !workspace.isRunning(); }, 30000));
+    EXPECT_EQ(workspace.console().last().text, QStringLiteral("Stopped."));
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+
+    // The window after the run, for a person to look at.
+    shop.window->resize(1100, 720);
+    runServeUntil([] { return false; }, 300);
+    ASSERT_TRUE(shop.view().bottomPane());
+    const QImage picture = shop.window->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR"); !folder.isEmpty())
+        picture.save(QDir(folder).filePath(QStringLiteral("console-after-run.png")));
+}
