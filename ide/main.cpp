@@ -4,6 +4,7 @@
 #include "Scripting/ComputedFields.h"
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
+#include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();
     registerMenuEditors(EditorRegistry::shared());
+    DataBrowserView::install(EditorRegistry::shared());
     registerFormDesigner(EditorRegistry::shared());
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();

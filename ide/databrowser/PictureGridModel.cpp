@@ -25,53 +25,15 @@ QFont captionFont(QFont font)
 } // namespace
 
 PictureGridModel::PictureGridModel(Thumbnail thumbnail, QObject *parent)
-    : QAbstractListModel(parent), m_thumbnail(std::move(thumbnail))
+    : NameGridModel(parent), m_thumbnail(std::move(thumbnail))
 {
 }
 
-void PictureGridModel::setNames(QStringList names)
+QVariant PictureGridModel::extraData(const QString &name, int role) const
 {
-    if (names == m_names)
-        return;
-    beginResetModel();
-    m_names = std::move(names);
-    endResetModel();
-}
-
-void PictureGridModel::setChosen(const std::optional<QString> &chosen)
-{
-    if (chosen == m_chosen)
-        return;
-    const std::optional<QString> before = m_chosen;
-    m_chosen = chosen;
-    for (const std::optional<QString> &name : {before, chosen}) {
-        if (!name)
-            continue;
-        const qsizetype row = m_names.indexOf(*name);
-        if (row >= 0)
-            emit dataChanged(index(int(row)), index(int(row)), {chosenRole});
-    }
-}
-
-int PictureGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_names.size());
-}
-
-QVariant PictureGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_names.size())
-        return {};
-    const QString &name = m_names.at(index.row());
     switch (role) {
-    case nameRole:
-    case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole:
-        return name;
     case Qt::DisplayRole:
         return PicturePickerModel::fileName(name);
-    case chosenRole:
-        return m_chosen == name;
     case thumbnailRole:
         return m_thumbnail ? m_thumbnail(name) : QImage();
     default:

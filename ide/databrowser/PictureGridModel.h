@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "databrowser/NameGridModel.h"
+
 #include <QImage>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -11,28 +12,20 @@ namespace brevastol {
 
 // The picture picker's grid as a list model: one row per asset name, its thumbnail
 // asked for only when a cell is drawn.
-class PictureGridModel : public QAbstractListModel {
+class PictureGridModel : public NameGridModel {
     Q_OBJECT
 public:
     using Thumbnail = std::function<QImage(const QString &assetName)>;
 
-    static constexpr int nameRole = Qt::UserRole + 1;
-    static constexpr int chosenRole = Qt::UserRole + 2;
     static constexpr int thumbnailRole = Qt::UserRole + 3;
 
     PictureGridModel(Thumbnail thumbnail, QObject *parent = nullptr);
 
-    void setNames(QStringList names);
-    const QStringList &names() const { return m_names; }
-    void setChosen(const std::optional<QString> &chosen);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+protected:
+    QVariant extraData(const QString &name, int role) const override;
 
 private:
     Thumbnail m_thumbnail;
-    QStringList m_names;
-    std::optional<QString> m_chosen;
 };
 
 // Draws one picture cell: the thumbnail fitted into 92 × 62 on a soft rounded plate (an

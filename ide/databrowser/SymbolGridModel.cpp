@@ -9,50 +9,6 @@
 
 namespace brevastol {
 
-void SymbolGridModel::setNames(QStringList names)
-{
-    beginResetModel();
-    m_names = std::move(names);
-    endResetModel();
-}
-
-void SymbolGridModel::setChosen(const std::optional<QString> &chosen)
-{
-    if (chosen == m_chosen)
-        return;
-    const std::optional<QString> before = m_chosen;
-    m_chosen = chosen;
-    for (const std::optional<QString> &name : {before, chosen}) {
-        if (!name)
-            continue;
-        const qsizetype row = m_names.indexOf(*name);
-        if (row >= 0)
-            emit dataChanged(index(int(row)), index(int(row)), {chosenRole});
-    }
-}
-
-int SymbolGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_names.size());
-}
-
-QVariant SymbolGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_names.size())
-        return {};
-    const QString &name = m_names.at(index.row());
-    switch (role) {
-    case nameRole:
-    case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole:
-        return name;
-    case chosenRole:
-        return m_chosen == name;
-    default:
-        return {};
-    }
-}
-
 void SymbolCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QString name = index.data(SymbolGridModel::nameRole).toString();

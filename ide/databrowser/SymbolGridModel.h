@@ -1,32 +1,18 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "databrowser/NameGridModel.h"
+
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <optional>
 
 namespace brevastol {
 
-// The symbol picker's results as a list model: one row per symbol name, its tooltip the
-// name. The chosen name is drawn highlighted.
-class SymbolGridModel : public QAbstractListModel {
+// The symbol picker's results: one row per symbol name (NameGridModel's roles only).
+class SymbolGridModel : public NameGridModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
-
-    static constexpr int nameRole = Qt::UserRole + 1;
-    static constexpr int chosenRole = Qt::UserRole + 2;
-
-    void setNames(QStringList names);
-    const QStringList &names() const { return m_names; }
-    void setChosen(const std::optional<QString> &chosen);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QStringList m_names;
-    std::optional<QString> m_chosen;
+    using NameGridModel::NameGridModel;
 };
 
 // Draws one 44 × 44 cell: the symbol at 20 points on a rounded tile, white on the accent

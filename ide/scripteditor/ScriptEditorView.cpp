@@ -5,7 +5,9 @@
 #include "Kit/Views/EditorDivider.h"
 #include "Kit/Views/EditorShell.h"
 #include "Kit/Views/SymbolImage.h"
+#include "preferences/ManualWindowController.h"
 #include "scripteditor/CodeEditor.h"
+#include "shell/ShellFeatures.h"
 #include "workspace/EditorTabs.h"
 #include "workspace/FormsDocument.h"
 #include "workspace/SchemaDocument.h"
@@ -105,6 +107,12 @@ ScriptEditorView::ScriptEditorView(const EditorRegistry::Context &context, QWidg
         m_context.tabs.openTab(EditorTab::form(target.name));
         m_context.requests.setRevealFormObject(target.object);
     };
+    if (ShellFeatures::manual) {
+        // Alt+Return and the panels' book open the member's page of the manual.
+        m_editor->openManual = [](const CompletionEngine::ManualLink &link) {
+            ManualWindowController::shared().showGroup(link.group, link.command);
+        };
+    }
     connect(m_editor, &CodeEditor::scriptEdited, this, &ScriptEditorView::edited);
 
     connect(&m_formScripts, &WorkspaceDocument::partsChanged, this, &ScriptEditorView::followScripts);

@@ -2,6 +2,8 @@
 
 #include "Support/Logbook.h"
 #include "preferences/PreferencesWindow.h"
+#include "preferences/AboutWindow.h"
+#include "preferences/WindowFrameGuard.h"
 #include "shell/ProjectWindow.h"
 #include "shell/WelcomeWindow.h"
 #include "workspace/ProjectWorkspace.h"
@@ -24,6 +26,7 @@ BrevastolApp::~BrevastolApp()
         delete window.data();
     delete m_welcome.data();
     delete m_preferences.data();
+    delete m_about.data();
 }
 
 std::optional<QString> BrevastolApp::openArgument(const QStringList &arguments)
@@ -88,12 +91,28 @@ void BrevastolApp::openProjectWindow(const QString &folder)
     ProjectWindow *window = m_projectWindows.value(key);
     if (!window) {
         window = new ProjectWindow(m_controller, *this, key);
+        // A size or place remembered from another set of screens is brought back on screen.
+        WindowFrameGuard::install(window);
         m_projectWindows.insert(key, window);
         connect(window, &ProjectWindow::closing, this, &BrevastolApp::projectWindowClosing);
     }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void BrevastolApp::openAbout()
+{
+    if (!m_about)
+        m_about = new AboutWindow;
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+AboutWindow *BrevastolApp::aboutWindow() const
+{
+    return m_about;
 }
 
 void BrevastolApp::closeProjectWindow(const QString &folder)

@@ -12,6 +12,7 @@
 
 namespace brevastol {
 
+class AboutWindow;
 class PreferencesWindow;
 class ProjectWindow;
 class WelcomeWindow;
@@ -60,6 +61,9 @@ public:
     void openPreferences() override;
     // None until it is first opened.
     PreferencesWindow *preferencesWindow() const;
+    void openAbout() override;
+    // None while the about window is closed.
+    AboutWindow *aboutWindow() const;
     void quit() override;
 
 private:
@@ -70,6 +74,7 @@ private:
     QStringList m_arguments;
     QPointer<WelcomeWindow> m_welcome;
     QPointer<PreferencesWindow> m_preferences;
+    QPointer<AboutWindow> m_about;
     QMap<QString, QPointer<ProjectWindow>> m_projectWindows;
     bool m_isEnding = false;
 };

@@ -4,6 +4,8 @@
 #include "Support/BrevastolError.h"
 #include "Support/DesktopHost.h"
 #include "Support/Logbook.h"
+#include "preferences/DiagnosticsReport.h"
+#include "preferences/ManualWindowController.h"
 #include "shell/ApplicationController.h"
 #include "shell/ShellFeatures.h"
 #include "shell/WindowScenes.h"
@@ -183,6 +185,19 @@ void BrevastolCommands::trigger(ID id)
     case ID::checkForUpdates:
         m_controller.checkForUpdates();
         return;
+    case ID::about:
+        m_scenes.openAbout();
+        return;
+    case ID::manual:
+        ManualWindowController::shared().show(QStringLiteral("index.html"));
+        return;
+    case ID::saveDiagnostics:
+        try {
+            desktopHost()->revealFile(DiagnosticsReport::saveToDesktop(m_controller.ai()));
+        } catch (const BrevastolError &error) {
+            m_controller.presentError(error);
+        }
+        return;
     case ID::showLog:
         if (const std::optional<QString> folder = Logbook::shared().folder()) {
             try {
@@ -235,7 +250,7 @@ void BrevastolCommands::trigger(ID id)
         ApplicationController::stopRuns(*workspace);
         break;
     default:
-        // Debug, the manual, diagnostics and About arrive with their features.
+        // Debug arrives with its feature.
         break;
     }
 }

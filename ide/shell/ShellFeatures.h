@@ -14,12 +14,12 @@ inline constexpr bool debugging = false;
 // Test and release builds with their build sheet.
 inline constexpr bool builds = false;
 // The manual window.
-inline constexpr bool manual = false;
+inline constexpr bool manual = true;
 // The about window, the preferences window, the update check and the diagnostics report.
-inline constexpr bool about = false;
+inline constexpr bool about = true;
 inline constexpr bool preferences = true;
 inline constexpr bool updateCheck = true;
-inline constexpr bool diagnostics = false;
+inline constexpr bool diagnostics = true;
 // The project navigator, whose sections the Navigate menu shows one at a time.
 inline constexpr bool navigator = true;
 // Editors with an inspector column beside them (the schema inspector, the form designer's).

@@ -20,6 +20,8 @@ public:
     virtual void closeProjectWindow(const QString &folder) = 0;
     // Shows the one preferences window in front.
     virtual void openPreferences() = 0;
+    // Shows the about window in front, made anew when it was closed.
+    virtual void openAbout() = 0;
     // Ends the program once every edited project has been asked about; a cancelled
     // question leaves everything open.
     virtual void quit() = 0;

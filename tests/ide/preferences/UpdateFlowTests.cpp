@@ -55,6 +55,7 @@ struct NoScenes : WindowScenes {
     void closeProjectWindow(const QString &) override {}
     void quit() override {}
     void openPreferences() override {}
+    void openAbout() override {}
 };
 
 } // namespace

@@ -21,6 +21,7 @@ struct RecordingScenes : WindowScenes {
     void closeProjectWindow(const QString &folder) override { calls.append(QStringLiteral("close ") + folder); }
     void quit() override { calls.append(QStringLiteral("quit")); }
     void openPreferences() override { calls.append(QStringLiteral("openPreferences")); }
+    void openAbout() override { calls.append(QStringLiteral("openAbout")); }
 };
 
 QStringList titles(BrevastolCommands::Menu menu)
@@ -49,8 +50,10 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
                            QStringLiteral("Export…"), QStringLiteral("— Add Table"),
                            QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
-    EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager"),
-                                               QStringLiteral("— Check for Updates…")}));
+    EXPECT_EQ(titles(Menu::help),
+              (QStringList{QStringLiteral("Brevastol Manual"), QStringLiteral("— Show Log in File Manager"),
+                           QStringLiteral("Save Diagnostics to Desktop…"), QStringLiteral("— Check for Updates…"),
+                           QStringLiteral("— About Brevastol")}));
     EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
                                                    QStringLiteral("Forms"), QStringLiteral("Reports"),
                                                    QStringLiteral("App Scripts")}));
@@ -119,10 +122,12 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         // Run while nothing runs; Stop while something does.
         {ID::run, false, true},
         {ID::stop, false, false},
+        {ID::manual, true, true},
+        {ID::saveDiagnostics, true, true},
+        {ID::about, true, true},
         // Not offered in this build: never enabled.
         {ID::debug, false, false},
         {ID::testBuild, false, false},
-        {ID::about, false, false},
     };
     for (const Row &row : rows) {
         const QString title = BrevastolCommands::command(row.id).title;
@@ -135,6 +140,16 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
     none.trigger(ID::save);
     EXPECT_TRUE(scenes.calls.isEmpty());
     EXPECT_TRUE(fixture.dialogs->requests.isEmpty());
+}
+
+TEST(BrevastolCommands, AboutOpensItsWindowWithOrWithoutAProject)
+{
+    ShellFixture fixture;
+    ApplicationController controller(fixture.environment());
+    RecordingScenes scenes;
+    BrevastolCommands none(controller, scenes, nullptr);
+    none.trigger(ID::about);
+    EXPECT_EQ(scenes.calls, QStringList{QStringLiteral("openAbout")});
 }
 
 TEST(BrevastolCommands, UndoAndRedoCarryTheLabelOfTheirStep)
