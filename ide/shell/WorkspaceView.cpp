@@ -12,6 +12,7 @@
 #include "shell/QuickOpenView.h"
 #include "shell/ShellFeatures.h"
 #include "shell/TransferSheet.h"
+#include "schemadesigner/SampleDataSheet.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/UserDefaults.h"
 
@@ -95,6 +96,7 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     connect(&workspace, &ProjectWorkspace::isQuickOpeningChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isImportingChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isExportingChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::isFillingWithSampleDataChanged, this, &WorkspaceView::refreshSheets);
     connect(&LogEntryCenter::shared(), &LogEntryCenter::brevastolLogEntry, this, &WorkspaceView::receiveLogEntry);
     refreshInspector();
     refreshToolbar();
@@ -258,6 +260,10 @@ void WorkspaceView::refreshSheets()
                 [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::importing, this); });
     followSheet(m_exportSheet, &ProjectWorkspace::isExporting, &ProjectWorkspace::setIsExporting,
                 [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::exporting, this); });
+    if (ShellFeatures::sampleData)
+        followSheet(m_sampleDataSheet, &ProjectWorkspace::isFillingWithSampleData,
+                    &ProjectWorkspace::setIsFillingWithSampleData,
+                    [this] { return new SampleDataSheet(m_workspace, m_workspace.sampleDataTable(), this); });
 }
 
 void WorkspaceView::receiveLogEntry(const QVariantMap &userInfo)

@@ -63,6 +63,7 @@ public:
     // The import and the export sheet while they are shown.
     QDialog *importSheet() const { return m_importSheet; }
     QDialog *exportSheet() const { return m_exportSheet; }
+    QDialog *sampleDataSheet() const { return m_sampleDataSheet; }
 
     // A log entry as the log book's notification carries it: "line" (text) and "level"
     // (0 error, else warning); anything else is ignored.
@@ -95,6 +96,7 @@ private:
     QPointer<QDialog> m_quickOpen;
     QPointer<QDialog> m_importSheet;
     QPointer<QDialog> m_exportSheet;
+    QPointer<QDialog> m_sampleDataSheet;
 };
 
 } // namespace brevastol
