@@ -265,6 +265,9 @@ QWidget *SampleDataSheet::makeForm()
     layout->addWidget(riddance);
     layout->addStretch(1);
 
+    // Return belongs to "Fill"; none of these may take it over (least of all "Empty").
+    for (QPushButton *button : {m_none, m_different, m_empty})
+        button->setAutoDefault(false);
     connect(m_rows, &QLineEdit::textEdited, this, &SampleDataSheet::takeTypedRows);
     // Once typed, the field shows what was stored: nought for a negative number, grouped digits.
     connect(m_rows, &QLineEdit::editingFinished, this,
@@ -382,8 +385,12 @@ void SampleDataSheet::takeTypedRows()
 {
     bool ok = false;
     const qint64 typed = locale().toLongLong(m_rows->text().trimmed(), &ok);
-    if (ok)
-        m_model->setPlannedCount(m_model->chosen(), typed);
+    if (!ok)
+        return;
+    // What is being typed stays as typed until the field is left.
+    m_typing = true;
+    m_model->setPlannedCount(m_model->chosen(), typed);
+    m_typing = false;
 }
 
 void SampleDataSheet::refresh()
@@ -399,10 +406,7 @@ void SampleDataSheet::refresh()
     if (table) {
         const qint64 planned = model.plannedCount(table->name);
         const qint64 existing = model.existingCount(table->name);
-        // The field keeps what is being typed while it reads the same number.
-        bool ok = false;
-        const qint64 shown = locale().toLongLong(m_rows->text().trimmed(), &ok);
-        if (!m_rows->hasFocus() || !ok || std::max<qint64>(shown, 0) != planned)
+        if (!m_typing)
             m_rows->setText(locale().toString(planned));
         m_stepUp->setEnabled(planned < SampleDataSheetModel::stepperMaximum);
         m_stepDown->setEnabled(planned > 0);

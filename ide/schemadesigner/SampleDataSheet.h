@@ -82,6 +82,7 @@ private:
     QWidget *m_previewStrip = nullptr;
     QStringList m_listedNames;
     bool m_refreshing = false;
+    bool m_typing = false;
 };
 
 } // namespace brevastol

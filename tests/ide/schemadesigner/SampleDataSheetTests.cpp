@@ -23,7 +23,7 @@ using namespace brevastol::test;
 namespace {
 
 // Saved for a person to look at when BREVASTOL_GRAB_DIR names a folder.
-void grab(QWidget &widget, const QString &name)
+void grabSheet(QWidget &widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
     if (folder.isEmpty())
@@ -32,7 +32,7 @@ void grab(QWidget &widget, const QString &name)
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-qint64 planned(const SampleDataSheet &sheet)
+qint64 plannedOfChosen(const SampleDataSheet &sheet)
 {
     return sheet.model().plannedCount(sheet.model().chosen());
 }
@@ -46,15 +46,15 @@ TEST(SampleDataSheet, TheStepperMovesByTwentyFiveWithinItsRangeAndTypingIsClampe
     sheet.show();
     EXPECT_GE(sheet.width(), SampleDataSheet::minimumWidth);
     EXPECT_GE(sheet.height(), SampleDataSheet::minimumHeight);
-    ASSERT_EQ(planned(sheet), 25);
+    ASSERT_EQ(plannedOfChosen(sheet), 25);
     EXPECT_EQ(sheet.rowsField()->text(), QStringLiteral("25"));
 
     QTest::mouseClick(sheet.stepUpButton(), Qt::LeftButton);
-    EXPECT_EQ(planned(sheet), 50);
+    EXPECT_EQ(plannedOfChosen(sheet), 50);
     EXPECT_EQ(sheet.rowsField()->text(), QStringLiteral("50"));
     QTest::mouseClick(sheet.stepDownButton(), Qt::LeftButton);
     QTest::mouseClick(sheet.stepDownButton(), Qt::LeftButton);
-    EXPECT_EQ(planned(sheet), 0);
+    EXPECT_EQ(plannedOfChosen(sheet), 0);
     EXPECT_FALSE(sheet.stepDownButton()->isEnabled());
     EXPECT_FALSE(sheet.noneButton()->isEnabled());
 
@@ -67,17 +67,18 @@ TEST(SampleDataSheet, TheStepperMovesByTwentyFiveWithinItsRangeAndTypingIsClampe
         sheet.rowsField()->setFocus();
         sheet.rowsField()->selectAll();
         QTest::keyClicks(sheet.rowsField(), entry.typed);
-        QTest::keyClick(sheet.rowsField(), Qt::Key_Return);
-        EXPECT_EQ(planned(sheet), entry.stored) << entry.typed.toStdString();
+        // Leaving the field ends the typing (Return would also press "Fill").
+        emit sheet.rowsField()->editingFinished();
+        EXPECT_EQ(plannedOfChosen(sheet), entry.stored) << entry.typed.toStdString();
         EXPECT_EQ(sheet.rowsField()->text(), sheet.locale().toString(entry.stored));
     }
     // From 199990 the stepper stops at its top.
     QTest::mouseClick(sheet.stepUpButton(), Qt::LeftButton);
-    EXPECT_EQ(planned(sheet), SampleDataSheetModel::stepperMaximum);
+    EXPECT_EQ(plannedOfChosen(sheet), SampleDataSheetModel::stepperMaximum);
     EXPECT_FALSE(sheet.stepUpButton()->isEnabled());
 
     QTest::mouseClick(sheet.noneButton(), Qt::LeftButton);
-    EXPECT_EQ(planned(sheet), 0);
+    EXPECT_EQ(plannedOfChosen(sheet), 0);
     EXPECT_EQ(sheet.model().footer(), QStringLiteral("Writes 400 rows across 1 table, parents first."));
 }
 
@@ -104,7 +105,7 @@ TEST(SampleDataSheet, FillsThenEmptiesOrdersAfterTheQuestion)
     ASSERT_EQ(sheet.model().chosen(), QStringLiteral("Orders"));
     EXPECT_EQ(sheet.emptyButton()->text(), QStringLiteral("Empty “Orders” — 800 rows"));
     EXPECT_EQ(sheet.existingNote()->text(), QStringLiteral("800 rows already in this table. Filling adds to them."));
-    grab(sheet, QStringLiteral("sample-data-sheet"));
+    grabSheet(sheet, QStringLiteral("sample-data-sheet"));
 
     shop.fakes.dialogs->answerWithButton(1);
     QTest::mouseClick(sheet.emptyButton(), Qt::LeftButton);
@@ -176,7 +177,7 @@ TEST(SampleDataSheet, LooksRightOnTheDarkDesktop)
         SampleDataSheet sheet(*shop.workspace, QStringLiteral("Orders"));
         sheet.show();
         QTest::mouseClick(sheet.shell()->primaryButton(), Qt::LeftButton);
-        grab(sheet, QStringLiteral("sample-data-sheet-dark"));
+        grabSheet(sheet, QStringLiteral("sample-data-sheet-dark"));
         EXPECT_TRUE(sheet.emptyButton()->isEnabled());
     }
     QApplication::setPalette(light);

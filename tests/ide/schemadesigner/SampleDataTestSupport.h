@@ -6,6 +6,8 @@
 #include "FakeWindowSystem.h"
 #include "Transfer/SampleData/SampleData.h"
 
+#include <gtest/gtest.h>
+
 namespace brevastol::test {
 
 // A copy of the shop project whose data model holds Customers and Orders (one customer,
@@ -25,11 +27,18 @@ struct ShopWithOrders {
         SchemaBuilder::addOneToMany(schema, QStringLiteral("Customers"), QStringLiteral("Orders"),
                                     QStringLiteral("customer"), QStringLiteral("orders"),
                                     Relationship::DeleteRule::nullify, false);
-        if (circle)
+        workspace->setSchema(schema);
+        // Saved, so that the development database takes the new tables on.
+        workspace->save();
+        if (workspace->lastError())
+            ADD_FAILURE() << workspace->lastError()->description().toStdString();
+        // A database cannot hold such a circle, so it stays in the unsaved design only.
+        if (circle) {
             SchemaBuilder::addOneToMany(schema, QStringLiteral("Orders"), QStringLiteral("Customers"),
                                         QStringLiteral("favouriteOrder"), QStringLiteral("fans"),
                                         Relationship::DeleteRule::nullify, false);
-        workspace->setSchema(schema);
+            workspace->setSchema(schema);
+        }
     }
 
     QMap<QString, qint64> counts() const
