@@ -102,7 +102,8 @@ public:
         painter->save();
         const int symbolSize = 16;
         const QRect symbol(area.left(), area.center().y() - symbolSize / 2, symbolSize, symbolSize);
-        SymbolImage::paint(*painter, symbol, QStringLiteral("tablecells"), EditorTint::sample());
+        // On the selection's ground the tint would drown; the symbol takes the text's colour there.
+        SymbolImage::paint(*painter, symbol, QStringLiteral("tablecells"), selected ? primary : EditorTint::sample());
 
         const qint64 planned = index.data(plannedRole).toLongLong();
         const QFont countFont = styleFont(LookFont::TextStyle::callout);
@@ -185,7 +186,8 @@ SampleDataSheet::SampleDataSheet(ProjectWorkspace &workspace, std::optional<QStr
     });
     connect(m_model, &SampleDataSheetModel::changed, this, &SampleDataSheet::refresh);
     m_model->load();
-    resize(std::max(sizeHint().width(), minimumWidth + 40), std::max(sizeHint().height(), minimumHeight + 60));
+    // Room for the whole form below the preview without scrolling.
+    resize(std::max(sizeHint().width(), minimumWidth + 60), std::max(sizeHint().height(), minimumHeight + 180));
 }
 
 QWidget *SampleDataSheet::makeForm()

@@ -29,6 +29,7 @@ void grabSheet(QWidget &widget, const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    QCoreApplication::sendPostedEvents();
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
