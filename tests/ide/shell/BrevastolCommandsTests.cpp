@@ -46,7 +46,7 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
               (QStringList{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("— Preferences")}));
     EXPECT_EQ(titles(Menu::data),
               (QStringList{QStringLiteral("— Import…"), QStringLiteral("Export…"), QStringLiteral("— Add Table"),
-                           QStringLiteral("— Clear Development Data"),
+                           QStringLiteral("— Fill with Sample Data…"), QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
     EXPECT_EQ(titles(Menu::help), (QStringList{QStringLiteral("— Show Log in File Manager"),
                                                QStringLiteral("— Check for Updates…")}));
