@@ -189,6 +189,21 @@ void SchemaCanvasModel::setDraggingTableID(std::optional<QString> id)
     emit draggingTableIDChanged();
 }
 
+void SchemaCanvasModel::fillWithSampleData()
+{
+    std::optional<QString> table;
+    if (const std::optional<QString> &selected = m_workspace.selectedTableID()) {
+        for (const Table &candidate : m_workspace.schema().tables) {
+            if (candidate.id == *selected) {
+                table = candidate.name;
+                break;
+            }
+        }
+    }
+    m_workspace.setSampleDataTable(table);
+    m_workspace.setIsFillingWithSampleData(true);
+}
+
 void SchemaCanvasModel::addTable()
 {
     m_workspace.addTable(m_workspace.freeCanvasPosition());

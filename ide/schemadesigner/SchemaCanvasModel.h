@@ -93,6 +93,8 @@ public:
     // Every visible table to its automatic position, at once; views animate the change.
     void arrangeAutomatically();
     void deleteSelectedTable();
+    // The sample-data sheet asked for, showing the selected table first (hidden ones too).
+    void fillWithSampleData();
     void zoom(double by);
     void showActualSize();
     void clearSelection();

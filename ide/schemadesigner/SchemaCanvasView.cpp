@@ -7,6 +7,7 @@
 #include "schemadesigner/SchemaCanvasModel.h"
 #include "schemadesigner/SchemaCanvasToolbar.h"
 #include "schemadesigner/TableCardView.h"
+#include "shell/ShellFeatures.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/SchemaDocument.h"
 
@@ -119,6 +120,10 @@ void SchemaCanvasSurface::contextMenuEvent(QContextMenuEvent *event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Add Table"), this, [this] { m_canvas.addTable(); });
     menu->addAction(QStringLiteral("Arrange Automatically"), this, &SchemaCanvasSurface::arrangeRequested);
+    if (ShellFeatures::sampleData) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Fill with Sample Data…"), this, [this] { m_canvas.fillWithSampleData(); });
+    }
     menu->popup(event->globalPos());
     event->accept();
 }

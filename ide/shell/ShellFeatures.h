@@ -26,7 +26,7 @@ inline constexpr bool navigator = true;
 inline constexpr bool inspectors = false;
 // The move-in sheet, the sample-data sheet and the project review.
 inline constexpr bool moveIn = true;
-inline constexpr bool sampleData = false;
+inline constexpr bool sampleData = true;
 inline constexpr bool review = false;
 
 } // namespace ShellFeatures

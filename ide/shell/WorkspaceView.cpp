@@ -14,6 +14,7 @@
 #include "shell/QuickOpenView.h"
 #include "shell/ShellFeatures.h"
 #include "shell/TransferSheet.h"
+#include "schemadesigner/SampleDataSheet.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/RelationshipOffer.h"
 #include "workspace/UserDefaults.h"
@@ -100,6 +101,7 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     connect(&workspace, &ProjectWorkspace::isExportingChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isMovingInChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::relationshipOfferChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::isFillingWithSampleDataChanged, this, &WorkspaceView::refreshSheets);
     connect(&LogEntryCenter::shared(), &LogEntryCenter::brevastolLogEntry, this, &WorkspaceView::receiveLogEntry);
     refreshInspector();
     refreshToolbar();
@@ -263,6 +265,10 @@ void WorkspaceView::refreshSheets()
                 [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::importing, this); });
     followSheet(m_exportSheet, &ProjectWorkspace::isExporting, &ProjectWorkspace::setIsExporting,
                 [this] { return new TransferSheet(m_workspace, TransferSheet::Kind::exporting, this); });
+    if (ShellFeatures::sampleData)
+        followSheet(m_sampleDataSheet, &ProjectWorkspace::isFillingWithSampleData,
+                    &ProjectWorkspace::setIsFillingWithSampleData,
+                    [this] { return new SampleDataSheet(m_workspace, m_workspace.sampleDataTable(), this); });
     if (ShellFeatures::moveIn) {
         followSheet(m_moveInSheet, &ProjectWorkspace::isMovingIn, &ProjectWorkspace::setIsMovingIn,
                     [this] { return new MoveInSheet(m_workspace, this); });

@@ -66,6 +66,7 @@ public:
     // The move-in sheet and the relationship offer sheet while they are shown.
     QDialog *moveInSheet() const { return m_moveInSheet; }
     QDialog *relationshipOfferSheet() const { return m_offerSheet; }
+    QDialog *sampleDataSheet() const { return m_sampleDataSheet; }
 
     // A log entry as the log book's notification carries it: "line" (text) and "level"
     // (0 error, else warning); anything else is ignored.
@@ -102,6 +103,7 @@ private:
     QPointer<QDialog> m_exportSheet;
     QPointer<QDialog> m_moveInSheet;
     QPointer<QDialog> m_offerSheet;
+    QPointer<QDialog> m_sampleDataSheet;
 };
 
 } // namespace brevastol

@@ -48,7 +48,7 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
     EXPECT_EQ(titles(Menu::data),
               (QStringList{QStringLiteral("Move In from Another Program…"), QStringLiteral("— Import…"),
                            QStringLiteral("Export…"), QStringLiteral("— Add Table"),
-                           QStringLiteral("— Clear Development Data"),
+                           QStringLiteral("— Fill with Sample Data…"), QStringLiteral("— Clear Development Data"),
                            QStringLiteral("Reset to Starting State"), QStringLiteral("Mark Current Data as Starting State")}));
     EXPECT_EQ(titles(Menu::help),
               (QStringList{QStringLiteral("Brevastol Manual"), QStringLiteral("— Show Log in File Manager"),
