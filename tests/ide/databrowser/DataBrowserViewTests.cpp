@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QListWidget>
@@ -256,4 +257,73 @@ TEST(ListConfigurator, DraggingAHeadingsEdgeInThePreviewStoresItsWidth)
     const QList<ListColumn> stored = sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>());
     ASSERT_EQ(stored.size(), 2);
     EXPECT_NEAR(stored.first().width, startWidth + 40, 2);
+}
+
+// Drops the row `from` on the row `on`, on its lower half or its upper one, as a drag from the list ends.
+void dropRow(EditorMasterDetail &pane, int from, int on, bool lowerHalf)
+{
+    QListWidget *list = pane.list();
+    list->setCurrentRow(from);
+    const QRect rect = list->visualItemRect(list->item(on));
+    const QPoint at(rect.center().x(), lowerHalf ? rect.bottom() - 2 : rect.top() + 2);
+    std::unique_ptr<QMimeData> data(list->model()->mimeData({list->model()->index(from, 0)}));
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    // Only a drag that left this list reaches its drop, and a test cannot start one (the drag
+    // would wait for a real pointer), so the drop is handed straight to the pane's filter.
+    EXPECT_TRUE(static_cast<QObject &>(pane).eventFilter(list->viewport(), &drop));
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction) << "the list must neither copy nor remove the row";
+    EXPECT_EQ(list->count(), list->model()->rowCount());
+}
+
+TEST(ListConfigurator, DraggingARowOnTheLeftReordersColumnsAndButtons)
+{
+    Desk desk;
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    ListColumnDetailModel &columns = sheet.columnsPart()->model();
+    for (const char *path : {"number", "label", "customer.name"})
+        columns.addColumn(QString::fromUtf8(path));
+    desk.settle();
+    const auto paths = [&] {
+        QStringList list;
+        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
+            list.append(column.path);
+        return list;
+    };
+    QListWidget *list = sheet.columnsPart()->pane()->list();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+    // Pressing a row chooses it without making the rows again, so the drag that follows finds it.
+    QListWidgetItem *pressed = list->item(1);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(pressed).center());
+    desk.settle();
+    EXPECT_EQ(list->item(1), pressed);
+    EXPECT_EQ(sheet.model().chosenColumn(), QStringLiteral("label"));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(pressed).center());
+    // Below the last row: to the end.
+    dropRow(*sheet.columnsPart()->pane(), 0, 2, true);
+    desk.settle();
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("label"), QStringLiteral("customer.name"), QStringLiteral("number")}));
+    // On the upper half of the first row: to the front.
+    dropRow(*sheet.columnsPart()->pane(), 2, 0, false);
+    desk.settle();
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")}));
+    // Dropped where it was: nothing changes.
+    dropRow(*sheet.columnsPart()->pane(), 1, 1, false);
+    desk.settle();
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")}));
+
+    sheet.model().setPart(ListConfiguratorModel::Part::actions);
+    desk.settle();
+    RowActionDetail &buttons = *sheet.buttonsPart();
+    QTest::mouseClick(buttons.addScriptButton(), Qt::LeftButton);
+    QTest::mouseClick(buttons.addScriptButton(), Qt::LeftButton);
+    desk.settle();
+    ASSERT_EQ(buttons.model().actions().size(), 2);
+    const QUuid first = buttons.model().actions().at(0).id;
+    dropRow(*buttons.pane(), 0, 1, true);
+    desk.settle();
+    ASSERT_EQ(buttons.model().actions().size(), 2);
+    EXPECT_EQ(buttons.model().actions().at(1).id, first);
 }
