@@ -63,7 +63,8 @@ TEST(AssistantTranscript, EachExchangeIsWrittenWithItsPromptAndAnswerVerbatim)
                        QStringLiteral("(the request failed) Nobody answered."), QStringLiteral("failed"),
                        {QStringLiteral("First."), QStringLiteral("Second.")}, 12});
     const QString expected = transcriptOpening
-        + QStringLiteral("---\n"
+        + QStringLiteral("\n"
+                         "---\n"
                          "\n"
                          "## Round 1 — The data model\n"
                          "\n"
@@ -107,7 +108,7 @@ TEST(AssistantTranscript, EachExchangeIsWrittenWithItsPromptAndAnswerVerbatim)
                          "```json\n"
                          "(the request failed) Nobody answered.\n"
                          "```\n");
-    EXPECT_EQ(transcript.markdown(), expected);
+    EXPECT_EQ(transcript.markdown().toStdString(), expected.toStdString());
     EXPECT_EQ(transcript.summary(), QStringLiteral("2 rounds · 12 s · transcript saved"));
 }
 

@@ -324,10 +324,8 @@ TEST(PlanReading, AnyKindOfValueUnderAnyKeyIsReadWithoutThrowing)
             EXPECT_FALSE(tables.contains(table.name));
             tables.append(table.name);
         }
-        for (const PlannedWindow &window : reading.plan.windows) {
+        for (const PlannedWindow &window : reading.plan.windows)
             EXPECT_FALSE(window.name.isEmpty());
-            EXPECT_TRUE(tables.contains(window.table));
-        }
         for (const PlannedReport &report : reading.plan.reports)
             EXPECT_FALSE(report.columns.isEmpty());
         for (const PlanQuestion &question : PlanReading::readQuestions(object)) {

@@ -157,7 +157,8 @@ TEST(ProjectAssistant, AShopRunsThreeRoundsAndBuildsAProjectThatOpens)
         "Round 2 of 3. The data model is settled:\n\n"
         "  customers: name (text), email (text)\n  products: title (text), price (amount)\n"
         "  orders: number (text), orderedOn (date), total (amount)\n\n"
-        "  customers 1—n orders (as customer / orders)\n\n\n\n**Now the windows and the reports.**")));
+        "  customers 1—n orders (as customer / orders)\n\n\n\n\n**Now the windows and the reports.**")))
+        << exchanges.at(1).prompt.left(400).toStdString();
     // Round 3 sees the objects of the forms that will really exist.
     EXPECT_TRUE(exchanges.at(2).prompt.contains(QStringLiteral("\n  CustomerList — "))) << exchanges.at(2).prompt.toStdString();
     EXPECT_TRUE(exchanges.at(2).prompt.contains(QStringLiteral("list (list: ")));
@@ -339,7 +340,7 @@ TEST(ProjectAssistant, RoundThreeListsTheFormsAndTheCatalogue)
     EXPECT_TRUE(kinds.startsWith(QStringLiteral("  textField: onGettingFocus, "))) << kinds.toStdString();
     EXPECT_FALSE(kinds.contains(QStringLiteral("  separator:")));
     const QString api = ProjectAssistant::apiReference();
-    EXPECT_TRUE(api.contains(QStringLiteral("\n  database."))) << api.left(400).toStdString();
+    EXPECT_TRUE(api.contains(QStringLiteral("\napplication:\n  application.quit — "))) << api.left(400).toStdString();
 
     AISettings settings(QStringLiteral("org.brevastol.tests.assistant.prompt"));
     const QString prompt = ProjectAssistant(settings).scriptsPrompt();
