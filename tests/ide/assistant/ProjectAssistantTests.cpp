@@ -350,3 +350,20 @@ TEST(ProjectAssistant, RoundThreeListsTheFormsAndTheCatalogue)
                                 + QStringLiteral("\n\nEvents by kind of object:\n") + kinds + QStringLiteral("\n\n")));
     EXPECT_TRUE(prompt.endsWith(QStringLiteral("a wrong one costs an afternoon.")));
 }
+
+TEST(ProjectAssistant, TheOnDeviceModelAnswersWithItsOwnFailureHere)
+{
+    AssistantService service;
+    service.settings->setProvider(AISettings::Provider::apple);
+    service.settings->reloadForProvider();
+    ProjectAssistant assistant(*service.settings);
+    assistant.setDescription(QStringLiteral("A list of the books I lent to friends."));
+    assistant.setStage(Stage::thinking(ProjectAssistant::readingLine()));
+    assistant.run(1);
+    ASSERT_TRUE(settles(assistant));
+    EXPECT_EQ(assistant.stage(), Stage::failed(QStringLiteral("The on-device model is not available on this computer.")));
+    EXPECT_TRUE(service.server.requests().isEmpty());
+    // Without a run's transcript there is nothing to record the failure in.
+    EXPECT_FALSE(assistant.transcript());
+    EXPECT_TRUE(service.transcriptFiles().isEmpty());
+}
