@@ -64,7 +64,7 @@ struct PlannedReport {
     bool operator==(const PlannedReport &) const = default;
 };
 
-// A form script: its path is "forms/‹window›/…​.js".
+// A form script: its path is "forms/‹window›/‹file›.js".
 struct PlannedScript {
     QString path;
     QString source;

@@ -41,7 +41,8 @@ QString formOfPath(const QString &path)
 
 // A name the project's reports folder could not keep as one folder of its own. "/", "." and
 // ".." would lead out of it; an empty name, a hidden one or one holding a control character
-// would be written and then lost at the next opening or save.
+// would not survive the next save or opening, so the developer is told rather than left to
+// find the report gone.
 bool leavesReportsFolder(const QString &name)
 {
     return name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..");

@@ -54,8 +54,9 @@ TEST(PlanReading, FindsTheObjectBetweenTheFirstAndTheLastBrace)
     for (const Case &c : cases) {
         const std::optional<QJsonObject> object = PlanReading::jsonObject(c.answer);
         EXPECT_EQ(object.has_value(), c.found) << c.name;
-        if (object && c.found)
+        if (object && c.found) {
             EXPECT_EQ(object->value(QStringLiteral("summary")).toString(), QStringLiteral("x")) << c.name;
+        }
     }
 }
 
