@@ -322,6 +322,16 @@ TEST(ProjectAssistant, AnAnswerToARunThatWasStartedOverIsDropped)
     EXPECT_EQ(assistant.stage(), Stage::describing());
     EXPECT_EQ(assistant.plan(), std::nullopt);
     EXPECT_TRUE(service.transcriptFiles().isEmpty());
+
+    // An assistant that is gone when its answer comes is not looked for.
+    service.server.enqueue(late);
+    auto closed = std::make_unique<ProjectAssistant>(*service.settings);
+    closed->setDescription(QStringLiteral("A list of the books I lent to friends."));
+    closed->start();
+    ASSERT_TRUE(assistantWaitUntil([&] { return service.server.requests().size() == 2; }));
+    closed.reset();
+    assistantWaitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(service.transcriptFiles().isEmpty());
 }
 
 TEST(ProjectAssistant, RoundThreeListsTheFormsAndTheCatalogue)
