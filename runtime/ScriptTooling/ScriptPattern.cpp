@@ -92,18 +92,55 @@ std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, 
         return std::nullopt;
     if (!uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
         return std::nullopt;
-    const int32_t groupCount = uregex_groupCount(search.expression, &status);
+    return groupsOf(search.expression, uregex_groupCount(search.expression, &status));
+}
+
+ScriptPattern::Match ScriptPattern::groupsOf(void *expression, int groupCount)
+{
+    auto *matched = static_cast<URegularExpression *>(expression);
     Match match;
     for (int32_t group = 0; group <= groupCount; ++group) {
-        const int64_t from = uregex_start64(search.expression, group, &status);
-        const int64_t to = uregex_end64(search.expression, group, &status);
+        UErrorCode status = U_ZERO_ERROR;
+        const int64_t from = uregex_start64(matched, group, &status);
+        const int64_t to = uregex_end64(matched, group, &status);
         if (U_FAILURE(status) || from < 0)
             match.groups.append(TextRange{-1, 0});
         else
             match.groups.append(TextRange{qsizetype(from), qsizetype(to - from)});
-        status = U_ZERO_ERROR;
     }
     return match;
+}
+
+QList<ScriptPattern::Match> ScriptPattern::matchesBeginningAt(const QString &text, const QList<qsizetype> &places) const
+{
+    QList<Match> result;
+    if (!m_compiled->expression || places.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
+        return result;
+    Search search;
+    UErrorCode status = U_ZERO_ERROR;
+    search.expression = uregex_clone(m_compiled->expression, &status);
+    if (U_FAILURE(status))
+        return result;
+    uregex_setText(search.expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    uregex_setTimeLimit(search.expression, stepLimit, &status);
+    uregex_useTransparentBounds(search.expression, true, &status);
+    if (U_FAILURE(status))
+        return result;
+    const int32_t groupCount = uregex_groupCount(search.expression, &status);
+    qsizetype next = 0;
+    for (const qsizetype place : places) {
+        if (place < next || place > text.size())
+            continue;
+        status = U_ZERO_ERROR;
+        uregex_setRegion64(search.expression, place, text.size(), &status);
+        if (U_FAILURE(status) || !uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
+            continue;
+        const Match match = groupsOf(search.expression, groupCount);
+        result.append(match);
+        const TextRange whole = match.groups.first();
+        next = whole.length > 0 ? whole.end() : whole.end() + 1;
+    }
+    return result;
 }
 
 QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firstOnly) const
@@ -138,16 +175,7 @@ QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firs
         }
         if (U_FAILURE(status) || !found)
             break;
-        Match match;
-        for (int32_t group = 0; group <= groupCount; ++group) {
-            const int64_t from = uregex_start64(search.expression, group, &status);
-            const int64_t to = uregex_end64(search.expression, group, &status);
-            if (U_FAILURE(status) || from < 0)
-                match.groups.append(TextRange{-1, 0});
-            else
-                match.groups.append(TextRange{qsizetype(from), qsizetype(to - from)});
-            status = U_ZERO_ERROR;
-        }
+        const Match match = groupsOf(search.expression, groupCount);
         result.append(match);
         if (firstOnly)
             break;

@@ -22,6 +22,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -177,4 +179,81 @@ TEST(ListConfigurator, AScriptButtonIsWrittenAndOpened)
     related.show();
     desk.settle();
     grabWidget(related, QStringLiteral("list-configurator-nothing-chosen"));
+}
+
+TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
+{
+    Desk desk;
+    for (int i = 0; i < 3; ++i)
+        desk.add(QStringLiteral("Orders"), {{QStringLiteral("number"), SQLiteValue::integer(i)},
+                                            {QStringLiteral("label"), SQLiteValue::text(QStringLiteral("Order %1").arg(i))}});
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    ListColumnDetailModel &columns = sheet.columnsPart()->model();
+    columns.addColumn(QStringLiteral("number"));
+    columns.addColumn(QStringLiteral("label"));
+    desk.settle();
+    ASSERT_TRUE(sheet.preview());
+
+    // Drag the first heading past the second with the mouse, as a user does, twice over.
+    for (int round = 0; round < 2; ++round) {
+        QHeaderView *header = tableOf(*sheet.preview())->horizontalHeader();
+        ASSERT_TRUE(header);
+        const int first = header->logicalIndexAt(QPoint(5, header->height() / 2));
+        const QPoint from(header->sectionViewportPosition(first) + 10, header->height() / 2);
+        const int second = header->logicalIndex(1);
+        const QPoint to(header->sectionViewportPosition(second) + header->sectionSize(second) - 4, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step) {
+            QMouseEvent move(QEvent::MouseMove, from + (to - from) * step / 10, header->viewport()->mapToGlobal(from + (to - from) * step / 10),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(header->viewport(), &move);
+        }
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+        desk.settle();
+        ASSERT_TRUE(sheet.preview());
+        const QStringList expected = round == 0 ? QStringList{QStringLiteral("label"), QStringLiteral("number")}
+                                                : QStringList{QStringLiteral("number"), QStringLiteral("label")};
+        QStringList paths;
+        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
+            paths.append(column.path);
+        EXPECT_EQ(paths, expected) << "round " << round;
+    }
+}
+
+TEST(ListConfigurator, DraggingAHeadingsEdgeInThePreviewStoresItsWidth)
+{
+    Desk desk;
+    desk.add(QStringLiteral("Orders"), {{QStringLiteral("number"), SQLiteValue::integer(1)},
+                                        {QStringLiteral("label"), SQLiteValue::text(QStringLiteral("Order 1"))}});
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    ListColumnDetailModel &columns = sheet.columnsPart()->model();
+    columns.addColumn(QStringLiteral("number"));
+    columns.addColumn(QStringLiteral("label"));
+    desk.settle();
+    ASSERT_TRUE(sheet.preview());
+
+    // The edge is dragged with pauses, so the preview takes each width while the button is still down.
+    QHeaderView *header = tableOf(*sheet.preview())->horizontalHeader();
+    const int first = header->logicalIndex(0);
+    const int startWidth = header->sectionSize(first);
+    const QPoint from(header->sectionViewportPosition(first) + startWidth - 1, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) {
+        QPointer<QTableView> table = tableOf(*sheet.preview());
+        ASSERT_TRUE(table);
+        const QPoint at = from + QPoint(step * 5, 0);
+        QMouseEvent move(QEvent::MouseMove, at, table->horizontalHeader()->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table->horizontalHeader()->viewport(), &move);
+        desk.settle();
+    }
+    QTest::mouseRelease(tableOf(*sheet.preview())->horizontalHeader()->viewport(), Qt::LeftButton, {}, from + QPoint(40, 0));
+    desk.settle();
+    const QList<ListColumn> stored = sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>());
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_NEAR(stored.first().width, startWidth + 40, 2);
 }
