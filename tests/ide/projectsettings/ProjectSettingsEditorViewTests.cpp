@@ -1,0 +1,193 @@
+#include "SettingsTestSupport.h"
+
+#include "navigator/ApplicationIconWell.h"
+#include "projectsettings/ProjectSettingsEditing.h"
+#include "projectsettings/ProjectSettingsEditor.h"
+#include "shell/EditorRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace brevastol::test {
+namespace {
+
+// The program with a copy of the shop project open, the Application tab registered.
+struct SettingsWindow : ShellProgram {
+    QString folder = shop();
+    ProjectWindow *window = nullptr;
+
+    explicit SettingsWindow(const std::function<void(const QString &)> &beforeOpening = {})
+    {
+        ProjectSettingsEditor::registerIn(EditorRegistry::shared());
+        if (beforeOpening)
+            beforeOpening(folder);
+        program->launch();
+        program->welcomeWindow()->openProjectWindow(folder);
+        window = program->projectWindow(folder);
+        EXPECT_TRUE(window);
+        window->resize(1280, 900);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    ~SettingsWindow() { EditorRegistry::shared().setEditor(EditorRegistry::Editor::applicationSettings, {}); }
+    ProjectWorkspace &workspace() const { return *window->workspace(); }
+    ProjectSettingsEditor *open()
+    {
+        workspace().openTab(EditorTab::applicationSettings());
+        QCoreApplication::processEvents();
+        flushDeferredDeletes();
+        return window->findChild<ProjectSettingsEditor *>();
+    }
+    // Saved as a picture when BREVASTOL_GRAB_DIR names a folder, to be looked at.
+    static void grab(QWidget *widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+};
+
+void choose(QComboBox *box, int row)
+{
+    box->setCurrentIndex(row);
+    emit box->activated(row);
+    QCoreApplication::processEvents();
+}
+
+TEST(ProjectSettingsEditorView, ADeveloperEditsTheApplicationAndFindsItInTheProjectFolder)
+{
+    SettingsWindow shop;
+    ProjectSettingsEditor *editor = shop.open();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Shop"));
+    EXPECT_EQ(editor->clientServerLabel()->text(), QStringLiteral("com.example.shop.client  \u00B7  com.example.shop.server"));
+    EXPECT_EQ(editor->baseLanguagePicker()->currentText(), QStringLiteral("🇩🇪 Deutsch"));
+    EXPECT_EQ(editor->builtLanguagePicker()->currentText(), QStringLiteral("🇫🇷 Français"));
+    EXPECT_EQ(editor->logLevelPicker()->currentText(), QStringLiteral("Also information"));
+    EXPECT_EQ(editor->largestFileField()->text(), QStringLiteral("5"));
+    EXPECT_TRUE(editor->iconWell());
+    EXPECT_TRUE(editor->folderRevealButton()->isVisible());
+    EXPECT_TRUE(editor->logSentence()->text().contains(QStringLiteral("XDG state folder")));
+    EXPECT_FALSE(editor->logSentence()->text().contains(QStringLiteral("Library/Logs")));
+    EXPECT_EQ(editor->previewParagraphs().size(), 2);
+    SettingsWindow::grab(shop.window, QStringLiteral("settings-tab"));
+    SettingsWindow::grab(editor->scrollArea()->widget(), QStringLiteral("settings-tab-whole"));
+
+    editor->nameField()->selectAll();
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Corner Shop"));
+    EXPECT_EQ(shop.workspace().project().settings.name, QStringLiteral("Corner Shop"));
+    EXPECT_TRUE(shop.workspace().hasUnsavedChanges());
+
+    editor->aboutField()->clear();
+    EXPECT_FALSE(editor->previewRow()->isVisible());
+    QTest::keyClicks(editor->aboutField(), QStringLiteral("First"));
+    QTest::mouseClick(editor->boldButton(), Qt::LeftButton);
+    EXPECT_EQ(shop.workspace().project().settings.aboutText(), QStringLiteral("First\n**text**"));
+    EXPECT_EQ(editor->aboutField()->toPlainText(), QStringLiteral("First\n**text**"));
+    // One line break keeps one paragraph.
+    EXPECT_EQ(editor->previewParagraphs().size(), 1);
+    EXPECT_TRUE(editor->previewRow()->isVisible());
+
+    choose(editor->baseLanguagePicker(), 0);
+    choose(editor->builtLanguagePicker(), ProjectSettingsEditor::computerLanguageRow);
+    EXPECT_EQ(shop.workspace().baseLanguage(), RuntimeText::Language::english);
+    EXPECT_EQ(shop.workspace().builtLanguage(), std::nullopt);
+
+    editor->encryptionSwitch()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->encryptionSwitch()->isChecked());
+    EXPECT_TRUE(editor->encryptionSentence()->text().startsWith(QStringLiteral("The database is AES-256")));
+    EXPECT_TRUE(editor->databaseRevealButton()->isVisible());
+
+    editor->largestFileField()->setFocus();
+    editor->largestFileField()->selectAll();
+    QTest::keyClicks(editor->largestFileField(), QStringLiteral("5000"));
+    QTest::keyClick(editor->largestFileField(), Qt::Key_Return);
+    EXPECT_EQ(shop.workspace().largestAttachmentMegabytes(), 4096);
+    EXPECT_EQ(editor->largestFileField()->text(), QLocale().toString(4096));
+    editor->largestFileDown()->click();
+    EXPECT_EQ(shop.workspace().largestAttachmentMegabytes(), 4091);
+    SettingsWindow::grab(editor->scrollArea()->widget(), QStringLiteral("settings-tab-edited"));
+
+    shop.workspace().save();
+    ASSERT_FALSE(shop.workspace().lastError());
+    const BrevastolProject saved = BrevastolProject::open(shop.folder);
+    EXPECT_EQ(saved.settings.name, QStringLiteral("Corner Shop"));
+    EXPECT_EQ(saved.settings.aboutText(), QStringLiteral("First\n**text**"));
+    EXPECT_EQ(saved.settings.baseLanguage(), RuntimeText::Language::english);
+    EXPECT_EQ(saved.settings.language(), std::nullopt);
+    EXPECT_TRUE(saved.settings.encryptsDatabase());
+    EXPECT_EQ(saved.settings.largestAttachmentMegabytes, 4091);
+}
+
+TEST(ProjectSettingsEditorView, TypingANameOverAnUnreadableDatabaseReportsItOnce)
+{
+    SettingsWindow shop([](const QString &folder) {
+        damageDevelopmentDatabase(BrevastolProject::open(folder));
+    });
+    const qsizetype before = consoleErrors(shop.workspace());
+    ProjectSettingsEditor *editor = shop.open();
+    ASSERT_TRUE(editor);
+    EXPECT_LE(consoleErrors(shop.workspace()), before + 1);
+    const qsizetype shown = consoleErrors(shop.workspace());
+    EXPECT_FALSE(editor->databaseRevealButton()->isVisible());
+    EXPECT_FALSE(editor->attachmentsRevealButton()->isVisible());
+
+    editor->nameField()->selectAll();
+    const QString typed = QStringLiteral("Fifty letters typed one after another into Name!!!");
+    ASSERT_EQ(typed.size(), 50);
+    QTest::keyClicks(editor->nameField(), typed);
+    EXPECT_EQ(shop.workspace().project().settings.name, typed);
+    EXPECT_EQ(consoleErrors(shop.workspace()), shown);
+    SettingsWindow::grab(shop.window, QStringLiteral("settings-tab-unreadable"));
+}
+
+TEST(ProjectSettingsEditorView, AFailedEncryptionLeavesTheSwitchAsTheSettingsSay)
+{
+    SettingsWindow shop;
+    ProjectSettingsEditor *editor = shop.open();
+    ASSERT_TRUE(editor);
+    // The file becomes unreadable while the tab is open; the conversion then fails.
+    shop.workspace().developmentDatabase().setSession(nullptr);
+    shop.workspace().developmentDatabase().setEditingRuntime(nullptr);
+    damageDevelopmentDatabase(shop.workspace().project());
+    editor->encryptionSwitch()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->encryptionSwitch()->isChecked());
+    EXPECT_FALSE(shop.workspace().project().settings.encryptsDatabase());
+    EXPECT_TRUE(editor->encryptionSentence()->text().startsWith(QStringLiteral("The database is an ordinary SQLite file")));
+}
+
+TEST(ProjectSettingsEditorView, ANameProblemShowsUnderTheFieldAndTheHeaderShowsTheNameAsStored)
+{
+    SettingsWindow shop;
+    ProjectSettingsEditor *editor = shop.open();
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->nameProblemLabel()->isVisible());
+    editor->nameField()->selectAll();
+    QTest::keyClicks(editor->nameField(), QStringLiteral(" .hidden"));
+    EXPECT_TRUE(editor->nameProblemLabel()->isVisible());
+    EXPECT_EQ(editor->nameProblemLabel()->text(), QStringLiteral("An application's name cannot begin with a dot."));
+    EXPECT_EQ(shop.workspace().project().settings.name, QStringLiteral(" .hidden"));
+    EXPECT_TRUE(editor->findChild<QLabel *>() != nullptr);
+    bool headerShowsIt = false;
+    for (const QLabel *label : editor->findChildren<QLabel *>())
+        headerShowsIt = headerShowsIt || label->text() == QStringLiteral(" .hidden");
+    EXPECT_TRUE(headerShowsIt);
+}
+
+} // namespace
+} // namespace brevastol::test
