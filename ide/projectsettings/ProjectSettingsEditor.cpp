@@ -85,6 +85,19 @@ private:
     QString m_path;
 };
 
+// Holds a block whose own height-for-width answer falls short of its fixed-size parts (the
+// icon wells), so the form gives it the height its layout really needs.
+class WholeHeight : public QWidget {
+public:
+    explicit WholeHeight(QWidget *content)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
+    bool hasHeightForWidth() const override { return false; }
+};
+
 QLabel *note(const QString &text, Tone tone, Style style = Style::caption, QWidget *parent = nullptr)
 {
     QLabel *label = ReportViewKit::label(text, style, tone, FontWeight::regular, parent);
@@ -166,7 +179,11 @@ ProjectSettingsEditor::ProjectSettingsEditor(const EditorRegistry::Context &cont
     for (QWidget *section : {identitySection(), aboutSection(), iconSection(), versionSection(), languageSection(),
                              securitySection(), logSection(), attachmentsSection(), dataSection(), folderSection()})
         sections->addWidget(section);
-    column->addWidget(form, 0, Qt::AlignLeft);
+    // As wide as the tab up to the form's width, at the left.
+    auto *formRow = new QHBoxLayout;
+    formRow->addWidget(form, 1);
+    formRow->addStretch(0);
+    column->addLayout(formRow);
     column->addStretch();
     m_scroll->setWidget(content);
 
@@ -266,7 +283,8 @@ QWidget *ProjectSettingsEditor::aboutSection()
                           Tone::tertiary));
     m_about = new QPlainTextEdit;
     m_about->setFont(LookFont::monospaced(12).qfont());
-    m_about->setMinimumHeight(90);
+    // Room for a few paragraphs; a longer text scrolls rather than pushing the form apart.
+    m_about->setFixedHeight(120);
     m_about->setTabChangesFocus(true);
     const LookColors colours = LookColors::from(palette());
     m_about->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; padding: 2px; }")
@@ -306,7 +324,7 @@ QWidget *ProjectSettingsEditor::iconSection()
 {
     auto *section = new SettingsSection(T(QStringLiteral("Icon")));
     m_iconWell = new ApplicationIconWell(m_workspace);
-    addNote(section, m_iconWell);
+    addNote(section, new WholeHeight(m_iconWell));
     return section;
 }
 

@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 
 #include "navigator/ApplicationIconWell.h"
+#include "navigator/ProductIconWell.h"
 #include "projectsettings/ProjectSettingsEditing.h"
 #include "projectsettings/ProjectSettingsEditor.h"
 #include "shell/EditorRegistry.h"
@@ -78,13 +79,18 @@ TEST(ProjectSettingsEditorView, ADeveloperEditsTheApplicationAndFindsItInTheProj
     EXPECT_EQ(editor->builtLanguagePicker()->currentText(), QStringLiteral("🇫🇷 Français"));
     EXPECT_EQ(editor->logLevelPicker()->currentText(), QStringLiteral("Also information"));
     EXPECT_EQ(editor->largestFileField()->text(), QStringLiteral("5"));
-    EXPECT_TRUE(editor->iconWell());
     EXPECT_TRUE(editor->folderRevealButton()->isVisible());
     EXPECT_TRUE(editor->logSentence()->text().contains(QStringLiteral("XDG state folder")));
     EXPECT_FALSE(editor->logSentence()->text().contains(QStringLiteral("Library/Logs")));
     EXPECT_EQ(editor->previewParagraphs().size(), 2);
     SettingsWindow::grab(shop.window, QStringLiteral("settings-tab"));
     SettingsWindow::grab(editor->scrollArea()->widget(), QStringLiteral("settings-tab-whole"));
+    // Once the layout has settled, the icon wells have all the height they need.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(editor->iconWell());
+    for (const ProductIconWell *well : editor->iconWell()->wells())
+        EXPECT_GE(well->height(), well->minimumSizeHint().height());
 
     editor->nameField()->selectAll();
     QTest::keyClicks(editor->nameField(), QStringLiteral("Corner Shop"));
