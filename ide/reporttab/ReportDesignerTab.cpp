@@ -10,6 +10,7 @@
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/ReportsDocument.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -27,6 +28,9 @@ ReportDesignerTab::ReportDesignerTab(const EditorRegistry::Context &context, con
     layout->addWidget(m_pages);
 
     m_problemView = new EmptyStateView(m_pages);
+    // The problem is the error's own sentence, shown as written, never read as markup.
+    for (QLabel *label : m_problemView->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     m_pages->addWidget(m_problemView);
 
     m_busyPage = new QWidget(m_pages);

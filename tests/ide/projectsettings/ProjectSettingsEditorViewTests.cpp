@@ -5,6 +5,8 @@
 #include "projectsettings/ProjectSettingsEditing.h"
 #include "projectsettings/ProjectSettingsEditor.h"
 #include "shell/EditorRegistry.h"
+#include "Support/BrevastolError.h"
+#include "Support/DesktopHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +60,27 @@ struct SettingsWindow : ShellProgram {
             QCoreApplication::processEvents();
         widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
+};
+
+// A desktop that notes what it was asked to show, or refuses as a desktop without a file
+// manager would.
+class RevealingDesktop final : public DesktopHost {
+public:
+    QStringList revealed;
+    bool refuses = false;
+
+    bool openURL(const QUrl &) override { return false; }
+    bool openFile(const QString &) override { return false; }
+    bool revealFile(const QString &path) override
+    {
+        if (refuses)
+            throw BrevastolError(QStringLiteral("No file manager can show “%1”.").arg(path));
+        revealed.append(path);
+        return true;
+    }
+    QString clipboardText() override { return {}; }
+    void setClipboardText(const QString &) override {}
+    void beep() override {}
 };
 
 void choose(QComboBox *box, int row)
@@ -193,6 +216,31 @@ TEST(ProjectSettingsEditorView, ANameProblemShowsUnderTheFieldAndTheHeaderShowsT
     for (const QLabel *label : editor->findChildren<QLabel *>())
         headerShowsIt = headerShowsIt || label->text() == QStringLiteral(" .hidden");
     EXPECT_TRUE(headerShowsIt);
+}
+
+TEST(ProjectSettingsEditorView, ShowInFileManagerShowsTheProjectFolderAndTheDevelopmentDatabase)
+{
+    const auto desktop = std::make_shared<RevealingDesktop>();
+    installDesktopHost(desktop);
+    {
+        SettingsWindow shop;
+        ProjectSettingsEditor *editor = shop.open();
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(editor->databaseRevealButton()->isVisible());
+        editor->folderRevealButton()->click();
+        editor->databaseRevealButton()->click();
+        ASSERT_EQ(desktop->revealed.size(), 2);
+        EXPECT_EQ(desktop->revealed.at(0), shop.workspace().project().url());
+        EXPECT_EQ(QFileInfo(desktop->revealed.at(1)).canonicalFilePath(),
+                  QFileInfo(shop.workspace().project().developmentDatabaseURL()).canonicalFilePath());
+
+        // Where nothing can show it, the console says why.
+        desktop->refuses = true;
+        const qsizetype errors = consoleErrors(shop.workspace());
+        editor->folderRevealButton()->click();
+        EXPECT_EQ(consoleErrors(shop.workspace()), errors + 1);
+    }
+    installDesktopHost(nullptr);
 }
 
 } // namespace
