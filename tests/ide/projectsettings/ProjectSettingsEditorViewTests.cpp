@@ -218,6 +218,32 @@ TEST(ProjectSettingsEditorView, ANameProblemShowsUnderTheFieldAndTheHeaderShowsT
     EXPECT_TRUE(headerShowsIt);
 }
 
+TEST(ProjectSettingsEditorView, ThePreviewShowsTheParagraphsOfTheAboutText)
+{
+    const struct {
+        const char *text;
+        bool shown;
+        qsizetype paragraphs;
+    } cases[] = {
+        {"", false, 0},
+        {"   ", true, 0},
+        {"One line\n\nAnother", true, 2},
+        {"One line\nAnother", true, 1},
+        {"[Home](https://example.com) and **more**", true, 1},
+    };
+    SettingsWindow shop;
+    ProjectSettingsEditor *editor = shop.open();
+    ASSERT_TRUE(editor);
+    for (const auto &expected : cases) {
+        editor->aboutField()->setPlainText(QString::fromUtf8(expected.text));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shop.workspace().project().settings.aboutText(), QString::fromUtf8(expected.text));
+        EXPECT_EQ(editor->previewRow()->isVisible(), expected.shown) << expected.text;
+        EXPECT_EQ(editor->previewParagraphs().size(), expected.paragraphs) << expected.text;
+    }
+    EXPECT_TRUE(editor->previewParagraphs().first()->text().contains(QStringLiteral("<a href=\"https://example.com\">")));
+}
+
 TEST(ProjectSettingsEditorView, ShowInFileManagerShowsTheProjectFolderAndTheDevelopmentDatabase)
 {
     const auto desktop = std::make_shared<RevealingDesktop>();
