@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "Kit/LookColors.h"
 #include "navigator/ApplicationIconWell.h"
 #include "navigator/ProductIconWell.h"
 #include "projectsettings/ProjectSettingsEditing.h"
@@ -267,6 +268,22 @@ TEST(ProjectSettingsEditorView, ShowInFileManagerShowsTheProjectFolderAndTheDeve
         EXPECT_EQ(consoleErrors(shop.workspace()), errors + 1);
     }
     installDesktopHost(nullptr);
+}
+
+TEST(ProjectSettingsEditorView, TheTabInTheDarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        SettingsWindow shop;
+        ProjectSettingsEditor *editor = shop.open();
+        ASSERT_TRUE(editor);
+        editor->nameField()->setText(QStringLiteral("/Shop"));
+        emit editor->nameField()->textEdited(editor->nameField()->text());
+        EXPECT_TRUE(editor->nameProblemLabel()->isVisible());
+        SettingsWindow::grab(shop.window, QStringLiteral("settings-tab-dark"));
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace
