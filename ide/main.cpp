@@ -9,6 +9,8 @@
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
+#include "projectsettings/ProjectSettingsEditor.h"
+#include "reporttab/ReportDesignerTab.h"
 #include "schemadesigner/SchemaCanvasView.h"
 #include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
@@ -38,6 +40,8 @@ int main(int argc, char *argv[])
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
     StylesEditor::registerIn(EditorRegistry::shared());
+    ProjectSettingsEditor::registerIn(EditorRegistry::shared());
+    ReportDesignerTab::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
