@@ -10,6 +10,7 @@
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
 #include "schemadesigner/SchemaCanvasView.h"
+#include "schemadesigner/SchemaInspectorView.h"
 #include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
+    SchemaInspectorView::registerPart();
     StylesEditor::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
