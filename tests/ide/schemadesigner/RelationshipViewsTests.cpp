@@ -1,6 +1,7 @@
 #include "SchemaDesignerTestSupport.h"
 
 #include "FakeWindowSystem.h"
+#include "Kit/LookColors.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "schemadesigner/LinkDrag.h"
 #include "schemadesigner/LinkDragHandle.h"
@@ -438,4 +439,55 @@ TEST(RelationshipViews, TheInspectorIsTheSchemaPartOfTheWindow)
     EXPECT_TRUE(column->findChild<SchemaInspectorView *>());
     EXPECT_EQ(column->minimumWidth(), SchemaInspectorView::columnWidth);
     EXPECT_EQ(column->maximumWidth(), SchemaInspectorView::columnWidth);
+}
+
+TEST(RelationshipViews, LinesAndPanelsOnTheDarkDesktop)
+{
+    Schema schema;
+    schema.tables = {designTable(QStringLiteral("Customers"), {QStringLiteral("name")}, CanvasPoint{50, 75}),
+                     designTable(QStringLiteral("Orders"), {QStringLiteral("number")}, CanvasPoint{425, 75}),
+                     designTable(QStringLiteral("Articles"), {QStringLiteral("headline")}, CanvasPoint{425, 350}),
+                     designTable(QStringLiteral("Tags"), {QStringLiteral("title")}, CanvasPoint{50, 350}),
+                     designTable(QStringLiteral("Notes"), {QStringLiteral("text")}, CanvasPoint{50, 550})};
+    schema.tables[0].colorLabel = QStringLiteral("blue");
+    schema.tables[1].colorLabel = QStringLiteral("orange");
+    schema.tables[2].colorLabel = QStringLiteral("green");
+    SchemaBuilder::addOneToMany(schema, QStringLiteral("Customers"), QStringLiteral("Orders"), QStringLiteral("customer"),
+                                QStringLiteral("orders"), Rule::cascade, false);
+    SchemaBuilder::addManyToMany(schema, QStringLiteral("Tags"), QStringLiteral("Articles"), QStringLiteral("articles"),
+                                 QStringLiteral("tags"));
+    SchemaBuilder::addOneToMany(schema, QStringLiteral("Orders"), QStringLiteral("Articles"), QStringLiteral("order"),
+                                QStringLiteral("articles"), Rule::prevent, false);
+
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        Designer designer(schema);
+        ProjectWorkspace &workspace = designer.workspace;
+        workspace.setSelectedRelationshipID(workspace.schema().relationships.at(1).id);
+        // The many-to-many line runs down from Tags' card to Articles' beside it: sideways,
+        // dashed, the crow's foot at Articles.
+        RelationshipLineItem *tags = designer.line(1);
+        ASSERT_TRUE(tags);
+        EXPECT_TRUE(tags->inputs().path.startIsHorizontal);
+        EXPECT_TRUE(RelationshipLineGeometry::lineStroke(tags->inputs().relationship.kind, true).isDashed());
+        EXPECT_TRUE(tags->isEmphasised());
+        EXPECT_TRUE(designer.line(0)->inputs().isDimmed) << "Customers and Orders are neither of the two";
+        EXPECT_FALSE(designer.line(2)->inputs().isDimmed);
+        EXPECT_EQ(designer.inspector->kindValue()->text(), QStringLiteral("Many to many"));
+        EXPECT_TRUE(designer.inspector->manyToManyNote()->isVisible());
+        EXPECT_FALSE(designer.inspector->ruleBlock()->isVisible());
+        grab(designer.window, QStringLiteral("relationship-lines-dark"));
+
+        designer.drag(QStringLiteral("t.Notes"), {100, 100});
+        RelationshipSheet *sheet = designer.canvas->linkLayer().sheet();
+        ASSERT_TRUE(sheet);
+        grab(*sheet, QStringLiteral("relationship-sheet-dark"));
+        sheet->reject();
+
+        workspace.setSelectedRelationshipID(std::nullopt);
+        workspace.setSelectedTableID(QStringLiteral("t.Customers"));
+        grab(designer.window, QStringLiteral("inspector-table-dark"));
+    }
+    QApplication::setPalette(light);
 }
