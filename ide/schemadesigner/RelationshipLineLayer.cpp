@@ -92,7 +92,7 @@ void RelationshipLineLayer::sync(const QHash<QString, TableCardView *> &cards)
         inputs.showsLabel = labels;
         line->setInputs(inputs);
     }
-    bool retired = false;
+    QSet<QString> retired;
     for (auto it = m_lines.begin(); it != m_lines.end();) {
         if (keep.contains(it.key())) {
             ++it;
@@ -100,11 +100,17 @@ void RelationshipLineLayer::sync(const QHash<QString, TableCardView *> &cards)
         }
         m_scene->removeItem(it.value());
         m_retired.emplace_back(it.value());
+        retired.insert(it.key());
         it = m_lines.erase(it);
-        retired = true;
     }
-    if (retired)
-        QTimer::singleShot(0, this, [this] { m_retired.clear(); });
+    if (retired.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, retired] {
+        m_retired.clear();
+        // A line that went away under the pointer hears no leaving; nothing stays hovered.
+        if (const std::optional<QString> &hovered = m_canvas.hoveredRelationshipID(); hovered && retired.contains(*hovered))
+            m_canvas.setHoveredRelationshipID(std::nullopt);
+    });
 }
 
 } // namespace brevastol

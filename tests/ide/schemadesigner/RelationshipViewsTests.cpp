@@ -336,8 +336,10 @@ TEST(RelationshipViews, LinesHoverSelectOnTheirBandAndOfferDeletion)
     EXPECT_FALSE(workspace.selectedTableID());
     EXPECT_FALSE(workspace.selectedRelationshipID());
 
-    // Its menu, through the canvas's own context menu event.
+    // Its menu, through the canvas's own context menu event, with the pointer over it.
     const QPoint on = designer.onLine();
+    QTest::mouseMove(designer.viewport(), on);
+    ASSERT_EQ(designer.canvas->model().hoveredRelationshipID(), id);
     QContextMenuEvent event(QContextMenuEvent::Mouse, on, designer.viewport()->mapToGlobal(on));
     QApplication::sendEvent(designer.viewport(), &event);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -348,8 +350,10 @@ TEST(RelationshipViews, LinesHoverSelectOnTheirBandAndOfferDeletion)
     EXPECT_TRUE(workspace.schema().relationships.isEmpty());
     EXPECT_EQ(workspace.undoCommandTitle(), QStringLiteral("Undo Delete Relationship"));
     QTRY_VERIFY_WITH_TIMEOUT(!designer.canvas->lineLayer().line(id), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!designer.canvas->model().hoveredRelationshipID(), 1000);
     workspace.undo();
     ASSERT_TRUE(designer.canvas->lineLayer().line(id));
+    EXPECT_FALSE(designer.line()->isEmphasised()) << "what went away under the pointer is not hovered when it returns";
 
     // Dimmed while other tables are highlighted; no labels below 70 %.
     Schema three = workspace.schema();
