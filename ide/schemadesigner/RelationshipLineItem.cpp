@@ -39,6 +39,9 @@ RelationshipLineItem::RelationshipLineItem(QGraphicsItem *parent) : QGraphicsPat
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setPen(Qt::NoPen);
+    m_fade.setDuration(fadeMilliseconds);
+    m_fade.setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(&m_fade, &QVariantAnimation::valueChanged, [this](const QVariant &value) { setOpacity(value.toDouble()); });
 }
 
 void RelationshipLineItem::setInputs(const Inputs &inputs)
@@ -56,7 +59,18 @@ void RelationshipLineItem::setInputs(const Inputs &inputs)
         setPath(Geometry::curve(m_inputs.path));
         m_hitShape = Geometry::hitShape(m_inputs.path);
     }
-    setOpacity(m_inputs.isDimmed ? Geometry::dimmedOpacity : 1);
+    const double opacity = m_inputs.isDimmed ? Geometry::dimmedOpacity : 1;
+    const bool fades = m_hasInputs && opacity != m_fade.endValue().toDouble();
+    m_hasInputs = true;
+    if (fades) {
+        m_fade.stop();
+        m_fade.setStartValue(this->opacity());
+        m_fade.setEndValue(opacity);
+        m_fade.start();
+    } else if (m_fade.state() != QAbstractAnimation::Running) {
+        m_fade.setEndValue(opacity);
+        setOpacity(opacity);
+    }
     update();
 }
 

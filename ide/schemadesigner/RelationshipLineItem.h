@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QGraphicsPathItem>
+#include <QVariantAnimation>
 #include <functional>
 
 class QMenu;
@@ -20,6 +21,9 @@ namespace brevastol {
 // its callbacks; it keeps no state of its own.
 class RelationshipLineItem : public QGraphicsPathItem {
 public:
+    // A change of selection fades a line into the background, or back, this quickly.
+    static constexpr int fadeMilliseconds = 180;
+
     struct Inputs {
         Relationship relationship;
         RelationshipPath path;
@@ -63,7 +67,9 @@ protected:
 
 private:
     Inputs m_inputs;
+    bool m_hasInputs = false;
     QPainterPath m_hitShape;
+    QVariantAnimation m_fade;
 };
 
 } // namespace brevastol

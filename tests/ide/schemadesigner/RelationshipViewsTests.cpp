@@ -361,7 +361,8 @@ TEST(RelationshipViews, LinesHoverSelectOnTheirBandAndOfferDeletion)
     workspace.setSchema(three);
     workspace.setSelectedTableID(QStringLiteral("t.Notes"));
     EXPECT_TRUE(designer.line()->inputs().isDimmed);
-    EXPECT_DOUBLE_EQ(designer.line()->opacity(), RelationshipLineGeometry::dimmedOpacity);
+    EXPECT_GT(designer.line()->opacity(), RelationshipLineGeometry::dimmedOpacity) << "it fades";
+    QTRY_COMPARE_WITH_TIMEOUT(designer.line()->opacity(), RelationshipLineGeometry::dimmedOpacity, 1000);
     workspace.setCanvasScale(0.55);
     EXPECT_FALSE(designer.line()->inputs().showsLabel);
     EXPECT_TRUE(designer.line()->labelRect().isEmpty());
