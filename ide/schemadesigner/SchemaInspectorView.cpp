@@ -40,6 +40,8 @@ QLabel *addSectionHeader(QVBoxLayout *layout, const QString &caption, QWidget *p
     QLabel *name = ReportViewKit::label(QString(), LookFont::TextStyle::title3, Tone::primary, FontWeight::semibold, header);
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
+    // A long name wraps, or is cut, within the column rather than widening it.
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lines->addWidget(name);
     layout->addWidget(header);
     return name;
@@ -54,12 +56,12 @@ QLabel *addRow(QVBoxLayout *layout, QLabel *label, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     ReportViewKit::setTextColor(label, ReportViewKit::color(parent, Tone::secondary));
     row->addWidget(label);
-    row->addStretch(1);
     auto *value = new QLabel(parent);
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(value);
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(value, 1);
     layout->addLayout(row);
     return value;
 }
@@ -232,6 +234,7 @@ void SchemaInspectorView::refresh()
     if (const std::optional<Table> table = m_model->selectedTable()) {
         m_tableID = table->id;
         m_tableName->setText(table->name);
+        m_tableName->setToolTip(table->name);
         m_fieldCount->setText(QString::number(SchemaInspectorModel::fieldCount(*table)));
         m_relationshipCount->setText(QString::number(m_model->relationshipCount(*table)));
         {
@@ -255,11 +258,14 @@ void SchemaInspectorView::refresh()
         m_relationshipID = relationship.id;
         const bool oneToMany = relationship.kind == Relationship::Kind::oneToMany;
         m_relationshipName->setText(relationship.name);
+        m_relationshipName->setToolTip(relationship.name);
         m_kind->setText(SchemaInspectorModel::kindText(relationship.kind));
         m_labelB->setText(SchemaInspectorModel::propertyRowLabel(relationship.tableB));
         m_valueB->setText(relationship.nameFromB);
+        m_valueB->setToolTip(relationship.nameFromB);
         m_labelA->setText(SchemaInspectorModel::propertyRowLabel(relationship.tableA));
         m_valueA->setText(relationship.nameFromA);
+        m_valueA->setToolTip(relationship.nameFromA);
         m_manyToManyNote->setVisible(!oneToMany);
         m_ruleBlock->setVisible(oneToMany);
         m_ruleHeading->setText(SchemaInspectorModel::deleteRuleHeading(relationship));

@@ -493,6 +493,16 @@ TEST(RelationshipViews, LinesAndPanelsOnTheDarkDesktop)
         workspace.setSelectedRelationshipID(std::nullopt);
         workspace.setSelectedTableID(QStringLiteral("t.Customers"));
         grab(designer.window, QStringLiteral("inspector-table-dark"));
+
+        // A name longer than the column is wide leaves the column as it is.
+        workspace.updateTable(QStringLiteral("t.Customers"), [](Table &table) {
+            table.name = QStringLiteral("CustomersOfTheNorthernRegionArchivedBefore2020 and their addresses");
+        });
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(designer.inspector->parentWidget()->width(), SchemaInspectorView::columnWidth);
+        EXPECT_LE(designer.inspector->widget()->width(), designer.inspector->viewport()->width());
+        grab(designer.window, QStringLiteral("inspector-long-name-dark"));
     }
     QApplication::setPalette(light);
 }
