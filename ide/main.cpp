@@ -12,6 +12,7 @@
 #include "projectsettings/ProjectSettingsEditor.h"
 #include "reporttab/ReportDesignerTab.h"
 #include "schemadesigner/SchemaCanvasView.h"
+#include "schemadesigner/SchemaInspectorView.h"
 #include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
+    SchemaInspectorView::registerPart();
     StylesEditor::registerIn(EditorRegistry::shared());
     ProjectSettingsEditor::registerIn(EditorRegistry::shared());
     ReportDesignerTab::registerIn(EditorRegistry::shared());
