@@ -23,7 +23,7 @@ inline constexpr bool diagnostics = true;
 // The project navigator, whose sections the Navigate menu shows one at a time.
 inline constexpr bool navigator = true;
 // Editors with an inspector column beside them (the schema inspector, the form designer's).
-inline constexpr bool inspectors = false;
+inline constexpr bool inspectors = true;
 // The move-in sheet, the sample-data sheet and the project review.
 inline constexpr bool moveIn = true;
 inline constexpr bool sampleData = true;
