@@ -42,7 +42,9 @@ QHash<QString, FormObjectInspector::GroupBody> &registeredBodies()
 void colour(QLabel *label, const QColor &colour)
 {
     QPalette palette = label->palette();
+    // Inside a button a label draws in the button's text role.
     palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
     label->setPalette(palette);
 }
 

@@ -19,7 +19,9 @@ namespace {
 void colour(QLabel *label, const QColor &colour)
 {
     QPalette palette = label->palette();
+    // Inside a button a label draws in the button's text role.
     palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
     label->setPalette(palette);
 }
 
@@ -137,6 +139,14 @@ void FormObjectListRow::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 5, 5);
     painter.fillPath(path, fill);
+}
+
+void FormObjectListRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The symbol is drawn in the palette's colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        setEntry(m_entry, m_selected);
 }
 
 void FormObjectListRow::mousePressEvent(QMouseEvent *event)

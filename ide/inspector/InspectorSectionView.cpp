@@ -169,7 +169,9 @@ void InspectorSectionView::showHeader()
     m_title->setFont(title);
     m_title->setText(m_group.title.toUpper());
     QPalette titlePalette = m_title->palette();
+    // Inside the button the labels draw in its text role.
     titlePalette.setColor(QPalette::WindowText, InspectorLook::secondary(*this));
+    titlePalette.setColor(QPalette::ButtonText, InspectorLook::secondary(*this));
     m_title->setPalette(titlePalette);
 
     m_essence->setFont(InspectorLook::numberFont(*this, 10));
@@ -177,6 +179,7 @@ void InspectorSectionView::showHeader()
     m_essence->setToolTip(m_group.essence);
     QPalette essencePalette = m_essence->palette();
     essencePalette.setColor(QPalette::WindowText, InspectorLook::tertiary(*this));
+    essencePalette.setColor(QPalette::ButtonText, InspectorLook::tertiary(*this));
     m_essence->setPalette(essencePalette);
 }
 

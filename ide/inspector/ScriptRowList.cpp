@@ -23,7 +23,9 @@ QLabel *passive(QLabel *label)
 void colour(QLabel *label, const QColor &colour)
 {
     QPalette palette = label->palette();
+    // Inside a button a label draws in the button's text role.
     palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
     label->setPalette(palette);
 }
 

@@ -14,6 +14,8 @@
 #include "inspector/InspectorGroupList.h"
 #include "inspector/InspectorSectionView.h"
 #include "inspector/ScriptRowList.h"
+#include "navigator/RenameFormSheet.h"
+#include "Kit/LookColors.h"
 #include "workspace/EditorTab.h"
 
 #include <QApplication>
@@ -257,8 +259,19 @@ TEST(FormObjectInspectorTest, TheFormViewListsTheFormsObjects)
     EXPECT_EQ(inspector.objectTitle()->text(), QStringLiteral("nameField"));
     EXPECT_EQ(inspector.objectSubtitle()->text(), FormObjectKind(FormObjectKind::textField).displayName());
 
-    // Duplicate and Delete are steps of the workspace; the pane of a deleted form is empty.
+    // Rename… opens the rename sheet on the form's name, once.
     bench.select(std::nullopt);
+    QTest::mouseClick(inspector.renameButton(), Qt::LeftButton);
+    auto *sheet = qobject_cast<RenameFormSheet *>(inspector.renameSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->field()->text(), start);
+    QTest::mouseClick(inspector.renameButton(), Qt::LeftButton);
+    EXPECT_EQ(inspector.renameSheet(), sheet);
+    sheet->reject();
+    settle();
+    EXPECT_FALSE(inspector.renameSheet());
+
+    // Duplicate and Delete are steps of the workspace; the pane of a deleted form is empty.
     const qsizetype before = bench.workspace->forms().size();
     QTest::mouseClick(inspector.duplicateButton(), Qt::LeftButton);
     EXPECT_EQ(bench.workspace->forms().size(), before + 1);
@@ -334,6 +347,9 @@ TEST(FormObjectInspectorTest, ASelectedButtonShowsItsGroupsAndOpensItsScript)
     ASSERT_TRUE(scripted);
     EXPECT_EQ(scripted->group().essence, QStringLiteral("1 of 4 scripted"));
     grab(bench.inspector.get(), QStringLiteral("inspector-object"));
+    bench.inspector->setPalette(LookColors::dark().palette());
+    settle();
+    grab(bench.inspector.get(), QStringLiteral("inspector-object-dark"));
 }
 
 TEST(FormObjectInspectorTest, TheFormsBehaviorRowsAndTheGrabOfTheFormView)
@@ -454,16 +470,17 @@ TEST(FormObjectInspectorTest, AGroupCollapsedAndAColumnDraggedInOneWindowFollowI
     EXPECT_EQ(UserDefaults::standard()->value(QStringLiteral("inspector.expanded.object.content")).toString(),
               QStringLiteral("false"));
 
-    QWidget *grab = first->inspectorColumn()->grabArea();
+    QWidget *line = first->inspectorColumn()->grabArea();
     const QPointF at(4, 50);
-    const QPointF global = grab->mapToGlobal(at);
+    const QPointF global = line->mapToGlobal(at);
     for (const auto &[type, dx] : {std::pair{QEvent::MouseButtonPress, 0.0}, std::pair{QEvent::MouseMove, -60.0},
                                    std::pair{QEvent::MouseButtonRelease, -60.0}}) {
         QMouseEvent event(type, at, global + QPointF(dx, 0), Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grab, &event);
+        QApplication::sendEvent(line, &event);
     }
     settle();
+    grab(windows.window, QStringLiteral("form-designer-with-inspector"));
     EXPECT_EQ(first->inspector()->width(), 360);
     EXPECT_EQ(second->inspector()->width(), 360);
     EXPECT_EQ(windows.view().storedInspectorWidth(), 360);
