@@ -1,5 +1,6 @@
 #include "inspector/FormObjectInspector.h"
 
+#include "Kit/LookColors.h"
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
 #include "Support/RuntimeText.h"
@@ -456,6 +457,10 @@ void FormObjectInspector::showLook()
     m_copy->setIcon(SymbolImage::icon(QStringLiteral("doc.on.doc"), InspectorLook::tertiary(*this)));
     for (QPushButton *button : {m_rename, m_duplicate, m_delete})
         button->setFont(InspectorLook::font(*this, 11));
+    // The destructive button reads in red, as the desktop marks destructive actions.
+    QPalette destructive = m_delete->palette();
+    destructive.setColor(QPalette::ButtonText, LookColors::from(palette()).hue(LookColors::Hue::red));
+    m_delete->setPalette(destructive);
 }
 
 } // namespace brevastol
