@@ -9,7 +9,10 @@
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
+#include "projectsettings/ProjectSettingsEditor.h"
+#include "reporttab/ReportDesignerTab.h"
 #include "schemadesigner/SchemaCanvasView.h"
+#include "schemadesigner/SchemaInspectorView.h"
 #include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
@@ -37,7 +40,10 @@ int main(int argc, char *argv[])
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
+    SchemaInspectorView::registerPart();
     StylesEditor::registerIn(EditorRegistry::shared());
+    ProjectSettingsEditor::registerIn(EditorRegistry::shared());
+    ReportDesignerTab::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
