@@ -1,5 +1,7 @@
 #include "schemadesigner/SchemaInspectorView.h"
 
+#include "inspector/InspectorColumn.h"
+
 #include "Kit/LookColors.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Kit/Views/ReportViewKit.h"
@@ -119,20 +121,15 @@ SchemaInspectorView::~SchemaInspectorView() = default;
 
 void SchemaInspectorView::registerPart(EditorRegistry &registry)
 {
-    registry.schemaInspector = [](const EditorRegistry::Context &context) { return makeColumn(context.workspace); };
+    // The project window puts the part in its inspector column.
+    registry.schemaInspector = [](const EditorRegistry::Context &context) {
+        return new SchemaInspectorView(context.workspace);
+    };
 }
 
 QWidget *SchemaInspectorView::makeColumn(ProjectWorkspace &workspace)
 {
-    // A plain column until the shared inspector column (its width kept per user) takes its place.
-    auto *holder = new QWidget;
-    holder->setFixedWidth(columnWidth);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(ReportViewKit::divider(Qt::Vertical, holder));
-    row->addWidget(new SchemaInspectorView(workspace, holder), 1);
-    return holder;
+    return new InspectorColumn(new SchemaInspectorView(workspace));
 }
 
 QWidget *SchemaInspectorView::makeTableSection()

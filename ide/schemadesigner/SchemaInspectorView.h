@@ -27,15 +27,14 @@ class SchemaInspectorView : public QScrollArea {
     Q_OBJECT
 public:
     static constexpr int noteHeight = 70;
-    // The width of the column that holds it beside the canvas.
-    static constexpr int columnWidth = 300;
 
     explicit SchemaInspectorView(ProjectWorkspace &workspace, QWidget *parent = nullptr);
     ~SchemaInspectorView() override;
 
     // Makes the inspector the part shown beside the schema canvas.
     static void registerPart(EditorRegistry &registry = EditorRegistry::shared());
-    // The column the project window shows: the inspector at a fixed width, behind a hairline.
+    // The inspector in an inspector column, as the project window shows it: at the
+    // developer's width, behind a line that drags.
     static QWidget *makeColumn(ProjectWorkspace &workspace);
 
     SchemaInspectorModel &model() const { return *m_model; }

@@ -4,6 +4,8 @@
 
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
+#include "inspector/InspectorColumn.h"
+#include "inspector/InspectorSettings.h"
 #include "movein/MoveInSheet.h"
 #include "movein/RelationshipOfferSheet.h"
 #include "shell/ApplicationController.h"
@@ -17,9 +19,9 @@
 #include "schemadesigner/SampleDataSheet.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/RelationshipOffer.h"
-#include "workspace/UserDefaults.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -68,25 +70,21 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     m_tabBar = new EditorTabBar(workspace);
     stack->addWidget(m_tabBar);
     stack->addWidget(ReportViewKit::divider());
-    m_inspectorSplit = splitter(Qt::Horizontal);
+    auto *besideInspector = new QWidget;
+    m_inspectorRow = new QHBoxLayout(besideInspector);
+    m_inspectorRow->setContentsMargins(0, 0, 0, 0);
+    m_inspectorRow->setSpacing(0);
     m_editorSplit = splitter(Qt::Vertical);
     m_editorArea = new EditorArea(workspace, context);
     m_editorArea->setMinimumHeight(editorMinimumHeight);
     m_editorSplit->addWidget(m_editorArea);
     m_editorSplit->setStretchFactor(0, 1);
-    m_inspectorSplit->addWidget(m_editorSplit);
-    m_inspectorSplit->setStretchFactor(0, 1);
-    stack->addWidget(m_inspectorSplit, 1);
+    m_inspectorRow->addWidget(m_editorSplit, 1);
+    stack->addWidget(besideInspector, 1);
     columns->addWidget(editorColumn);
     columns->setStretchFactor(columns->indexOf(editorColumn), 1);
     if (m_navigator)
         columns->setSizes({navigatorIdealWidth, 100000});
-
-    // The inspector's width is the developer's, whichever project window shows it.
-    connect(m_inspectorSplit, &QSplitter::splitterMoved, this, [this] {
-        if (m_inspector)
-            UserDefaults::standard()->setValue(inspectorWidthKey, m_inspector->width());
-    });
 
     makeToolbar();
     setShowsConsole(true);
@@ -116,9 +114,7 @@ WorkspaceView::~WorkspaceView()
 
 int WorkspaceView::storedInspectorWidth()
 {
-    bool isNumber = false;
-    const double width = UserDefaults::standard()->value(inspectorWidthKey).toDouble(&isNumber);
-    return isNumber && width > 0 ? int(width) : defaultInspectorWidth;
+    return InspectorSettings::shared().shownWidth();
 }
 
 void WorkspaceView::setShowsConsole(bool shows)
@@ -224,18 +220,16 @@ void WorkspaceView::refreshInspector()
         return;
     if (!shows) {
         m_inspector->hide();
-        // Out of the splitter at once, so a new column takes its place there.
+        // Out of the row at once, so a new column takes its place there.
+        m_inspectorRow->removeWidget(m_inspector);
         m_inspector->setParent(nullptr);
         m_inspector->deleteLater();
         m_inspector = nullptr;
         return;
     }
-    m_inspector = factory(EditorRegistry::Context::of(m_workspace, m_controller));
-    m_inspectorSplit->addWidget(m_inspector);
-    m_inspectorSplit->setStretchFactor(1, 0);
-    const int width = storedInspectorWidth();
-    const int total = std::max(m_inspectorSplit->width(), width + editorMinimumHeight);
-    m_inspectorSplit->setSizes({total - width, width});
+    // The column keeps the developer's width, the same in every window and editor.
+    m_inspector = new InspectorColumn(factory(EditorRegistry::Context::of(m_workspace, m_controller)));
+    m_inspectorRow->addWidget(m_inspector);
 }
 
 void WorkspaceView::followSheet(QPointer<QDialog> &sheet, bool (ProjectWorkspace::*isShown)() const,

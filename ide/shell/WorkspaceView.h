@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QAction;
+class QHBoxLayout;
 class QSplitter;
 class QToolBar;
 
@@ -54,7 +55,7 @@ public:
     EditorArea *editorArea() const { return m_editorArea; }
     // None while the console is hidden.
     BottomPane *bottomPane() const { return m_bottomPane; }
-    // None while no inspector column is shown.
+    // None while no inspector column is shown; an InspectorColumn holding the inspector.
     QWidget *inspectorColumn() const { return m_inspector; }
     // None without a navigator in this build.
     QWidget *navigator() const { return m_navigator; }
@@ -72,6 +73,7 @@ public:
     // (0 error, else warning); anything else is ignored.
     void receiveLogEntry(const QVariantMap &userInfo);
 
+    // The inspector column's width as shown (InspectorSettings).
     static int storedInspectorWidth();
 
 private:
@@ -91,7 +93,7 @@ private:
     bool m_showsConsole = true;
     QWidget *m_navigator = nullptr;
     EditorTabBar *m_tabBar = nullptr;
-    QSplitter *m_inspectorSplit = nullptr;
+    QHBoxLayout *m_inspectorRow = nullptr;
     QSplitter *m_editorSplit = nullptr;
     EditorArea *m_editorArea = nullptr;
     BottomPane *m_bottomPane = nullptr;

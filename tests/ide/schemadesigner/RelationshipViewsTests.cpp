@@ -3,6 +3,8 @@
 #include "FakeWindowSystem.h"
 #include "Kit/LookColors.h"
 #include "Kit/Views/EmptyStateView.h"
+#include "inspector/InspectorColumn.h"
+#include "inspector/InspectorSettings.h"
 #include "schemadesigner/LinkDrag.h"
 #include "schemadesigner/LinkDragHandle.h"
 #include "schemadesigner/LinkDragLayer.h"
@@ -376,7 +378,7 @@ TEST(RelationshipViews, TheInspectorShowsATableAndWritesItsEdits)
     Designer designer(schema);
     ProjectWorkspace &workspace = designer.workspace;
     SchemaInspectorView &inspector = *designer.inspector;
-    EXPECT_EQ(inspector.parentWidget()->width(), SchemaInspectorView::columnWidth);
+    EXPECT_EQ(inspector.width(), InspectorSettings::shared().shownWidth());
 
     workspace.setSelectedTableID(QStringLiteral("t.Customers"));
     EXPECT_TRUE(inspector.tableSection()->isVisible());
@@ -440,10 +442,15 @@ TEST(RelationshipViews, TheInspectorIsTheSchemaPartOfTheWindow)
     ASSERT_TRUE(registry.schemaInspector);
     ApplicationController controller{ApplicationController::Environment{}};
     ProjectWorkspace workspace(memoryProject());
-    std::unique_ptr<QWidget> column(registry.schemaInspector(EditorRegistry::Context::of(workspace, controller)));
-    EXPECT_TRUE(column->findChild<SchemaInspectorView *>());
-    EXPECT_EQ(column->minimumWidth(), SchemaInspectorView::columnWidth);
-    EXPECT_EQ(column->maximumWidth(), SchemaInspectorView::columnWidth);
+    // The window puts the part into its inspector column, as makeColumn does.
+    std::unique_ptr<QWidget> part(registry.schemaInspector(EditorRegistry::Context::of(workspace, controller)));
+    EXPECT_TRUE(qobject_cast<SchemaInspectorView *>(part.get()));
+    std::unique_ptr<QWidget> column(SchemaInspectorView::makeColumn(workspace));
+    ASSERT_TRUE(qobject_cast<InspectorColumn *>(column.get()));
+    EXPECT_TRUE(qobject_cast<SchemaInspectorView *>(qobject_cast<InspectorColumn *>(column.get())->content()));
+    const int width = InspectorSettings::shared().shownWidth() + InspectorColumn::lineWidth;
+    EXPECT_EQ(column->minimumWidth(), width);
+    EXPECT_EQ(column->maximumWidth(), width);
 }
 
 TEST(RelationshipViews, LinesAndPanelsOnTheDarkDesktop)
@@ -500,7 +507,7 @@ TEST(RelationshipViews, LinesAndPanelsOnTheDarkDesktop)
         });
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
-        EXPECT_EQ(designer.inspector->parentWidget()->width(), SchemaInspectorView::columnWidth);
+        EXPECT_EQ(designer.inspector->width(), InspectorSettings::shared().shownWidth());
         EXPECT_LE(designer.inspector->widget()->width(), designer.inspector->viewport()->width());
         grab(designer.window, QStringLiteral("inspector-long-name-dark"));
     }
