@@ -245,12 +245,12 @@ void BrevastolCommands::trigger(ID id)
     case ID::resetToStartingState: workspace->resetDevelopmentData(true); break;
     case ID::markCurrentDataAsStartingState: workspace->markCurrentDataAsStartingState(); break;
     case ID::run: workspace->run(); break;
+    case ID::debug: workspace->debugApplication(); break;
     case ID::stop:
         workspace->stopRunning();
         ApplicationController::stopRuns(*workspace);
         break;
     default:
-        // Debug arrives with its feature.
         break;
     }
 }
