@@ -148,7 +148,7 @@ DebugBar::DebugBar(ProjectWorkspace &workspace, RunControl &run, ScriptDebugger:
                              QStringLiteral("The script has already ended — there is no next line to step to. The "
                                             "values below are the ones it had when it failed."));
     note->setWordWrap(true);
-    note->setMaximumWidth(340);
+    note->setFixedWidth(340);
     note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     postMortemLayout->addWidget(note);
     m_breakHere = new QPushButton(SymbolImage::icon(QStringLiteral("circle.fill"), colors.accent),
@@ -408,7 +408,9 @@ void DebugBar::refreshWatches()
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
-        QLabel *name = textLabel(monospacedCallout(), colors.label, row, expression);
+        QLabel *name = textLabel(monospacedCallout(), colors.label, row,
+                                 QFontMetrics(monospacedCallout()).elidedText(expression, Qt::ElideRight, 150));
+        name->setToolTip(expression);
         name->setFixedWidth(150);
         rowLayout->addWidget(name, 0, Qt::AlignTop);
         QLabel *result = textLabel(monospacedCallout(), colors.secondaryLabel, row, value);

@@ -122,7 +122,7 @@ public:
         x = area.left() + parts.valueStart;
         const bool editing = m_tree->state().editing() == variable.path && m_tree->state().change;
         if (!editing) {
-            const QString value = variable.isUnread ? QStringLiteral("…") : variable.value;
+            const QString value = VariableTreeState::shownValue(variable);
             painter->setPen(variable.hasChanged ? colors.hue(LookColors::Hue::orange) : colors.secondaryLabel);
             const QFontMetrics metrics(monospaced());
             const QString shown = metrics.elidedText(value, Qt::ElideRight, std::max(0, area.right() - x - 12));
@@ -247,7 +247,7 @@ VariableTree::Parts VariableTree::parts(qsizetype at) const
     parts.nameEnd = nameStart + std::max(nameMinimum, metrics.horizontalAdvance(row.variable.name));
     parts.valueStart = parts.nameEnd + gap;
     if (!row.isEmptyBranch && VariableTreeState::offersEdit(row.variable, bool(m_state.change))) {
-        const QString value = row.variable.isUnread ? QStringLiteral("…") : row.variable.value;
+        const QString value = VariableTreeState::shownValue(row.variable);
         const int height = metrics.height() + 3;
         const int width = m_view->viewport()->width();
         const int valueEnd = std::min(parts.valueStart + metrics.horizontalAdvance(value),

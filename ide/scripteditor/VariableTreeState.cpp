@@ -1,5 +1,7 @@
 #include "scripteditor/VariableTreeState.h"
 
+#include <QRegularExpression>
+
 namespace brevastol {
 
 bool VariableTreeState::offersEdit(const Variable &variable, bool hasChange)
@@ -8,6 +10,14 @@ bool VariableTreeState::offersEdit(const Variable &variable, bool hasChange)
     return hasChange
            && (variable.kind == Kind::text || variable.kind == Kind::number || variable.kind == Kind::boolean
                || variable.kind == Kind::empty);
+}
+
+QString VariableTreeState::shownValue(const Variable &variable)
+{
+    if (variable.isUnread)
+        return QStringLiteral("…");
+    static const QRegularExpression lineBreak(QStringLiteral("\\s*\n\\s*"));
+    return QString(variable.value).replace(lineBreak, QStringLiteral(" "));
 }
 
 QString VariableTreeState::editText(const QString &value)

@@ -39,6 +39,8 @@ public:
     }
     // Only simple values can be typed over, and only when the owner takes changes.
     static bool offersEdit(const Variable &variable, bool hasChange);
+    // The value as a row shows it: "…" while unread, and on one line.
+    static QString shownValue(const Variable &variable);
     // The text an edit starts from: the value without the quotation marks around a text.
     static QString editText(const QString &value);
 

@@ -126,4 +126,8 @@ TEST(VariableTreeState, OnlySimpleValuesOfferAnEdit)
         EXPECT_FALSE(VariableTreeState::offersEdit(value(QStringLiteral("v"), kind), false));
     }
     EXPECT_EQ(VariableTreeState::editText(QStringLiteral("\"a \" b\"")), QStringLiteral("a \" b"));
+    Variable object = value(QStringLiteral("o"), Kind::object, true, QStringLiteral("{\n  \"limit\": 2,\n  \"x\": 1\n}"));
+    EXPECT_EQ(VariableTreeState::shownValue(object), QStringLiteral("{ \"limit\": 2, \"x\": 1 }"));
+    object.isUnread = true;
+    EXPECT_EQ(VariableTreeState::shownValue(object), QStringLiteral("…"));
 }
