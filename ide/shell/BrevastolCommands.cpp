@@ -158,6 +158,9 @@ bool BrevastolCommands::isEnabled(ID id) const
         return !m_workspace->redoStack().isEmpty();
     if (id == ID::run)
         return m_workspace && !m_workspace->isRunning();
+    // One application under the debugger at a time.
+    if (id == ID::debug)
+        return m_workspace && !m_workspace->debugRuntime();
     if (id == ID::stop)
         return m_workspace && (m_workspace->isRunning() || m_workspace->debugRuntime());
     return true;
