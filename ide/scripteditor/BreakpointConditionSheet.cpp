@@ -79,7 +79,8 @@ BreakpointConditionSheet::BreakpointConditionSheet(ProjectWorkspace &workspace, 
     m_remove->setAutoDefault(false);
     m_remove->setEnabled(existing.has_value());
     QPalette danger = m_remove->palette();
-    danger.setColor(QPalette::ButtonText, colors.hue(LookColors::Hue::red));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        danger.setColor(group, QPalette::ButtonText, colors.hue(LookColors::Hue::red));
     m_remove->setPalette(danger);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "../shell/ShellTestSupport.h"
 
 #include "Forms/Application/ApplicationRuntime.h"
+#include "Kit/LookColors.h"
 #include "Kit/Views/SoftSegments.h"
 #include "scripteditor/BreakpointConditionSheet.h"
 #include "scripteditor/BreakpointGutter.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -131,6 +133,42 @@ const QString stepping = QStringLiteral("function add(a) {\n"
                                         "log(total);\n"
                                         "log(\"not reached\");\n");
 
+TEST(Debugging, TheMarginNumbersLinesAndFindsTheLineOfAClick)
+{
+    CodeEditor editor;
+    editor.resize(400, 300);
+    auto *gutter = new BreakpointGutter(&editor);
+    editor.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gutter->width(), BreakpointGutter::gutterWidth);
+    EXPECT_EQ(editor.viewport()->x(), gutter->x() + BreakpointGutter::gutterWidth);
+    EXPECT_EQ(gutter->lineAt(150), 1) << "an empty text has line 1";
+
+    editor.setScript(QStringLiteral("a\nb\n"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(gutter->lineRect(3)) << "the empty last line is numbered";
+    EXPECT_EQ(gutter->lineAt(gutter->lineRect(2)->center().y()), 2);
+    EXPECT_EQ(gutter->lineAt(280), 2) << "below the text: the line of its last character";
+
+    // Clicks reach the owner's callbacks by the rules; a refused line beeps first.
+    QList<std::pair<QString, int>> calls;
+    gutter->onToggle = [&](int line) { calls.append({QStringLiteral("toggle"), line}); };
+    gutter->onRefuse = [&](int line) { calls.append({QStringLiteral("refuse"), line}); };
+    gutter->onCondition = [&](int line) { calls.append({QStringLiteral("condition"), line}); };
+    BreakpointGutterRules rules;
+    rules.breakableLines = {1};
+    gutter->setRules(rules);
+    const QPoint first = gutter->lineRect(1)->center();
+    const QPoint second = gutter->lineRect(2)->center();
+    QTest::mouseClick(gutter, Qt::LeftButton, Qt::NoModifier, first);
+    QTest::mouseClick(gutter, Qt::LeftButton, Qt::AltModifier, first);
+    QTest::mouseClick(gutter, Qt::RightButton, Qt::NoModifier, first);
+    QTest::mouseClick(gutter, Qt::LeftButton, Qt::NoModifier, second);
+    QTest::mouseClick(gutter, Qt::RightButton, Qt::NoModifier, second);
+    EXPECT_EQ(calls, (QList<std::pair<QString, int>>{
+                         {"toggle", 1}, {"condition", 1}, {"condition", 1}, {"refuse", 2}}));
+}
+
 TEST(Debugging, TheMarginSetsBreakpointsRefusesOtherLinesAndOpensTheConditionSheet)
 {
     DebugWindow w;
@@ -161,6 +199,10 @@ TEST(Debugging, TheMarginSetsBreakpointsRefusesOtherLinesAndOpensTheConditionShe
     EXPECT_TRUE(sheet->conditionField()->text().isEmpty());
     EXPECT_EQ(sheet->skipField()->text(), QStringLiteral("0"));
     EXPECT_FALSE(sheet->removeButton()->isEnabled());
+    if (const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        sheet->grab().save(QDir(folder).filePath(QStringLiteral("condition-sheet.png")));
+    }
     sheet->conditionField()->setText(QStringLiteral("  total > 1\t"));
     sheet->skipField()->setText(QStringLiteral("-3"));
     QTest::keyClick(sheet->conditionField(), Qt::Key_Return);
@@ -260,6 +302,10 @@ TEST(Debugging, StopsAtTheBreakpointStepsShowsWatchesAndQueriesAndStops)
 
 TEST(Debugging, AfterAFailureBreakHerePutsABreakpointOnTheFailingLine)
 {
+    // Seen in the dark appearance, as the grab shows it.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
     DebugWindow w;
     ScriptEditorView *view =
         w.open(QStringLiteral("fails.js"), QStringLiteral("const a = 1;\nconst b = a + 1;\nnoSuch(b);\n"));
