@@ -300,6 +300,54 @@ TEST(Debugging, StopsAtTheBreakpointStepsShowsWatchesAndQueriesAndStops)
     EXPECT_TRUE(console.filter(QStringLiteral("not reached")).isEmpty()) << console.join(u'|').toStdString();
 }
 
+// A breakpoint in the application's start script, and Debug from the Run menu: the
+// application stops there, shows where and what it remembers, steps, and Stop ends it.
+TEST(Debugging, TheApplicationStopsAtABreakpointOfItsStartScriptAndStopEndsTheRun)
+{
+    DebugWindow w;
+    ScriptEditorView *view = w.open(QStringLiteral("app.onStart.js"),
+                                    QStringLiteral("application.variable.greeting = \"hello\";\n"
+                                                   "let opened = 1;\n"
+                                                   "forms.open(\"Start\");\n"
+                                                   "log(\"started\");\n"));
+    ASSERT_TRUE(view);
+    w.clickGutter(view, 2);
+    w.view().bottomPane()->setTab(BottomPane::Tab::state);
+    auto *pane = qobject_cast<StatePane *>(w.view().bottomPane()->page());
+    ASSERT_TRUE(pane);
+    QList<int> lines;
+    QStringList remembered;
+    w.debug([&] { w.window->action(BrevastolCommands::ID::debug)->trigger(); },
+            [&](int stop) -> std::optional<Step> {
+                DebugBar *bar = view->debugBar();
+                EXPECT_TRUE(bar);
+                if (!bar)
+                    return Step::stop;
+                EXPECT_EQ(bar->pause().file, QStringLiteral("app/app.onStart.js"));
+                lines.append(bar->pause().line);
+                if (stop == 0) {
+                    EXPECT_FALSE(bar->variables()->rows().isEmpty());
+                    EXPECT_GE(bar->stackList()->topLevelItemCount(), 1);
+                    pane->refresh();
+                    if (VariableTree *tree = pane->tree(QStringLiteral("application"))) {
+                        for (const auto &row : tree->rows())
+                            remembered.append(row.variable.name + QStringLiteral("=") + row.variable.value);
+                    }
+                    return Step::over;
+                }
+                return Step::stop;
+            });
+    EXPECT_EQ(lines, (QList<int>{2, 3}));
+    EXPECT_TRUE(remembered.contains(QStringLiteral("greeting=\"hello\""))) << remembered.join(u',').toStdString();
+    EXPECT_FALSE(w.workspace().debugRuntime());
+    EXPECT_FALSE(w.workspace().debugPause());
+    EXPECT_FALSE(view->debugBar());
+    QStringList console;
+    for (const ConsoleMessage &message : w.workspace().console())
+        console.append(message.text);
+    EXPECT_TRUE(console.filter(QStringLiteral("started")).isEmpty()) << console.join(u'|').toStdString();
+}
+
 TEST(Debugging, AfterAFailureBreakHerePutsABreakpointOnTheFailingLine)
 {
     // Seen in the dark appearance, as the grab shows it.
