@@ -324,7 +324,9 @@ void DebugBar::showPause()
     m_breakHere->setToolTip(DebugBarText::breakHereTip(m_pause.line));
 
     m_variables->state().children = m_pause.children;
-    m_variables->setVariables(m_pause.variables, m_pause.line);
+    // Every pause shown is a new generation of values, also a second stop on the same line
+    // (a loop), whose children differ from the first's.
+    m_variables->setVariables(m_pause.variables, ++m_shownPauses);
 
     m_stack->clear();
     const QStringList rows = DebugBarText::stackRows(m_pause);

@@ -76,6 +76,7 @@ private:
     ProjectWorkspace &m_workspace;
     RunControl &m_run;
     ScriptDebugger::Pause m_pause;
+    qint64 m_shownPauses = 0;
     QLabel *m_icon = nullptr;
     QLabel *m_headline = nullptr;
     QLabel *m_file = nullptr;

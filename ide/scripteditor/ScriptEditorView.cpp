@@ -334,8 +334,11 @@ void ScriptEditorView::updateDebugging()
         return;
     }
     if (m_debugBar) {
-        if (m_debugBar->pause().generation != pause->generation || m_debugBar->pause().line != pause->line
-            || m_debugBar->pause().isPostMortem != pause->isPostMortem || m_debugBar->pause().hitCount != pause->hitCount)
+        // Typing while paused changes nothing the bar shows; another stop does.
+        const ScriptDebugger::Pause &shown = m_debugBar->pause();
+        if (shown.generation != pause->generation || shown.line != pause->line || shown.reason != pause->reason
+            || shown.isPostMortem != pause->isPostMortem || shown.hitCount != pause->hitCount
+            || shown.variables != pause->variables)
             m_debugBar->setPause(*pause);
     } else {
         m_debugBar = new DebugBar(m_context.workspace, m_context.run, *pause, m_debugArea);
