@@ -10,7 +10,7 @@ namespace ShellFeatures {
 // Running the project as a test application.
 inline constexpr bool testRuns = true;
 // Debugging the application and its scripts from the window, with the debug bar.
-inline constexpr bool debugging = false;
+inline constexpr bool debugging = true;
 // Test and release builds with their build sheet.
 inline constexpr bool builds = false;
 // The manual window.

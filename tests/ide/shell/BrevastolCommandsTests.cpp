@@ -57,8 +57,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
     EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
                                                    QStringLiteral("Forms"), QStringLiteral("Reports"),
                                                    QStringLiteral("App Scripts")}));
-    // Debugging, building, the manual and About arrive with their features.
-    EXPECT_EQ(titles(Menu::run), (QStringList{QStringLiteral("Run"), QStringLiteral("— Stop")}));
+    // Building arrives with its feature.
+    EXPECT_EQ(titles(Menu::run), (QStringList{QStringLiteral("Run"), QStringLiteral("Debug"), QStringLiteral("— Stop")}));
     EXPECT_TRUE(titles(Menu::build).isEmpty());
 
     struct Keys {
@@ -122,11 +122,11 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         // Run while nothing runs; Stop while something does.
         {ID::run, false, true},
         {ID::stop, false, false},
+        {ID::debug, false, true},
         {ID::manual, true, true},
         {ID::saveDiagnostics, true, true},
         {ID::about, true, true},
         // Not offered in this build: never enabled.
-        {ID::debug, false, false},
         {ID::testBuild, false, false},
     };
     for (const Row &row : rows) {
@@ -216,7 +216,8 @@ TEST(BrevastolCommands, EachWindowsMenuActsOnItsOwnProject)
         menus.append(menu->text());
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Navigate"),
                                   QStringLiteral("&Run"), QStringLiteral("&Data"), QStringLiteral("&Help")}));
-    EXPECT_FALSE(shopWindow->action(ID::debug));
+    EXPECT_TRUE(shopWindow->action(ID::debug));
+    EXPECT_FALSE(shopWindow->action(ID::testBuild));
 }
 
 TEST(BrevastolCommands, OpenProjectOpensTheChosenFolderAndClosesTheWelcomeWindow)
