@@ -9,6 +9,8 @@
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
+#include "projecteditors/TranslationEditor.h"
+#include "projecteditors/VariablesEditor.h"
 #include "schemadesigner/SchemaCanvasView.h"
 #include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
@@ -38,6 +40,8 @@ int main(int argc, char *argv[])
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
     StylesEditor::registerIn(EditorRegistry::shared());
+    TranslationEditor::registerIn(EditorRegistry::shared());
+    VariablesEditor::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
