@@ -253,7 +253,9 @@ TranslationEditor::TranslationEditor(const EditorRegistry::Context &context, std
     auto *placardStack = new QVBoxLayout(m_placardPage);
     placardStack->addStretch(1);
     m_placard = new EmptyStateView(m_placardPage);
-    placardStack->addWidget(m_placard);
+    // A sentence of a placard reads best at the width of a short paragraph.
+    m_placard->setMaximumWidth(520);
+    placardStack->addWidget(m_placard, 0, Qt::AlignHCenter);
     m_placardAdd = makeAddLanguage(m_placardPage);
     placardStack->addWidget(m_placardAdd, 0, Qt::AlignHCenter);
     placardStack->addStretch(1);
@@ -436,6 +438,7 @@ void TranslationEditor::refresh()
     // The chips, made anew: they are cheap, and their faces follow the counts.
     for (QAbstractButton *chip : chips()) {
         m_chipLine->removeWidget(chip);
+        chip->hide();
         chip->deleteLater();
     }
     for (qsizetype index = 0; index < languages.size(); ++index) {

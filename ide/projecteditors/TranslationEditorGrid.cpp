@@ -1,10 +1,14 @@
 #include "projecteditors/TranslationEditorGrid.h"
 
+#include "FormModel/Look/LookFont.h"
+#include "Kit/LookColors.h"
+
 #include "projecteditors/TranslationCell.h"
 #include "projecteditors/TranslationCellDelegate.h"
 #include "projecteditors/TranslationEditorModel.h"
 #include "workspace/TranslationsDocument.h"
 
+#include <QApplication>
 #include <QSet>
 
 namespace brevastol {
@@ -95,6 +99,10 @@ QVariant TranslationEditorGrid::data(const QModelIndex &index, int role) const
             return TranslationEditorModel::whereText(text.key);
         if (role == Qt::ToolTipRole)
             return text.context;
+        if (role == Qt::FontRole)
+            return LookFont::style(LookFont::TextStyle::caption).qfont();
+        if (role == Qt::ForegroundRole)
+            return LookColors::from(QApplication::palette()).secondaryLabel;
         return {};
     case baseColumn:
         if (role == Qt::DisplayRole || role == Qt::EditRole)

@@ -254,6 +254,7 @@ VariableRows::VariableRows(bool isCompact, QWidget *parent) : QWidget(parent), m
         TextStyle::caption, Tone::tertiary, FontWeight::regular, m_empty);
     advice->setWordWrap(true);
     emptyLines->addWidget(advice);
+    m_empty->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     stack->addWidget(m_empty);
 
     auto *rowsHolder = new QWidget;
@@ -271,10 +272,18 @@ VariableRows::VariableRows(bool isCompact, QWidget *parent) : QWidget(parent), m
         m_scroll = new QScrollArea(this);
         m_scroll->setWidget(rowsHolder);
         m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setFrameShape(QFrame::StyledPanel);
+        // The list's own ground, as an inset list has.
+        rowsHolder->setAutoFillBackground(true);
+        rowsHolder->setBackgroundRole(QPalette::Base);
         m_scroll->setMinimumHeight(180);
         m_list = m_scroll;
         stack->addWidget(m_list, 1);
+        // Takes the list's room while there is no list, so the empty lines stay at the top.
+        m_filler = new QWidget(this);
+        m_filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        m_filler->setMinimumHeight(180 - 60);
+        stack->addWidget(m_filler, 1);
         setAcceptDrops(true);
     }
 
@@ -341,6 +350,8 @@ void VariableRows::refresh()
     m_order = order;
     m_empty->setVisible(variables.isEmpty());
     m_list->setVisible(!variables.isEmpty());
+    if (m_filler)
+        m_filler->setVisible(variables.isEmpty());
     showSelection();
     m_busy = wasBusy;
 }

@@ -75,6 +75,7 @@ private:
     QLabel *m_emptyTitle = nullptr;
     QWidget *m_list = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QWidget *m_filler = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QToolButton *m_add = nullptr;
     QToolButton *m_remove = nullptr;

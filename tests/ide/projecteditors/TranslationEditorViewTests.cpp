@@ -1,5 +1,6 @@
 #include "TranslationsTestSupport.h"
 
+#include "Kit/LookColors.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Kit/Views/SoftSegments.h"
 #include "projecteditors/TranslationCell.h"
@@ -8,6 +9,7 @@
 #include "projecteditors/TranslationEditorGrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -221,6 +223,46 @@ TEST(TranslationEditorView, UnderAFilterACommittedRowLeavesAndEachRefreshCollect
     ASSERT_TRUE(application);
     EXPECT_EQ(application->model().currentLanguage(), Language::german);
     EXPECT_EQ(application->title()->text(), QStringLiteral("Translations"));
+}
+
+TEST(TranslationEditorView, EveryStateInTheDarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        TranslationsWindow shop;
+        shop.controller().ai().setProvider(AISettings::Provider::anthropic);
+        shop.workspace().setDraftTranslationLanguages({Language::french, Language::turkish});
+        shop.workspace().setTranslationEditorLanguage(Language::german);
+        TranslationEditor *editor = shop.open();
+        ASSERT_TRUE(editor);
+        const QList<TranslatableTexts::Text> texts = editor->gridModel()->rows();
+        const struct {
+            int row;
+            QString source;
+            Provenance provenance;
+        } entries[] = {{1, QString(), Provenance::automatic},
+                       {2, QStringLiteral("older"), Provenance::automatic},
+                       {3, QString(), Provenance::manual},
+                       {4, QStringLiteral("older"), Provenance::manual}};
+        for (const auto &entry : entries) {
+            const TranslatableTexts::Text &text = texts.at(entry.row);
+            store(shop.workspace(), Language::german, text.key,
+                  Entry{entry.source.isEmpty() ? text.baseText : entry.source,
+                        QStringLiteral("Beschriftung ") + QString::number(entry.row), entry.provenance});
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor->chips().size(), 3);
+        EXPECT_EQ(editor->fillButton()->text(), QStringLiteral("Fill 🇩🇪 Deutsch (16)"));
+        ASSERT_TRUE(editor->fillButton()->isEnabled());
+        shop.grab(shop.window, QStringLiteral("translations-dark"));
+        editor->model().setFilter(TranslationEditorModel::Filter::review);
+        editor->filterControl()->setValue(QStringLiteral("To review"));
+        editor->refresh();
+        EXPECT_EQ(editor->gridModel()->rowCount(), 2);
+        shop.grab(shop.window, QStringLiteral("translations-dark-review"));
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace

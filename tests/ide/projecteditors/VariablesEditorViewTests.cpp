@@ -1,5 +1,6 @@
 #include "../shell/ShellTestSupport.h"
 
+#include "Kit/LookColors.h"
 #include "projecteditors/VariableRows.h"
 #include "projecteditors/VariablesEditor.h"
 
@@ -185,6 +186,26 @@ TEST(VariablesEditorView, TheCompactRowsStackEachVariableOnTwoLines)
     EXPECT_EQ(lines.first()->text(), QStringLiteral("This window declares none."));
     shop.grab(rows, QStringLiteral("variables-compact-empty"));
     rows->close();
+}
+
+TEST(VariablesEditorView, TheTabInTheDarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        VariablesWindow shop;
+        shop.workspace().setApplicationVariables(
+            {VariableDeclaration(QUuid::createUuid(), QStringLiteral("visits"), Kind::number, QStringLiteral("0"),
+                                 QStringLiteral("How often the application was opened")),
+             VariableDeclaration(QUuid::createUuid(), QStringLiteral("signedIn"), Kind::yesNo, QStringLiteral("yes")),
+             VariableDeclaration(QUuid::createUuid(), QStringLiteral("since"), Kind::date, QStringLiteral("today"))});
+        VariablesEditor *editor = shop.open();
+        ASSERT_TRUE(editor);
+        editor->rows()->select(shop.workspace().applicationVariables().at(1).id);
+        EXPECT_EQ(editor->rows()->shownIds().size(), 3);
+        shop.grab(shop.window, QStringLiteral("variables-dark"));
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace
