@@ -5,7 +5,10 @@
 // collects once per refresh, so a refresh should cost at most three collections and stay
 // under 100 ms.
 #include "BenchSupport.h"
+#include "Data/Presets/SavedSearch.h"
+#include "FormModel/FormDefinition.h"
 #include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
 #include "projecteditors/TranslationEditorModel.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/TranslationsDocument.h"
