@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -162,6 +164,21 @@ protected:
     }
 };
 
+// The base text can be selected and copied, never changed.
+class BaseTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *field = new QLineEdit(parent);
+        field->setFrame(false);
+        field->setReadOnly(true);
+        return field;
+    }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+};
+
 QIcon symbolIcon(const QString &symbol, const QWidget *widget)
 {
     return SymbolImage::icon(symbol, widget->palette().color(QPalette::ButtonText));
@@ -217,7 +234,7 @@ TranslationEditor::TranslationEditor(const EditorRegistry::Context &context, std
     m_fill = new QToolButton(header);
     m_fill->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_fill->setIcon(symbolIcon(QStringLiteral("wand.and.stars"), this));
-    m_fill->setMenu(new QMenu(m_fill));
+    m_fillMenu = new QMenu(m_fill);
     connect(m_fill, &QToolButton::clicked, this, [this] {
         const std::optional<Language> language = m_model.currentLanguage();
         if (!language)
@@ -268,6 +285,7 @@ TranslationEditor::TranslationEditor(const EditorRegistry::Context &context, std
     m_grid->setModel(m_gridModel);
     m_delegate = new TranslationCellDelegate(m_grid);
     m_grid->setItemDelegateForColumn(TranslationEditorGrid::languageColumn, m_delegate);
+    m_grid->setItemDelegateForColumn(TranslationEditorGrid::baseColumn, new BaseTextDelegate(m_grid));
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_grid->setShowGrid(false);
@@ -386,8 +404,10 @@ void TranslationEditor::showFillControl(Language language)
     m_fill->setText(control.label);
     m_fill->setToolTip(control.help);
     m_fill->setEnabled(control.isEnabled);
-    QMenu *menu = m_fill->menu();
+    QMenu *menu = m_fillMenu;
     menu->clear();
+    // The plain button has no menu, and so no menu arrow either.
+    m_fill->setMenu(control.isMenu ? menu : nullptr);
     m_fill->setPopupMode(control.isMenu ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
     if (!control.isMenu)
         return;

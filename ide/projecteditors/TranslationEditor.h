@@ -69,6 +69,7 @@ private:
     QLabel *m_subtitle = nullptr;
     SoftSegments *m_filter = nullptr;
     QToolButton *m_fill = nullptr;
+    QMenu *m_fillMenu = nullptr;
     QToolButton *m_headerAdd = nullptr;
     QToolButton *m_stripAdd = nullptr;
     QScrollArea *m_stripArea = nullptr;

@@ -136,7 +136,8 @@ Qt::ItemFlags TranslationEditorGrid::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (index.column() == languageColumn)
+    // The base text opens a read-only field, so it can be selected and copied.
+    if (index.column() == languageColumn || index.column() == baseColumn)
         return Qt::ItemIsEnabled | Qt::ItemIsEditable;
     return Qt::ItemIsEnabled;
 }

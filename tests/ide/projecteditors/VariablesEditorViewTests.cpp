@@ -152,6 +152,26 @@ TEST(VariablesEditorView, ARefreshLeavesTheFieldBeingTypedIn)
     EXPECT_FALSE(rows->removeButton()->isEnabled());
 }
 
+TEST(VariablesEditorView, DroppingARowReordersTheListWithoutAnUndoStep)
+{
+    VariablesWindow shop;
+    shop.workspace().setApplicationVariables({VariableDeclaration(QUuid::createUuid(), QStringLiteral("a"), Kind::text),
+                                              VariableDeclaration(QUuid::createUuid(), QStringLiteral("b"), Kind::text),
+                                              VariableDeclaration(QUuid::createUuid(), QStringLiteral("c"), Kind::text)});
+    shop.workspace().setUndoStack({});
+    VariablesEditor *editor = shop.open();
+    ASSERT_TRUE(editor);
+    VariableRows *rows = editor->rows();
+    const QList<QUuid> ids = rows->shownIds();
+    QWidget *first = rows->row(ids.at(0));
+    rows->dropRows({0}, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows->shownIds(), (QList<QUuid>{ids.at(1), ids.at(2), ids.at(0)}));
+    EXPECT_EQ(shop.workspace().applicationVariables().last().name, QStringLiteral("a"));
+    EXPECT_EQ(rows->row(ids.at(0)), first) << "the row moved with its variable";
+    EXPECT_TRUE(shop.workspace().undoStack().isEmpty());
+}
+
 TEST(VariablesEditorView, TheCompactRowsStackEachVariableOnTwoLines)
 {
     VariablesWindow shop;
