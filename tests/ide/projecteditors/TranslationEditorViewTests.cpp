@@ -225,6 +225,39 @@ TEST(TranslationEditorView, UnderAFilterACommittedRowLeavesAndEachRefreshCollect
     EXPECT_EQ(application->title()->text(), QStringLiteral("Translations"));
 }
 
+TEST(TranslationEditorView, ClearingTheLastTranslationOfALanguageTakesItsColumnAway)
+{
+    TranslationsWindow shop;
+    TranslationEditor *editor = shop.open();
+    ASSERT_TRUE(editor);
+    store(shop.workspace(), Language::french, QStringLiteral("forms/OrderSheet/label1.text"),
+          Entry{QStringLiteral("Label number 1"), QStringLiteral("Étiquette 1"), Provenance::manual});
+    shop.workspace().setDraftTranslationLanguages({Language::turkish});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor->model().languages(), (QList<Language>{Language::french, Language::turkish}));
+    ASSERT_EQ(editor->gridModel()->language(), Language::french);
+
+    int row = -1;
+    for (int index = 0; index < editor->gridModel()->rowCount(); ++index) {
+        if (shop.rowText(editor, index).key == QStringLiteral("forms/OrderSheet/label1.text"))
+            row = index;
+    }
+    ASSERT_GE(row, 0);
+    QLineEdit *cell = TranslationsWindow::edit(editor, row);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(), QStringLiteral("Étiquette 1"));
+    cell->selectAll();
+    QTest::keyClick(cell, Qt::Key_Delete);
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    flushDeferredDeletes();
+    EXPECT_TRUE(shop.workspace().project().translations.isEmpty());
+    EXPECT_EQ(editor->model().languages(), QList<Language>{Language::turkish})
+        << "a language added since the project was opened stays";
+    EXPECT_EQ(editor->gridModel()->language(), Language::turkish);
+    EXPECT_EQ(editor->chips().size(), 1);
+}
+
 TEST(TranslationEditorView, EveryStateInTheDarkPalette)
 {
     const QPalette before = QApplication::palette();
