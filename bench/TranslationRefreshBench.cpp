@@ -41,8 +41,8 @@ std::unique_ptr<ProjectWorkspace> workspace()
         form.boundTable = QStringLiteral("Orders");
         for (int o = 0; o < labelsPerForm; ++o) {
             const QString object = QStringLiteral("label%1").arg(o);
-            form.objects.append(FormObject(object, object, FormObjectKind::label, 0, 0, 100, 20, Anchors(), std::nullopt,
-                                           std::nullopt, std::nullopt, std::nullopt,
+            form.objects.append(FormObject(object, object, FormObjectKind::label, 0, 0, 100, 20, Anchors(),
+                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                            QStringLiteral("Label %1 of form %2").arg(o).arg(f)));
         }
         forms.insert(name, form);
@@ -51,9 +51,9 @@ std::unique_ptr<ProjectWorkspace> workspace()
     settings.name = QStringLiteral("Big");
     settings.bundleIdentifier = QStringLiteral("com.example.big");
     settings.setBaseLanguage(Language::english);
-    auto made = std::make_unique<ProjectWorkspace>(
-        BrevastolProject(QStringLiteral("/dev/null/Big.brevastol"), settings, Schema(), {}, forms, {}, {}, {}, {},
-                         MenuBar::standard(), StyleSheet::empty(), {}));
+    auto made = std::make_unique<ProjectWorkspace>(BrevastolProject(QStringLiteral("/dev/null/Big.brevastol"), settings,
+                                                                    Schema(), {}, forms, {}, {}, {}, {},
+                                                                    MenuBar::standard(), StyleSheet::empty(), {}));
     ProjectTranslations translations;
     const QList<TranslatableTexts::Text> texts = made->collectTranslatableTexts();
     for (const Language language : RuntimeText::allCases()) {

@@ -30,7 +30,8 @@ Look look(State state)
 
 QString confirmHelp()
 {
-    return QStringLiteral("The base text changed since this was translated — press to say the translation is still right.");
+    return QStringLiteral(
+        "The base text changed since this was translated — press to say the translation is still right.");
 }
 
 State state(const TranslationsDocument &translations, Language language, const Text &text)

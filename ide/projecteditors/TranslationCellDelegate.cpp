@@ -75,8 +75,9 @@ void TranslationCellDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->setFont(option.font);
     if (stored.isEmpty()) {
         painter->setPen(colors.tertiaryLabel);
-        painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
-                          option.fontMetrics.elidedText(index.data(baseTextRole).toString(), Qt::ElideRight, room.width()));
+        painter->drawText(
+            room, Qt::AlignVCenter | Qt::AlignLeft,
+            option.fontMetrics.elidedText(index.data(baseTextRole).toString(), Qt::ElideRight, room.width()));
     } else {
         painter->setPen(look.isDimmed ? colors.secondaryLabel : colors.label);
         painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft,

@@ -82,8 +82,8 @@ public:
 
     QSize sizeHint() const override
     {
-        const double width = 11 + DesignPainting::textWidth(text(), labelFont()) + 11
-                             + (m_attention >= 1 ? 6 + badgeWidth() : 0);
+        const double width =
+            11 + DesignPainting::textWidth(text(), labelFont()) + 11 + (m_attention >= 1 ? 6 + badgeWidth() : 0);
         return {int(std::ceil(width)), int(std::ceil(DesignPainting::lineHeight(labelFont()))) + 10};
     }
 
@@ -392,9 +392,8 @@ void TranslationEditor::fillAddLanguageMenu(QMenu *menu)
 {
     menu->clear();
     for (const Language language : m_model.addableLanguages()) {
-        menu->addAction(TranslationEditorModel::label(language), this, [this, language] {
-            m_model.addLanguage(language);
-        });
+        menu->addAction(TranslationEditorModel::label(language), this,
+                        [this, language] { m_model.addLanguage(language); });
     }
 }
 
@@ -411,7 +410,8 @@ void TranslationEditor::showFillControl(Language language)
     m_fill->setPopupMode(control.isMenu ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
     if (!control.isMenu)
         return;
-    const auto addItems = [this](QMenu *into, const QList<TranslationEditorModel::FillItem> &items, const auto &self) -> void {
+    const auto addItems = [this](QMenu *into, const QList<TranslationEditorModel::FillItem> &items,
+                                 const auto &self) -> void {
         for (const TranslationEditorModel::FillItem &item : items) {
             switch (item.kind) {
             case TranslationEditorModel::FillItem::Kind::divider: into->addSeparator(); break;
@@ -421,9 +421,8 @@ void TranslationEditor::showFillControl(Language language)
                 break;
             }
             case TranslationEditorModel::FillItem::Kind::action:
-                into->addAction(symbolIcon(item.symbol, this), item.title, this, [this, item] {
-                    m_model.scheduleFill(item.languages, item.machine, false);
-                });
+                into->addAction(symbolIcon(item.symbol, this), item.title, this,
+                                [this, item] { m_model.scheduleFill(item.languages, item.machine, false); });
                 break;
             }
         }

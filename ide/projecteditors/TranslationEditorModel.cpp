@@ -28,7 +28,8 @@ ProjectWorkspace::TranslationEngine engineFor(TranslationEditorModel::Machine ma
                                               const std::function<IntelligenceProvider()> &providerSource)
 {
     switch (machine) {
-    case TranslationEditorModel::Machine::systemTranslation: return ProjectWorkspace::TranslationEngine::systemTranslation();
+    case TranslationEditorModel::Machine::systemTranslation:
+        return ProjectWorkspace::TranslationEngine::systemTranslation();
     case TranslationEditorModel::Machine::onDeviceModel: return ProjectWorkspace::TranslationEngine::onDeviceModel();
     case TranslationEditorModel::Machine::provider: break;
     }
@@ -224,8 +225,9 @@ QString TranslationEditorModel::titleText() const
 
 QString TranslationEditorModel::subtitleText() const
 {
-    return m_table ? T(QStringLiteral("What this module's windows, reports and lists say — in every language you ship."))
-                   : T(QStringLiteral("What the menus and the loose forms say — in every language you ship."));
+    return m_table
+               ? T(QStringLiteral("What this module's windows, reports and lists say — in every language you ship."))
+               : T(QStringLiteral("What the menus and the loose forms say — in every language you ship."));
 }
 
 QString TranslationEditorModel::chipHelp(Language language) const
@@ -239,8 +241,9 @@ QString TranslationEditorModel::chipHelp(Language language) const
 
 QString TranslationEditorModel::addLanguageHelp() const
 {
-    return T(QStringLiteral("Added once, the column appears in every module — %@ is the base you typed, it needs none."),
-             RuntimeText::ownName(m_workspace.baseLanguage()));
+    return T(
+        QStringLiteral("Added once, the column appears in every module — %@ is the base you typed, it needs none."),
+        RuntimeText::ownName(m_workspace.baseLanguage()));
 }
 
 QString TranslationEditorModel::baseColumnHeader() const
@@ -295,12 +298,13 @@ TranslationEditorModel::FillControl TranslationEditorModel::fillControl(Language
     }
 
     control.isMenu = true;
-    control.help = available.systemTranslation
-                       ? T(QStringLiteral("The system translation is fast and knows nothing about your windows; a model "
-                                          "is told where every text stands. Measured: the model wins on captions and "
-                                          "single words, the system translation on whole sentences."))
-                       : T(QStringLiteral("A model is told where every text stands, so captions and single words come "
-                                          "out right."));
+    control.help =
+        available.systemTranslation
+            ? T(QStringLiteral("The system translation is fast and knows nothing about your windows; a model "
+                               "is told where every text stands. Measured: the model wins on captions and "
+                               "single words, the system translation on whole sentences."))
+            : T(QStringLiteral("A model is told where every text stands, so captions and single words come "
+                               "out right."));
     const auto action = [](const QString &title, const QString &symbol, QList<Language> languages, Machine machine) {
         FillItem item;
         item.title = title;
@@ -345,8 +349,8 @@ TranslationEditorModel::FillControl TranslationEditorModel::fillControl(Language
             every.items.append(action(T(QStringLiteral("With the system translation")),
                                       QStringLiteral("character.book.closed"), columns, Machine::systemTranslation));
         if (available.onDeviceModel)
-            every.items.append(action(T(QStringLiteral("With the on-device model")), QStringLiteral("lock.laptopcomputer"),
-                                      columns, Machine::onDeviceModel));
+            every.items.append(action(T(QStringLiteral("With the on-device model")),
+                                      QStringLiteral("lock.laptopcomputer"), columns, Machine::onDeviceModel));
         if (provider)
             every.items.append(action(T(QStringLiteral("With %@"), *provider), QStringLiteral("sparkles"), columns,
                                       Machine::provider));

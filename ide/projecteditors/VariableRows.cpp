@@ -89,8 +89,8 @@ public:
             fields->addLayout(first);
             fields->addLayout(second);
             line->addLayout(fields, 1);
-            remove = ReportViewKit::symbolButton(QStringLiteral("minus.circle"), T(QStringLiteral("Remove this variable")),
-                                                 this);
+            remove = ReportViewKit::symbolButton(QStringLiteral("minus.circle"),
+                                                 T(QStringLiteral("Remove this variable")), this);
             remove->setIconSize(QSize(14, 14));
             ReportViewKit::setTextColor(remove, ReportViewKit::color(this, Tone::tertiary));
             line->addWidget(remove, 0, Qt::AlignTop);
@@ -294,13 +294,19 @@ VariableRows::VariableRows(bool isCompact, QWidget *parent) : QWidget(parent), m
     m_add = ReportViewKit::symbolButton(QStringLiteral("plus"), T(QStringLiteral("Declare a variable")), this);
     m_add->setIconSize(QSize(14, 14));
     bar->addWidget(m_add);
-    connect(m_add, &QToolButton::clicked, this, [this] { m_logic.addVariable(); showSelection(); });
+    connect(m_add, &QToolButton::clicked, this, [this] {
+        m_logic.addVariable();
+        showSelection();
+    });
     if (!isCompact) {
-        m_remove = ReportViewKit::symbolButton(QStringLiteral("minus"), T(QStringLiteral("Remove the selected variable")),
-                                               this);
+        m_remove = ReportViewKit::symbolButton(QStringLiteral("minus"),
+                                               T(QStringLiteral("Remove the selected variable")), this);
         m_remove->setIconSize(QSize(14, 14));
         bar->addWidget(m_remove);
-        connect(m_remove, &QToolButton::clicked, this, [this] { m_logic.removeSelectedVariable(); showSelection(); });
+        connect(m_remove, &QToolButton::clicked, this, [this] {
+            m_logic.removeSelectedVariable();
+            showSelection();
+        });
     }
     bar->addStretch(1);
     stack->addLayout(bar);

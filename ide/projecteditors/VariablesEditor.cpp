@@ -115,8 +115,9 @@ VariablesEditor::~VariablesEditor() = default;
 
 void VariablesEditor::registerIn(EditorRegistry &registry)
 {
-    registry.setEditor(EditorRegistry::Editor::variables,
-                       [](const EditorRegistry::Context &context, const EditorTab &) { return new VariablesEditor(context); });
+    registry.setEditor(
+        EditorRegistry::Editor::variables,
+        [](const EditorRegistry::Context &context, const EditorTab &) { return new VariablesEditor(context); });
 }
 
 void VariablesEditor::bind(VariableRowsLogic &logic, ProjectWorkspace &workspace)

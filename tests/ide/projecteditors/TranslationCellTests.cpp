@@ -14,7 +14,8 @@ struct CellBench {
     Workbench bench;
     ProjectWorkspace &workspace = *bench.workspace;
     TranslatableTexts::Text text{QStringLiteral("forms/Start/title.text"), QStringLiteral("Customers"),
-                                 QStringLiteral("Window title"), TranslatableTexts::Module::table(QStringLiteral("Customers"))};
+                                 QStringLiteral("Window title"),
+                                 TranslatableTexts::Module::table(QStringLiteral("Customers"))};
 
     CellBench()
     {
@@ -54,7 +55,8 @@ TEST(TranslationCell, ACommitStoresWhatDiffersAsTheDevelopersOwn)
         {"cleared where there is nothing", std::nullopt, QString(), false, std::nullopt, State::missing},
         {"blanks only", std::nullopt, QStringLiteral("  "), true,
          Entry{QStringLiteral("Customers"), QStringLiteral("  "), Provenance::manual}, State::manual},
-        {"the same over an older base text", olderMine, QStringLiteral("Klienten"), false, olderMine, State::needsReview},
+        {"the same over an older base text", olderMine, QStringLiteral("Klienten"), false, olderMine,
+         State::needsReview},
         {"one character changed over an older base text", olderMine, QStringLiteral("Klienten!"), true,
          Entry{QStringLiteral("Customers"), QStringLiteral("Klienten!"), Provenance::manual}, State::manual},
     };
@@ -62,7 +64,8 @@ TEST(TranslationCell, ACommitStoresWhatDiffersAsTheDevelopersOwn)
         CellBench shop;
         shop.start(c.before);
         const qint64 generation = shop.workspace.translationsGeneration();
-        EXPECT_EQ(TranslationCell::commit(shop.translations(), Language::german, shop.text, c.typed), c.stores) << c.what;
+        EXPECT_EQ(TranslationCell::commit(shop.translations(), Language::german, shop.text, c.typed), c.stores)
+            << c.what;
         EXPECT_EQ(shop.entry(), c.after) << c.what;
         EXPECT_EQ(TranslationCell::state(shop.translations(), Language::german, shop.text), c.state) << c.what;
         EXPECT_EQ(shop.workspace.hasUnsavedChanges(), c.stores) << c.what;
@@ -74,7 +77,8 @@ TEST(TranslationCell, TheCheckConfirmsAnOlderHandTranslation)
 {
     CellBench shop;
     shop.start(Entry{QStringLiteral("Clients"), QStringLiteral("Klienten"), Provenance::manual});
-    EXPECT_TRUE(TranslationCell::look(TranslationCell::state(shop.translations(), Language::german, shop.text)).offersConfirm);
+    EXPECT_TRUE(
+        TranslationCell::look(TranslationCell::state(shop.translations(), Language::german, shop.text)).offersConfirm);
     EXPECT_TRUE(TranslationCell::confirm(shop.translations(), Language::german, shop.text));
     EXPECT_EQ(shop.entry(), (Entry{QStringLiteral("Customers"), QStringLiteral("Klienten"), Provenance::manual}));
     EXPECT_TRUE(shop.workspace.hasUnsavedChanges());
@@ -104,14 +108,15 @@ TEST(TranslationCell, EachStateHasItsSymbolAndHelp)
          true, false},
         {State::staleAutomatic, QStringLiteral("sparkles"), Ink::orange,
          QStringLiteral("The computer translated an older base text — the next fill redoes it."), true, false},
-        {State::manual, QStringLiteral("pencil"), Ink::secondary, QStringLiteral("Yours. No machine fill touches it again."),
-         false, false},
+        {State::manual, QStringLiteral("pencil"), Ink::secondary,
+         QStringLiteral("Yours. No machine fill touches it again."), false, false},
         {State::needsReview, QStringLiteral("exclamationmark.triangle.fill"), Ink::yellow,
          QStringLiteral("You translated an older base text — check it, then press the ✓."), false, true},
     };
     for (const auto &c : cases) {
         const TranslationCell::Look look = TranslationCell::look(c.state);
-        EXPECT_EQ(look, (TranslationCell::Look{c.symbol, c.ink, c.help, c.dimmed, c.confirm})) << c.symbol.toStdString();
+        EXPECT_EQ(look, (TranslationCell::Look{c.symbol, c.ink, c.help, c.dimmed, c.confirm}))
+            << c.symbol.toStdString();
     }
 }
 

@@ -70,8 +70,10 @@ TEST(TranslationEditorModel, TheBaseLanguageIsNeverAColumnAndEveryOtherOneFillsT
 {
     TranslationsBench shop;
     // Entries of the base language, left from before the base language changed.
-    store(shop.workspace, Language::english, shop.label(1), Entry{shop.baseOf(1), QStringLiteral("x"), Provenance::manual});
-    store(shop.workspace, Language::french, shop.label(1), Entry{shop.baseOf(1), QStringLiteral("Étiquette"), Provenance::manual});
+    store(shop.workspace, Language::english, shop.label(1),
+          Entry{shop.baseOf(1), QStringLiteral("x"), Provenance::manual});
+    store(shop.workspace, Language::french, shop.label(1),
+          Entry{shop.baseOf(1), QStringLiteral("Étiquette"), Provenance::manual});
     TranslationEditorModel model = shop.model();
     EXPECT_EQ(model.languages(), QList<Language>{Language::french});
     EXPECT_EQ(model.fillableCount(Language::english), 0);
@@ -109,10 +111,14 @@ TEST(TranslationEditorModel, FiltersKeepRowsByTheirStateAndCountWhatWantsAttenti
     TranslationsBench shop;
     // label1 current machine, label2 stale machine, label3 mine, label4 mine of an older text;
     // everything else has nothing.
-    store(shop.workspace, Language::german, shop.label(1), Entry{shop.baseOf(1), QStringLiteral("Eins"), Provenance::automatic});
-    store(shop.workspace, Language::german, shop.label(2), Entry{QStringLiteral("old"), QStringLiteral("Zwei"), Provenance::automatic});
-    store(shop.workspace, Language::german, shop.label(3), Entry{shop.baseOf(3), QStringLiteral("Drei"), Provenance::manual});
-    store(shop.workspace, Language::german, shop.label(4), Entry{QStringLiteral("old"), QStringLiteral("Vier"), Provenance::manual});
+    store(shop.workspace, Language::german, shop.label(1),
+          Entry{shop.baseOf(1), QStringLiteral("Eins"), Provenance::automatic});
+    store(shop.workspace, Language::german, shop.label(2),
+          Entry{QStringLiteral("old"), QStringLiteral("Zwei"), Provenance::automatic});
+    store(shop.workspace, Language::german, shop.label(3),
+          Entry{shop.baseOf(3), QStringLiteral("Drei"), Provenance::manual});
+    store(shop.workspace, Language::german, shop.label(4),
+          Entry{QStringLiteral("old"), QStringLiteral("Vier"), Provenance::manual});
     TranslationEditorModel model = shop.model();
     ASSERT_EQ(model.moduleTexts().size(), 19);
     QStringList missing = shop.keys(model.moduleTexts());
@@ -129,7 +135,8 @@ TEST(TranslationEditorModel, FiltersKeepRowsByTheirStateAndCountWhatWantsAttenti
     };
     for (const auto &c : cases) {
         model.setFilter(c.filter);
-        EXPECT_EQ(shop.keys(model.rows(Language::german)), c.keys) << TranslationEditorModel::title(c.filter).toStdString();
+        EXPECT_EQ(shop.keys(model.rows(Language::german)), c.keys)
+            << TranslationEditorModel::title(c.filter).toStdString();
         EXPECT_EQ(model.rows(std::nullopt).size(), 19) << "without a language every text is a row";
     }
     // 15 missing, one stale machine, one of mine to review.
@@ -194,7 +201,8 @@ TEST(TranslationEditorModel, ChipsSayHowManyEntriesStillWantAttention)
         const TranslationEditorModel all = shop.model();
         for (qsizetype index = c.open; index < all.moduleTexts().size(); ++index) {
             const TranslatableTexts::Text &text = all.moduleTexts().at(index);
-            translations.set(Entry{text.baseText, QStringLiteral("fertig"), Provenance::manual}, Language::german, text.key);
+            translations.set(Entry{text.baseText, QStringLiteral("fertig"), Provenance::manual}, Language::german,
+                             text.key);
         }
         shop.workspace.translationsDocument().set(translations);
         const TranslationEditorModel model = shop.model();
@@ -208,7 +216,8 @@ TEST(TranslationEditorModel, TheFillControlTakesItsFormFromWhatCanTranslate)
     TranslationsBench shop;
     // German: seven of mine, twelve to fill. French: nothing, nineteen to fill.
     for (int n = 1; n <= 7; ++n)
-        store(shop.workspace, Language::german, shop.label(n), Entry{shop.baseOf(n), QStringLiteral("Meins"), Provenance::manual});
+        store(shop.workspace, Language::german, shop.label(n),
+              Entry{shop.baseOf(n), QStringLiteral("Meins"), Provenance::manual});
     shop.workspace.setDraftTranslationLanguages({Language::french});
     shop.workspace.setTranslationEditorLanguage(Language::german);
     const QList<Language> both{Language::german, Language::french};
@@ -230,11 +239,13 @@ TEST(TranslationEditorModel, TheFillControlTakesItsFormFromWhatCanTranslate)
         submenu.items = std::move(items);
         return submenu;
     };
-    const FillItem systemOne = action(QStringLiteral("With the system translation — fast, no context"),
-                                      QStringLiteral("character.book.closed"), {Language::german}, Machine::systemTranslation);
-    const FillItem deviceOne = action(QStringLiteral("With the on-device model — knows where each text stands, stays on "
-                                                     "this computer"),
-                                      QStringLiteral("lock.laptopcomputer"), {Language::german}, Machine::onDeviceModel);
+    const FillItem systemOne =
+        action(QStringLiteral("With the system translation — fast, no context"),
+               QStringLiteral("character.book.closed"), {Language::german}, Machine::systemTranslation);
+    const FillItem deviceOne =
+        action(QStringLiteral("With the on-device model — knows where each text stands, stays on "
+                              "this computer"),
+               QStringLiteral("lock.laptopcomputer"), {Language::german}, Machine::onDeviceModel);
     const struct {
         const char *what;
         Engines engines;
@@ -245,17 +256,32 @@ TEST(TranslationEditorModel, TheFillControlTakesItsFormFromWhatCanTranslate)
         QList<FillItem> items;
     } cases[] = {
         {"nothing here and the on-device provider", {}, AISettings::Provider::apple, false, false, std::nullopt, {}},
-        {"the system translation alone", {true, false}, AISettings::Provider::apple, false, true,
-         Machine::systemTranslation, {}},
-        {"a provider here", {}, AISettings::Provider::anthropic, true, true, std::nullopt,
+        {"the system translation alone",
+         {true, false},
+         AISettings::Provider::apple,
+         false,
+         true,
+         Machine::systemTranslation,
+         {}},
+        {"a provider here",
+         {},
+         AISettings::Provider::anthropic,
+         true,
+         true,
+         std::nullopt,
          {action(QStringLiteral("With Anthropic — your texts are sent there"), QStringLiteral("sparkles"),
                  {Language::german}, Machine::provider),
           divider,
           every({action(QStringLiteral("With Anthropic"), QStringLiteral("sparkles"), both, Machine::provider)})}},
-        {"everything on a system that has it all", {true, true}, AISettings::Provider::custom, true, true, std::nullopt,
+        {"everything on a system that has it all",
+         {true, true},
+         AISettings::Provider::custom,
+         true,
+         true,
+         std::nullopt,
          {systemOne, deviceOne, divider,
-          action(QStringLiteral("With Anything OpenAI-compatible — your texts are sent there"), QStringLiteral("sparkles"),
-                 {Language::german}, Machine::provider),
+          action(QStringLiteral("With Anything OpenAI-compatible — your texts are sent there"),
+                 QStringLiteral("sparkles"), {Language::german}, Machine::provider),
           divider,
           every({action(QStringLiteral("With the system translation"), QStringLiteral("character.book.closed"), both,
                         Machine::systemTranslation),
@@ -263,7 +289,12 @@ TEST(TranslationEditorModel, TheFillControlTakesItsFormFromWhatCanTranslate)
                         Machine::onDeviceModel),
                  action(QStringLiteral("With Anything OpenAI-compatible"), QStringLiteral("sparkles"), both,
                         Machine::provider)})}},
-        {"the on-device model chosen and there", {false, true}, AISettings::Provider::apple, true, true, std::nullopt,
+        {"the on-device model chosen and there",
+         {false, true},
+         AISettings::Provider::apple,
+         true,
+         true,
+         std::nullopt,
          {deviceOne, divider,
           every({action(QStringLiteral("With the on-device model"), QStringLiteral("lock.laptopcomputer"), both,
                         Machine::onDeviceModel)})}},

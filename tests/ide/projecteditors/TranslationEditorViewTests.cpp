@@ -133,8 +133,8 @@ TEST(TranslationEditorView, ADeveloperAddsGermanTypesFillsAndConfirms)
             strings.append(QStringLiteral("Beschriftung ") + text.baseText.section(QLatin1Char(' '), -1));
         server.enqueue(CannedAnswer::json(chatAnswer(strings)));
     }
-    QAction *withModel = TranslationsWindow::action(editor->fillButton()->menu(),
-                                                    QStringLiteral("With Anything OpenAI-compatible — your texts are sent there"));
+    QAction *withModel = TranslationsWindow::action(
+        editor->fillButton()->menu(), QStringLiteral("With Anything OpenAI-compatible — your texts are sent there"));
     ASSERT_TRUE(withModel);
     withModel->trigger();
     EXPECT_EQ(shop.fakes.mainLoop->runPending(), 1);
@@ -145,11 +145,13 @@ TEST(TranslationEditorView, ADeveloperAddsGermanTypesFillsAndConfirms)
     EXPECT_FALSE(editor->fillButton()->isEnabled());
 
     // The window title changes: the translation waits for a ✓.
-    shop.workspace().updateForm(QStringLiteral("OrderSheet"), [](FormDefinition &form) { form.title = QStringLiteral("Order"); });
+    shop.workspace().updateForm(QStringLiteral("OrderSheet"),
+                                [](FormDefinition &form) { form.title = QStringLiteral("Order"); });
     QCoreApplication::processEvents();
     EXPECT_EQ(shop.state(editor, 0), State::needsReview);
     shop.grab(shop.window, QStringLiteral("translations-grid"));
-    const QRect cellRect = editor->grid()->visualRect(editor->gridModel()->index(0, TranslationEditorGrid::languageColumn));
+    const QRect cellRect =
+        editor->grid()->visualRect(editor->gridModel()->index(0, TranslationEditorGrid::languageColumn));
     QTest::mouseClick(editor->grid()->viewport(), Qt::LeftButton, {},
                       TranslationCellDelegate::confirmRect(cellRect).center());
     QCoreApplication::processEvents();

@@ -47,9 +47,9 @@ inline QJsonObject chatAnswer(const QStringList &strings)
 {
     const QString content = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(strings)).toJson());
     return {{QStringLiteral("choices"),
-             QJsonArray{QJsonObject{{QStringLiteral("message"),
-                                     QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
-                                                 {QStringLiteral("content"), content}}}}}}};
+             QJsonArray{QJsonObject{
+                 {QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                         {QStringLiteral("content"), content}}}}}}};
 }
 
 inline IntelligenceProvider loopbackModel(const CannedHttpServer &server)

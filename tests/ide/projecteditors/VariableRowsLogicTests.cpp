@@ -86,14 +86,15 @@ TEST(VariableRowsLogic, NameCommitsStoreOnlyAcceptableChangedNames)
         {QStringLiteral("my-var"), Outcome::refused, QStringLiteral("x"), QStringLiteral("x"),
          QStringLiteral("A name holds letters and digits, nothing else — a script says form.variable.my-var and has to "
                         "be able to.")},
-        {QString(), Outcome::refused, QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("A variable needs a name.")},
+        {QString(), Outcome::refused, QStringLiteral("x"), QStringLiteral("x"),
+         QStringLiteral("A variable needs a name.")},
         {QStringLiteral("_tmp"), Outcome::renamed, QStringLiteral("_tmp"), QStringLiteral("_tmp"),
          QStringLiteral("A script says form.variable.x")},
         {QStringLiteral("größe"), Outcome::renamed, QStringLiteral("größe"), QStringLiteral("größe"),
          QStringLiteral("A script says form.variable.x")},
         // A letter with a combining mark is one letter.
-        {QStringLiteral("gro\u0308sse"), Outcome::renamed, QStringLiteral("gro\u0308sse"), QStringLiteral("gro\u0308sse"),
-         QStringLiteral("A script says form.variable.x")},
+        {QStringLiteral("gro\u0308sse"), Outcome::renamed, QStringLiteral("gro\u0308sse"),
+         QStringLiteral("gro\u0308sse"), QStringLiteral("A script says form.variable.x")},
         {QStringLiteral("сумма"), Outcome::renamed, QStringLiteral("сумма"), QStringLiteral("сумма"),
          QStringLiteral("A script says form.variable.x")},
         {QStringLiteral("数量"), Outcome::renamed, QStringLiteral("数量"), QStringLiteral("数量"),
@@ -103,7 +104,8 @@ TEST(VariableRowsLogic, NameCommitsStoreOnlyAcceptableChangedNames)
         Host host({QStringLiteral("x"), QStringLiteral("other")});
         const QUuid x = host.id(0);
         EXPECT_EQ(host.rows.nameHelp(x, c.typed), c.help) << c.typed.toStdString();
-        EXPECT_EQ(host.rows.nameProblem(x, c.typed).has_value(), c.outcome == Outcome::refused) << c.typed.toStdString();
+        EXPECT_EQ(host.rows.nameProblem(x, c.typed).has_value(), c.outcome == Outcome::refused)
+            << c.typed.toStdString();
         const VariableRowsLogic::NameCommit commit = host.rows.commitName(x, c.typed);
         EXPECT_EQ(commit.outcome, c.outcome) << c.typed.toStdString();
         EXPECT_EQ(commit.fieldText, c.fieldText) << c.typed.toStdString();
@@ -116,7 +118,8 @@ TEST(VariableRowsLogic, NameCommitsStoreOnlyAcceptableChangedNames)
     }
     // The row's own name is never reported as declared twice.
     Host host({QStringLiteral("count")});
-    EXPECT_EQ(host.rows.nameHelp(host.id(0), QStringLiteral("count")), QStringLiteral("A script says form.variable.count"));
+    EXPECT_EQ(host.rows.nameHelp(host.id(0), QStringLiteral("count")),
+              QStringLiteral("A script says form.variable.count"));
     EXPECT_EQ(host.rows.commitName(QUuid::createUuid(), QStringLiteral("y")).outcome, Outcome::gone);
 }
 
@@ -145,9 +148,10 @@ TEST(VariableRowsLogic, MovesLandBeforeTheRowAtTheDestination)
         QList<qsizetype> offsets;
         qsizetype destination;
         QString order;
-    } cases[] = {{{0}, 2, QStringLiteral("bacd")}, {{0}, 4, QStringLiteral("bcda")}, {{3}, 0, QStringLiteral("dabc")},
-                 {{1, 2}, 4, QStringLiteral("adbc")}, {{0, 2}, 2, QStringLiteral("bacd")}, {{2}, 2, QStringLiteral("abcd")},
-                 {{2}, 3, QStringLiteral("abcd")}, {{1, 3}, 0, QStringLiteral("bdac")}};
+    } cases[] = {{{0}, 2, QStringLiteral("bacd")},    {{0}, 4, QStringLiteral("bcda")},
+                 {{3}, 0, QStringLiteral("dabc")},    {{1, 2}, 4, QStringLiteral("adbc")},
+                 {{0, 2}, 2, QStringLiteral("bacd")}, {{2}, 2, QStringLiteral("abcd")},
+                 {{2}, 3, QStringLiteral("abcd")},    {{1, 3}, 0, QStringLiteral("bdac")}};
     for (const auto &c : cases) {
         Host host(names);
         host.rows.moveVariables(c.offsets, c.destination);
@@ -163,12 +167,15 @@ TEST(VariableRowsLogic, StartingValuesAndNotesAreStoredAsTypedAndJudgedByKind)
     host.rows.setKind(n, Kind::number);
     host.rows.setDefaultText(n, QStringLiteral("12abc"));
     EXPECT_EQ(host.list.at(0).defaultText, QStringLiteral("12abc"));
-    EXPECT_EQ(VariableRowsLogic::defaultHelp(host.list.at(0)), QStringLiteral("This is not a number — it will start out empty."));
+    EXPECT_EQ(VariableRowsLogic::defaultHelp(host.list.at(0)),
+              QStringLiteral("This is not a number — it will start out empty."));
     host.rows.setKind(n, Kind::yesNo);
     host.rows.setDefaultText(n, QStringLiteral("yes"));
-    EXPECT_EQ(VariableRowsLogic::defaultHelp(host.list.at(0)), QStringLiteral("This is not a yes/no — it will start out empty."));
+    EXPECT_EQ(VariableRowsLogic::defaultHelp(host.list.at(0)),
+              QStringLiteral("This is not a yes/no — it will start out empty."));
     host.rows.setDefaultText(n, QStringLiteral("TRUE"));
-    EXPECT_EQ(VariableRowsLogic::defaultHelp(host.list.at(0)), QStringLiteral("What it holds before anything writes to it"));
+    EXPECT_EQ(VariableRowsLogic::defaultHelp(host.list.at(0)),
+              QStringLiteral("What it holds before anything writes to it"));
     host.rows.setDefaultText(n, QStringLiteral("   "));
     EXPECT_EQ(host.list.at(0).defaultText, QStringLiteral("   "));
     EXPECT_TRUE(host.list.at(0).defaultIsReadable());
@@ -179,7 +186,7 @@ TEST(VariableRowsLogic, StartingValuesAndNotesAreStoredAsTypedAndJudgedByKind)
     EXPECT_EQ(host.list.at(0), VariableDeclaration(n, QStringLiteral("n"), Kind::yesNo)) << "cleared fields store none";
     EXPECT_FALSE(host.calls.contains(QStringLiteral("willEdit Add Variable")));
 
-    const QStringList prompts{QStringLiteral("empty"), QStringLiteral("0"), QStringLiteral("false"),
+    const QStringList prompts{QStringLiteral("empty"),          QStringLiteral("0"),  QStringLiteral("false"),
                               QStringLiteral("empty or today"), QStringLiteral("[]"), QStringLiteral("{}")};
     QStringList shown;
     for (const Kind kind : Kind::allCases())

@@ -21,7 +21,8 @@ struct VariablesBench {
 
     VariablesBench()
     {
-        workspace.setApplicationVariables({VariableDeclaration(QUuid::createUuid(), QStringLiteral("count"), Kind::number)});
+        workspace.setApplicationVariables(
+            {VariableDeclaration(QUuid::createUuid(), QStringLiteral("count"), Kind::number)});
         workspace.setApplicationScripts({{QStringLiteral("app.onStart.js"), appScript}});
         QMap<QString, QString> scripts = workspace.formScripts();
         scripts.insert(QStringLiteral("forms/Start/form.onOpen.js"), formScript);

@@ -118,8 +118,9 @@ TEST(VariablesEditorView, ADeveloperAddsRenamesAndUndoesAVariable)
 TEST(VariablesEditorView, ARefreshLeavesTheFieldBeingTypedIn)
 {
     VariablesWindow shop;
-    shop.workspace().setApplicationVariables({VariableDeclaration(QUuid::createUuid(), QStringLiteral("a"), Kind::text),
-                                              VariableDeclaration(QUuid::createUuid(), QStringLiteral("b"), Kind::text)});
+    shop.workspace().setApplicationVariables(
+        {VariableDeclaration(QUuid::createUuid(), QStringLiteral("a"), Kind::text),
+         VariableDeclaration(QUuid::createUuid(), QStringLiteral("b"), Kind::text)});
     VariablesEditor *editor = shop.open();
     ASSERT_TRUE(editor);
     VariableRows *rows = editor->rows();
@@ -155,9 +156,10 @@ TEST(VariablesEditorView, ARefreshLeavesTheFieldBeingTypedIn)
 TEST(VariablesEditorView, DroppingARowReordersTheListWithoutAnUndoStep)
 {
     VariablesWindow shop;
-    shop.workspace().setApplicationVariables({VariableDeclaration(QUuid::createUuid(), QStringLiteral("a"), Kind::text),
-                                              VariableDeclaration(QUuid::createUuid(), QStringLiteral("b"), Kind::text),
-                                              VariableDeclaration(QUuid::createUuid(), QStringLiteral("c"), Kind::text)});
+    shop.workspace().setApplicationVariables(
+        {VariableDeclaration(QUuid::createUuid(), QStringLiteral("a"), Kind::text),
+         VariableDeclaration(QUuid::createUuid(), QStringLiteral("b"), Kind::text),
+         VariableDeclaration(QUuid::createUuid(), QStringLiteral("c"), Kind::text)});
     shop.workspace().setUndoStack({});
     VariablesEditor *editor = shop.open();
     ASSERT_TRUE(editor);
@@ -175,10 +177,10 @@ TEST(VariablesEditorView, DroppingARowReordersTheListWithoutAnUndoStep)
 TEST(VariablesEditorView, TheCompactRowsStackEachVariableOnTwoLines)
 {
     VariablesWindow shop;
-    QList<VariableDeclaration> list{VariableDeclaration(QUuid::createUuid(), QStringLiteral("total"), Kind::number,
-                                                        QStringLiteral("0"), QStringLiteral("Sum of the lines")),
-                                    VariableDeclaration(QUuid::createUuid(), QStringLiteral("since"), Kind::date,
-                                                        QStringLiteral("today"))};
+    QList<VariableDeclaration> list{
+        VariableDeclaration(QUuid::createUuid(), QStringLiteral("total"), Kind::number, QStringLiteral("0"),
+                            QStringLiteral("Sum of the lines")),
+        VariableDeclaration(QUuid::createUuid(), QStringLiteral("since"), Kind::date, QStringLiteral("today"))};
     QStringList edits;
     auto *rows = new VariableRows(true);
     rows->setAttribute(Qt::WA_DeleteOnClose);
