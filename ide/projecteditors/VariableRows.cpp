@@ -63,7 +63,7 @@ public:
         name = new QLineEdit(this);
         name->setPlaceholderText(T(QStringLiteral("name")));
         kind = new QComboBox(this);
-        kind->setAccessibleName(T(QStringLiteral("Type")));
+        kind->setAccessibleName(T(QStringLiteral("Type of the variable")));
         for (const VariableDeclaration::Kind each : VariableDeclaration::Kind::allCases())
             kind->addItem(VariableRowsLogic::kindLabel(each), int(VariableDeclaration::Kind::Case(each)));
         startingValue = new QLineEdit(this);
