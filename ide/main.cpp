@@ -11,6 +11,8 @@
 #include "projecteditors/StylesEditor.h"
 #include "projecteditors/TranslationEditor.h"
 #include "projecteditors/VariablesEditor.h"
+#include "projectsettings/ProjectSettingsEditor.h"
+#include "reporttab/ReportDesignerTab.h"
 #include "schemadesigner/SchemaCanvasView.h"
 #include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
@@ -42,6 +44,8 @@ int main(int argc, char *argv[])
     StylesEditor::registerIn(EditorRegistry::shared());
     TranslationEditor::registerIn(EditorRegistry::shared());
     VariablesEditor::registerIn(EditorRegistry::shared());
+    ProjectSettingsEditor::registerIn(EditorRegistry::shared());
+    ReportDesignerTab::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
