@@ -9,6 +9,8 @@
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
+#include "projecteditors/TranslationEditor.h"
+#include "projecteditors/VariablesEditor.h"
 #include "projectsettings/ProjectSettingsEditor.h"
 #include "reporttab/ReportDesignerTab.h"
 #include "schemadesigner/SchemaCanvasView.h"
@@ -42,6 +44,8 @@ int main(int argc, char *argv[])
     SchemaCanvasView::registerEditor();
     SchemaInspectorView::registerPart();
     StylesEditor::registerIn(EditorRegistry::shared());
+    TranslationEditor::registerIn(EditorRegistry::shared());
+    VariablesEditor::registerIn(EditorRegistry::shared());
     ProjectSettingsEditor::registerIn(EditorRegistry::shared());
     ReportDesignerTab::registerIn(EditorRegistry::shared());
 
