@@ -125,9 +125,11 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         {ID::manual, true, true},
         {ID::saveDiagnostics, true, true},
         {ID::about, true, true},
+        // Builds need a project.
+        {ID::testBuild, false, true},
+        {ID::releaseBuild, false, true},
         // Not offered in this build: never enabled.
         {ID::debug, false, false},
-        {ID::testBuild, false, false},
     };
     for (const Row &row : rows) {
         const QString title = BrevastolCommands::command(row.id).title;
