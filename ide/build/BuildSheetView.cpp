@@ -43,9 +43,17 @@ LookColors colors(const QWidget *widget)
     return LookColors::from(widget->palette());
 }
 
+// The colour at a share of its own opacity: the faint label colours are translucent already.
 QColor withAlpha(QColor color, double alpha)
 {
-    color.setAlphaF(float(alpha));
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+// A label colour as a solid ground for white text.
+QColor solid(QColor color)
+{
+    color.setAlphaF(1);
     return color;
 }
 
@@ -266,7 +274,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_release ? colors(this).accent : colors(this).secondaryLabel);
+        painter.setBrush(m_release ? colors(this).accent : solid(colors(this).secondaryLabel));
         const double radius = height() / 2.0;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
         painter.end();
@@ -346,6 +354,9 @@ BuildSheetView::BuildSheetView(ProjectWorkspace &workspace, BuildPipeline::Kind 
     auto *accessory = new QWidget;
     auto *accessoryRow = new QHBoxLayout(accessory);
     accessoryRow->setContentsMargins(0, 0, 0, 0);
+    // Wide enough for a total of minutes, so the header does not move when the build ends.
+    accessory->setMinimumWidth(120);
+    accessoryRow->addStretch(1);
     m_badge = new KindBadge;
     accessoryRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     m_tookColumn = new QWidget;
@@ -413,6 +424,7 @@ BuildSheetView::BuildSheetView(ProjectWorkspace &workspace, BuildPipeline::Kind 
         refreshFooter();
     });
     m_model->prepare();
+    refreshStartingData();
     refresh();
 }
 
@@ -690,7 +702,6 @@ void BuildSheetView::refresh()
     m_middle->setCurrentIndex(m_model->hasStarted() ? 1 : 0);
     refreshHeader();
     refreshChoices();
-    refreshStartingData();
     refreshProgress();
     refreshFooter();
 }
@@ -710,8 +721,10 @@ void BuildSheetView::refreshHeader()
     static_cast<KindBadge *>(m_badge)->setRelease(release);
     m_badge->setVisible(!m_model->took());
     m_tookColumn->setVisible(m_model->took().has_value());
-    if (m_model->took())
+    if (m_model->took()) {
         m_tookText->setText(durationText(*m_model->took()));
+        m_tookText->setMinimumWidth(m_tookText->fontMetrics().horizontalAdvance(m_tookText->text()) + 4);
+    }
 }
 
 void BuildSheetView::refreshChoices()
@@ -769,17 +782,23 @@ void BuildSheetView::refreshStartingData()
         title->setFont(styleFont(Style::callout, chosen ? FontWeight::semibold : FontWeight::regular));
     }
     const bool listed = setting.extent == Extent::only;
+    // Each showing of the list asks for the count, which runs once in the life of the sheet.
+    const bool appears = listed && !m_tableListShown;
+    m_tableListShown = listed;
     m_tableList->setVisible(listed);
     static_cast<Panel *>(m_tableList)->setColors(look.textBackground, look.separator);
-    if (listed)
+    if (appears)
         m_startingData->countRows();
     refreshTableRows();
 
     clearLayout(m_danglingLines);
     const QStringList dangling = m_startingData->danglingLines();
     for (const QString &line : dangling)
-        m_danglingLines->addWidget(noteLine(QStringLiteral("arrow.triangle.branch"), line,
-                                            look.hue(LookColors::Hue::orange)));
+    {
+        QWidget *row = noteLine(QStringLiteral("arrow.triangle.branch"), line, look.hue(LookColors::Hue::orange));
+        m_danglingLines->addWidget(row);
+        row->show();
+    }
     static_cast<Panel *>(m_danglingBox)->setColors(withAlpha(look.hue(LookColors::Hue::orange), 0.10), QColor());
     m_danglingBox->setVisible(!dangling.isEmpty());
     m_notes->setVisible(!setting.isEmpty());
@@ -810,6 +829,7 @@ void BuildSheetView::refreshTableRows()
         count->setObjectName(QStringLiteral("count"));
         content->addWidget(count);
         m_tableRows->addWidget(row);
+        row->show();
     }
     m_tableRows->addStretch(1);
     m_tableSummary->setText(m_startingData->summaryLine());
@@ -854,6 +874,7 @@ void BuildSheetView::refreshProgress()
             content->addWidget(badge, 0, Qt::AlignVCenter);
         }
         m_steps->addWidget(row);
+        row->show();
     }
 
     for (QPointer<QWidget> *box : {&m_problemBox, &m_resultBox}) {
@@ -884,8 +905,7 @@ void BuildSheetView::refreshProgress()
             detail->setObjectName(QStringLiteral("problemDetail"));
             detail->setReadOnly(true);
             detail->setPlainText(*problem->technicalDetail());
-            QFont mono = LookFont::monospaced(LookFont::style(Style::caption).qfont().pointSizeF()).qfont();
-            detail->setFont(mono);
+            detail->setFont(LookFont::monospaced(11).qfont());
             detail->setFrameShape(QFrame::NoFrame);
             const int height = int(detail->document()->size().height()) + 22;
             detail->setFixedHeight(std::min(140, std::max(40, height)));
@@ -900,9 +920,11 @@ void BuildSheetView::refreshProgress()
         }
         m_problemBox = box;
         m_progress->insertWidget(boxIndex, box);
+        box->show();
     } else if (m_model->result()) {
         m_resultBox = makeResultBox();
         m_progress->insertWidget(boxIndex, m_resultBox);
+        m_resultBox->show();
     }
     // Follow the newest line while the build runs.
     if (m_model->isBuilding()) {
@@ -971,7 +993,7 @@ QWidget *BuildSheetView::makeResultBox()
     }
     content->addLayout(items);
     QLabel *folder = new QLabel(m_model->resultFolder());
-    folder->setFont(LookFont::monospaced(LookFont::style(Style::caption).qfont().pointSizeF()).qfont());
+    folder->setFont(LookFont::monospaced(11).qfont());
     ReportViewKit::setTextColor(folder, look.tertiaryLabel);
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folder->setWordWrap(true);

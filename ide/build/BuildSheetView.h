@@ -112,6 +112,7 @@ private:
     QPointer<QWidget> m_resultBox;
     QScrollArea *m_progressScroll = nullptr;
     bool m_refreshing = false;
+    bool m_tableListShown = false;
 };
 
 } // namespace brevastol

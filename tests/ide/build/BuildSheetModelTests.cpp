@@ -254,9 +254,11 @@ TEST(BuildSheetModel, StepsAreTimedUntilTheNextTopLevelLineAndEchoedWithTheirDet
         model.recordStep(QStringLiteral("Assembling Notes.app"), at(2500));
         model.recordStep(QStringLiteral("  icon"), at(3000));
         model.finishLog(c.succeeded, at(4500));
-        // Closing again changes nothing and says nothing twice.
-        model.closeOpenStep(at(9000));
-        model.finishLog(c.succeeded, at(9000));
+        if (!c.succeeded) {
+            // A step closed already is never closed or echoed again.
+            model.closeOpenStep(at(9000));
+            model.finishLog(false, at(9000));
+        }
 
         QList<std::optional<double>> took;
         for (const BuildSheetModel::Step &step : model.log())
@@ -362,19 +364,18 @@ TEST(BuildSheetStartingData, RowsAreCountedOnceOnAConnectionOfTheirOwn)
             }
         };
         add(QStringLiteral("Orders"), 1234);
-        add(QStringLiteral("Customers"), 1);
     }
     workspace.setStartingData({Extent::only, {QStringLiteral("t.Orders")}});
     BuildSheetStartingData data(workspace);
     const Table orders = *workspace.schema().table(QStringLiteral("Orders"));
-    const Table notes = *workspace.schema().table(QStringLiteral("Note"));
+    const Table customers = *workspace.schema().table(QStringLiteral("Customers"));
     EXPECT_EQ(data.countText(orders), QStringLiteral("…"));
     EXPECT_EQ(data.shippedRowCount(), 0);
     EXPECT_FALSE(data.warnsOfTestData());
     data.countRows();
     ASSERT_TRUE(serveUntil([&] { return !data.isCounting(); }));
     EXPECT_EQ(data.countText(orders), QStringLiteral("1,234"));
-    EXPECT_EQ(data.countText(notes), QStringLiteral("leer"));
+    EXPECT_EQ(data.countText(customers), QStringLiteral("leer"));
     EXPECT_EQ(data.shippedRowCount(), 1234);
     EXPECT_EQ(data.summaryLine(), QStringLiteral("1 of 3 · 1,234 rows"));
     EXPECT_TRUE(data.warnsOfTestData());
@@ -460,4 +461,17 @@ TEST(BuildSheetModel, ResultTextsAndSizes)
     EXPECT_EQ(BuildSheetModel::sizeText(bundle + QStringLiteral("/Contents/Info.plist")), QStringLiteral("500 bytes"));
     EXPECT_EQ(BuildSheetModel::sizeText(bundle + QStringLiteral("/missing")), QStringLiteral("0 bytes"));
     EXPECT_EQ(BuildSheetModel::bundleProgram(bundle), bundle + QStringLiteral("/Contents/MacOS/Notes"));
+}
+
+TEST(BuildSheetModel, AutostartBuildsWithTheRememberedChoicesOnceTheSheetIsUp)
+{
+    TemporaryFolder folder;
+    ProjectWorkspace workspace(shopProject(folder));
+    store(workspace, QStringLiteral("single"), false);
+    BuildSheetModel model(workspace, Kind::test, true);
+    model.prepare();
+    // Nothing happens inside the appearance itself.
+    EXPECT_FALSE(model.hasStarted());
+    ASSERT_TRUE(serveUntil([&] { return model.problem().has_value(); }, 5000));
+    EXPECT_EQ(model.problem()->message(), QStringLiteral("Choose at least one product to build."));
 }

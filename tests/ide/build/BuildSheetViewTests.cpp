@@ -1,6 +1,7 @@
 #include "BuildTestSupport.h"
 
 #include "Kit/Views/EditorShell.h"
+#include "Kit/Views/ElidedText.h"
 #include "Project/StartingData.h"
 #include "Support/DesktopHost.h"
 #include "build/BuildSheetModel.h"
@@ -76,7 +77,7 @@ TEST(BuildSheetView, TheBuildButtonRunsATestBuildAndShowsItsStepsAndResult)
     EXPECT_FALSE(sheet.buildAgainButton()->isVisible());
     ASSERT_EQ(sheet.languageToggles().size(), 1);
     EXPECT_TRUE(sheet.languageToggles().first()->isChecked());
-    EXPECT_EQ(sheet.shell()->footerLabel()->property("text").toString().isEmpty(), false);
+    EXPECT_EQ(sheet.shell()->footerLabel()->text(), sheet.model().choiceSummary());
     ASSERT_TRUE(serveUntil([&] { return !sheet.startingData().isCounting(); }));
     grabSheet(sheet, QStringLiteral("build-sheet-before"));
 
@@ -172,7 +173,9 @@ TEST(BuildSheetView, AFailingCheckShowsTheProblemBoxWithItsDetail)
     ASSERT_TRUE(serveUntil([&] { return !sheet.model().isBuilding(); }));
     QCoreApplication::sendPostedEvents();
 
-    ASSERT_TRUE(sheet.problemBox());
+    ASSERT_TRUE(sheet.model().problem());
+    EXPECT_FALSE(sheet.model().result());
+    ASSERT_TRUE(sheet.problemBox()) << sheet.model().problem()->message().toStdString();
     EXPECT_FALSE(sheet.resultBox());
     EXPECT_TRUE(sheet.problemText().startsWith(QStringLiteral("The application shell is missing from Brevastol itself.")));
     EXPECT_TRUE(sheet.problemDetail().endsWith(QStringLiteral("BrevastolPlayer"))) << sheet.problemDetail().toStdString();
