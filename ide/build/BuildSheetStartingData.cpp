@@ -8,6 +8,7 @@
 #include "Support/RuntimeText.h"
 #include "workspace/ProjectWorkspace.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,6 +28,10 @@ QSet<QString> visibleIdentities(const Schema &schema)
 QMap<QString, qint64> countOnOwnConnection(const QString &path, const Schema &schema,
                                            const std::optional<DatabaseKey> &key)
 {
+    // A missing file has no rows; making an empty one here would race the workspace, which
+    // may be creating and migrating the very same file for a save.
+    if (!QFileInfo::exists(path))
+        return {};
     try {
         const std::shared_ptr<DatabaseSession> session = DatabaseOpening::openAsItIs(path, schema, key);
         return StartingDataBuilder::rowCounts(*session, schema);

@@ -307,7 +307,11 @@ void WorkspaceView::refreshBuildSheet()
     m_buildSheet = new BuildSheetView(m_workspace, request->kind, request->autostart, BuildPipeline::ShellFolders::standard(),
                                       this);
     m_buildSheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_buildSheet, &QDialog::finished, this, [this] { m_workspace.setBuildRequest(std::nullopt); });
+    connect(m_buildSheet, &QDialog::finished, this, [this] {
+        // A closed sheet waits for its deletion; the next request makes a new one.
+        m_buildSheet = nullptr;
+        m_workspace.setBuildRequest(std::nullopt);
+    });
     m_buildSheet->open();
 }
 

@@ -475,3 +475,33 @@ TEST(BuildSheetModel, AutostartBuildsWithTheRememberedChoicesOnceTheSheetIsUp)
     ASSERT_TRUE(serveUntil([&] { return model.problem().has_value(); }, 5000));
     EXPECT_EQ(model.problem()->message(), QStringLiteral("Choose at least one product to build."));
 }
+
+TEST(BuildSheetModel, OpenStartsTheBundlesProgramAndAFailureReachesTheConsole)
+{
+    TemporaryFolder folder;
+    ProjectWorkspace workspace(shopProject(folder));
+    BuildSheetModel model(workspace, Kind::test, false);
+    const QString bundle = folder.filePath(QStringLiteral("Build/Notes.app"));
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
+    QFile program(BuildSheetModel::bundleProgram(bundle));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\npwd > \"" + marker.toUtf8() + "\"\n");
+    program.close();
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_TRUE(model.offersOpen(bundle));
+    model.openItem(bundle);
+    ASSERT_TRUE(serveUntil([&] { return QFileInfo(marker).size() > 0; }, 10000));
+    EXPECT_EQ(QString::fromUtf8(fileBytes(marker)).trimmed(), QFileInfo(program).absolutePath());
+    EXPECT_FALSE(workspace.lastError());
+
+    model.openItem(folder.filePath(QStringLiteral("Build/Missing.app")));
+    ASSERT_TRUE(workspace.lastError());
+    EXPECT_EQ(workspace.lastError()->message(),
+              QStringLiteral("“%1” could not be started.")
+                  .arg(folder.filePath(QStringLiteral("Build/Missing.app/Contents/MacOS/Missing"))));
+
+    model.setKind(Kind::release);
+    EXPECT_FALSE(model.offersOpen(bundle));
+}

@@ -173,7 +173,7 @@ TEST(BuildSheetView, AFailingCheckShowsTheProblemBoxWithItsDetail)
     ASSERT_TRUE(serveUntil([&] { return !sheet.model().isBuilding(); }));
     QCoreApplication::sendPostedEvents();
 
-    ASSERT_TRUE(sheet.model().problem());
+    ASSERT_TRUE(sheet.model().problem()) << (workspace.lastError() ? workspace.lastError()->message().toStdString() : "");
     EXPECT_FALSE(sheet.model().result());
     ASSERT_TRUE(sheet.problemBox()) << sheet.model().problem()->message().toStdString();
     EXPECT_FALSE(sheet.resultBox());

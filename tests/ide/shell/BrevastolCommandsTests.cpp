@@ -57,9 +57,9 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
     EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
                                                    QStringLiteral("Forms"), QStringLiteral("Reports"),
                                                    QStringLiteral("App Scripts")}));
-    // Debugging, building, the manual and About arrive with their features.
+    // Debugging arrives with its feature.
     EXPECT_EQ(titles(Menu::run), (QStringList{QStringLiteral("Run"), QStringLiteral("— Stop")}));
-    EXPECT_TRUE(titles(Menu::build).isEmpty());
+    EXPECT_EQ(titles(Menu::build), (QStringList{QStringLiteral("Test Build…"), QStringLiteral("Release Build…")}));
 
     struct Keys {
         ID id;
@@ -217,7 +217,8 @@ TEST(BrevastolCommands, EachWindowsMenuActsOnItsOwnProject)
     for (QAction *menu : shopWindow->menuBar()->actions())
         menus.append(menu->text());
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Navigate"),
-                                  QStringLiteral("&Run"), QStringLiteral("&Data"), QStringLiteral("&Help")}));
+                                  QStringLiteral("&Build"), QStringLiteral("&Run"), QStringLiteral("&Data"),
+                                  QStringLiteral("&Help")}));
     EXPECT_FALSE(shopWindow->action(ID::debug));
 }
 

@@ -6,6 +6,7 @@
 #include "workspace/BuildRequest.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDialog>
 
 using namespace brevastol;
@@ -33,6 +34,7 @@ TEST(BuildSheetWindow, TheMenuCommandOpensTheSheetWhichClearsTheRequestWhenItClo
 
     sheet->reject();
     EXPECT_FALSE(workspace.buildRequest());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view.buildSheet());
 
     workspace.setBuildRequest(BuildRequest::make(BuildPipeline::Kind::release, false));
@@ -40,6 +42,26 @@ TEST(BuildSheetWindow, TheMenuCommandOpensTheSheetWhichClearsTheRequestWhenItClo
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->model().kind(), BuildPipeline::Kind::release);
     workspace.setBuildRequest(std::nullopt);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(view.buildSheet() && view.buildSheet()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view.buildSheet());
+}
+
+// The toolbar's build buttons start the build as soon as the sheet is up.
+TEST(BuildSheetWindow, TheToolbarsTestBuildStartsAtOnce)
+{
+    ShopWindow shop;
+    WorkspaceView &view = shop.view();
+    QAction *testBuild = view.toolbarAction(QStringLiteral("Test Build"));
+    ASSERT_TRUE(testBuild);
+    testBuild->trigger();
+    auto *sheet = qobject_cast<BuildSheetView *>(view.buildSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->model().hasStarted());
+    const QDeadlineTimer deadline(120000);
+    while (!(sheet->model().hasStarted() && !sheet->model().isBuilding()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(sheet->model().result() || sheet->model().problem());
+    EXPECT_TRUE(sheet->showsProgress());
+    sheet->reject();
+    EXPECT_FALSE(shop.workspace().buildRequest());
 }
