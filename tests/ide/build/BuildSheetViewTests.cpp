@@ -1,5 +1,6 @@
 #include "BuildTestSupport.h"
 
+#include "Kit/LookColors.h"
 #include "Kit/Views/EditorShell.h"
 #include "Kit/Views/ElidedText.h"
 #include "Project/StartingData.h"
@@ -187,4 +188,28 @@ TEST(BuildSheetView, AFailingCheckShowsTheProblemBoxWithItsDetail)
     ASSERT_TRUE(workspace.lastError());
     EXPECT_EQ(workspace.lastError()->message(), sheet.problemText());
     grabSheet(sheet, QStringLiteral("build-sheet-failed"));
+}
+
+TEST(BuildSheetView, OnADarkDesktopTheSheetIsDarkAndItsWordsLight)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        TemporaryFolder folder;
+        ShellFixture shell;
+        ProjectWorkspace workspace(translatedNotes(folder));
+        BuildSheetView sheet(workspace, Kind::release, false, shell.folders());
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_TRUE(serveUntil([&] { return !sheet.startingData().isCounting(); }));
+        grabSheet(sheet, QStringLiteral("build-sheet-dark-before"));
+        const QImage choosing = sheet.grab().toImage();
+        EXPECT_LT(choosing.pixelColor(choosing.width() / 4, choosing.height() / 2).lightness(), 100);
+        sheet.primaryButton()->click();
+        ASSERT_TRUE(serveUntil([&] { return !sheet.model().isBuilding(); }, 120000));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(sheet.resultTitle(), QStringLiteral("Built."));
+        grabSheet(sheet, QStringLiteral("build-sheet-dark-after"));
+    }
+    QApplication::setPalette(before);
 }
