@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Project/StartingData.h"
+#include "Schema/FieldComputation.h"
 #include "Schema/Relationship.h"
 #include "build/BuildSheetModel.h"
 #include "build/BuildSheetStartingData.h"
@@ -504,4 +505,33 @@ TEST(BuildSheetModel, OpenStartsTheBundlesProgramAndAFailureReachesTheConsole)
 
     model.setKind(Kind::release);
     EXPECT_FALSE(model.offersOpen(bundle));
+}
+
+TEST(BuildSheetModel, ComputationNoteNamesTheFieldsTheNextBuildWorksOutAgain)
+{
+    TemporaryFolder folder;
+    BrevastolProject project = shopProject(folder);
+    Field total;
+    total.id = QStringLiteral("f.total");
+    total.name = QStringLiteral("total");
+    total.type = FieldType::decimal;
+    total.computation = FieldComputation::makeExpression(QStringLiteral("1"));
+    project.schema.tables[1].fields.append(total);
+    const Schema built = project.schema;
+    ProjectWorkspace workspace(std::move(project));
+    BuildSheetModel model(workspace, Kind::test, false);
+    QDir().mkpath(model.destination());
+    QFile file(QDir(model.destination()).filePath(QStringLiteral(".last-built-schema.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(built.jsonData());
+    file.close();
+    // The same data model as the last build: nothing to work out again.
+    EXPECT_FALSE(model.computationChangeNote());
+
+    Schema edited = workspace.schema();
+    edited.tables[1].fields.last().computation = FieldComputation::makeExpression(QStringLiteral("2"));
+    workspace.setSchema(edited);
+    EXPECT_EQ(model.computationChangeNote(),
+              QStringLiteral("This version changes how values are worked out: Customers (total is worked out "
+                             "differently). Every existing database recomputes those rows the first time it starts."));
 }
