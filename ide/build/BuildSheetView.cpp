@@ -50,11 +50,13 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-// A label colour as a solid ground for white text.
-QColor solid(QColor color)
+// A translucent label colour as the solid colour it shows over the ground: a ground for white text.
+QColor solid(const QColor &color, const QColor &ground)
 {
-    color.setAlphaF(1);
-    return color;
+    const float a = color.alphaF();
+    const auto mix = [a](float top, float under) { return top * a + under * (1 - a); };
+    return QColor::fromRgbF(mix(color.redF(), ground.redF()), mix(color.greenF(), ground.greenF()),
+                            mix(color.blueF(), ground.blueF()));
 }
 
 QFont styleFont(Style style, FontWeight weight = FontWeight::regular)
@@ -243,7 +245,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(colors(this).quaternaryLabel);
+        painter.setBrush(colors(window()).quaternaryLabel);
         const double radius = height() / 2.0;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
         painter.end();
@@ -274,7 +276,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_release ? colors(this).accent : solid(colors(this).secondaryLabel));
+        // The label's own palette carries its white text; the ground comes from the window's.
+        const LookColors look = colors(window());
+        painter.setBrush(m_release ? look.accent : solid(look.secondaryLabel, look.windowBackground));
         const double radius = height() / 2.0;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
         painter.end();
@@ -1052,6 +1056,30 @@ QString BuildSheetView::resultTitle() const
 {
     auto *label = m_resultBox ? m_resultBox->findChild<QLabel *>(QStringLiteral("resultTitle")) : nullptr;
     return label ? label->text() : QString();
+}
+
+QList<QWidget *> BuildSheetView::tableRows() const
+{
+    QList<QWidget *> rows;
+    for (int i = 0; i < m_tableRows->count(); ++i) {
+        if (QWidget *row = m_tableRows->itemAt(i)->widget())
+            rows.append(row);
+    }
+    return rows;
+}
+
+QStringList BuildSheetView::danglingTexts() const
+{
+    QStringList texts;
+    if (!m_danglingBox->isVisibleTo(this))
+        return texts;
+    for (int i = 0; i < m_danglingLines->count(); ++i) {
+        if (QWidget *row = m_danglingLines->itemAt(i)->widget()) {
+            for (QLabel *label : row->findChildren<QLabel *>())
+                texts.append(label->text());
+        }
+    }
+    return texts;
 }
 
 QList<QPushButton *> BuildSheetView::itemButtons(const QString &title) const

@@ -59,6 +59,11 @@ public:
     QList<QPushButton *> itemButtons(const QString &title) const;
     QList<QCheckBox *> languageToggles() const { return m_languageToggles; }
     QComboBox *packagePicker() const { return m_package; }
+    // The three starting-data tiles (Empty, Chosen, Everything) and the rows of the table list.
+    QList<QWidget *> startingDataTiles() const { return m_tiles; }
+    QList<QWidget *> tableRows() const;
+    // The lines of the box on relationships that point at tables left out.
+    QStringList danglingTexts() const;
 
 private:
     QWidget *makeSettings();

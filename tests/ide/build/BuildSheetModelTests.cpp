@@ -1,4 +1,4 @@
-#include "BuildTestSupport.h"
+#include "BuildSheetTestSupport.h"
 
 #include "Data/DatabaseSession.h"
 #include "Project/StartingData.h"
@@ -22,41 +22,6 @@ using Kind = BuildPipeline::Kind;
 using Package = BuildPipeline::Package;
 using Language = RuntimeText::Language;
 using Extent = StartingData::Extent;
-
-Table table(const QString &name)
-{
-    Field text;
-    text.id = QStringLiteral("f.") + name;
-    text.name = QStringLiteral("name");
-    Table made;
-    made.id = QStringLiteral("t.") + name;
-    made.name = name;
-    made.fields = {text};
-    return made;
-}
-
-// Notes, with Customers and Orders beside it: an order belongs to one customer.
-BrevastolProject shopProject(const TemporaryFolder &folder, const QList<Language> &translated = {})
-{
-    BrevastolProject project = notesProject(folder);
-    project.schema.tables.append({table(QStringLiteral("Customers")), table(QStringLiteral("Orders"))});
-    Relationship placed;
-    placed.id = QStringLiteral("r.placed");
-    placed.name = QStringLiteral("placed");
-    placed.tableA = QStringLiteral("Customers");
-    placed.tableB = QStringLiteral("Orders");
-    placed.nameFromA = QStringLiteral("orders");
-    placed.nameFromB = QStringLiteral("customer");
-    project.schema.relationships.append(placed);
-    for (Language language : translated) {
-        project.translations.set(ProjectTranslations::Entry{QStringLiteral("Your notes"), QStringLiteral("…"),
-                                                            ProjectTranslations::Provenance::manual},
-                                 language, QStringLiteral("forms/Main/title"));
-    }
-    project.settings.setStartingData(StartingData());
-    project.save();
-    return project;
-}
 
 void store(ProjectWorkspace &workspace, const QString &word, const QVariant &value)
 {

@@ -1,4 +1,4 @@
-#include "BuildTestSupport.h"
+#include "BuildSheetTestSupport.h"
 
 #include "Kit/LookColors.h"
 #include "Kit/Views/EditorShell.h"
@@ -212,4 +212,36 @@ TEST(BuildSheetView, OnADarkDesktopTheSheetIsDarkAndItsWordsLight)
         grabSheet(sheet, QStringLiteral("build-sheet-dark-after"));
     }
     QApplication::setPalette(before);
+}
+
+TEST(BuildSheetView, TheStartingDataTilesAndRowsActOverTheirWholeRectangle)
+{
+    TemporaryFolder folder;
+    ProjectWorkspace workspace(shopProject(folder));
+    workspace.setStartingData({StartingData::Extent::only, {QStringLiteral("t.Note")}});
+    BuildSheetView sheet(workspace, Kind::test, false);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_TRUE(serveUntil([&] { return !sheet.startingData().isCounting(); }));
+    ASSERT_EQ(sheet.tableRows().size(), 3);
+    EXPECT_TRUE(sheet.danglingTexts().isEmpty());
+
+    // The blank space at the right end of a row ticks it as its name would.
+    QWidget *orders = sheet.tableRows().at(2);
+    QTest::mouseClick(orders, Qt::LeftButton, {}, QPoint(orders->width() - 60, orders->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace.startingData().tableIdentities, (QSet<QString>{QStringLiteral("t.Note"), QStringLiteral("t.Orders")}));
+    EXPECT_EQ(sheet.danglingTexts(), QStringList{QStringLiteral("“Orders” points at “Customers”, which is not included.")});
+    EXPECT_EQ(sheet.shell()->footerLabel()->text(), QStringLiteral("Notes.app  ·  unsigned  ·  2 tables"));
+    grabSheet(sheet, QStringLiteral("build-sheet-starting-data"));
+
+    // "Empty" hides the list and the notes; "Chosen" brings the same ticks back.
+    QWidget *empty = sheet.startingDataTiles().at(0);
+    QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(workspace.startingData().extent, StartingData::Extent::nothing);
+    EXPECT_FALSE(sheet.tableRows().first()->isVisibleTo(&sheet));
+    QTest::mouseClick(sheet.startingDataTiles().at(1), Qt::LeftButton);
+    EXPECT_EQ(workspace.startingData(),
+              (StartingData{StartingData::Extent::only, {QStringLiteral("t.Note"), QStringLiteral("t.Orders")}}));
+    EXPECT_EQ(sheet.tableRows().size(), 3);
 }
