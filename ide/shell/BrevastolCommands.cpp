@@ -49,10 +49,10 @@ const QList<BrevastolCommands::Command> &BrevastolCommands::all()
         {showScripts, Menu::navigate, QStringLiteral("App Scripts"), {}, {ctrl(Qt::Key_4)}, false, false,
          ShellFeatures::navigator},
 
-        {testBuild, Menu::build, QStringLiteral("Test Build…"), QStringLiteral("hammer"), {ctrl(Qt::Key_B)}, false, false,
+        {testBuild, Menu::build, QStringLiteral("Test Build…"), QStringLiteral("hammer"), {ctrl(Qt::Key_B)}, true, false,
          ShellFeatures::builds},
         {releaseBuild, Menu::build, QStringLiteral("Release Build…"), QStringLiteral("shippingbox"),
-         {ctrlShift(Qt::Key_B)}, false, false, ShellFeatures::builds},
+         {ctrlShift(Qt::Key_B)}, true, false, ShellFeatures::builds},
 
         {run, Menu::run, QStringLiteral("Run"), QStringLiteral("play.fill"), {ctrl(Qt::Key_R)}, false, false,
          ShellFeatures::testRuns},

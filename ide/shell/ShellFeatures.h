@@ -12,7 +12,7 @@ inline constexpr bool testRuns = true;
 // Debugging the application and its scripts from the window, with the debug bar.
 inline constexpr bool debugging = true;
 // Test and release builds with their build sheet.
-inline constexpr bool builds = false;
+inline constexpr bool builds = true;
 // The manual window.
 inline constexpr bool manual = true;
 // The about window, the preferences window, the update check and the diagnostics report.

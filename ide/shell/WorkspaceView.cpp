@@ -4,6 +4,7 @@
 
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
+#include "build/BuildSheetView.h"
 #include "inspector/InspectorColumn.h"
 #include "inspector/InspectorSettings.h"
 #include "movein/MoveInSheet.h"
@@ -17,6 +18,7 @@
 #include "shell/ShellFeatures.h"
 #include "shell/TransferSheet.h"
 #include "schemadesigner/SampleDataSheet.h"
+#include "workspace/BuildRequest.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/RelationshipOffer.h"
 
@@ -100,10 +102,12 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     connect(&workspace, &ProjectWorkspace::isMovingInChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::relationshipOfferChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isFillingWithSampleDataChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::buildRequestChanged, this, &WorkspaceView::refreshBuildSheet);
     connect(&LogEntryCenter::shared(), &LogEntryCenter::brevastolLogEntry, this, &WorkspaceView::receiveLogEntry);
     refreshInspector();
     refreshToolbar();
     refreshSheets();
+    refreshBuildSheet();
 }
 
 WorkspaceView::~WorkspaceView()
@@ -169,6 +173,18 @@ void WorkspaceView::makeToolbar()
             m_workspace.stopRunning();
             ApplicationController::stopRuns(m_workspace);
         });
+        m_toolbar->addSeparator();
+    }
+    if (ShellFeatures::builds) {
+        // The toolbar's builds start at once; the menu's open the sheet on its choices.
+        add(QStringLiteral("Test Build"), QStringLiteral("hammer"),
+            QStringLiteral("Build the application to try out on this computer"), [this] {
+                m_workspace.setBuildRequest(BuildRequest::make(BuildPipeline::Kind::test, true));
+            });
+        add(QStringLiteral("Release Build"), QStringLiteral("shippingbox"),
+            QStringLiteral("Build the application as it goes to a customer"), [this] {
+                m_workspace.setBuildRequest(BuildRequest::make(BuildPipeline::Kind::release, true));
+            });
         m_toolbar->addSeparator();
     }
     QAction *console = add(QStringLiteral("Console"), QStringLiteral("text.alignleft"),
@@ -268,6 +284,29 @@ void WorkspaceView::refreshSheets()
                     [this] { return new MoveInSheet(m_workspace, this); });
         refreshOfferSheet();
     }
+}
+
+void WorkspaceView::refreshBuildSheet()
+{
+    if (!ShellFeatures::builds)
+        return;
+    const std::optional<BuildRequest> &request = m_workspace.buildRequest();
+    if (!request) {
+        if (m_buildSheet)
+            m_buildSheet->reject();
+        return;
+    }
+    if (m_buildSheet)
+        return;
+    m_buildSheet = new BuildSheetView(m_workspace, request->kind, request->autostart, BuildPipeline::ShellFolders::standard(),
+                                      this);
+    m_buildSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_buildSheet, &QDialog::finished, this, [this] {
+        // A closed sheet waits for its deletion; the next request makes a new one.
+        m_buildSheet = nullptr;
+        m_workspace.setBuildRequest(std::nullopt);
+    });
+    m_buildSheet->open();
 }
 
 void WorkspaceView::refreshOfferSheet()

@@ -68,6 +68,8 @@ public:
     QDialog *moveInSheet() const { return m_moveInSheet; }
     QDialog *relationshipOfferSheet() const { return m_offerSheet; }
     QDialog *sampleDataSheet() const { return m_sampleDataSheet; }
+    // The build sheet while the workspace asks for it.
+    QDialog *buildSheet() const { return m_buildSheet; }
 
     // A log entry as the log book's notification carries it: "line" (text) and "level"
     // (0 error, else warning); anything else is ignored.
@@ -87,6 +89,9 @@ private:
     void refreshSheets();
     // The offer comes while the move-in sheet is still open; it waits for that to close.
     void refreshOfferSheet();
+    // Shows the build sheet while the workspace's build request is set; closing it clears
+    // the request.
+    void refreshBuildSheet();
 
     ProjectWorkspace &m_workspace;
     ApplicationController &m_controller;
@@ -106,6 +111,7 @@ private:
     QPointer<QDialog> m_moveInSheet;
     QPointer<QDialog> m_offerSheet;
     QPointer<QDialog> m_sampleDataSheet;
+    QPointer<QDialog> m_buildSheet;
 };
 
 } // namespace brevastol

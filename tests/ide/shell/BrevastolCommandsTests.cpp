@@ -57,9 +57,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
     EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
                                                    QStringLiteral("Forms"), QStringLiteral("Reports"),
                                                    QStringLiteral("App Scripts")}));
-    // Building arrives with its feature.
     EXPECT_EQ(titles(Menu::run), (QStringList{QStringLiteral("Run"), QStringLiteral("Debug"), QStringLiteral("— Stop")}));
-    EXPECT_TRUE(titles(Menu::build).isEmpty());
+    EXPECT_EQ(titles(Menu::build), (QStringList{QStringLiteral("Test Build…"), QStringLiteral("Release Build…")}));
 
     struct Keys {
         ID id;
@@ -126,8 +125,9 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         {ID::manual, true, true},
         {ID::saveDiagnostics, true, true},
         {ID::about, true, true},
-        // Not offered in this build: never enabled.
-        {ID::testBuild, false, false},
+        // Builds need a project.
+        {ID::testBuild, false, true},
+        {ID::releaseBuild, false, true},
     };
     for (const Row &row : rows) {
         const QString title = BrevastolCommands::command(row.id).title;
@@ -215,9 +215,10 @@ TEST(BrevastolCommands, EachWindowsMenuActsOnItsOwnProject)
     for (QAction *menu : shopWindow->menuBar()->actions())
         menus.append(menu->text());
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Navigate"),
-                                  QStringLiteral("&Run"), QStringLiteral("&Data"), QStringLiteral("&Help")}));
+                                  QStringLiteral("&Build"), QStringLiteral("&Run"), QStringLiteral("&Data"),
+                                  QStringLiteral("&Help")}));
     EXPECT_TRUE(shopWindow->action(ID::debug));
-    EXPECT_FALSE(shopWindow->action(ID::testBuild));
+    EXPECT_TRUE(shopWindow->action(ID::testBuild));
 }
 
 TEST(BrevastolCommands, OpenProjectOpensTheChosenFolderAndClosesTheWelcomeWindow)
