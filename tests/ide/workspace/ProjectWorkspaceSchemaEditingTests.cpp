@@ -119,7 +119,7 @@ TEST(ProjectWorkspaceSchemaEditing, DeletingATableTakesItsRelationshipsAndDataTa
     // Names that match nothing do nothing and record nothing.
     workspace.deleteTable(QStringLiteral("t.none"));
     workspace.deleteRelationship(QStringLiteral("r.none"));
-    EXPECT_EQ(workspace.undoStack().size(), 1);
+    EXPECT_TRUE(workspace.undoStack().isEmpty());
 }
 
 TEST(ProjectWorkspaceSchemaEditing, OnlyAKeyFieldTheRelationshipPlacedGoesWithIt)
