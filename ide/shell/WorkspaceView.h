@@ -27,14 +27,10 @@ class ProjectWorkspace;
 // sheets the workspace asks for, copies the log book's warnings and errors into the
 // console, and makes the window's toolbar.
 //
-// The parts this build has no view for yet (navigator, inspector, state page) are left
-// out; the editors it has none for show a placeholder (EditorRegistry).
+// An editor this build has no view for shows a placeholder (EditorRegistry).
 class WorkspaceView : public QWidget {
     Q_OBJECT
 public:
-    // The per-user setting that keeps the inspector column's width.
-    static inline const QString inspectorWidthKey = QStringLiteral("inspector.width");
-    static constexpr int defaultInspectorWidth = 300;
     static constexpr int editorMinimumHeight = 260;
     static constexpr int consoleMinimumHeight = 80;
     static constexpr int consoleIdealHeight = 110;

@@ -7,6 +7,7 @@
 #include "shell/ProjectWindow.h"
 #include "shell/QuickOpenView.h"
 #include "shell/WelcomeWindow.h"
+#include "inspector/InspectorSettings.h"
 #include "shell/WorkspaceView.h"
 
 #include <QAction>
@@ -110,7 +111,7 @@ TEST(WorkspaceView, TheInspectorKeepsItsWidthForTheDeveloper)
         shop.workspace().setShowsInspector(true);
         ASSERT_TRUE(view.inspectorColumn());
         QCoreApplication::processEvents();
-        EXPECT_EQ(contentWidth(view.inspectorColumn()), WorkspaceView::defaultInspectorWidth);
+        EXPECT_EQ(contentWidth(view.inspectorColumn()), int(InspectorSettings::defaultWidth));
 
         // Dragged wider by its line; gone on a data tab, back at the dragged width on the
         // Schema tab.
@@ -128,13 +129,13 @@ TEST(WorkspaceView, TheInspectorKeepsItsWidthForTheDeveloper)
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(grab, &release);
         QCoreApplication::processEvents();
-        EXPECT_EQ(contentWidth(view.inspectorColumn()), WorkspaceView::defaultInspectorWidth + 80);
+        EXPECT_EQ(contentWidth(view.inspectorColumn()), int(InspectorSettings::defaultWidth) + 80);
         shop.workspace().openTab(EditorTab::data(QStringLiteral("Customers")));
         EXPECT_FALSE(view.inspectorColumn());
         shop.workspace().openTab(EditorTab::schema());
         ASSERT_TRUE(view.inspectorColumn());
         QCoreApplication::processEvents();
-        EXPECT_EQ(contentWidth(view.inspectorColumn()), WorkspaceView::defaultInspectorWidth + 80);
+        EXPECT_EQ(contentWidth(view.inspectorColumn()), int(InspectorSettings::defaultWidth) + 80);
     }
     // The project's window closed and opened again: the same width.
     shop.window->close();
@@ -146,7 +147,7 @@ TEST(WorkspaceView, TheInspectorKeepsItsWidthForTheDeveloper)
     again->workspace()->setShowsInspector(true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(again->workspaceView()->inspectorColumn());
-    EXPECT_EQ(contentWidth(again->workspaceView()->inspectorColumn()), WorkspaceView::defaultInspectorWidth + 80);
+    EXPECT_EQ(contentWidth(again->workspaceView()->inspectorColumn()), int(InspectorSettings::defaultWidth) + 80);
 }
 
 TEST(WorkspaceView, AnEditorStaysForTabsOfItsKind)
