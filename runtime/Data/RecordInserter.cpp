@@ -5,6 +5,9 @@
 #include "SQLite/UUIDStorage.h"
 
 #include <QDateTime>
+
+#include <algorithm>
+#include <functional>
 #include <QUuid>
 #include <typeinfo>
 
@@ -62,6 +65,23 @@ QList<SQLiteValue> RecordInserter::emptyRow() const
     return QList<SQLiteValue>(m_columns.size(), SQLiteValue::null());
 }
 
+QByteArray RecordInserter::nextId()
+{
+    // Every id is as fresh and random as a single record's, but they are drawn in batches
+    // and handed out in the order the id index sorts them: consecutive rows then land next
+    // to each other in the index, where random ids would have a large import touch a page
+    // of the index anywhere for every row, reading most of it in and out of the cache.
+    // Batches grow with the import, so a few rows draw only a few ids.
+    if (m_ids.isEmpty()) {
+        m_ids.reserve(m_idBatch);
+        for (qsizetype i = 0; i < m_idBatch; ++i)
+            m_ids.append(UUIDStorage::data(UUIDStorage::newId()));
+        std::sort(m_ids.begin(), m_ids.end(), std::greater<QByteArray>());
+        m_idBatch = std::min(m_idBatch * 2, largestIdBatch);
+    }
+    return m_ids.takeLast();
+}
+
 void RecordInserter::insert(QList<SQLiteValue> &row)
 {
     // The checks and their order are the save's.
@@ -73,7 +93,7 @@ void RecordInserter::insert(QList<SQLiteValue> &row)
         m_session.refuseUnsavedParent(row.at(index), *relationship, m_table);
 
     const SQLiteValue now = SQLiteValue::text(CanonicalFormat::timestampText(QDateTime::currentDateTimeUtc()));
-    row[m_idAt] = UUIDStorage::value(UUIDStorage::newId());
+    row[m_idAt] = SQLiteValue::blob(nextId());
     row[m_createdAtAt] = now;
     row[m_modifiedAtAt] = now;
     row[m_revisionAt] = SQLiteValue::integer(1);

@@ -2,6 +2,7 @@
 
 #include "SQLite/SQLiteValue.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,13 @@ public:
 
     ~RecordInserter();
 
+    // How many fresh ids are drawn at once at most; see nextId.
+    static constexpr qsizetype largestIdBatch = 65536;
+
 private:
     RecordInserter(DatabaseSession &session, const Table &table);
+    // The stored form of the next fresh random id.
+    QByteArray nextId();
 
     DatabaseSession &m_session;
     const Table &m_table;
@@ -57,6 +63,9 @@ private:
     // The references to parent records, by position, each with its relationship.
     QList<std::pair<qsizetype, const Relationship *>> m_references;
     bool m_hasWritten = false;
+    // Fresh ids not handed out yet, largest first.
+    QList<QByteArray> m_ids;
+    qsizetype m_idBatch = 128;
 };
 
 } // namespace brevastol
