@@ -272,7 +272,7 @@ QList<ProjectReview::Finding> ProjectReview::windowFindings(const BrevastolProje
 {
     QList<Finding> found;
     for (const QString &formName : codePointSorted(project.forms.keys())) {
-        const FormDefinition &form = project.forms[formName];
+        const FormDefinition &form = *project.forms.constFind(formName);
         const EditorTab tab = EditorTab::form(formName);
         for (const FormObject &object : form.objects) {
             if (const std::optional<QString> problem =

@@ -103,7 +103,6 @@ ProjectReviewView::ProjectReviewView(ProjectWorkspace &workspace, AISettings &ai
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
-    m_list->setViewportMargins(0, 0, 0, 20);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
@@ -225,7 +224,10 @@ void ProjectReviewView::runReview()
     const QMap<QString, qint64> rowCounts = m_workspace.rowCounts();
     for (auto it = rowCounts.cbegin(); it != rowCounts.cend(); ++it)
         counts.insert(it.key(), it.value());
-    m_findings = ProjectReview::findings(m_workspace.project(), m_workspace.collectTranslatableTexts(), counts);
+    const QList<TranslatableTexts::Text> texts = m_workspace.collectTranslatableTexts();
+    // The project object holds the design only as of the last write; this runs on the current one.
+    m_findings = m_workspace.withProject(
+        [&](BrevastolProject &project) { return ProjectReview::findings(project, texts, counts); });
     m_hasLooked = true;
     refresh();
 }
@@ -309,3 +311,5 @@ void ProjectReviewView::setProblem(const std::optional<QString> &problem)
 }
 
 } // namespace brevastol
+
+#include "moc_ProjectReviewView.cpp"

@@ -3,12 +3,12 @@
 #include "assistant/ProjectReview.h"
 #include "shell/EditorRegistry.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <optional>
 
 class QLabel;
 class QListView;
-class QMessageBox;
 class QPushButton;
 class QStackedWidget;
 

@@ -260,3 +260,5 @@ void ReviewTabDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 }
 
 } // namespace brevastol
+
+#include "moc_ReviewTabRows.cpp"

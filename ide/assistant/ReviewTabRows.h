@@ -3,10 +3,11 @@
 #include "assistant/ProjectReview.h"
 
 #include <QAbstractListModel>
+#include <QColor>
+#include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-class QListView;
 
 namespace brevastol {
 

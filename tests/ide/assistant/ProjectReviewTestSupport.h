@@ -18,6 +18,22 @@
 
 #include <QUuid>
 
+#include <ostream>
+
+namespace brevastol {
+
+inline void PrintTo(const ProjectReview::Finding &finding, std::ostream *out)
+{
+    *out << finding.id().toStdString() << " | fix: " << finding.fix.value_or(QStringLiteral("-")).toStdString()
+         << " | place: "
+         << (finding.place ? (finding.place->scriptFile + QLatin1Char(':') + QString::number(finding.place->line))
+                                 .toStdString()
+                           : std::string("-"))
+         << " | tab: " << (finding.tab ? finding.tab->id().toStdString() : std::string("-"));
+}
+
+} // namespace brevastol
+
 namespace brevastol::test {
 
 // A project with nothing left to do: a proper identifier, name and copyright, and nothing

@@ -145,7 +145,8 @@ TEST(ProjectReview, WindowsAndMenus)
 {
     BrevastolProject project = finishedProject();
     project.schema.tables = {table(QStringLiteral("customers"), {QStringLiteral("name")})};
-    FormObject shown = object(QStringLiteral("customerList"), FormObjectKind::list);
+    // Side by side, so that none lies under another.
+    FormObject shown = object(QStringLiteral("customerList"), FormObjectKind::list, QString(), 20, 100);
     shown.settings.listTable = QStringLiteral("customers");
     RowAction opensNothing;
     opensNothing.formName = QStringLiteral("Customer");
@@ -154,8 +155,8 @@ TEST(ProjectReview, WindowsAndMenus)
     shown.settings.rowActions = QList<RowAction>{opensNothing, unnamed};
     FormDefinition main = form(QStringLiteral("Main"), std::nullopt,
                                {object(QStringLiteral("close"), FormObjectKind::button),
-                                object(QStringLiteral("pending"), FormObjectKind::list), shown,
-                                object(QStringLiteral("chart"), FormObjectKind::chart)});
+                                object(QStringLiteral("pending"), FormObjectKind::list, QString(), 20, 60), shown,
+                                object(QStringLiteral("chart"), FormObjectKind::chart, QString(), 20, 140)});
     main.variables = QList<VariableDeclaration>{variable(QStringLiteral("step")), variable(QStringLiteral("step"))};
     project.forms.insert(QStringLiteral("Main"), main);
     project.forms.insert(QStringLiteral("Blank"), form(QStringLiteral("Blank")));
@@ -205,7 +206,7 @@ TEST(ProjectReview, BuriedObjectsAreFaultsOfTheirForm)
     FormObject list = object(QStringLiteral("rows"), FormObjectKind::list, QString(), 0, 0, 300, 200);
     list.settings.listTable = QStringLiteral("customers");
     FormDefinition form_ = form(QStringLiteral("Main"), std::nullopt,
-                                {list, object(QStringLiteral("ok"), FormObjectKind::button, QString(), 20, 20, 80, 24)});
+                                {object(QStringLiteral("ok"), FormObjectKind::button, QString(), 20, 20, 80, 24), list});
     project.forms.insert(QStringLiteral("Main"), form_);
     const QStringList buried = form_.buriedObjectProblems();
     ASSERT_FALSE(buried.isEmpty());
@@ -242,14 +243,15 @@ TEST(ProjectReview, Scripts)
     const QString mainOpen = QStringLiteral("forms/Main/form.onOpen.js");
     const QList<ScriptNameCheck::Problem> nameProblems = ScriptNameCheck::analyse(
         project.formScripts[mainOpen], project.schema, QStringList{QStringLiteral("title")},
-        QStringLiteral("customers"), {}, true, {}, QStringList{}, QStringList{}).problems;
+        QStringLiteral("customers"), {}, ScriptNameCheck::isTopLevelScript(mainOpen), {}, QStringList{},
+        QStringList{}).problems;
     ASSERT_EQ(nameProblems.size(), 1);
 
     const QList<Finding> found = ProjectReview::scriptFindings(project, {});
     const QList<Finding> expected{
         {Weight::fault, QStringLiteral("app.onStart"),
          QStringLiteral("A forgotten pause() — the build refuses a project that has one."), std::nullopt, line1, appTab},
-        {Weight::unfinished, QStringLiteral("app.onStart"), QStringLiteral("XXX: L = 1;"), std::nullopt,
+        {Weight::unfinished, QStringLiteral("app.onStart"), QStringLiteral("XXX: L = 1; // done"), std::nullopt,
          ConsoleMessage::Place{QStringLiteral("app/app.onStart.js"), 5}, appTab},
         {Weight::fault, QStringLiteral("Main · form.onOpen"),
          QStringLiteral("A forgotten pause() — the build refuses a project that has one."), std::nullopt,
@@ -325,7 +327,7 @@ TEST(ProjectReview, Translations)
     BrevastolProject project = finishedProject();
     const QList<TranslatableTexts::Text> texts{
         text(QStringLiteral("form/Main/title"), QStringLiteral("Customers")),
-        text(QStringLiteral("form/Main/save"), QStringLiteral("Save {count} rows")),
+        text(QStringLiteral("texts/save"), QStringLiteral("Save {count} rows")),
         text(QStringLiteral("form/Main/quit"), QStringLiteral("Quit")),
     };
     using Entry = ProjectTranslations::Entry;
@@ -339,14 +341,14 @@ TEST(ProjectReview, Translations)
     // French: one waits for a look since its base text changed, two are missing.
     project.translations.set(Entry{QStringLiteral("Client"), QStringLiteral("Clients"), Provenance::manual},
                              Language::french, QStringLiteral("form/Main/title"));
-    // Italian has no entries and so no findings; Dutch only has an entry nobody reads.
+    // Italian has a table without entries, and so no findings.
     project.translations.set(std::nullopt, Language::italian, QStringLiteral("form/Main/title"));
     project.applicationScripts.insert(QStringLiteral("app.onStart.js"),
                                       QStringLiteral("// hello\nmessages.alert(\"Welcome back\");\n"
                                                      "messages.alert(language.text(\"Marked\"));\n"));
     project.translations.set(Entry{QStringLiteral("Save {count} rows"), QStringLiteral("{n} Zeilen sichern"),
                                    Provenance::manual},
-                             Language::german, QStringLiteral("form/Main/save"));
+                             Language::german, QStringLiteral("texts/save"));
 
     const QList<Finding> found = ProjectReview::translationFindings(project, texts);
     const QStringList problems = TranslatableTexts::placeholderProblems(project.translations, texts);
@@ -414,8 +416,10 @@ TEST(ProjectReview, TheReviewUsesTheProjectsOwnTextsWhenGivenNone)
     project.translations.set(ProjectTranslations::Entry{QStringLiteral("Old"), QStringLiteral("Alt"),
                                                         ProjectTranslations::Provenance::manual},
                              RuntimeText::Language::german, QStringLiteral("unused"));
+    // The form's title and the label's text, neither of them translated.
+    ASSERT_EQ(project.translatableTexts().size(), 2);
     const QList<Finding> found = ProjectReview::findings(project);
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0].what, QStringLiteral("1 text not translated into Deutsch yet."));
+    EXPECT_EQ(found[0].what, QStringLiteral("2 texts not translated into Deutsch yet."));
     EXPECT_TRUE(ProjectReview::findings(project, QList<TranslatableTexts::Text>{}).isEmpty());
 }
