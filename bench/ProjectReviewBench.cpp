@@ -9,7 +9,9 @@
 #include "FormModel/FormObject.h"
 #include "FormModel/Look/StyleSheet.h"
 #include "Menus/MenuBar.h"
+#include "Data/Presets/SavedSearch.h"
 #include "Project/BrevastolProject.h"
+#include "Reports/ReportDefinition.h"
 #include "Schema/Schema.h"
 #include "Support/RuntimeText.h"
 #include "Translations/ProjectTranslations.h"
@@ -65,7 +67,8 @@ QString benchScript(int index)
             text += QStringLiteral("messages.alert(language.text(\"Saved %1\"));\n").arg(line);
             break;
         case 5:
-            text += QStringLiteral("if (record.amount > %1) { record.note = \"large\"; record.save(); }\n").arg(line);
+            text += QStringLiteral("for (const row of rows%1) { if (row.amount > 9) { row.note = \"large\"; row.save(); } }\n")
+                        .arg(line - 4);
             break;
         case 6:
             text += line % 50 == 6 ? QStringLiteral("// TODO: look at this again\n")

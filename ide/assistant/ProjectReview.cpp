@@ -420,18 +420,25 @@ QList<ProjectReview::Finding> ProjectReview::scriptFindings(const BrevastolProje
         if (text.trimmed().isEmpty())
             continue;
         const QString where = placeName(path);
+        // The line feeds, found once: a script with many problems would count them again for each.
+        QList<qsizetype> feeds;
+        for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1))
+            feeds.append(i);
+        const auto lineAt = [&feeds](qsizetype position) {
+            return 1 + static_cast<int>(std::lower_bound(feeds.cbegin(), feeds.cend(), position) - feeds.cbegin());
+        };
         if (pauseCall.match(text).hasMatch()) {
             const qsizetype plain = text.indexOf(QStringLiteral("pause("));
             found.append(scriptFinding(Weight::fault, path, where,
                                        QStringLiteral("A forgotten pause() — the build refuses a project that has one."),
-                                       plain < 0 ? 1 : lineOf(plain, text)));
+                                       plain < 0 ? 1 : lineAt(plain)));
         }
         for (const QString &marker : markers) {
             const qsizetype at = text.indexOf(marker);
             if (at >= 0)
                 found.append(scriptFinding(Weight::unfinished, path, where,
                                            marker + QStringLiteral(": ") + markerNote(at + marker.size(), text),
-                                           lineOf(at, text)));
+                                           lineAt(at)));
         }
         const ScriptNameCheck::Analysis analysis = ScriptNameCheck::analyse(
             text, project.schema, formObjectNames(path, project), formTable(path, project), {},
@@ -439,7 +446,7 @@ QList<ProjectReview::Finding> ProjectReview::scriptFindings(const BrevastolProje
             formVariables(path, project), declaredApplication);
         for (const ScriptNameCheck::Problem &problem : analysis.problems)
             found.append(scriptFinding(problem.isWarning ? Weight::unfinished : Weight::fault, path, where,
-                                       problem.message, lineOf(problem.location, text)));
+                                       problem.message, lineAt(problem.location)));
     }
     return found;
 }

@@ -121,12 +121,11 @@ QString ReviewTabRows::symbol(Weight weight)
 QColor ReviewTabRows::color(Weight weight, const QWidget *widget)
 {
     const LookColors colors = LookColors::from(widget ? widget->palette() : QPalette());
-    const bool dark = colors.label.lightness() > 128;
     switch (weight) {
     case Weight::fault:
-        return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+        return colors.hue(LookColors::Hue::red);
     case Weight::placeholder:
-        return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+        return colors.hue(LookColors::Hue::orange);
     case Weight::unfinished:
         break;
     }

@@ -5,6 +5,7 @@
 #include "CannedHttpServer.h"
 #include "ProjectReviewTestSupport.h"
 
+#include "Kit/LookColors.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Menus/ApplicationMenu.h"
 #include "assistant/ProjectReviewView.h"
@@ -165,10 +166,27 @@ TEST(ProjectReviewView, AdviceShowsInACardAndAFailureInAnAlert)
                                .toObject().value(QStringLiteral("content")).toString();
     EXPECT_EQ(prompt, ProjectReview::advicePrompt(view.findings(), QStringLiteral("Shop")));
     grab(view, QStringLiteral("review-tab-advice.png"));
+    {
+        // The same in the dark, with a finding whose advice wraps.
+        ProjectReviewView dark(*bench.workspace, *bench.settings);
+        dark.setPalette(LookColors::dark().palette());
+        dark.resize(760, 620);
+        dark.show();
+        bench.workspace->setApplicationVariables({variable(QStringLiteral("total"), VariableKind::number,
+                                                           QStringLiteral("lots"))});
+        dark.runReview();
+        bench.answer(answer);
+        dark.askForAdvice();
+        ASSERT_TRUE(assistantWaitUntil([&] { return dark.advice().has_value(); }));
+        grab(dark, QStringLiteral("review-tab-dark.png"));
+    }
 
+    // The variable's change ran the review again; the card stays until dismissed.
+    EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("3 faults · 1 still to replace · 1 not finished yet"));
+    EXPECT_TRUE(view.adviceCard()->isVisible());
     view.dismissAdvice();
     EXPECT_FALSE(view.adviceCard()->isVisible());
-    EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("3 faults · 1 still to replace"));
+    EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("3 faults · 1 still to replace · 1 not finished yet"));
 
     bench.server.enqueue(CannedAnswer::raw(500, "overloaded", "text/plain"));
     QTest::mouseClick(view.adviceButton(), Qt::LeftButton);
