@@ -163,7 +163,8 @@ ReviewTabDelegate::Layout ReviewTabDelegate::layout(const ProjectReview::Finding
     }
     bottom = std::max(bottom, result.where.bottom() + 1);
     if (hasChevron)
-        result.chevron = QRect(width - inset - chevronSize, rowTop + (result.what.height() - chevronSize) / 2 + 1,
+        result.chevron = QRect(width - inset - chevronSize,
+                               rowTop + (QFontMetrics(font(TextStyle::body)).height() - chevronSize) / 2,
                                chevronSize, chevronSize);
     // Below the row, its divider.
     result.height = bottom + rowTop + 1;
