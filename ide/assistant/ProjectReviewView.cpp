@@ -114,10 +114,15 @@ ProjectReviewView::ProjectReviewView(ProjectWorkspace &workspace, AISettings &ai
     m_body->setCurrentWidget(m_listPage);
     column->addWidget(m_body, 1);
 
-    connect(&m_workspace, &ProjectWorkspace::hasUnsavedChangesChanged, this, [this] {
-        if (m_hasLooked)
-            runReview();
-    });
+    // Queued: the flag flips in the middle of a write, and the review writes the design into
+    // the project first.
+    connect(
+        &m_workspace, &ProjectWorkspace::hasUnsavedChangesChanged, this,
+        [this] {
+            if (m_hasLooked)
+                runReview();
+        },
+        Qt::QueuedConnection);
     refresh();
 }
 

@@ -174,6 +174,7 @@ TEST(ProjectReviewView, AdviceShowsInACardAndAFailureInAnAlert)
         dark.show();
         bench.workspace->setApplicationVariables({variable(QStringLiteral("total"), VariableKind::number,
                                                            QStringLiteral("lots"))});
+        QCoreApplication::processEvents();
         dark.runReview();
         bench.answer(answer);
         dark.askForAdvice();
@@ -217,10 +218,12 @@ TEST(ProjectReviewView, NothingLeftAndTheUnsavedFlagRunsItAgain)
     // The first change after a save flips the flag, and the review runs again.
     bench.workspace->setApplicationScripts({{QStringLiteral("app.onStart.js"), QStringLiteral("// TODO greet\n")}});
     ASSERT_TRUE(bench.workspace->hasUnsavedChanges());
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("1 not finished yet"));
     EXPECT_FALSE(view.showsEmptyState());
     // Further changes while the flag stays do not.
     bench.workspace->setApplicationScripts({{QStringLiteral("app.onStart.js"), QStringLiteral("pause(1);\n")}});
+    QCoreApplication::processEvents();
     EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("1 not finished yet"));
     QTest::mouseClick(view.checkAgainButton(), Qt::LeftButton);
     EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("1 faults"));
