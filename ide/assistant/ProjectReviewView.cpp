@@ -153,8 +153,8 @@ QWidget *ProjectReviewView::makeHeader()
     m_summary = ReportViewKit::label(QString(), TextStyle::callout, Tone::secondary, FontWeight::regular, header);
     m_summary->setObjectName(QStringLiteral("reviewSummary"));
     lines->addWidget(m_summary);
-    row->addLayout(lines);
-    row->addStretch(1);
+    // The lines take the free width, so a summary that grows after the first layout is never cut.
+    row->addLayout(lines, 1);
     row->addSpacing(12);
 
     m_adviceButton = new QPushButton(SymbolImage::icon(QStringLiteral("sparkles")), QString(), header);
