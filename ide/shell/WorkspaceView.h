@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QAction;
+class QHBoxLayout;
 class QSplitter;
 class QToolBar;
 
@@ -26,14 +27,10 @@ class ProjectWorkspace;
 // sheets the workspace asks for, copies the log book's warnings and errors into the
 // console, and makes the window's toolbar.
 //
-// The parts this build has no view for yet (navigator, inspector, state page) are left
-// out; the editors it has none for show a placeholder (EditorRegistry).
+// An editor this build has no view for shows a placeholder (EditorRegistry).
 class WorkspaceView : public QWidget {
     Q_OBJECT
 public:
-    // The per-user setting that keeps the inspector column's width.
-    static inline const QString inspectorWidthKey = QStringLiteral("inspector.width");
-    static constexpr int defaultInspectorWidth = 300;
     static constexpr int editorMinimumHeight = 260;
     static constexpr int consoleMinimumHeight = 80;
     static constexpr int consoleIdealHeight = 110;
@@ -54,7 +51,7 @@ public:
     EditorArea *editorArea() const { return m_editorArea; }
     // None while the console is hidden.
     BottomPane *bottomPane() const { return m_bottomPane; }
-    // None while no inspector column is shown.
+    // None while no inspector column is shown; an InspectorColumn holding the inspector.
     QWidget *inspectorColumn() const { return m_inspector; }
     // None without a navigator in this build.
     QWidget *navigator() const { return m_navigator; }
@@ -67,11 +64,14 @@ public:
     QDialog *moveInSheet() const { return m_moveInSheet; }
     QDialog *relationshipOfferSheet() const { return m_offerSheet; }
     QDialog *sampleDataSheet() const { return m_sampleDataSheet; }
+    // The build sheet while the workspace asks for it.
+    QDialog *buildSheet() const { return m_buildSheet; }
 
     // A log entry as the log book's notification carries it: "line" (text) and "level"
     // (0 error, else warning); anything else is ignored.
     void receiveLogEntry(const QVariantMap &userInfo);
 
+    // The inspector column's width as shown (InspectorSettings).
     static int storedInspectorWidth();
 
 private:
@@ -85,13 +85,16 @@ private:
     void refreshSheets();
     // The offer comes while the move-in sheet is still open; it waits for that to close.
     void refreshOfferSheet();
+    // Shows the build sheet while the workspace's build request is set; closing it clears
+    // the request.
+    void refreshBuildSheet();
 
     ProjectWorkspace &m_workspace;
     ApplicationController &m_controller;
     bool m_showsConsole = true;
     QWidget *m_navigator = nullptr;
     EditorTabBar *m_tabBar = nullptr;
-    QSplitter *m_inspectorSplit = nullptr;
+    QHBoxLayout *m_inspectorRow = nullptr;
     QSplitter *m_editorSplit = nullptr;
     EditorArea *m_editorArea = nullptr;
     BottomPane *m_bottomPane = nullptr;
@@ -104,6 +107,7 @@ private:
     QPointer<QDialog> m_moveInSheet;
     QPointer<QDialog> m_offerSheet;
     QPointer<QDialog> m_sampleDataSheet;
+    QPointer<QDialog> m_buildSheet;
 };
 
 } // namespace brevastol

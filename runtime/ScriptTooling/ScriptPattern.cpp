@@ -23,6 +23,19 @@ namespace {
 struct Search {
     URegularExpression *expression = nullptr;
     int64_t lastStart = 0;
+
+    // Takes a copy of the compiled pattern over the first `length` units of the text, with
+    // the step limit; whether that worked.
+    bool open(const URegularExpression *compiled, const QString &text, qsizetype length)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        expression = uregex_clone(compiled, &status);
+        if (U_FAILURE(status))
+            return false;
+        uregex_setText(expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(length), &status);
+        uregex_setTimeLimit(expression, ScriptPattern::stepLimit, &status);
+        return U_SUCCESS(status);
+    }
     ~Search()
     {
         if (expression)
@@ -80,12 +93,9 @@ std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, 
     if (!m_compiled->expression || position < 0 || position > limit || limit > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     Search search;
-    UErrorCode status = U_ZERO_ERROR;
-    search.expression = uregex_clone(m_compiled->expression, &status);
-    if (U_FAILURE(status))
+    if (!search.open(m_compiled->expression, text, limit))
         return std::nullopt;
-    uregex_setText(search.expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(limit), &status);
-    uregex_setTimeLimit(search.expression, stepLimit, &status);
+    UErrorCode status = U_ZERO_ERROR;
     uregex_setRegion64(search.expression, position, limit, &status);
     uregex_useTransparentBounds(search.expression, true, &status);
     if (U_FAILURE(status))
@@ -117,12 +127,9 @@ QList<ScriptPattern::Match> ScriptPattern::matchesBeginningAt(const QString &tex
     if (!m_compiled->expression || places.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
         return result;
     Search search;
-    UErrorCode status = U_ZERO_ERROR;
-    search.expression = uregex_clone(m_compiled->expression, &status);
-    if (U_FAILURE(status))
+    if (!search.open(m_compiled->expression, text, text.size()))
         return result;
-    uregex_setText(search.expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
-    uregex_setTimeLimit(search.expression, stepLimit, &status);
+    UErrorCode status = U_ZERO_ERROR;
     uregex_useTransparentBounds(search.expression, true, &status);
     if (U_FAILURE(status))
         return result;
@@ -149,12 +156,9 @@ QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firs
     if (!m_compiled->expression || text.size() > std::numeric_limits<int32_t>::max())
         return result;
     Search search;
-    UErrorCode status = U_ZERO_ERROR;
-    search.expression = uregex_clone(m_compiled->expression, &status);
-    if (U_FAILURE(status))
+    if (!search.open(m_compiled->expression, text, text.size()))
         return result;
-    uregex_setText(search.expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
-    uregex_setTimeLimit(search.expression, stepLimit, &status);
+    UErrorCode status = U_ZERO_ERROR;
     uregex_setFindProgressCallback(search.expression, noteStart, &search, &status);
     if (U_FAILURE(status))
         return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLoopWaiting.h"
 #include "TestSupport.h"
 #include "assistant/Plan.h"
 
@@ -14,19 +15,6 @@
 #include <optional>
 
 namespace brevastol::test {
-
-// Runs the event loop until the condition holds, at most `milliseconds`; whether it held.
-inline bool assistantWaitUntil(const std::function<bool()> &condition, int milliseconds = 15000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The user's data folder (where transcripts go) and the per-user settings in folders of the
 // test's own, put back afterwards.

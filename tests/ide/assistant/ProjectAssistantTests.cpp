@@ -97,7 +97,7 @@ struct AssistantService {
 
 bool settles(ProjectAssistant &assistant)
 {
-    return assistantWaitUntil([&] { return !assistant.stage().isThinking(); });
+    return waitUntil([&] { return !assistant.stage().isThinking(); });
 }
 
 QString sentContent(const ReceivedRequest &request, int message)
@@ -315,10 +315,10 @@ TEST(ProjectAssistant, AnAnswerToARunThatWasStartedOverIsDropped)
     assistant.setDescription(QStringLiteral(" \n Cafe\u0301 tables!! \n"));
     assistant.start();
     ASSERT_EQ(assistant.stage(), Stage::thinking(ProjectAssistant::readingLine()));
-    ASSERT_TRUE(assistantWaitUntil([&] { return service.server.requests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return service.server.requests().size() == 1; }));
     assistant.reset();
     // Long enough for the answer to have come and gone.
-    assistantWaitUntil([] { return false; }, 1500);
+    waitUntil([] { return false; }, 1500);
     EXPECT_EQ(assistant.stage(), Stage::describing());
     EXPECT_EQ(assistant.plan(), std::nullopt);
     EXPECT_TRUE(service.transcriptFiles().isEmpty());
@@ -328,9 +328,9 @@ TEST(ProjectAssistant, AnAnswerToARunThatWasStartedOverIsDropped)
     auto closed = std::make_unique<ProjectAssistant>(*service.settings);
     closed->setDescription(QStringLiteral("A list of the books I lent to friends."));
     closed->start();
-    ASSERT_TRUE(assistantWaitUntil([&] { return service.server.requests().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return service.server.requests().size() == 2; }));
     closed.reset();
-    assistantWaitUntil([] { return false; }, 1500);
+    waitUntil([] { return false; }, 1500);
     EXPECT_TRUE(service.transcriptFiles().isEmpty());
 }
 

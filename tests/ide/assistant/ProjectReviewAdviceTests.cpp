@@ -51,7 +51,7 @@ std::optional<ProjectReview::AdviceReply> ask(const QString &prompt, const AISet
     QObject receiver;
     std::optional<ProjectReview::AdviceReply> reply;
     ProjectReview::advice(prompt, settings, &receiver, [&](const ProjectReview::AdviceReply &answer) { reply = answer; });
-    assistantWaitUntil([&] { return reply.has_value(); });
+    waitUntil([&] { return reply.has_value(); });
     return reply;
 }
 

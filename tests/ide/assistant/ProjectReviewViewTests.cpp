@@ -156,7 +156,7 @@ TEST(ProjectReviewView, AdviceShowsInACardAndAFailureInAnAlert)
     EXPECT_FALSE(view.adviceButton()->isEnabled());
     // The list stays usable meanwhile.
     view.runReview();
-    ASSERT_TRUE(assistantWaitUntil([&] { return !view.isThinking(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view.isThinking(); }));
     EXPECT_EQ(view.advice(), answer);
     EXPECT_TRUE(view.adviceCard()->isVisible());
     EXPECT_EQ(view.adviceText()->text(), answer);
@@ -178,7 +178,7 @@ TEST(ProjectReviewView, AdviceShowsInACardAndAFailureInAnAlert)
         dark.runReview();
         bench.answer(answer);
         dark.askForAdvice();
-        ASSERT_TRUE(assistantWaitUntil([&] { return dark.advice().has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return dark.advice().has_value(); }));
         grab(dark, QStringLiteral("review-tab-dark.png"));
     }
 
@@ -191,7 +191,7 @@ TEST(ProjectReviewView, AdviceShowsInACardAndAFailureInAnAlert)
 
     bench.server.enqueue(CannedAnswer::raw(500, "overloaded", "text/plain"));
     QTest::mouseClick(view.adviceButton(), Qt::LeftButton);
-    ASSERT_TRUE(assistantWaitUntil([&] { return !view.isThinking(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view.isThinking(); }));
     EXPECT_FALSE(view.advice());
     ASSERT_TRUE(view.problem());
     ASSERT_TRUE(view.alert());

@@ -69,6 +69,22 @@ QTableView *tableOf(RecordTableView &table)
     return table.list().container().tableView();
 }
 
+void addOrders(Desk &desk, int count)
+{
+    for (int i = 0; i < count; ++i)
+        desk.add(QStringLiteral("Orders"), {{QStringLiteral("number"), SQLiteValue::integer(i)},
+                                            {QStringLiteral("label"), SQLiteValue::text(QStringLiteral("Order %1").arg(i))}});
+}
+
+// Adds the columns of those paths to the open sheet and waits for its preview.
+void addColumns(Desk &desk, ListConfigurator &sheet, const QStringList &paths)
+{
+    for (const QString &path : paths)
+        sheet.columnsPart()->model().addColumn(path);
+    desk.settle();
+    ASSERT_TRUE(sheet.preview());
+}
+
 
 } // namespace
 
@@ -185,17 +201,11 @@ TEST(ListConfigurator, AScriptButtonIsWrittenAndOpened)
 TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
 {
     Desk desk;
-    for (int i = 0; i < 3; ++i)
-        desk.add(QStringLiteral("Orders"), {{QStringLiteral("number"), SQLiteValue::integer(i)},
-                                            {QStringLiteral("label"), SQLiteValue::text(QStringLiteral("Order %1").arg(i))}});
+    addOrders(desk, 3);
     const EditorRegistry::Context context = desk.context();
     ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
     sheet.show();
-    ListColumnDetailModel &columns = sheet.columnsPart()->model();
-    columns.addColumn(QStringLiteral("number"));
-    columns.addColumn(QStringLiteral("label"));
-    desk.settle();
-    ASSERT_TRUE(sheet.preview());
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
 
     // Drag the first heading past the second with the mouse, as a user does, twice over.
     for (int round = 0; round < 2; ++round) {
@@ -226,16 +236,11 @@ TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
 TEST(ListConfigurator, DraggingAHeadingsEdgeInThePreviewStoresItsWidth)
 {
     Desk desk;
-    desk.add(QStringLiteral("Orders"), {{QStringLiteral("number"), SQLiteValue::integer(1)},
-                                        {QStringLiteral("label"), SQLiteValue::text(QStringLiteral("Order 1"))}});
+    addOrders(desk, 1);
     const EditorRegistry::Context context = desk.context();
     ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
     sheet.show();
-    ListColumnDetailModel &columns = sheet.columnsPart()->model();
-    columns.addColumn(QStringLiteral("number"));
-    columns.addColumn(QStringLiteral("label"));
-    desk.settle();
-    ASSERT_TRUE(sheet.preview());
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
 
     // The edge is dragged with pauses, so the preview takes each width while the button is still down.
     QHeaderView *header = tableOf(*sheet.preview())->horizontalHeader();
@@ -281,10 +286,7 @@ TEST(ListConfigurator, DraggingARowOnTheLeftReordersColumnsAndButtons)
     const EditorRegistry::Context context = desk.context();
     ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
     sheet.show();
-    ListColumnDetailModel &columns = sheet.columnsPart()->model();
-    for (const char *path : {"number", "label", "customer.name"})
-        columns.addColumn(QString::fromUtf8(path));
-    desk.settle();
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
     const auto paths = [&] {
         QStringList list;
         for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))

@@ -302,8 +302,7 @@ TEST(NavigatorView, TableMenuColoursDuplicatesAndDeletes)
 
     pane.chooseInMenu(pane.row(NavigatorItem::table(QStringLiteral("Products"))), QStringLiteral("Delete Table"));
     EXPECT_FALSE(workspace.schema().table(QStringLiteral("Products")));
-    ASSERT_GE(workspace.undoStack().size(), 2);
-    EXPECT_EQ(workspace.undoStack().at(workspace.undoStack().size() - 2).label, QStringLiteral("Delete Products"));
+    EXPECT_EQ(workspace.undoStack().last().label, QStringLiteral("Delete Products"));
     EXPECT_FALSE(pane.group(QStringLiteral("tree:table:Products")).isValid());
     workspace.undo();
     settle();
