@@ -4,6 +4,7 @@
 #include "Scripting/ComputedFields.h"
 #include "Support/TerminationSignal.h"
 #include "Support/Views/WidgetDesktopHost.h"
+#include "assistant/ProjectReviewView.h"
 #include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
 #include "menueditor/MenuEditors.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     VariablesEditor::registerIn(EditorRegistry::shared());
     ProjectSettingsEditor::registerIn(EditorRegistry::shared());
     ReportDesignerTab::registerIn(EditorRegistry::shared());
+    ProjectReviewView::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

@@ -27,7 +27,7 @@ inline constexpr bool inspectors = true;
 // The move-in sheet, the sample-data sheet and the project review.
 inline constexpr bool moveIn = true;
 inline constexpr bool sampleData = true;
-inline constexpr bool review = false;
+inline constexpr bool review = true;
 
 } // namespace ShellFeatures
 
