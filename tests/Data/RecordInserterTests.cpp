@@ -1,5 +1,6 @@
 #include "Data/Queries/Query.h"
 #include "Data/RecordInserter.h"
+#include "SQLite/UUIDStorage.h"
 #include "Schema/CanonicalFormat.h"
 #include "SessionTestSupport.h"
 
@@ -114,4 +115,35 @@ TEST(RecordInserter, RefusesWhatASaveRefusesWithTheSameSentences)
     QList<SQLiteValue> row = customerRow(*inserter, text(QStringLiteral("Ann")), idValue(unsaved->id()));
     inserter->insert(row);
     EXPECT_EQ(rowCount(session->connection(), inserterCustomer), 1);
+}
+
+TEST(RecordInserter, EveryRowGetsAFreshRandomIdAcrossBatches)
+{
+    const SessionFile file(plainSchema());
+    const std::shared_ptr<DatabaseSession> session = file.open();
+    const auto inserter = RecordInserter::make(*session, inserterCustomer);
+    // More rows than the first few batches hold, so batches of different sizes meet.
+    constexpr int rows = 1000;
+    for (int i = 0; i < rows; ++i) {
+        QList<SQLiteValue> row = customerRow(*inserter, text(QStringLiteral("c%1").arg(i)));
+        inserter->insert(row);
+    }
+    const QList<SQLiteRow> found =
+        session->connection().query(QStringLiteral("SELECT count(DISTINCT id), count(*) FROM \"Customer\""));
+    EXPECT_EQ(found.first().at(0), integer(rows));
+    EXPECT_EQ(found.first().at(1), integer(rows));
+    // Each id is a random (version 4) UUID, as a record's own, whatever its place in the order.
+    int ordered = 0;
+    QByteArray previous;
+    for (const SQLiteRow &each : session->connection().query(QStringLiteral("SELECT id FROM \"Customer\" ORDER BY rowid"))) {
+        const std::optional<QUuid> id = UUIDStorage::uuid(each.first());
+        ASSERT_TRUE(id);
+        EXPECT_EQ(id->version(), QUuid::Random);
+        EXPECT_EQ(id->variant(), QUuid::DCE);
+        const QByteArray stored = each.first().asBlob();
+        ordered += previous < stored ? 1 : 0;
+        previous = stored;
+    }
+    // Within a batch the rows follow the index's order; a new batch starts anywhere.
+    EXPECT_GT(ordered, rows - 10);
 }
