@@ -4,6 +4,7 @@
 #include "FormModel/Variables/VariableDeclaration.h"
 #include "Schema/Schema.h"
 #include "ScriptTooling/ScriptPattern.h"
+#include "ScriptTooling/ScriptScan.h"
 
 #include <algorithm>
 
@@ -239,8 +240,6 @@ void ScriptNameCheck::fieldProblems(const QString &masked, const Schema &schema,
     // name standing after neither a word character nor a dot, then a dot and a member, is
     // exactly what each receiver's own pattern would find there, and two such uses never
     // overlap. Searching the text once per receiver made a long script slow to colour.
-    static const ScriptPattern memberUses(
-        QStringLiteral("(?<![\\w.])([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)"));
     static const ScriptPattern plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QHash<QString, QList<TextRange>> usesOf;
     bool scanned = false;
@@ -266,7 +265,7 @@ void ScriptNameCheck::fieldProblems(const QString &masked, const Schema &schema,
         QList<TextRange> uses;
         if (plainName.matchesAnywhere(receiver)) {
             if (!scanned) {
-                for (const ScriptPattern::Match &match : memberUses.matches(masked))
+                for (const ScriptPattern::Match &match : ScriptScan::memberUses(masked))
                     usesOf[match.captured(masked, 1)].append(match.range(2));
                 scanned = true;
             }

@@ -1,6 +1,6 @@
 #include "ScriptTooling/ScriptWordSet.h"
 
-#include <unicode/uchar.h>
+#include "ScriptTooling/ScriptScan.h"
 
 #include <algorithm>
 
@@ -8,37 +8,9 @@ namespace brevastol {
 
 namespace {
 
-bool isWordCharacter(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (c == 0x200C || c == 0x200D || u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC))
-        return true;
-    const int32_t category = U_MASK(u_charType(UChar32(c)));
-    return (category & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0;
-}
-
-// A character a word boundary looks through.
-bool isTransparent(char32_t c)
-{
-    return c >= 0x80
-           && (u_hasBinaryProperty(UChar32(c), UCHAR_GRAPHEME_EXTEND) || u_charType(UChar32(c)) == U_FORMAT_CHAR);
-}
-
 bool isLowerAscii(QChar c)
 {
     return c.unicode() >= 'a' && c.unicode() <= 'z';
-}
-
-char32_t codePointAt(const QString &text, qsizetype at, qsizetype *width)
-{
-    const QChar unit = text.at(at);
-    if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
-        *width = 2;
-        return QChar::surrogateToUcs4(unit, text.at(at + 1));
-    }
-    *width = 1;
-    return unit.unicode();
 }
 
 } // namespace
@@ -68,8 +40,8 @@ QList<ScriptPattern::Match> ScriptWordSet::matches(const QString &text) const
             bool boundary = true;
             if (end < length) {
                 qsizetype width = 1;
-                const char32_t next = codePointAt(text, end, &width);
-                boundary = !isTransparent(next) && !isWordCharacter(next);
+                const char32_t next = ScriptScan::codePointAt(text, end, &width);
+                boundary = !ScriptScan::isTransparent(next) && !ScriptScan::isWordCharacter(next);
             }
             if (boundary && end - at <= m_longest) {
                 const auto group = m_groupOf.constFind(QStringView(text).sliced(at, end - at).toString());
@@ -86,9 +58,9 @@ QList<ScriptPattern::Match> ScriptWordSet::matches(const QString &text) const
             continue;
         }
         qsizetype width = 1;
-        const char32_t c = codePointAt(text, at, &width);
-        if (!isTransparent(c))
-            afterWord = isWordCharacter(c);
+        const char32_t c = ScriptScan::codePointAt(text, at, &width);
+        if (!ScriptScan::isTransparent(c))
+            afterWord = ScriptScan::isWordCharacter(c);
         at += width;
     }
     return found;

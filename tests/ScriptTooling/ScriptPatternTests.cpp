@@ -1,6 +1,7 @@
 #include "../Scripting/ScriptingTestSupport.h"
 
 #include "ScriptTooling/ScriptPattern.h"
+#include "ScriptTooling/ScriptScan.h"
 #include "ScriptTooling/ScriptWordSet.h"
 
 #include <QRandomGenerator>
@@ -112,34 +113,62 @@ TEST(ScriptPatternTest, TryingEveryPlaceFindsWhatASearchFinds)
     EXPECT_EQ(some[1].range(), (TextRange{6, 2}));
 }
 
-// The word set must find exactly what the equivalent pattern finds, also where letters,
-// combining marks, format characters and characters beyond the BMP meet the words.
-TEST(ScriptWordSetTest, FindsWhatTheEquivalentPatternFinds)
+namespace {
+
+// Short texts of pieces where letters, digits, dots, combining marks, format characters and
+// characters beyond the BMP meet the words and names the scans look for.
+QStringList randomScriptTexts(int count)
 {
-    const QList<QStringList> groups{{QStringLiteral("let"), QStringLiteral("if"), QStringLiteral("in")},
-                                    {QStringLiteral("true"), QStringLiteral("this")},
-                                    {QStringLiteral("log"), QStringLiteral("application")}};
-    const ScriptWordSet set(groups);
-    const ScriptPattern pattern(QStringLiteral("\\b(?:(let|if|in)|(true|this)|(log|application))\\b"));
     const QStringList pieces{QStringLiteral("let"), QStringLiteral("if"), QStringLiteral("in"), QStringLiteral("true"),
                              QStringLiteral("this"), QStringLiteral("log"), QStringLiteral("application"),
                              QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("7"), QStringLiteral("_"),
-                             QStringLiteral(" "), QStringLiteral("."), QStringLiteral("$"), QStringLiteral("\n"),
-                             QStringLiteral("é"), QStringLiteral("\u0301"), QStringLiteral("\u200d"),
-                             QStringLiteral("\u00ad"), QStringLiteral("Ω"), QStringLiteral("\u0663"),
-                             QString::fromUcs4(U"\U0001D465"), QString::fromUcs4(U"\U0001F600"),
-                             QStringLiteral("\u2460")};
+                             QStringLiteral(" "), QStringLiteral("."), QStringLiteral("."), QStringLiteral("$"),
+                             QStringLiteral("\n"), QStringLiteral("é"), QStringLiteral("\u0301"),
+                             QStringLiteral("\u200d"), QStringLiteral("\u00ad"), QStringLiteral("Ω"),
+                             QStringLiteral("\u0663"), QString::fromUcs4(U"\U0001D465"),
+                             QString::fromUcs4(U"\U0001F600"), QStringLiteral("\u2460")};
     QRandomGenerator random(20261218);
-    for (int round = 0; round < 4000; ++round) {
+    QStringList texts;
+    for (int round = 0; round < count; ++round) {
         QString text;
-        const int count = int(random.bounded(1, 9));
-        for (int i = 0; i < count; ++i)
+        const int length = int(random.bounded(1, 9));
+        for (int i = 0; i < length; ++i)
             text += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
-        QList<QList<TextRange>> expected, found;
-        for (const ScriptPattern::Match &match : pattern.matches(text))
-            expected.append(match.groups);
-        for (const ScriptPattern::Match &match : set.matches(text))
-            found.append(match.groups);
-        ASSERT_EQ(found, expected) << text.toStdString();
+        texts.append(text);
     }
+    return texts;
+}
+
+QList<QList<TextRange>> groupsOf(const QList<ScriptPattern::Match> &matches)
+{
+    QList<QList<TextRange>> groups;
+    for (const ScriptPattern::Match &match : matches)
+        groups.append(match.groups);
+    return groups;
+}
+
+} // namespace
+
+// The hand-written scans must find exactly what the equivalent patterns find.
+TEST(ScriptWordSetTest, FindsWhatTheEquivalentPatternFinds)
+{
+    const ScriptWordSet set({{QStringLiteral("let"), QStringLiteral("if"), QStringLiteral("in")},
+                             {QStringLiteral("true"), QStringLiteral("this")},
+                             {QStringLiteral("log"), QStringLiteral("application")}});
+    const ScriptPattern pattern(QStringLiteral("\\b(?:(let|if|in)|(true|this)|(log|application))\\b"));
+    for (const QString &text : randomScriptTexts(4000))
+        ASSERT_EQ(groupsOf(set.matches(text)), groupsOf(pattern.matches(text))) << text.toStdString();
+}
+
+TEST(ScriptScanTest, MemberUsesAreWhatTheirPatternFinds)
+{
+    const ScriptPattern pattern(QStringLiteral("(?<![\\w.])([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)"));
+    for (const QString &text : randomScriptTexts(4000))
+        ASSERT_EQ(groupsOf(ScriptScan::memberUses(text)), groupsOf(pattern.matches(text))) << text.toStdString();
+    const QString script = QStringLiteral("o.total = a.b.c + é.x + x1.y2 + .z.w");
+    const auto uses = ScriptScan::memberUses(script);
+    ASSERT_EQ(uses.size(), 3);
+    EXPECT_EQ(uses[0].captured(script, 2), QStringLiteral("total"));
+    EXPECT_EQ(uses[1].captured(script, 0), QStringLiteral("a.b"));
+    EXPECT_EQ(uses[2].captured(script, 0), QStringLiteral("x1.y2"));
 }
