@@ -2,6 +2,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Project/BrevastolProject.h"
+#include "Project/StartingData.h"
 #include "Support/BrevastolError.h"
 #include "Transfer/SampleData/SampleData.h"
 #include "assistant/PlanBuilder.h"
@@ -82,6 +83,9 @@ QString write(const QString &sourceFolder, const QString &outputFolder)
     const QMap<QString, QString> forms = scripts(sourceFolder, QStringLiteral("forms"));
     for (auto script = forms.cbegin(); script != forms.cend(); ++script)
         project.formScripts.insert(QStringLiteral("forms/") + script.key(), script.value());
+    // An application built from the example starts with the example's data.
+    if (example.value(QStringLiteral("startingData")).toString() == StartingData::rawValue(StartingData::Extent::everything))
+        project.settings.setStartingData({StartingData::Extent::everything, {}});
     project.save();
 
     SampleData::Plan data;

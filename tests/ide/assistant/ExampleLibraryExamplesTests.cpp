@@ -1,0 +1,165 @@
+// The two examples as they ship inside the program: copied out, counted against their
+// rows, checked as the build checks them, built and run in the real player.
+#include "TestSupport.h"
+#include "assistant/ExampleLibrary.h"
+
+#include "Data/DatabaseSession.h"
+#include "FormModel/FormDefinition.h"
+#include "Player/RunMessage.h"
+#include "Project/BrevastolProject.h"
+#include "ScriptTooling/ScriptNameCheck.h"
+#include "Support/BrevastolError.h"
+#include "Transfer/SampleData/SampleData.h"
+#include "build/BuildPipeline.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+
+using namespace brevastol;
+using namespace brevastol::test;
+
+namespace {
+
+const ExampleLibrary::Example &example(const QString &resource)
+{
+    for (const ExampleLibrary::Example &example : ExampleLibrary::examples()) {
+        if (example.resource == resource)
+            return example;
+    }
+    throw BrevastolError(QStringLiteral("No example %@."), {resource});
+}
+
+// Every script's names against the data model, as the build's name check reads them;
+// only problems that would make a script fail count.
+QStringList nameProblems(const BrevastolProject &project)
+{
+    QStringList found;
+    const auto check = [&](const QString &path, const QString &text) {
+        for (const ScriptNameCheck::Problem &problem : ScriptNameCheck::problems(text, project.schema)) {
+            if (!problem.isWarning)
+                found.append(path + QStringLiteral(": ") + problem.message);
+        }
+    };
+    for (auto script = project.applicationScripts.cbegin(); script != project.applicationScripts.cend(); ++script)
+        check(QStringLiteral("app/") + script.key(), script.value());
+    for (auto script = project.formScripts.cbegin(); script != project.formScripts.cend(); ++script)
+        check(script.key(), script.value());
+    return found;
+}
+
+struct PlayerRun {
+    QStringList outputs;
+    QStringList failures;
+};
+
+// Builds the project as a test build with the real player and runs the application
+// without a screen until it says something beginning with `awaited`; its data and logs
+// stay in `folder`.
+PlayerRun buildAndRun(BrevastolProject &project, const TemporaryFolder &folder, const QString &awaited)
+{
+    const QString beside = folder.filePath(QStringLiteral("shell"));
+    QDir().mkpath(beside);
+    QFile::link(QStringLiteral(BREVASTOL_PLAYER_PROGRAM), beside + QStringLiteral("/BrevastolPlayer"));
+    BuildPipeline pipeline([](const QString &) {}, std::nullopt, project,
+                           {beside, folder.filePath(QStringLiteral("installed"))});
+    BuildPipeline::Settings settings;
+    settings.destination = folder.filePath(QStringLiteral("Build"));
+    const BuildPipeline::Result result = pipeline.run(settings);
+    const QString bundle = result.applications.value(0);
+    const QStringList programs = QDir(bundle + QStringLiteral("/Contents/MacOS")).entryList(QDir::Files);
+    EXPECT_EQ(programs.size(), 1) << bundle.toStdString();
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), folder.filePath(QStringLiteral("state")));
+    process.setProcessEnvironment(environment);
+    process.start(bundle + QStringLiteral("/Contents/MacOS/") + programs.value(0), {QStringLiteral("--report-to-console")});
+    EXPECT_TRUE(process.waitForStarted(10000));
+    PlayerRun run;
+    bool said = false;
+    const QDeadlineTimer deadline(120000);
+    while (!said && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine();
+            const RunMessage message = RunMessage::decode(QString::fromUtf8(line.chopped(line.endsWith('\n') ? 1 : 0)));
+            if (const RunMessage::Output *output = message.asOutput()) {
+                run.outputs.append(output->text);
+                said = said || output->text.startsWith(awaited);
+            }
+            if (const RunMessage::Failure *failure = message.asFailure())
+                run.failures.append(failure->message);
+        }
+    }
+    if (process.state() == QProcess::Running) {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(30000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+    return run;
+}
+
+} // namespace
+
+TEST(ExampleLibraryExamples, bothArchivesShipInsideTheProgram)
+{
+    for (const ExampleLibrary::Example &example : ExampleLibrary::examples()) {
+        const std::optional<QString> archive = example.archiveURL();
+        ASSERT_TRUE(archive.has_value()) << example.resource.toStdString();
+        EXPECT_EQ(*archive, QStringLiteral(":/ide/Examples/") + example.resource + QStringLiteral(".zip"));
+    }
+}
+
+TEST(ExampleLibraryExamples, harbourSupplyCopiedAsCornerShopFitsItsRowAndRunsShowingItsInvoices)
+{
+    TemporaryFolder folder;
+    const QString made = ExampleLibrary::makeCopy(example(QStringLiteral("HarbourSupply")), QStringLiteral("Corner Shop"),
+                                                  QStringLiteral("com.example.CornerShop"), folder.path());
+    BrevastolProject project = BrevastolProject::open(made);
+    EXPECT_EQ(project.settings.name, QStringLiteral("Corner Shop"));
+    EXPECT_EQ(project.settings.bundleIdentifier, QStringLiteral("com.example.CornerShop"));
+    EXPECT_TRUE(project.unreadableFiles.isEmpty());
+    EXPECT_EQ(nameProblems(project), QStringList());
+
+    EXPECT_EQ(project.schema.visibleTables().size(), 7);
+    EXPECT_EQ(project.forms.size(), 11);
+    EXPECT_EQ(project.reports.size(), 7);
+    {
+        const std::shared_ptr<DatabaseSession> session = project.openDevelopmentDatabase();
+        const QMap<QString, qint64> counts = SampleData::rowCounts(*session, project.schema);
+        EXPECT_EQ(counts.value(QStringLiteral("invoices")), 7628);
+        EXPECT_EQ(counts.value(QStringLiteral("invoiceLines")), 26730);
+        EXPECT_EQ(counts.value(QStringLiteral("customers")), 500);
+        EXPECT_EQ(counts.value(QStringLiteral("countries")), 12);
+    }
+
+    const PlayerRun run = buildAndRun(project, folder, QStringLiteral("Harbour Supply holds"));
+    EXPECT_TRUE(run.outputs.contains(
+        QStringLiteral("Harbour Supply holds 7628 invoices with 26730 lines for 500 customers.")))
+        << run.outputs.join(u'\n').toStdString();
+    EXPECT_EQ(run.failures, QStringList());
+}
+
+TEST(ExampleLibraryExamples, benchmarkRunsItsMeasurementsAndSaysWhatMoved)
+{
+    TemporaryFolder folder;
+    const QString made = ExampleLibrary::makeCopy(example(QStringLiteral("Benchmark")), QStringLiteral("My Benchmark"),
+                                                  QStringLiteral("com.example.MyBenchmark"), folder.path());
+    BrevastolProject project = BrevastolProject::open(made);
+    EXPECT_EQ(project.settings.name, QStringLiteral("My Benchmark"));
+    EXPECT_EQ(nameProblems(project), QStringList());
+    EXPECT_TRUE(project.forms.contains(QStringLiteral("Results")));
+
+    const PlayerRun run = buildAndRun(project, folder, QStringLiteral("22 measurements"));
+    EXPECT_TRUE(run.outputs.contains(QStringLiteral("22 measurements, 0 moved since the last run.")))
+        << run.outputs.join(u'\n').toStdString();
+    EXPECT_EQ(run.failures, QStringList());
+}
