@@ -1,6 +1,9 @@
 #include "assistant/ExampleLibraryProjects.h"
 
 #include "Data/DatabaseSession.h"
+#include "Data/Queries/Query.h"
+#include "Schema/Relationship.h"
+#include "SQLite/SQLiteValue.h"
 #include "Project/BrevastolProject.h"
 #include "Project/StartingData.h"
 #include "Support/BrevastolError.h"
@@ -12,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -48,6 +52,53 @@ QMap<QString, QString> scripts(const QString &sourceFolder, const QString &top)
         found.insert(root.relativeFilePath(path), QString::fromUtf8(file.readAll()));
     }
     return found;
+}
+
+// The sample records of a table in the order they were made.
+QList<RecordPointer> recordsOf(DatabaseSession &session, const QString &table)
+{
+    return session.records(Query(table));
+}
+
+// What an example asks for beyond the generator's plausible values: fixed texts for the
+// first records of a table ("values": table → field → texts), and children spread over
+// all of their parents in turn ("spread": child table → parent table), so that, say,
+// every one of twelve countries has customers.
+void applyFixedData(DatabaseSession &session, const Schema &schema, const QJsonObject &example)
+{
+    session.transaction([&] {
+        const QJsonObject values = example.value(QStringLiteral("values")).toObject();
+        for (auto table = values.begin(); table != values.end(); ++table) {
+            const QList<RecordPointer> records = recordsOf(session, table.key());
+            const QJsonObject fields = table.value().toObject();
+            for (qsizetype index = 0; index < records.size(); ++index) {
+                bool changed = false;
+                for (auto field = fields.begin(); field != fields.end(); ++field) {
+                    const QJsonArray texts = field.value().toArray();
+                    if (index < texts.size()) {
+                        records[index]->setStoredValue(SQLiteValue::text(texts.at(index).toString()), field.key());
+                        changed = true;
+                    }
+                }
+                if (changed)
+                    session.save(records[index]);
+            }
+        }
+        const QJsonObject spread = example.value(QStringLiteral("spread")).toObject();
+        for (auto child = spread.begin(); child != spread.end(); ++child) {
+            for (const Relationship &link : SampleData::parents(child.key(), schema)) {
+                if (link.tableA != child.value().toString() || !link.foreignKeyField)
+                    continue;
+                const QList<RecordPointer> parents = recordsOf(session, link.tableA);
+                const QList<RecordPointer> children = recordsOf(session, child.key());
+                for (qsizetype index = 0; !parents.isEmpty() && index < children.size(); ++index) {
+                    children[index]->setStoredValue(parents[index % parents.size()]->storedValue(QStringLiteral("id")),
+                                                    *link.foreignKeyField);
+                    session.save(children[index]);
+                }
+            }
+        }
+    });
 }
 
 } // namespace
@@ -95,6 +146,7 @@ QString write(const QString &sourceFolder, const QString &outputFolder)
     if (!data.counts.isEmpty()) {
         const std::shared_ptr<DatabaseSession> session = project.openDevelopmentDatabase();
         SampleData::fill(*session, project.schema, data);
+        applyFixedData(*session, project.schema, example);
     }
     return built.url;
 }

@@ -4,6 +4,9 @@
 #include "assistant/ExampleLibrary.h"
 
 #include "Data/DatabaseSession.h"
+#include "Data/Queries/Query.h"
+#include "Schema/Relationship.h"
+#include "SQLite/SQLiteValue.h"
 #include "FormModel/FormDefinition.h"
 #include "Player/RunMessage.h"
 #include "Project/BrevastolProject.h"
@@ -17,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <csignal>
 
@@ -57,10 +62,8 @@ struct PlayerRun {
     QStringList failures;
 };
 
-// Builds the project as a test build with the real player and runs the application
-// without a screen until it says something beginning with `awaited`; its data and logs
-// stay in `folder`.
-PlayerRun buildAndRun(BrevastolProject &project, const TemporaryFolder &folder, const QString &awaited)
+// Builds the project as a test build with the real player; the application's program.
+QString buildApplication(BrevastolProject &project, const TemporaryFolder &folder)
 {
     const QString beside = folder.filePath(QStringLiteral("shell"));
     QDir().mkpath(beside);
@@ -73,16 +76,22 @@ PlayerRun buildAndRun(BrevastolProject &project, const TemporaryFolder &folder, 
     const QString bundle = result.applications.value(0);
     const QStringList programs = QDir(bundle + QStringLiteral("/Contents/MacOS")).entryList(QDir::Files);
     EXPECT_EQ(programs.size(), 1) << bundle.toStdString();
+    return bundle + QStringLiteral("/Contents/MacOS/") + programs.value(0);
+}
 
+// Runs the application without a screen until it says something beginning with
+// `awaited`; its data and logs stay in `folder`.
+PlayerRun run(const QString &program, const TemporaryFolder &folder, const QString &awaited)
+{
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), folder.filePath(QStringLiteral("state")));
     process.setProcessEnvironment(environment);
-    process.start(bundle + QStringLiteral("/Contents/MacOS/") + programs.value(0), {QStringLiteral("--report-to-console")});
+    process.start(program, {QStringLiteral("--report-to-console")});
     EXPECT_TRUE(process.waitForStarted(10000));
-    PlayerRun run;
+    PlayerRun ran;
     bool said = false;
     const QDeadlineTimer deadline(120000);
     while (!said && !deadline.hasExpired() && process.state() == QProcess::Running) {
@@ -91,11 +100,11 @@ PlayerRun buildAndRun(BrevastolProject &project, const TemporaryFolder &folder, 
             const QByteArray line = process.readLine();
             const RunMessage message = RunMessage::decode(QString::fromUtf8(line.chopped(line.endsWith('\n') ? 1 : 0)));
             if (const RunMessage::Output *output = message.asOutput()) {
-                run.outputs.append(output->text);
+                ran.outputs.append(output->text);
                 said = said || output->text.startsWith(awaited);
             }
             if (const RunMessage::Failure *failure = message.asFailure())
-                run.failures.append(failure->message);
+                ran.failures.append(failure->message);
         }
     }
     if (process.state() == QProcess::Running) {
@@ -104,7 +113,7 @@ PlayerRun buildAndRun(BrevastolProject &project, const TemporaryFolder &folder, 
             process.kill();
         process.waitForFinished(5000);
     }
-    return run;
+    return ran;
 }
 
 } // namespace
@@ -139,13 +148,28 @@ TEST(ExampleLibraryExamples, harbourSupplyCopiedAsCornerShopFitsItsRowAndRunsSho
         EXPECT_EQ(counts.value(QStringLiteral("invoiceLines")), 26730);
         EXPECT_EQ(counts.value(QStringLiteral("customers")), 500);
         EXPECT_EQ(counts.value(QStringLiteral("countries")), 12);
+        // Twelve countries, and customers in every one of them.
+        const QList<Relationship> links = SampleData::parents(QStringLiteral("customers"), project.schema);
+        ASSERT_EQ(links.size(), 1);
+        QList<SQLiteValue> used;
+        for (const RecordPointer &customer : session->records(Query(QStringLiteral("customers")))) {
+            const SQLiteValue country = customer->storedValue(*links.first().foreignKeyField);
+            if (!used.contains(country))
+                used.append(country);
+        }
+        EXPECT_EQ(used.size(), 12);
+        QStringList names;
+        for (const RecordPointer &country : session->records(Query(QStringLiteral("countries"))))
+            names.append(country->storedValue(QStringLiteral("name")).textValue().value_or(QString()));
+        EXPECT_TRUE(names.contains(QStringLiteral("Norway")) && names.contains(QStringLiteral("Poland")))
+            << names.join(u',').toStdString();
     }
 
-    const PlayerRun run = buildAndRun(project, folder, QStringLiteral("Harbour Supply holds"));
-    EXPECT_TRUE(run.outputs.contains(
+    const PlayerRun shown = run(buildApplication(project, folder), folder, QStringLiteral("Harbour Supply holds"));
+    EXPECT_TRUE(shown.outputs.contains(
         QStringLiteral("Harbour Supply holds 7628 invoices with 26730 lines for 500 customers.")))
-        << run.outputs.join(u'\n').toStdString();
-    EXPECT_EQ(run.failures, QStringList());
+        << shown.outputs.join(u'\n').toStdString();
+    EXPECT_EQ(shown.failures, QStringList());
 }
 
 TEST(ExampleLibraryExamples, benchmarkRunsItsMeasurementsAndSaysWhatMoved)
@@ -158,8 +182,14 @@ TEST(ExampleLibraryExamples, benchmarkRunsItsMeasurementsAndSaysWhatMoved)
     EXPECT_EQ(nameProblems(project), QStringList());
     EXPECT_TRUE(project.forms.contains(QStringLiteral("Results")));
 
-    const PlayerRun run = buildAndRun(project, folder, QStringLiteral("22 measurements"));
-    EXPECT_TRUE(run.outputs.contains(QStringLiteral("22 measurements, 0 moved since the last run.")))
-        << run.outputs.join(u'\n').toStdString();
-    EXPECT_EQ(run.failures, QStringList());
+    const QString program = buildApplication(project, folder);
+    const PlayerRun first = run(program, folder, QStringLiteral("22 measurements"));
+    EXPECT_TRUE(first.outputs.contains(QStringLiteral("22 measurements, 0 moved since the last run.")))
+        << first.outputs.join(u'\n').toStdString();
+    EXPECT_EQ(first.failures, QStringList());
+    // The second run compares every median with the first one's.
+    const PlayerRun second = run(program, folder, QStringLiteral("22 measurements"));
+    const QStringList said = second.outputs.filter(QRegularExpression(QStringLiteral("^22 measurements, \\d+ moved since the last run\\.$")));
+    EXPECT_EQ(said.size(), 1) << second.outputs.join(u'\n').toStdString();
+    EXPECT_EQ(second.failures, QStringList());
 }
