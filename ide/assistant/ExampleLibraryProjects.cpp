@@ -4,6 +4,8 @@
 #include "Data/Queries/Query.h"
 #include "Schema/Relationship.h"
 #include "SQLite/SQLiteValue.h"
+#include "FormModel/FormDefinition.h"
+#include "FormModel/FormObject.h"
 #include "Project/BrevastolProject.h"
 #include "Project/StartingData.h"
 #include "Support/BrevastolError.h"
@@ -18,6 +20,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace brevastol::ExampleLibraryProjects {
 
@@ -134,6 +138,24 @@ QString write(const QString &sourceFolder, const QString &outputFolder)
     const QMap<QString, QString> forms = scripts(sourceFolder, QStringLiteral("forms"));
     for (auto script = forms.cbegin(); script != forms.cend(); ++script)
         project.formScripts.insert(QStringLiteral("forms/") + script.key(), script.value());
+    // Texts the generated windows say in the plan builder's words, in the example's own
+    // ("texts": window → object → text).
+    const QJsonObject texts = example.value(QStringLiteral("texts")).toObject();
+    for (auto form = texts.begin(); form != texts.end(); ++form) {
+        if (!project.forms.contains(form.key()))
+            throw BrevastolError(QStringLiteral("The example sources “%@” could not be used."), {sourceFolder},
+                                 QStringLiteral("There is no window %1.").arg(form.key()));
+        FormDefinition &definition = project.forms[form.key()];
+        const QJsonObject objects = form.value().toObject();
+        for (auto object = objects.begin(); object != objects.end(); ++object) {
+            const auto found = std::find_if(definition.objects.begin(), definition.objects.end(),
+                                            [&](const FormObject &item) { return item.name == object.key(); });
+            if (found == definition.objects.end())
+                throw BrevastolError(QStringLiteral("The example sources “%@” could not be used."), {sourceFolder},
+                                     QStringLiteral("The window %1 has no object %2.").arg(form.key(), object.key()));
+            found->text = object.value().toString();
+        }
+    }
     // An application built from the example starts with the example's data.
     if (example.value(QStringLiteral("startingData")).toString() == StartingData::rawValue(StartingData::Extent::everything))
         project.settings.setStartingData({StartingData::Extent::everything, {}});

@@ -1,5 +1,7 @@
 // The two examples as they ship inside the program: copied out, counted against their
 // rows, checked as the build checks them, built and run in the real player.
+#include "../../Forms/Views/PixelTesting.h"
+#include "FakeApplicationDialogs.h"
 #include "TestSupport.h"
 #include "assistant/ExampleLibrary.h"
 
@@ -8,14 +10,23 @@
 #include "Schema/Relationship.h"
 #include "SQLite/SQLiteValue.h"
 #include "FormModel/FormDefinition.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/FormWindows/FormInstance.h"
+#include "Forms/Views/FormWindows/FormWindow.h"
+#include "Forms/Views/FormWindows/FormWindows.h"
+#include "Player/PlayerHost.h"
 #include "Player/RunMessage.h"
+#include "Player/Views/PlayerDesk.h"
 #include "Project/BrevastolProject.h"
 #include "ScriptTooling/ScriptNameCheck.h"
 #include "Support/BrevastolError.h"
 #include "Transfer/SampleData/SampleData.h"
 #include "build/BuildPipeline.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,4 +203,84 @@ TEST(ExampleLibraryExamples, benchmarkRunsItsMeasurementsAndSaysWhatMoved)
     const QStringList said = second.outputs.filter(QRegularExpression(QStringLiteral("^22 measurements, \\d+ moved since the last run\\.$")));
     EXPECT_EQ(said.size(), 1) << second.outputs.join(u'\n').toStdString();
     EXPECT_EQ(second.failures, QStringList());
+}
+
+namespace {
+
+// The built application's host in this process with the real widget desk, so that its
+// windows can be looked at; with BREVASTOL_GRAB_DIR set they are saved as pictures.
+class ExampleWindows : public ::testing::Test {
+protected:
+    void launch(const QString &program)
+    {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+        PlayerHost::Desk desk = PlayerDesk::make();
+        desk.dialogs = dialogs;
+        desk.quit = [](int) {};
+        PlayerHost::Environment environment;
+        environment.executableFolder = QFileInfo(program).absolutePath();
+        environment.arguments = {program};
+        environment.logFolder = folder.filePath(QStringLiteral("logs"));
+        environment.write = [this](const RunMessage &message) {
+            if (const RunMessage::Output *output = message.asOutput())
+                said.append(output->text);
+        };
+        host = std::make_unique<PlayerHost>(environment, desk);
+        host->launch();
+    }
+
+    // The open window of the form, once it is shown.
+    QPointer<FormWindow> window(const QString &form)
+    {
+        QPointer<FormWindow> found;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                if (!host->runtime())
+                    return false;
+                const auto windows = std::static_pointer_cast<FormWindows>(host->runtime()->windowSystem().windows);
+                for (const auto &instance : host->runtime()->openForms()) {
+                    if (instance->definition().name == form)
+                        found = windows->window(instance->id());
+                }
+                return !found.isNull();
+            },
+            60000);
+        EXPECT_TRUE(shown) << form.toStdString() << ": " << dialogs->requests.value(0).message.toStdString();
+        if (found)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(found));
+        return found;
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    TemporaryFolder folder;
+    std::shared_ptr<FakeApplicationDialogs> dialogs = std::make_shared<FakeApplicationDialogs>();
+    std::unique_ptr<PlayerHost> host;
+    QStringList said;
+};
+
+} // namespace
+
+TEST_F(ExampleWindows, harbourSupplysStartWindowAndBenchmarksResults)
+{
+    for (const auto &[resource, form, picture] :
+         {std::tuple{QStringLiteral("HarbourSupply"), QStringLiteral("Start"), QStringLiteral("example-harbour-supply-start")},
+          std::tuple{QStringLiteral("Benchmark"), QStringLiteral("Results"), QStringLiteral("example-benchmark-results")}}) {
+        SCOPED_TRACE(resource.toStdString());
+        TemporaryFolder copyFolder;
+        const ExampleLibrary::Example &chosen = example(resource);
+        BrevastolProject project = BrevastolProject::open(
+            ExampleLibrary::makeCopy(chosen, chosen.name, QStringLiteral("com.example.") + resource, copyFolder.path()));
+        launch(buildApplication(project, copyFolder));
+        const QPointer<FormWindow> shown = window(form);
+        ASSERT_TRUE(shown);
+        QTest::qWait(200);
+        keepForLooking(shown->grab().toImage(), picture);
+        host.reset();
+    }
 }
