@@ -67,6 +67,8 @@ public:
     QDialog *moveInSheet() const { return m_moveInSheet; }
     QDialog *relationshipOfferSheet() const { return m_offerSheet; }
     QDialog *sampleDataSheet() const { return m_sampleDataSheet; }
+    // The field editor while the workspace asks for it.
+    QDialog *fieldEditorSheet() const { return m_fieldEditor; }
 
     // A log entry as the log book's notification carries it: "line" (text) and "level"
     // (0 error, else warning); anything else is ignored.
@@ -85,6 +87,8 @@ private:
     void refreshSheets();
     // The offer comes while the move-in sheet is still open; it waits for that to close.
     void refreshOfferSheet();
+    // Shows the field editor for the workspace's request and clears it when the sheet closes.
+    void refreshFieldEditor();
 
     ProjectWorkspace &m_workspace;
     ApplicationController &m_controller;
@@ -104,6 +108,7 @@ private:
     QPointer<QDialog> m_moveInSheet;
     QPointer<QDialog> m_offerSheet;
     QPointer<QDialog> m_sampleDataSheet;
+    QPointer<QDialog> m_fieldEditor;
 };
 
 } // namespace brevastol
