@@ -866,10 +866,7 @@ void FieldEditorModel::refreshPreview()
         setPreview({}, std::nullopt);
         return;
     }
-    if (!m_workspace.editingRuntime())
-        m_workspace.ensureSession();
-    const std::shared_ptr<ApplicationRuntime> &runtime = m_workspace.editingRuntime();
-    auto *engine = runtime ? dynamic_cast<ComputedFields *>(runtime->session().computedFields()) : nullptr;
+    ComputedFields *engine = previewEngine();
     if (!engine) {
         setPreview({}, std::nullopt);
         return;
@@ -885,6 +882,31 @@ void FieldEditorModel::refreshPreview()
         setPreview(previewDescription(*value, *field), std::nullopt);
     else
         setPreview({}, std::get<BrevastolError>(result).message());
+}
+
+ComputedFields *FieldEditorModel::previewEngine()
+{
+    if (!m_workspace.editingRuntime())
+        m_workspace.ensureSession();
+    const std::shared_ptr<ApplicationRuntime> &runtime = m_workspace.editingRuntime();
+    if (!runtime) {
+        m_previewEngine.reset();
+        m_previewRuntime.reset();
+        return nullptr;
+    }
+    try {
+        if (auto *own = dynamic_cast<ComputedFields *>(runtime->session().computedFields()))
+            return own;
+    } catch (const BrevastolError &) {
+        return nullptr;
+    }
+    if (m_previewRuntime != runtime || !m_previewEngine) {
+        // The engine goes before the session it was made for.
+        m_previewEngine.reset();
+        m_previewRuntime = runtime;
+        m_previewEngine = ComputedFields::make(runtime->session());
+    }
+    return m_previewEngine.get();
 }
 
 void FieldEditorModel::showPreviousSample()

@@ -12,12 +12,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
 
 namespace brevastol {
 
+class ApplicationRuntime;
+class ComputedFields;
 class ProjectWorkspace;
 
 // What the field editor shows and does, without widgets: one table's fields, the chosen
@@ -189,6 +192,7 @@ private:
     void afterChoosing();
     void setPreview(QString text, std::optional<QString> problem);
     bool kindChangeIsAcceptable() const;
+    ComputedFields *previewEngine();
 
     ProjectWorkspace &m_workspace;
     QString m_tableID;
@@ -211,6 +215,10 @@ private:
     QString m_previewText;
     std::optional<QString> m_previewProblem;
     QTimer *m_previewPause = nullptr;
+    // The development database has no engine of its own while its data model has no
+    // computed field yet; the first one being written is previewed by one made for it.
+    std::shared_ptr<ApplicationRuntime> m_previewRuntime;
+    std::shared_ptr<ComputedFields> m_previewEngine;
 };
 
 } // namespace brevastol

@@ -126,8 +126,12 @@ FieldEditorView::FieldEditorView(ProjectWorkspace &workspace, const FieldEditorR
             m_masterDetail->setSelection(m_model->fieldID());
     });
     connect(m_model, &FieldEditorModel::changed, this, &FieldEditorView::refresh);
+    // Whatever holds the focus now shows the newly chosen field, not the one before.
     connect(m_model, &FieldEditorModel::fieldChosen, this, [this] {
         m_name->setText(m_model->typedName());
+        const std::optional<Field> field = m_model->currentField();
+        const QSignalBlocker quiet(m_note);
+        m_note->setPlainText(field ? field->note.value_or(QString()) : QString());
         m_computed->refresh();
     });
     m_model->open();

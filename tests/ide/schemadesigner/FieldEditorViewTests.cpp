@@ -6,6 +6,9 @@
 #include "Kit/Views/ElidedText.h"
 #include "SQLite/UUIDStorage.h"
 #include "UsEnglishLocale.h"
+#include "Forms/Application/ApplicationRuntime.h"
+#include "Scripting/ComputedFields.h"
+#include "Scripting/Engine/ScriptContext.h"
 #include "schemadesigner/FieldEditorComputedBlock.h"
 #include "schemadesigner/FieldEditorModel.h"
 #include "schemadesigner/FieldEditorView.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,7 +37,7 @@ namespace {
 using Kind = FieldEditorModel::Kind;
 
 // Saved for a person to look at when BREVASTOL_GRAB_DIR names a folder.
-void grabSheet(QWidget &widget, const QString &name)
+void grabFieldEditor(QWidget &widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
     if (folder.isEmpty())
@@ -43,10 +47,10 @@ void grabSheet(QWidget &widget, const QString &name)
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-struct Design {
+struct SheetDesign {
     ProjectWorkspace workspace{memoryProject()};
 
-    explicit Design(QList<Table> tables)
+    explicit SheetDesign(QList<Table> tables)
     {
         Schema schema;
         schema.tables = std::move(tables);
@@ -68,7 +72,7 @@ void chooseKind(FieldEditorView &view, Kind kind)
 
 TEST(FieldEditorView, TheNameCommitsOnReturnTrimmedWithoutClosingTheSheet)
 {
-    Design design({designTable(QStringLiteral("Items"), {QStringLiteral("cost"), QStringLiteral("name")})});
+    SheetDesign design({designTable(QStringLiteral("Items"), {QStringLiteral("cost"), QStringLiteral("name")})});
     FieldEditorView view(design.workspace, FieldEditorRequest{QStringLiteral("t.Items"), QStringLiteral("t.Items.cost"), false});
     view.show();
     EXPECT_EQ(view.size(), QSize(FieldEditorView::sheetWidth, FieldEditorView::sheetHeight));
@@ -105,7 +109,7 @@ TEST(FieldEditorView, TheNameCommitsOnReturnTrimmedWithoutClosingTheSheet)
 
 TEST(FieldEditorView, TheListReordersAddsAndRemovesThroughItsMenus)
 {
-    Design design({designTable(QStringLiteral("Items"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})});
+    SheetDesign design({designTable(QStringLiteral("Items"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})});
     FieldEditorView view(design.workspace, FieldEditorRequest{QStringLiteral("t.Items"), QStringLiteral("t.Items.a"), false});
     view.show();
     EXPECT_FALSE(view.moveUpAction()->isEnabled());
@@ -122,8 +126,10 @@ TEST(FieldEditorView, TheListReordersAddsAndRemovesThroughItsMenus)
     EXPECT_FALSE(view.moveDownAction()->isEnabled());
 
     // Ctrl+Return adds a plain field and chooses it.
-    view.activateWindow();
-    QTest::keyClick(view.nameField(), Qt::Key_Return, Qt::ControlModifier);
+    // The offscreen platform delivers no shortcuts; the action is the sheet's own.
+    EXPECT_TRUE(view.actions().contains(view.addFieldAction()));
+    EXPECT_EQ(view.addFieldAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    view.addFieldAction()->trigger();
     EXPECT_EQ(view.listedFields(), (QStringList{"b", "a", "c", "field"}));
     EXPECT_EQ(view.nameField()->text(), QStringLiteral("field"));
 
@@ -146,7 +152,7 @@ TEST(FieldEditorView, KindChangesShowTheirBlockAndDecimalPlacesFollowTheType)
     UsEnglishLocale english;
     Table sums = designTable(QStringLiteral("Sums"), {QStringLiteral("a"), QStringLiteral("b")});
     sums.fields[1].computation = FieldComputation::makeExpression(QStringLiteral("a + 1"));
-    Design design({sums});
+    SheetDesign design({sums});
     FieldEditorView view(design.workspace, FieldEditorRequest{QStringLiteral("t.Sums"), QStringLiteral("t.Sums.a"), false});
     view.show();
     FieldEditorComputedBlock *computed = view.computedBlock();
@@ -195,7 +201,7 @@ TEST(FieldEditorView, CancelThrowsTheNewFieldAwayAndKeepFieldKeepsIt)
 {
     for (const bool keeping : {false, true}) {
         SCOPED_TRACE(keeping ? "keep" : "cancel");
-        Design design({designTable(QStringLiteral("Items"), {QStringLiteral("name")})});
+        SheetDesign design({designTable(QStringLiteral("Items"), {QStringLiteral("name")})});
         design.workspace.recordUndo(QStringLiteral("Add Field"));
         design.workspace.updateTable(QStringLiteral("t.Items"), [](Table &table) {
             Field field;
@@ -210,8 +216,8 @@ TEST(FieldEditorView, CancelThrowsTheNewFieldAwayAndKeepFieldKeepsIt)
         ASSERT_TRUE(view.shell()->cancelButton());
         QTest::mouseClick(keeping ? view.shell()->primaryButton() : view.shell()->cancelButton(), Qt::LeftButton);
         EXPECT_FALSE(view.isVisible());
-        EXPECT_EQ(design.fields(QStringLiteral("Items")),
-                  keeping ? QStringList{"name", "field1"} : QStringList{"name"});
+        const QStringList remaining = keeping ? QStringList{"name", "field1"} : QStringList{"name"};
+        EXPECT_EQ(design.fields(QStringLiteral("Items")), remaining);
         EXPECT_EQ(labels(design.workspace.undoStack()), keeping ? QStringList{"Add Field"} : QStringList());
     }
 }
@@ -255,8 +261,14 @@ TEST(FieldEditorView, ASheetWithAComputedSumShowsItsValueOnARealRecord)
     }
     workspace.recomputeComputedFields(QStringLiteral("Customers"));
 
+    auto *engine = dynamic_cast<ComputedFields *>(workspace.editingRuntime()->session().computedFields());
+    ASSERT_TRUE(engine);
+    const std::optional<double> limit = engine->script().timeLimit();
+
     FieldEditorView view(workspace, FieldEditorRequest{QStringLiteral("t.customers"), QStringLiteral("f.total"), false});
     view.show();
+    // The preview's short limit is the preview's alone.
+    EXPECT_EQ(engine->script().timeLimit(), limit);
     FieldEditorComputedBlock *computed = view.computedBlock();
     EXPECT_EQ(computed->kindBox()->currentText(), FieldEditorModel::kindTitle(Kind::aggregate));
     EXPECT_EQ(computed->relationshipBox()->currentText(), QStringLiteral("orders"));
@@ -269,7 +281,7 @@ TEST(FieldEditorView, ASheetWithAComputedSumShowsItsValueOnARealRecord)
     EXPECT_EQ(view.shell()->subtitleLabel()->text(), QStringLiteral("Customers \u00B7 ")
                                                          + FieldType(FieldType::decimal).displayName()
                                                          + QStringLiteral(" \u00B7 computed"));
-    grabSheet(view, QStringLiteral("field-editor-computed"));
+    grabFieldEditor(view, QStringLiteral("field-editor-computed"));
 
     // With a condition row, in the dark.
     const QPalette before = QApplication::palette();
@@ -280,7 +292,7 @@ TEST(FieldEditorView, ASheetWithAComputedSumShowsItsValueOnARealRecord)
         QTest::mouseClick(dark.computedBlock()->addConditionButton(), Qt::LeftButton);
         EXPECT_EQ(dark.model().conditions().size(), 1);
         EXPECT_EQ(dark.computedBlock()->conditionRows()->findChildren<QLineEdit *>().size(), 1);
-        grabSheet(dark, QStringLiteral("field-editor-computed-dark"));
+        grabFieldEditor(dark, QStringLiteral("field-editor-computed-dark"));
     }
     QApplication::setPalette(before);
 
