@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,7 +108,11 @@ FieldEditorComputedBlock::FieldEditorComputedBlock(FieldEditorModel &model, QWid
     kindRow->addWidget(m_kind);
     layout->addLayout(kindRow);
 
-    m_pages = new QStackedWidget;
+    // One page per kind; the hidden ones take no room, so the block is as tall as its shown page.
+    m_pages = new QWidget;
+    auto *pagesLayout = new QVBoxLayout(m_pages);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    pagesLayout->setSpacing(0);
     m_plainNote = wrapping(QStringLiteral("If what you want is \u201cfilled in when the record is created, but still "
                                           "changeable afterwards\u201d, that is an onNewRecord script \u2014 a field "
                                           "that works itself out can never be typed into."),
@@ -119,9 +122,9 @@ FieldEditorComputedBlock::FieldEditorComputedBlock(FieldEditorModel &model, QWid
     plainLayout->setContentsMargins(0, 0, 0, 0);
     plainLayout->addWidget(m_plainNote);
     plainLayout->addStretch(1);
-    m_pages->addWidget(plainPage);
-    m_pages->addWidget(makeExpression());
-    m_pages->addWidget(makeAggregate());
+    m_kindPages = {plainPage, makeExpression(), makeAggregate()};
+    for (QWidget *page : m_kindPages)
+        pagesLayout->addWidget(page);
     layout->addWidget(m_pages);
 
     layout->addWidget(makePreviewBox());
@@ -319,11 +322,8 @@ void FieldEditorComputedBlock::refresh()
         const QSignalBlocker quiet(m_kind);
         m_kind->setCurrentIndex(m_kind->findData(int(kind)));
     }
-    m_pages->setCurrentIndex(int(kind));
-    // The stack is as tall as its shown page.
-    for (int i = 0; i < m_pages->count(); ++i)
-        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == int(kind) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    m_pages->adjustSize();
+    for (qsizetype i = 0; i < m_kindPages.size(); ++i)
+        m_kindPages.at(i)->setVisible(i == int(kind));
 
     if (m_formula->toPlainText() != m_model.expression()) {
         const QSignalBlocker quiet(m_formula);

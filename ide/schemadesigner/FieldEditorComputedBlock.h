@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -48,7 +48,8 @@ private:
 
     FieldEditorModel &m_model;
     QComboBox *m_kind = nullptr;
-    QStackedWidget *m_pages = nullptr;
+    QWidget *m_pages = nullptr;
+    QList<QWidget *> m_kindPages;
     QLabel *m_plainNote = nullptr;
     QPlainTextEdit *m_formula = nullptr;
     QLabel *m_available = nullptr;

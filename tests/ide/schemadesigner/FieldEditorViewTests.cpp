@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -59,6 +60,18 @@ struct SheetDesign {
 
     QStringList fields(const QString &table) const { return fieldNames(*workspace.schema().table(table)); }
 };
+
+// Scrolls the detail pane down to the preview box at its foot.
+void showPreviewBox(FieldEditorComputedBlock &computed)
+{
+    QCoreApplication::sendPostedEvents();
+    for (QWidget *widget = computed.previewBox(); widget; widget = widget->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {
+            scroll->ensureWidgetVisible(computed.previewBox(), 0, 0);
+            return;
+        }
+    }
+}
 
 void chooseKind(FieldEditorView &view, Kind kind)
 {
@@ -175,12 +188,12 @@ TEST(FieldEditorView, KindChangesShowTheirBlockAndDecimalPlacesFollowTheType)
     computed->formulaEditor()->setPlainText(QStringLiteral("b * 2"));
     EXPECT_TRUE(computed->circleLabel()->isVisible());
     EXPECT_EQ(computed->circleLabel()->text(), QStringLiteral("These fields would depend on each other in a circle: a, b"));
-    QTest::mouseClick(computed->useFormulaButton(), Qt::LeftButton);
+    computed->useFormulaButton()->click();
     EXPECT_FALSE(view.model().currentField()->computation);
 
     computed->formulaEditor()->setPlainText(QStringLiteral("7"));
     EXPECT_FALSE(computed->circleLabel()->isVisible());
-    QTest::mouseClick(computed->useFormulaButton(), Qt::LeftButton);
+    computed->useFormulaButton()->click();
     EXPECT_EQ(view.model().currentField()->computation, FieldComputation::makeExpression(QStringLiteral("7")));
     EXPECT_FALSE(view.uniqueBox()->isEnabled());
     EXPECT_EQ(view.shell()->footerLabel()->text(),
@@ -281,6 +294,7 @@ TEST(FieldEditorView, ASheetWithAComputedSumShowsItsValueOnARealRecord)
     EXPECT_EQ(view.shell()->subtitleLabel()->text(), QStringLiteral("Customers \u00B7 ")
                                                          + FieldType(FieldType::decimal).displayName()
                                                          + QStringLiteral(" \u00B7 computed"));
+    showPreviewBox(*computed);
     grabFieldEditor(view, QStringLiteral("field-editor-computed"));
 
     // With a condition row, in the dark.
@@ -289,9 +303,10 @@ TEST(FieldEditorView, ASheetWithAComputedSumShowsItsValueOnARealRecord)
     {
         FieldEditorView dark(workspace, FieldEditorRequest{QStringLiteral("t.customers"), QStringLiteral("f.total"), false});
         dark.show();
-        QTest::mouseClick(dark.computedBlock()->addConditionButton(), Qt::LeftButton);
+        dark.computedBlock()->addConditionButton()->click();
         EXPECT_EQ(dark.model().conditions().size(), 1);
         EXPECT_EQ(dark.computedBlock()->conditionRows()->findChildren<QLineEdit *>().size(), 1);
+        showPreviewBox(*dark.computedBlock());
         grabFieldEditor(dark, QStringLiteral("field-editor-computed-dark"));
     }
     QApplication::setPalette(before);
