@@ -589,3 +589,15 @@ TEST(FieldEditorModel, TheStripSaysWhyItHasNoValues)
     // The first six samples at most.
     EXPECT_EQ(editor.columnValues(), QStringList(6, QStringLiteral("Ann")));
 }
+
+TEST(FieldEditorModel, ANoteIsStoredAsTypedInOneStepAndAnEmptyOneIsNone)
+{
+    ModelDesign design(schemaOf({designTable(QStringLiteral("Items"), {QStringLiteral("name")})}));
+    const auto editor = design.editor(QStringLiteral("Items"), QStringLiteral("name"));
+    for (const QString &typed : {QStringLiteral(" w"), QStringLiteral(" wh"), QStringLiteral(" who ")})
+        editor->setNote(typed);
+    EXPECT_EQ(editor->currentField()->note, QStringLiteral(" who "));
+    editor->setNote(QString());
+    EXPECT_FALSE(editor->currentField()->note);
+    EXPECT_EQ(design.undoLabels(), QStringList{"Note"});
+}

@@ -210,6 +210,24 @@ TEST(FieldEditorView, KindChangesShowTheirBlockAndDecimalPlacesFollowTheType)
     EXPECT_TRUE(view.uniqueBox()->isEnabled());
 }
 
+TEST(FieldEditorView, AFieldKeptForARelationshipCanBeLookedAtButNotChanged)
+{
+    Table orders = designTable(QStringLiteral("Orders"), {QStringLiteral("note"), QStringLiteral("customerID")});
+    orders.fields[1].managedByRelationship = QStringLiteral("r");
+    SheetDesign design({orders});
+    FieldEditorView view(design.workspace,
+                         FieldEditorRequest{QStringLiteral("t.Orders"), QStringLiteral("t.Orders.customerID"), false});
+    view.show();
+    // The list shows only the fields that are the developer's.
+    EXPECT_EQ(view.listedFields(), QStringList{"note"});
+    EXPECT_EQ(view.shell()->titleLabel()->text(), QStringLiteral("customerID"));
+    EXPECT_FALSE(view.nameField()->isEnabled());
+    EXPECT_FALSE(view.requiredBox()->isEnabled());
+    EXPECT_FALSE(view.masterDetail()->removeButton()->isEnabled());
+    EXPECT_EQ(view.shell()->footerLabel()->text(),
+              QStringLiteral("Brevastol keeps this field for a relationship \u2014 it is not yours to change."));
+}
+
 TEST(FieldEditorView, CancelThrowsTheNewFieldAwayAndKeepFieldKeepsIt)
 {
     for (const bool keeping : {false, true}) {
@@ -227,6 +245,12 @@ TEST(FieldEditorView, CancelThrowsTheNewFieldAwayAndKeepFieldKeepsIt)
         ASSERT_TRUE(view.shell()->primaryButton());
         EXPECT_EQ(view.shell()->primaryButton()->text(), QStringLiteral("Keep field"));
         ASSERT_TRUE(view.shell()->cancelButton());
+        // Without a development database there are no values and no import or export.
+        EXPECT_FALSE(view.importButton());
+        EXPECT_EQ(view.stripTexts(), (QStringList{"In this column",
+                                                  "No records yet \u2014 add one in Data and the values appear here."}));
+        if (!keeping)
+            grabFieldEditor(view, QStringLiteral("field-editor-new"));
         QTest::mouseClick(keeping ? view.shell()->primaryButton() : view.shell()->cancelButton(), Qt::LeftButton);
         EXPECT_FALSE(view.isVisible());
         const QStringList remaining = keeping ? QStringList{"name", "field1"} : QStringList{"name"};
