@@ -9,7 +9,12 @@
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
+#include "projecteditors/TranslationEditor.h"
+#include "projecteditors/VariablesEditor.h"
+#include "projectsettings/ProjectSettingsEditor.h"
+#include "reporttab/ReportDesignerTab.h"
 #include "schemadesigner/SchemaCanvasView.h"
+#include "schemadesigner/SchemaInspectorView.h"
 #include "scripteditor/ScriptEditors.h"
 #include "shell/BrevastolApp.h"
 #include "shell/EditorRegistry.h"
@@ -37,7 +42,12 @@ int main(int argc, char *argv[])
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
+    SchemaInspectorView::registerPart();
     StylesEditor::registerIn(EditorRegistry::shared());
+    TranslationEditor::registerIn(EditorRegistry::shared());
+    VariablesEditor::registerIn(EditorRegistry::shared());
+    ProjectSettingsEditor::registerIn(EditorRegistry::shared());
+    ReportDesignerTab::registerIn(EditorRegistry::shared());
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

@@ -27,6 +27,8 @@ PACKAGES=(
   # The discovery test runs its own daemon in a private network namespace.
   avahi-daemon iproute2
   fonts-dejavu-core locales sqlite3
+  # The build sheet's language flags are colour emoji.
+  fonts-noto-color-emoji
   # Sounds: the decoders QtMultimedia plays through and the desktop's named alert sounds.
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sound-theme-freedesktop
 )

@@ -66,6 +66,7 @@ ListColumnDetail::ListColumnDetail(ListConfiguratorModel &sheet, QWidget *parent
     m_detail->addWidget(makeDetail());
     m_pane = new EditorMasterDetail(QStringLiteral("Add column"), QStringLiteral("Remove the chosen column"), 210,
                                     nullptr, [this] { m_model.removeChosen(); }, std::nullopt, m_detail, this);
+    m_pane->setMovingRows([this](int from, int to) { m_model.moveColumn(from, to); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pane);
@@ -193,14 +194,22 @@ void ListColumnDetail::refresh()
     const LookColors colors = LookColors::from(palette());
     {
         const QSignalBlocker quiet(m_pane);
-        m_pane->list()->clear();
+        QStringList rows{colors.secondaryLabel.name()};
         for (const ListColumn &column : columns)
+            rows << column.path << column.title << QString::number(column.isEditable.value_or(false))
+                 << QString::number(bool(column.summary));
+        // The rows are made again only when they change: a press on a row must find it
+        // still there when the drag that moves it begins.
+        if (rows != m_shownRows)
+            m_pane->list()->clear();
+        for (const ListColumn &column : rows == m_shownRows ? QList<ListColumn>() : columns)
             ListDetailKit::addRow(*m_pane, column.path,
                                   column.isEditable.value_or(false) ? QStringLiteral("square.and.pencil")
                                                                     : QStringLiteral("text.alignleft"),
                                   colors.secondaryLabel, column.title, column.path,
                                   column.summary ? QStringLiteral("sum") : QString());
         m_pane->setSelection(m_sheet.chosenColumn() ? QVariant(*m_sheet.chosenColumn()) : QVariant());
+        m_shownRows = rows;
     }
     const std::optional<qsizetype> index = m_model.chosenIndex();
     m_pane->removeButton()->setEnabled(index.has_value());

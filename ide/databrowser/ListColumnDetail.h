@@ -58,6 +58,7 @@ private:
     QPushButton *m_colorWell = nullptr;
     qsizetype m_shownIndex = -1;
     QLabel *m_editingFooter = nullptr;
+    QStringList m_shownRows;
 };
 
 } // namespace brevastol

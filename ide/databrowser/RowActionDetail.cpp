@@ -71,6 +71,7 @@ RowActionDetail::RowActionDetail(ListConfiguratorModel &sheet, QWidget *parent)
 
     m_pane = new EditorMasterDetail(QStringLiteral("Add button"), QStringLiteral("Remove the chosen button"), 210,
                                     nullptr, [this] { m_model.removeChosen(); }, std::nullopt, m_detail, this);
+    m_pane->setMovingRows([this](int from, int to) { m_model.moveAction(from, to); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pane);
@@ -193,14 +194,22 @@ void RowActionDetail::refresh()
     const LookColors colors = LookColors::from(palette());
     {
         const QSignalBlocker quiet(m_pane);
-        m_pane->list()->clear();
+        QStringList rows{colors.accent.name()};
         for (const RowAction &action : actions)
+            rows << action.id.toString() << action.effectiveSymbol() << action.effectiveTitle() << m_model.rowNote(action)
+                 << QString::number(int(action.kind)) << QString::number(action.inBar);
+        // The rows are made again only when they change: a press on a row must find it
+        // still there when the drag that moves it begins.
+        if (rows != m_shownRows)
+            m_pane->list()->clear();
+        for (const RowAction &action : rows == m_shownRows ? QList<RowAction>() : actions)
             ListDetailKit::addRow(*m_pane, action.id, action.effectiveSymbol(),
                                   action.kind == RowAction::Kind::delete_ ? QColor(0xE5, 0x48, 0x4D) : colors.accent,
                                   action.effectiveTitle(), m_model.rowNote(action),
                                   action.inBar ? QString() : QStringLiteral("contextualmenu.and.cursorarrow"),
                                   QStringLiteral("Only in the right-click menu"));
         m_pane->setSelection(m_sheet.chosenAction() ? QVariant(*m_sheet.chosenAction()) : QVariant());
+        m_shownRows = rows;
     }
     const std::optional<qsizetype> index = m_model.chosenIndex();
     m_pane->removeButton()->setEnabled(index.has_value());

@@ -67,6 +67,7 @@ private:
     QLabel *m_scriptSymbol = nullptr;
     QPushButton *m_write = nullptr;
     qsizetype m_shownIndex = -1;
+    QStringList m_shownRows;
 };
 
 } // namespace brevastol

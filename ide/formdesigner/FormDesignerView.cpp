@@ -7,12 +7,17 @@
 #include "formdesigner/FormDesignerCanvas.h"
 #include "formdesigner/FormDesignerController.h"
 #include "formdesigner/FormDesignerToolbar.h"
+#include "inspector/FormObjectInspector.h"
+#include "inspector/InspectorColumn.h"
+#include "shell/ShellFeatures.h"
+#include "workspace/EditorTabs.h"
 #include "workspace/FormsDocument.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/SchemaDocument.h"
 #include "workspace/ScriptsDocument.h"
 #include "workspace/StylesDocument.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -63,7 +68,28 @@ FormDesignerView::FormDesignerView(const EditorRegistry::Context &context, const
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_canvas);
     column->addWidget(m_scroll, 1);
-    m_stack->addWidget(m_designer);
+
+    // The form object inspector stands beside the whole designer, toolbar and canvas.
+    m_page = new QWidget(this);
+    auto *beside = new QHBoxLayout(m_page);
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(0);
+    beside->addWidget(m_designer, 1);
+    if (ShellFeatures::inspectors) {
+        m_inspector = new FormObjectInspector(
+            context.workspace, formName,
+            {[&controller] { return controller.selectedObjectID(); },
+             [&controller](const QString &id) { controller.select(id, Qt::NoModifier); }});
+        m_inspectorColumn = new InspectorColumn(m_inspector, m_page);
+        beside->addWidget(m_inspectorColumn);
+        EditorTabs &tabs = context.tabs;
+        const auto followTabs = [this, &tabs] { m_inspectorColumn->setVisible(tabs.showsInspector()); };
+        connect(&tabs, &EditorTabs::showsInspectorChanged, this, followTabs);
+        followTabs();
+        connect(m_controller.get(), &FormDesignerController::changed, m_inspector,
+                &FormObjectInspector::scheduleRefresh);
+    }
+    m_stack->addWidget(m_page);
 
     connect(&m_forms, &WorkspaceDocument::changed, this, &FormDesignerView::refresh);
     connect(m_controller.get(), &FormDesignerController::changed, this, [this] {
@@ -82,13 +108,15 @@ void FormDesignerView::showTab(const EditorTab &tab)
     m_controller->clearSelection();
     m_controller->endPreview();
     m_controller->setFormName(tab.name());
+    if (m_inspector)
+        m_inspector->setFormName(tab.name());
     m_controller->revealRequestedObject();
     refresh();
 }
 
 bool FormDesignerView::showsDesigner() const
 {
-    return m_stack->currentWidget() == m_designer;
+    return m_stack->currentWidget() == m_page;
 }
 
 void FormDesignerView::showEvent(QShowEvent *event)
@@ -100,7 +128,7 @@ void FormDesignerView::showEvent(QShowEvent *event)
 
 void FormDesignerView::refresh()
 {
-    m_stack->setCurrentWidget(m_controller->form() ? m_designer : m_missing);
+    m_stack->setCurrentWidget(m_controller->form() ? m_page : m_missing);
 }
 
 void registerFormDesigner(EditorRegistry &registry)

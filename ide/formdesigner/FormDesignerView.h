@@ -11,10 +11,12 @@ class EmptyStateView;
 class FormDesignerCanvas;
 class FormDesignerController;
 class FormDesignerToolbar;
+class FormObjectInspector;
+class InspectorColumn;
 class FormsDocument;
 
 // The editor of a form's tab: the toolbar over the canvas that shows the form as a
-// window. It shows "Form not found" while the project has no form of the tab's name,
+// window, and the form object inspector in its column beside them while the inspector is on. It shows "Form not found" while the project has no form of the tab's name,
 // and the designer as soon as there is one. The same editor serves every form tab; a
 // new tab starts the designer's own state afresh.
 class FormDesignerView : public EditorPage {
@@ -30,6 +32,9 @@ public:
     FormDesignerCanvas *canvas() const { return m_canvas; }
     FormDesignerToolbar *toolbar() const { return m_toolbar; }
     bool showsDesigner() const;
+    // None in a build without inspectors; hidden while the workspace shows no inspector.
+    FormObjectInspector *inspector() const { return m_inspector; }
+    InspectorColumn *inspectorColumn() const { return m_inspectorColumn; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -45,6 +50,10 @@ private:
     FormDesignerToolbar *m_toolbar = nullptr;
     QScrollArea *m_scroll = nullptr;
     FormDesignerCanvas *m_canvas = nullptr;
+    // The designer and the inspector column beside it.
+    QWidget *m_page = nullptr;
+    FormObjectInspector *m_inspector = nullptr;
+    InspectorColumn *m_inspectorColumn = nullptr;
 };
 
 // Makes the form designer the editor of form tabs.

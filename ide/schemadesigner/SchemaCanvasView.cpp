@@ -4,6 +4,8 @@
 #include "Kit/LookColors.h"
 #include "Kit/Views/SymbolImage.h"
 #include "Schema/Schema.h"
+#include "schemadesigner/LinkDragLayer.h"
+#include "schemadesigner/RelationshipLineLayer.h"
 #include "schemadesigner/SchemaCanvasModel.h"
 #include "schemadesigner/SchemaCanvasToolbar.h"
 #include "schemadesigner/TableCardView.h"
@@ -138,6 +140,8 @@ SchemaCanvasView::SchemaCanvasView(ProjectWorkspace &workspace, QWidget *parent)
     layout->addWidget(m_surface);
     m_toolbar = new SchemaCanvasToolbar(*m_model, this);
     m_emptyState = makeEmptyState();
+    m_lineLayer = new RelationshipLineLayer(*m_model, m_scene, this);
+    m_linkLayer = new LinkDragLayer(workspace, m_scene, this);
 
     connect(m_toolbar, &SchemaCanvasToolbar::arrangeRequested, this, &SchemaCanvasView::arrangeAutomatically);
     connect(m_surface, &SchemaCanvasSurface::arrangeRequested, this, &SchemaCanvasView::arrangeAutomatically);
@@ -261,6 +265,8 @@ void SchemaCanvasView::sync()
         card->deleteLater();
         it = m_cards.erase(it);
     }
+    m_lineLayer->sync(m_cards);
+    m_linkLayer->sync(m_cards);
     m_scene->setSceneRect(m_model->sceneRect());
     m_emptyState->setVisible(m_workspace.schema().visibleTables().isEmpty());
     placeOverlays();
@@ -303,6 +309,7 @@ void SchemaCanvasView::arrangeAutomatically()
         connect(animation, &QVariantAnimation::valueChanged, this, [this, id](const QVariant &value) {
             if (TableCardView *moving = m_cards.value(id))
                 moving->setPos(value.toPointF());
+            m_lineLayer->sync(m_cards);
         });
         connect(animation, &QVariantAnimation::finished, this, [this, id] {
             m_arranging.remove(id);

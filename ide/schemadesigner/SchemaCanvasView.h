@@ -12,7 +12,9 @@ class QVariantAnimation;
 
 namespace brevastol {
 
+class LinkDragLayer;
 class ProjectWorkspace;
+class RelationshipLineLayer;
 class SchemaCanvasModel;
 class SchemaCanvasToolbar;
 class TableCardView;
@@ -63,6 +65,8 @@ public:
     QPushButton *emptyStateButton() const { return m_emptyStateButton; }
     TableCardView *card(const QString &tableID) const { return m_cards.value(tableID); }
     QList<TableCardView *> cards() const;
+    RelationshipLineLayer &lineLayer() const { return *m_lineLayer; }
+    LinkDragLayer &linkLayer() const { return *m_linkLayer; }
 
     // "Arrange Automatically": the model's positions at once, the cards easing there.
     void arrangeAutomatically();
@@ -84,6 +88,8 @@ private:
     QWidget *m_emptyState = nullptr;
     QPushButton *m_emptyStateButton = nullptr;
     QHash<QString, TableCardView *> m_cards;
+    RelationshipLineLayer *m_lineLayer = nullptr;
+    LinkDragLayer *m_linkLayer = nullptr;
     QHash<QString, QPointer<QVariantAnimation>> m_arranging;
 };
 

@@ -33,6 +33,9 @@ class ScriptHighlighter;
 // so that undo holds them.
 class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
+    // The margin beside the text follows its blocks as the editor lays them out.
+    friend class BreakpointGutter;
+
 public:
     struct Inputs {
         ScriptColouring::Inputs colouring;

@@ -2,6 +2,7 @@
 
 #include "Kit/LookColors.h"
 #include "ScriptTooling/ScriptPattern.h"
+#include "ScriptTooling/ScriptWordSet.h"
 
 #include <QHash>
 #include <algorithm>
@@ -13,16 +14,26 @@ namespace {
 using Role = ScriptColouring::Role;
 
 // The words of the first three rules (keywords, literals, script objects) are found in one
-// pass: a match is a whole word, and no word is in two lists, so one pattern with a group per
+// pass: a match is a whole word, and no word is in two lists, so one set with a group per
 // list finds the same words the three patterns would, and reading the text once is what
 // keeps a long script within a frame. Numbers come after them, so they show over them.
-const ScriptPattern &words()
+const ScriptWordSet &words()
 {
-    static const ScriptPattern pattern(QStringLiteral(
-        "\\b(?:(let|var|const|function|return|if|else|for|while|of|in|new|throw|try|catch|finally|break|continue|"
-        "typeof|delete|switch|case|default)|(true|false|null|undefined|this)|(database|form|event|record|"
-        "application|messages|security|reports|files|xml|language|ai|log))\\b"));
-    return pattern;
+    static const ScriptWordSet set({
+        {QStringLiteral("let"), QStringLiteral("var"), QStringLiteral("const"), QStringLiteral("function"),
+         QStringLiteral("return"), QStringLiteral("if"), QStringLiteral("else"), QStringLiteral("for"),
+         QStringLiteral("while"), QStringLiteral("of"), QStringLiteral("in"), QStringLiteral("new"),
+         QStringLiteral("throw"), QStringLiteral("try"), QStringLiteral("catch"), QStringLiteral("finally"),
+         QStringLiteral("break"), QStringLiteral("continue"), QStringLiteral("typeof"), QStringLiteral("delete"),
+         QStringLiteral("switch"), QStringLiteral("case"), QStringLiteral("default")},
+        {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("null"), QStringLiteral("undefined"),
+         QStringLiteral("this")},
+        {QStringLiteral("database"), QStringLiteral("form"), QStringLiteral("event"), QStringLiteral("record"),
+         QStringLiteral("application"), QStringLiteral("messages"), QStringLiteral("security"),
+         QStringLiteral("reports"), QStringLiteral("files"), QStringLiteral("xml"), QStringLiteral("language"),
+         QStringLiteral("ai"), QStringLiteral("log")},
+    });
+    return set;
 }
 
 const ScriptPattern &numbers()

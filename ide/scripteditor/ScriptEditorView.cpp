@@ -6,10 +6,16 @@
 #include "Kit/Views/EditorShell.h"
 #include "Kit/Views/SymbolImage.h"
 #include "preferences/ManualWindowController.h"
+#include "ScriptTooling/ScriptInstrumentation.h"
+#include "scripteditor/BreakpointConditionSheet.h"
+#include "scripteditor/BreakpointGutter.h"
 #include "scripteditor/CodeEditor.h"
+#include "scripteditor/DebugBar.h"
 #include "shell/ShellFeatures.h"
 #include "workspace/EditorTabs.h"
 #include "workspace/FormsDocument.h"
+#include "workspace/ProjectWorkspace.h"
+#include "workspace/RunControl.h"
 #include "workspace/SchemaDocument.h"
 #include "workspace/ScriptsDocument.h"
 #include "workspace/SettingsDocuments.h"
@@ -91,6 +97,33 @@ ScriptEditorView::ScriptEditorView(const EditorRegistry::Context &context, QWidg
     });
     headerLayout->addWidget(m_backToForm, 0, Qt::AlignVCenter);
     headerLayout->addStretch(1);
+    const auto headerButton = [&](const QString &title, const QString &symbol, const QString &tip) {
+        auto *button = new QToolButton(header);
+        button->setText(title);
+        button->setIcon(SymbolImage::icon(symbol));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setToolTip(tip);
+        button->setFont(LookFont::system(11).qfont());
+        headerLayout->addWidget(button, 0, Qt::AlignVCenter);
+        return button;
+    };
+    if (ShellFeatures::testRuns) {
+        m_runButton = headerButton(QStringLiteral("Run"), QStringLiteral("play.fill"),
+                                   QStringLiteral("Run this script against the development database"));
+        connect(m_runButton, &QToolButton::clicked, this, [this] {
+            if (m_tab)
+                m_context.workspace.runScript(*m_tab);
+        });
+    }
+    if (ShellFeatures::debugging) {
+        m_debugButton = headerButton(QStringLiteral("Debug"), QStringLiteral("ladybug.fill"),
+                                     QStringLiteral("Run it stopping at the breakpoints in the margin, and wherever the "
+                                                    "code says pause() or debugger;"));
+        connect(m_debugButton, &QToolButton::clicked, this, [this] {
+            if (m_tab)
+                m_context.workspace.debugScript(*m_tab);
+        });
+    }
     layout->addWidget(header);
     layout->addWidget(new EditorDivider(Qt::Horizontal, this));
 
@@ -98,6 +131,32 @@ ScriptEditorView::ScriptEditorView(const EditorRegistry::Context &context, QWidg
     m_editor->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_editor, 1);
     setFocusProxy(m_editor);
+    m_debugArea = new QWidget(this);
+    auto *debugLayout = new QVBoxLayout(m_debugArea);
+    debugLayout->setContentsMargins(0, 0, 0, 0);
+    debugLayout->setSpacing(0);
+    debugLayout->addWidget(new EditorDivider(Qt::Horizontal, m_debugArea));
+    m_debugArea->hide();
+    layout->addWidget(m_debugArea);
+
+    m_gutter = new BreakpointGutter(m_editor);
+    m_gutter->onToggle = [this](int line) {
+        if (m_tab)
+            m_context.workspace.toggleBreakpoint(line, *m_tab);
+    };
+    m_gutter->onRefuse = [this](int line) {
+        if (m_tab)
+            m_context.workspace.refuseBreakpoint(line, *m_tab);
+    };
+    m_gutter->onCondition = [this](int line) { openConditionSheet(line); };
+    m_editor->liveValue = [this](const QString &name) -> std::optional<QString> {
+        if (const std::optional<ScriptDebugger::Pause> pause = pauseHere(); pause && pause->evaluate)
+            return pause->evaluate(name);
+        return std::nullopt;
+    };
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &ScriptEditorView::updateDebugging);
+    connect(&m_context.run, &RunControl::breakpointsByFileChanged, this, &ScriptEditorView::updateDebugging);
+    connect(&m_context.run, &RunControl::debugPauseChanged, this, &ScriptEditorView::updateDebugging);
 
     m_editor->onJump = [this](const ScriptHelp::Target &target) {
         if (target.kind == ScriptHelp::Target::Kind::table) {
@@ -205,6 +264,11 @@ void ScriptEditorView::updateHeader()
     m_subtitle->setText(line);
     m_subtitle->setVisible(!line.isEmpty());
     m_backToForm->setVisible(m_tab->kind() == EditorTab::Kind::formScript);
+    // Only an application script runs by itself.
+    for (QToolButton *button : {m_runButton, m_debugButton}) {
+        if (button)
+            button->setVisible(m_tab->kind() == EditorTab::Kind::script);
+    }
 }
 
 void ScriptEditorView::updateInputs()
@@ -229,6 +293,73 @@ void ScriptEditorView::updateInputs()
             inputs.errorMessage = *message;
     }
     m_editor->setInputs(std::move(inputs));
+    updateDebugging();
+}
+
+std::optional<ScriptDebugger::Pause> ScriptEditorView::pauseHere() const
+{
+    const std::optional<ScriptDebugger::Pause> &pause = m_context.run.debugPause();
+    if (!m_tab || !pause || pause->file != m_tab->scriptPath())
+        return std::nullopt;
+    return pause;
+}
+
+void ScriptEditorView::updateDebugging()
+{
+    if (!m_tab)
+        return;
+    const QString text = m_editor->toPlainText();
+    if (m_breakableText != text) {
+        m_breakableText = text;
+        m_breakableLines = ScriptInstrumentation::instrument(text, QString()).breakableLines;
+    }
+    const std::optional<ScriptDebugger::Pause> pause = pauseHere();
+    BreakpointGutterRules rules;
+    rules.breakpoints = m_context.workspace.breakpointLines(*m_tab);
+    rules.conditionalBreakpoints = m_context.workspace.conditionalBreakpointLines(*m_tab);
+    rules.breakableLines = m_breakableLines;
+    rules.errorLine = m_editor->inputs().colouring.errorLine;
+    if (pause && pause->line > 0)
+        rules.pausedLine = pause->line;
+    m_gutter->setRules(std::move(rules));
+
+    if (!pause) {
+        if (m_debugBar) {
+            // The bar may be the sender of the change that removes it.
+            m_debugBar->hide();
+            m_debugBar->deleteLater();
+            m_debugBar = nullptr;
+        }
+        m_debugArea->hide();
+        return;
+    }
+    if (m_debugBar) {
+        // Typing while paused changes nothing the bar shows; another stop does.
+        const ScriptDebugger::Pause &shown = m_debugBar->pause();
+        if (shown.generation != pause->generation || shown.line != pause->line || shown.reason != pause->reason
+            || shown.isPostMortem != pause->isPostMortem || shown.hitCount != pause->hitCount
+            || shown.variables != pause->variables)
+            m_debugBar->setPause(*pause);
+    } else {
+        m_debugBar = new DebugBar(m_context.workspace, m_context.run, *pause, m_debugArea);
+        m_debugArea->layout()->addWidget(m_debugBar);
+    }
+    m_debugArea->show();
+}
+
+void ScriptEditorView::openConditionSheet(int line)
+{
+    if (!m_tab)
+        return;
+    if (m_conditionSheet)
+        m_conditionSheet->reject();
+    m_conditionSheet = new BreakpointConditionSheet(m_context.workspace, *m_tab, line, this);
+    m_conditionSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_conditionSheet, &QDialog::finished, this, [this, sheet = m_conditionSheet] {
+        if (m_conditionSheet == sheet)
+            m_conditionSheet = nullptr;
+    });
+    m_conditionSheet->open();
 }
 
 } // namespace brevastol

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "shell/EditorRegistry.h"
+#include "ScriptTooling/ScriptDebugger.h"
 #include "workspace/EditorTab.h"
+
+#include <QSet>
 
 #include <optional>
 
@@ -11,7 +14,10 @@ class QToolButton;
 namespace brevastol {
 
 class ApplicationScriptsDocument;
+class BreakpointConditionSheet;
+class BreakpointGutter;
 class CodeEditor;
+class DebugBar;
 class FormScriptsDocument;
 class FormsDocument;
 class SchemaDocument;
@@ -39,6 +45,14 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     QToolButton *backToFormButton() const { return m_backToForm; }
+    QToolButton *runButton() const { return m_runButton; }
+    QToolButton *debugButton() const { return m_debugButton; }
+    BreakpointGutter *gutter() const { return m_gutter; }
+    // Shown while the debugger stands in this tab's script; none otherwise.
+    DebugBar *debugBar() const { return m_debugBar; }
+    // The condition sheet while it is open.
+    BreakpointConditionSheet *conditionSheet() const { return m_conditionSheet; }
+    void openConditionSheet(int line);
 
 private:
     QString scriptText(const EditorTab &tab) const;
@@ -47,6 +61,9 @@ private:
     void followScripts(const QStringList &paths);
     void updateHeader();
     void updateInputs();
+    // The gutter, the live values and the debug bar, from the breakpoints and the pause.
+    void updateDebugging();
+    std::optional<ScriptDebugger::Pause> pauseHere() const;
 
     EditorRegistry::Context m_context;
     FormScriptsDocument &m_formScripts;
@@ -60,6 +77,15 @@ private:
     QLabel *m_subtitle = nullptr;
     QToolButton *m_backToForm = nullptr;
     CodeEditor *m_editor = nullptr;
+    QToolButton *m_runButton = nullptr;
+    QToolButton *m_debugButton = nullptr;
+    BreakpointGutter *m_gutter = nullptr;
+    QWidget *m_debugArea = nullptr;
+    DebugBar *m_debugBar = nullptr;
+    BreakpointConditionSheet *m_conditionSheet = nullptr;
+    // The lines that take a breakpoint, for the text they were found in.
+    QSet<int> m_breakableLines;
+    std::optional<QString> m_breakableText;
 };
 
 } // namespace brevastol

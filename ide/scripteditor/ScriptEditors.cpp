@@ -1,6 +1,7 @@
 #include "scripteditor/ScriptEditors.h"
 
 #include "scripteditor/ScriptEditorView.h"
+#include "scripteditor/StatePane.h"
 #include "shell/EditorRegistry.h"
 
 namespace brevastol {
@@ -12,6 +13,9 @@ void registerScriptEditors(EditorRegistry &registry)
         view->showTab(tab);
         return view;
     });
+    registry.statePane = [](const EditorRegistry::Context &context) -> QWidget * {
+        return new StatePane(context.workspace, context.run);
+    };
 }
 
 } // namespace brevastol

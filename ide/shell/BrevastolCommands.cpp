@@ -49,10 +49,10 @@ const QList<BrevastolCommands::Command> &BrevastolCommands::all()
         {showScripts, Menu::navigate, QStringLiteral("App Scripts"), {}, {ctrl(Qt::Key_4)}, false, false,
          ShellFeatures::navigator},
 
-        {testBuild, Menu::build, QStringLiteral("Test Build…"), QStringLiteral("hammer"), {ctrl(Qt::Key_B)}, false, false,
+        {testBuild, Menu::build, QStringLiteral("Test Build…"), QStringLiteral("hammer"), {ctrl(Qt::Key_B)}, true, false,
          ShellFeatures::builds},
         {releaseBuild, Menu::build, QStringLiteral("Release Build…"), QStringLiteral("shippingbox"),
-         {ctrlShift(Qt::Key_B)}, false, false, ShellFeatures::builds},
+         {ctrlShift(Qt::Key_B)}, true, false, ShellFeatures::builds},
 
         {run, Menu::run, QStringLiteral("Run"), QStringLiteral("play.fill"), {ctrl(Qt::Key_R)}, false, false,
          ShellFeatures::testRuns},
@@ -158,6 +158,9 @@ bool BrevastolCommands::isEnabled(ID id) const
         return !m_workspace->redoStack().isEmpty();
     if (id == ID::run)
         return m_workspace && !m_workspace->isRunning();
+    // One application under the debugger at a time.
+    if (id == ID::debug)
+        return m_workspace && !m_workspace->debugRuntime();
     if (id == ID::stop)
         return m_workspace && (m_workspace->isRunning() || m_workspace->debugRuntime());
     return true;
@@ -245,12 +248,12 @@ void BrevastolCommands::trigger(ID id)
     case ID::resetToStartingState: workspace->resetDevelopmentData(true); break;
     case ID::markCurrentDataAsStartingState: workspace->markCurrentDataAsStartingState(); break;
     case ID::run: workspace->run(); break;
+    case ID::debug: workspace->debugApplication(); break;
     case ID::stop:
         workspace->stopRunning();
         ApplicationController::stopRuns(*workspace);
         break;
     default:
-        // Debug arrives with its feature.
         break;
     }
 }

@@ -10,9 +10,9 @@ namespace ShellFeatures {
 // Running the project as a test application.
 inline constexpr bool testRuns = true;
 // Debugging the application and its scripts from the window, with the debug bar.
-inline constexpr bool debugging = false;
+inline constexpr bool debugging = true;
 // Test and release builds with their build sheet.
-inline constexpr bool builds = false;
+inline constexpr bool builds = true;
 // The manual window.
 inline constexpr bool manual = true;
 // The about window, the preferences window, the update check and the diagnostics report.
@@ -23,7 +23,7 @@ inline constexpr bool diagnostics = true;
 // The project navigator, whose sections the Navigate menu shows one at a time.
 inline constexpr bool navigator = true;
 // Editors with an inspector column beside them (the schema inspector, the form designer's).
-inline constexpr bool inspectors = false;
+inline constexpr bool inspectors = true;
 // The move-in sheet, the sample-data sheet and the project review.
 inline constexpr bool moveIn = true;
 inline constexpr bool sampleData = true;

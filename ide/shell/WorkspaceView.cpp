@@ -4,6 +4,9 @@
 
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
+#include "build/BuildSheetView.h"
+#include "inspector/InspectorColumn.h"
+#include "inspector/InspectorSettings.h"
 #include "movein/MoveInSheet.h"
 #include "movein/RelationshipOfferSheet.h"
 #include "shell/ApplicationController.h"
@@ -16,11 +19,12 @@
 #include "shell/TransferSheet.h"
 #include "schemadesigner/FieldEditorView.h"
 #include "schemadesigner/SampleDataSheet.h"
+#include "workspace/BuildRequest.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/RelationshipOffer.h"
-#include "workspace/UserDefaults.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -69,25 +73,21 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     m_tabBar = new EditorTabBar(workspace);
     stack->addWidget(m_tabBar);
     stack->addWidget(ReportViewKit::divider());
-    m_inspectorSplit = splitter(Qt::Horizontal);
+    auto *besideInspector = new QWidget;
+    m_inspectorRow = new QHBoxLayout(besideInspector);
+    m_inspectorRow->setContentsMargins(0, 0, 0, 0);
+    m_inspectorRow->setSpacing(0);
     m_editorSplit = splitter(Qt::Vertical);
     m_editorArea = new EditorArea(workspace, context);
     m_editorArea->setMinimumHeight(editorMinimumHeight);
     m_editorSplit->addWidget(m_editorArea);
     m_editorSplit->setStretchFactor(0, 1);
-    m_inspectorSplit->addWidget(m_editorSplit);
-    m_inspectorSplit->setStretchFactor(0, 1);
-    stack->addWidget(m_inspectorSplit, 1);
+    m_inspectorRow->addWidget(m_editorSplit, 1);
+    stack->addWidget(besideInspector, 1);
     columns->addWidget(editorColumn);
     columns->setStretchFactor(columns->indexOf(editorColumn), 1);
     if (m_navigator)
         columns->setSizes({navigatorIdealWidth, 100000});
-
-    // The inspector's width is the developer's, whichever project window shows it.
-    connect(m_inspectorSplit, &QSplitter::splitterMoved, this, [this] {
-        if (m_inspector)
-            UserDefaults::standard()->setValue(inspectorWidthKey, m_inspector->width());
-    });
 
     makeToolbar();
     setShowsConsole(true);
@@ -104,10 +104,12 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     connect(&workspace, &ProjectWorkspace::relationshipOfferChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isFillingWithSampleDataChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::fieldEditorRequestChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::buildRequestChanged, this, &WorkspaceView::refreshBuildSheet);
     connect(&LogEntryCenter::shared(), &LogEntryCenter::brevastolLogEntry, this, &WorkspaceView::receiveLogEntry);
     refreshInspector();
     refreshToolbar();
     refreshSheets();
+    refreshBuildSheet();
 }
 
 WorkspaceView::~WorkspaceView()
@@ -118,9 +120,7 @@ WorkspaceView::~WorkspaceView()
 
 int WorkspaceView::storedInspectorWidth()
 {
-    bool isNumber = false;
-    const double width = UserDefaults::standard()->value(inspectorWidthKey).toDouble(&isNumber);
-    return isNumber && width > 0 ? int(width) : defaultInspectorWidth;
+    return InspectorSettings::shared().shownWidth();
 }
 
 void WorkspaceView::setShowsConsole(bool shows)
@@ -177,6 +177,18 @@ void WorkspaceView::makeToolbar()
         });
         m_toolbar->addSeparator();
     }
+    if (ShellFeatures::builds) {
+        // The toolbar's builds start at once; the menu's open the sheet on its choices.
+        add(QStringLiteral("Test Build"), QStringLiteral("hammer"),
+            QStringLiteral("Build the application to try out on this computer"), [this] {
+                m_workspace.setBuildRequest(BuildRequest::make(BuildPipeline::Kind::test, true));
+            });
+        add(QStringLiteral("Release Build"), QStringLiteral("shippingbox"),
+            QStringLiteral("Build the application as it goes to a customer"), [this] {
+                m_workspace.setBuildRequest(BuildRequest::make(BuildPipeline::Kind::release, true));
+            });
+        m_toolbar->addSeparator();
+    }
     QAction *console = add(QStringLiteral("Console"), QStringLiteral("text.alignleft"),
                            QStringLiteral("Show or hide the console"), [this] { setShowsConsole(!m_showsConsole); });
     console->setCheckable(true);
@@ -226,18 +238,16 @@ void WorkspaceView::refreshInspector()
         return;
     if (!shows) {
         m_inspector->hide();
-        // Out of the splitter at once, so a new column takes its place there.
+        // Out of the row at once, so a new column takes its place there.
+        m_inspectorRow->removeWidget(m_inspector);
         m_inspector->setParent(nullptr);
         m_inspector->deleteLater();
         m_inspector = nullptr;
         return;
     }
-    m_inspector = factory(EditorRegistry::Context::of(m_workspace, m_controller));
-    m_inspectorSplit->addWidget(m_inspector);
-    m_inspectorSplit->setStretchFactor(1, 0);
-    const int width = storedInspectorWidth();
-    const int total = std::max(m_inspectorSplit->width(), width + editorMinimumHeight);
-    m_inspectorSplit->setSizes({total - width, width});
+    // The column keeps the developer's width, the same in every window and editor.
+    m_inspector = new InspectorColumn(factory(EditorRegistry::Context::of(m_workspace, m_controller)));
+    m_inspectorRow->addWidget(m_inspector);
 }
 
 void WorkspaceView::followSheet(QPointer<QDialog> &sheet, bool (ProjectWorkspace::*isShown)() const,
@@ -302,6 +312,29 @@ void WorkspaceView::refreshFieldEditor()
         m_workspace.setFieldEditorRequest(std::nullopt);
     });
     sheet->open();
+}
+
+void WorkspaceView::refreshBuildSheet()
+{
+    if (!ShellFeatures::builds)
+        return;
+    const std::optional<BuildRequest> &request = m_workspace.buildRequest();
+    if (!request) {
+        if (m_buildSheet)
+            m_buildSheet->reject();
+        return;
+    }
+    if (m_buildSheet)
+        return;
+    m_buildSheet = new BuildSheetView(m_workspace, request->kind, request->autostart, BuildPipeline::ShellFolders::standard(),
+                                      this);
+    m_buildSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_buildSheet, &QDialog::finished, this, [this] {
+        // A closed sheet waits for its deletion; the next request makes a new one.
+        m_buildSheet = nullptr;
+        m_workspace.setBuildRequest(std::nullopt);
+    });
+    m_buildSheet->open();
 }
 
 void WorkspaceView::refreshOfferSheet()

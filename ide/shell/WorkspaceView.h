@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QAction;
+class QHBoxLayout;
 class QSplitter;
 class QToolBar;
 
@@ -54,7 +55,7 @@ public:
     EditorArea *editorArea() const { return m_editorArea; }
     // None while the console is hidden.
     BottomPane *bottomPane() const { return m_bottomPane; }
-    // None while no inspector column is shown.
+    // None while no inspector column is shown; an InspectorColumn holding the inspector.
     QWidget *inspectorColumn() const { return m_inspector; }
     // None without a navigator in this build.
     QWidget *navigator() const { return m_navigator; }
@@ -69,11 +70,14 @@ public:
     QDialog *sampleDataSheet() const { return m_sampleDataSheet; }
     // The field editor while the workspace asks for it.
     QDialog *fieldEditorSheet() const { return m_fieldEditor; }
+    // The build sheet while the workspace asks for it.
+    QDialog *buildSheet() const { return m_buildSheet; }
 
     // A log entry as the log book's notification carries it: "line" (text) and "level"
     // (0 error, else warning); anything else is ignored.
     void receiveLogEntry(const QVariantMap &userInfo);
 
+    // The inspector column's width as shown (InspectorSettings).
     static int storedInspectorWidth();
 
 private:
@@ -89,13 +93,16 @@ private:
     void refreshOfferSheet();
     // Shows the field editor for the workspace's request and clears it when the sheet closes.
     void refreshFieldEditor();
+    // Shows the build sheet while the workspace's build request is set; closing it clears
+    // the request.
+    void refreshBuildSheet();
 
     ProjectWorkspace &m_workspace;
     ApplicationController &m_controller;
     bool m_showsConsole = true;
     QWidget *m_navigator = nullptr;
     EditorTabBar *m_tabBar = nullptr;
-    QSplitter *m_inspectorSplit = nullptr;
+    QHBoxLayout *m_inspectorRow = nullptr;
     QSplitter *m_editorSplit = nullptr;
     EditorArea *m_editorArea = nullptr;
     BottomPane *m_bottomPane = nullptr;
@@ -109,6 +116,7 @@ private:
     QPointer<QDialog> m_offerSheet;
     QPointer<QDialog> m_sampleDataSheet;
     QPointer<QDialog> m_fieldEditor;
+    QPointer<QDialog> m_buildSheet;
 };
 
 } // namespace brevastol

@@ -842,6 +842,9 @@ signals:
     void resumeFillAfterDownloadChanged();
 
 private:
+    // Takes the relationship out with its link table and the key fields it placed, inside
+    // the caller's undo step.
+    void removeRelationship(const QString &id);
     // Drops the error marks, jump locations and cached faults of these script paths.
     void forgetProblemMarks(const QStringList &scriptPaths);
     void storeLargestAttachmentMegabytes(qint64 megabytes);

@@ -219,7 +219,9 @@ void ProjectWorkspace::debug(const EditorTab &tab, const QString &title)
         appendConsole(ConsoleMessage::Kind::information, title + QStringLiteral(" finished."));
     } catch (const BrevastolError &error) {
         appendConsole(ConsoleMessage::Kind::error, error.message());
-        if (std::optional<ScriptDebugger::Pause> pause = debugger()->postMortem(error)) {
+        if (debugger()->isStopping()) {
+            // A run the developer stopped did not fail: no post-mortem bar, no error mark.
+        } else if (std::optional<ScriptDebugger::Pause> pause = debugger()->postMortem(error)) {
             setDebugPause(std::move(pause));
             appendConsole(ConsoleMessage::Kind::information,
                           QStringLiteral("Stopped where it failed — the values are in the bar below."));
@@ -378,7 +380,7 @@ void ProjectWorkspace::debuggerFinished()
 void ProjectWorkspace::scriptFailed(const BrevastolError &error)
 {
     appendConsole(ConsoleMessage::Kind::error, error.message());
-    if (!debugRuntime() || debugPause())
+    if (!debugRuntime() || debugPause() || debugger()->isStopping())
         return;
     std::optional<ScriptDebugger::Pause> pause = debugger()->postMortem(error);
     if (!pause)

@@ -91,10 +91,11 @@ void ProjectWorkspace::deleteTable(const QString &id)
     const std::optional<Table> found = table(id);
     if (!found)
         return;
+    // One step: an Undo brings the table back with every relationship it had.
     recordUndo(QStringLiteral("Delete ") + found->name);
     // Each relationship takes its link table and the key fields it placed with it.
     for (const Relationship &relationship : schema().relationshipsInvolving(found->name))
-        deleteRelationship(relationship.id);
+        removeRelationship(relationship.id);
 
     Schema schema = this->schema();
     schema.tables.removeIf([&](const Table &table) { return table.id == id; });
@@ -118,9 +119,17 @@ void ProjectWorkspace::deleteRelationship(const QString &id)
                                     [&](const Relationship &relationship) { return relationship.id == id; });
     if (found == schema().relationships.cend())
         return;
-    const Relationship relationship = *found;
     recordUndo(QStringLiteral("Delete Relationship"));
+    removeRelationship(id);
+}
 
+void ProjectWorkspace::removeRelationship(const QString &id)
+{
+    const auto found = std::find_if(schema().relationships.cbegin(), schema().relationships.cend(),
+                                    [&](const Relationship &relationship) { return relationship.id == id; });
+    if (found == schema().relationships.cend())
+        return;
+    const Relationship relationship = *found;
     if (relationship.joinTable) {
         Schema schema = this->schema();
         schema.tables.removeIf([&](const Table &table) { return table.name == *relationship.joinTable; });

@@ -101,6 +101,13 @@ std::unique_ptr<RecordStore> DatabaseOpening::inMemoryStore(const Schema &schema
     return std::make_unique<SQLiteRecordStore>(std::move(connection), schema);
 }
 
+std::shared_ptr<DatabaseSession> DatabaseOpening::openAsItIs(const QString &path, const Schema &schema,
+                                                              const std::optional<DatabaseKey> &key)
+{
+    auto connection = std::make_unique<SQLiteConnection>(path, key);
+    return DatabaseSession::make(std::make_unique<SQLiteRecordStore>(std::move(connection), schema), schema);
+}
+
 std::shared_ptr<DatabaseSession> DatabaseOpening::makeSession()
 {
     auto session =

@@ -41,6 +41,12 @@ public:
     // A store over a new database in memory laid out for the data model, for a session
     // whose records live elsewhere (a client keeps its live rows there).
     static std::unique_ptr<RecordStore> inMemoryStore(const Schema &schema);
+    // A session over the file as it stands, neither migrated nor checked, on a connection
+    // of its own: for a reader on another thread (the build sheet's row counts) that must
+    // not wait for, or disturb, the session the rest of the program uses. Only a path where
+    // nothing exists gets a new, empty database. Fails with the connection's error.
+    static std::shared_ptr<DatabaseSession> openAsItIs(const QString &path, const Schema &schema,
+                                                       const std::optional<DatabaseKey> &key = std::nullopt);
 
     DatabaseOpening(DatabaseOpening &&) = default;
     DatabaseOpening &operator=(DatabaseOpening &&) = default;

@@ -161,14 +161,46 @@ QString ScriptNameCheck::message(const QString &name, const QString &what, const
 
 // MARK: - Record members
 
+namespace {
+
+// Where "name = database.Table…" can begin: a little before each "database.", over nothing
+// but names, spaces and "=". Trying the pattern only there is what keeps colouring a long
+// script fast; anywhere else it cannot match, since nothing before its "database." holds a dot.
+QList<qsizetype> singleRecordPlaces(const QString &masked)
+{
+    static const QString anchor = QStringLiteral("database.");
+    QList<qsizetype> places;
+    for (qsizetype found = masked.indexOf(anchor); found >= 0; found = masked.indexOf(anchor, found + anchor.size())) {
+        qsizetype start = found;
+        while (start > 0) {
+            const QChar c = masked.at(start - 1);
+            const bool part = c.isSpace() || c == QLatin1Char('=') || c == QLatin1Char('_')
+                              || (c.unicode() < 0x80 && c.isLetterOrNumber());
+            if (!part)
+                break;
+            --start;
+        }
+        for (qsizetype at = start; at < found; ++at) {
+            const QChar c = masked.at(at);
+            if (c == QLatin1Char('_') || (c.unicode() < 0x80 && c.isLetter()))
+                places.append(at);
+        }
+    }
+    return places;
+}
+
+} // namespace
+
 void ScriptNameCheck::fieldProblems(const QString &masked, const Schema &schema, const std::optional<QString> &formTable,
                                     QList<Problem> &problems, QList<Known> &known)
 {
     static const ScriptPattern loops(QStringLiteral(
         "\\bfor\\s*\\(\\s*(?:let|const|var)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+of\\s+database\\.([A-Za-z_][A-Za-z0-9_]*)"
         "(?:\\s*\\.\\s*(?:where|whereAny|orderBy|limit|search)\\s*\\([^;\\n]*?\\))*\\s*\\.\\s*all\\s*\\("));
+    // A receiver begins where a name begins: without the look-behind every letter of every
+    // name in the script would start a try that reads the rest of that name again.
     static const ScriptPattern singleRecords(QStringLiteral(
-        "(?:(?:let|const|var)\\s+)?([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*database\\.([A-Za-z_][A-Za-z0-9_]*)"
+        "(?<![A-Za-z0-9_])(?:(?:let|const|var)\\s+)?([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*database\\.([A-Za-z_][A-Za-z0-9_]*)"
         "(?:\\s*\\.\\s*(?:where|whereAny|orderBy|limit|search)\\s*\\([^;\\n]*?\\))*\\s*\\.\\s*(?:first|find|create)\\s*\\("));
     static const ScriptPattern declarations(QStringLiteral("(?:let|const|var)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*="));
 
@@ -187,7 +219,7 @@ void ScriptNameCheck::fieldProblems(const QString &masked, const Schema &schema,
         tableOf.insert(QStringLiteral("form.record"), *formTable);
         tableOf.insert(QStringLiteral("record"), *formTable);
     }
-    for (const ScriptPattern::Match &match : singleRecords.matches(masked)) {
+    for (const ScriptPattern::Match &match : singleRecords.matchesBeginningAt(masked, singleRecordPlaces(masked))) {
         const QString receiver = match.captured(masked, 1);
         const QString table = match.captured(masked, 2);
         if (!schema.table(table))

@@ -23,6 +23,19 @@ namespace {
 struct Search {
     URegularExpression *expression = nullptr;
     int64_t lastStart = 0;
+
+    // Takes a copy of the compiled pattern over the first `length` units of the text, with
+    // the step limit; whether that worked.
+    bool open(const URegularExpression *compiled, const QString &text, qsizetype length)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        expression = uregex_clone(compiled, &status);
+        if (U_FAILURE(status))
+            return false;
+        uregex_setText(expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(length), &status);
+        uregex_setTimeLimit(expression, ScriptPattern::stepLimit, &status);
+        return U_SUCCESS(status);
+    }
     ~Search()
     {
         if (expression)
@@ -80,30 +93,61 @@ std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, 
     if (!m_compiled->expression || position < 0 || position > limit || limit > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     Search search;
-    UErrorCode status = U_ZERO_ERROR;
-    search.expression = uregex_clone(m_compiled->expression, &status);
-    if (U_FAILURE(status))
+    if (!search.open(m_compiled->expression, text, limit))
         return std::nullopt;
-    uregex_setText(search.expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(limit), &status);
-    uregex_setTimeLimit(search.expression, stepLimit, &status);
+    UErrorCode status = U_ZERO_ERROR;
     uregex_setRegion64(search.expression, position, limit, &status);
     uregex_useTransparentBounds(search.expression, true, &status);
     if (U_FAILURE(status))
         return std::nullopt;
     if (!uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
         return std::nullopt;
-    const int32_t groupCount = uregex_groupCount(search.expression, &status);
+    return groupsOf(search.expression, uregex_groupCount(search.expression, &status));
+}
+
+ScriptPattern::Match ScriptPattern::groupsOf(void *expression, int groupCount)
+{
+    auto *matched = static_cast<URegularExpression *>(expression);
     Match match;
     for (int32_t group = 0; group <= groupCount; ++group) {
-        const int64_t from = uregex_start64(search.expression, group, &status);
-        const int64_t to = uregex_end64(search.expression, group, &status);
+        UErrorCode status = U_ZERO_ERROR;
+        const int64_t from = uregex_start64(matched, group, &status);
+        const int64_t to = uregex_end64(matched, group, &status);
         if (U_FAILURE(status) || from < 0)
             match.groups.append(TextRange{-1, 0});
         else
             match.groups.append(TextRange{qsizetype(from), qsizetype(to - from)});
-        status = U_ZERO_ERROR;
     }
     return match;
+}
+
+QList<ScriptPattern::Match> ScriptPattern::matchesBeginningAt(const QString &text, const QList<qsizetype> &places) const
+{
+    QList<Match> result;
+    if (!m_compiled->expression || places.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
+        return result;
+    Search search;
+    if (!search.open(m_compiled->expression, text, text.size()))
+        return result;
+    UErrorCode status = U_ZERO_ERROR;
+    uregex_useTransparentBounds(search.expression, true, &status);
+    if (U_FAILURE(status))
+        return result;
+    const int32_t groupCount = uregex_groupCount(search.expression, &status);
+    qsizetype next = 0;
+    for (const qsizetype place : places) {
+        if (place < next || place > text.size())
+            continue;
+        status = U_ZERO_ERROR;
+        uregex_setRegion64(search.expression, place, text.size(), &status);
+        if (U_FAILURE(status) || !uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
+            continue;
+        const Match match = groupsOf(search.expression, groupCount);
+        result.append(match);
+        const TextRange whole = match.groups.first();
+        next = whole.length > 0 ? whole.end() : whole.end() + 1;
+    }
+    return result;
 }
 
 QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firstOnly) const
@@ -112,12 +156,9 @@ QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firs
     if (!m_compiled->expression || text.size() > std::numeric_limits<int32_t>::max())
         return result;
     Search search;
-    UErrorCode status = U_ZERO_ERROR;
-    search.expression = uregex_clone(m_compiled->expression, &status);
-    if (U_FAILURE(status))
+    if (!search.open(m_compiled->expression, text, text.size()))
         return result;
-    uregex_setText(search.expression, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
-    uregex_setTimeLimit(search.expression, stepLimit, &status);
+    UErrorCode status = U_ZERO_ERROR;
     uregex_setFindProgressCallback(search.expression, noteStart, &search, &status);
     if (U_FAILURE(status))
         return result;
@@ -138,16 +179,7 @@ QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firs
         }
         if (U_FAILURE(status) || !found)
             break;
-        Match match;
-        for (int32_t group = 0; group <= groupCount; ++group) {
-            const int64_t from = uregex_start64(search.expression, group, &status);
-            const int64_t to = uregex_end64(search.expression, group, &status);
-            if (U_FAILURE(status) || from < 0)
-                match.groups.append(TextRange{-1, 0});
-            else
-                match.groups.append(TextRange{qsizetype(from), qsizetype(to - from)});
-            status = U_ZERO_ERROR;
-        }
+        const Match match = groupsOf(search.expression, groupCount);
         result.append(match);
         if (firstOnly)
             break;

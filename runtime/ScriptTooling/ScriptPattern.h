@@ -45,6 +45,11 @@ public:
     // caller that already knows where matches can start try only those places.
     std::optional<Match> matchAt(const QString &text, qsizetype position, qsizetype limit) const;
 
+    // The matches that begin at the given places (ascending), in the order and without the
+    // overlaps matches() would give, for a caller that knows no match can begin anywhere
+    // else: only those places are tried.
+    QList<Match> matchesBeginningAt(const QString &text, const QList<qsizetype> &places) const;
+
     // The text as a pattern that matches it literally.
     static QString escaped(const QString &literal);
 
@@ -55,6 +60,7 @@ public:
 private:
     struct Compiled;
     QList<Match> search(const QString &text, bool firstOnly) const;
+    static Match groupsOf(void *expression, int groupCount);
 
     std::unique_ptr<Compiled> m_compiled;
 };

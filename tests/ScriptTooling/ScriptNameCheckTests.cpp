@@ -127,6 +127,31 @@ TEST(ScriptNameCheckTest, AReceiverThatMayHoldSomethingElseIsNotExamined)
     EXPECT_EQ(analyse(unknownTable).problems.size(), 1) << "only the unknown table";
 }
 
+TEST(ScriptNameCheckTest, ASingleRecordReceiverIsFoundHoweverTheAssignmentIsSpaced)
+{
+    struct Case {
+        const char *script;
+        const char *receiver;
+    };
+    const Case cases[] = {
+        {"x=database.Orders.first();\nx.totl;\n", "x"},
+        {"const   o =\n    database.Orders.find(1);\no.totl;\n", "o"},
+        {"let order2 = database.Orders.where(\"a\", 1).limit(3).first();\norder2.totl;\n", "order2"},
+        {"let _o = database.Orders.create();\n_o.totl;\n", "_o"},
+        {"f(database.Customers.first().name); let o = database.Orders.first();\no.totl;\n", "o"},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.script);
+        const auto problems = analyse(text).problems;
+        ASSERT_EQ(problems.size(), 1) << c.script;
+        EXPECT_EQ(problems[0].message, QStringLiteral("There is no field of Orders called “totl”. Did you mean “total”?"))
+            << c.script;
+        EXPECT_EQ(problems[0].location, text.lastIndexOf(QStringLiteral("totl"))) << c.receiver;
+    }
+    // Not a name of its own: the letters before a digit-led name, or a name glued to a word before it.
+    EXPECT_TRUE(analyse(QStringLiteral("9o = database.Orders.first();\no.totl;\n")).problems.isEmpty());
+}
+
 TEST(ScriptNameCheckTest, TheFormRecordHoldsTheWindowsTable)
 {
     const QString text = QStringLiteral("form.record.totl;\nlet x = form.record.total;\n");

@@ -1,6 +1,9 @@
 #include "../Scripting/ScriptingTestSupport.h"
 
 #include "ScriptTooling/ScriptPattern.h"
+#include "ScriptTooling/ScriptWordSet.h"
+
+#include <QRandomGenerator>
 
 using namespace brevastol;
 
@@ -80,4 +83,63 @@ TEST(ScriptPatternTest, AMatchAtAPlaceBeginsThereAndReadsNoFurtherThanTheLimit)
     EXPECT_FALSE(ScriptPattern(QStringLiteral("\\bore")).matchAt(text, 3, text.size()));
     EXPECT_FALSE(pattern.matchAt(text, -1, text.size()));
     EXPECT_FALSE(pattern.matchAt(text, 30, 40));
+}
+
+TEST(ScriptPatternTest, TryingEveryPlaceFindsWhatASearchFinds)
+{
+    const char *patterns[] = {"(?<![A-Za-z0-9_])(?:let\\s+)?([a-z]+)\\s*=\\s*d\\.", "a*", "ab|b", "\\bfor\\b"};
+    const char *texts[] = {"let xy = d. q=d.ab = d.", "baaab", "abbab", "for forx xfor for"};
+    for (const char *source : patterns) {
+        const ScriptPattern pattern(QString::fromUtf8(source));
+        for (const char *sample : texts) {
+            const QString text = QString::fromUtf8(sample);
+            QList<qsizetype> everywhere;
+            for (qsizetype place = 0; place <= text.size(); ++place)
+                everywhere.append(place);
+            QList<QList<TextRange>> searched, tried;
+            for (const ScriptPattern::Match &match : pattern.matches(text))
+                searched.append(match.groups);
+            for (const ScriptPattern::Match &match : pattern.matchesBeginningAt(text, everywhere))
+                tried.append(match.groups);
+            EXPECT_EQ(tried, searched) << source << " in " << sample;
+        }
+    }
+    // Only the places given are tried.
+    const ScriptPattern word(QStringLiteral("[a-z]+"));
+    const auto some = word.matchesBeginningAt(QStringLiteral("ab cd ef"), {3, 4, 6});
+    ASSERT_EQ(some.size(), 2);
+    EXPECT_EQ(some[0].range(), (TextRange{3, 2}));
+    EXPECT_EQ(some[1].range(), (TextRange{6, 2}));
+}
+
+// The word set must find exactly what the equivalent pattern finds, also where letters,
+// combining marks, format characters and characters beyond the BMP meet the words.
+TEST(ScriptWordSetTest, FindsWhatTheEquivalentPatternFinds)
+{
+    const QList<QStringList> groups{{QStringLiteral("let"), QStringLiteral("if"), QStringLiteral("in")},
+                                    {QStringLiteral("true"), QStringLiteral("this")},
+                                    {QStringLiteral("log"), QStringLiteral("application")}};
+    const ScriptWordSet set(groups);
+    const ScriptPattern pattern(QStringLiteral("\\b(?:(let|if|in)|(true|this)|(log|application))\\b"));
+    const QStringList pieces{QStringLiteral("let"), QStringLiteral("if"), QStringLiteral("in"), QStringLiteral("true"),
+                             QStringLiteral("this"), QStringLiteral("log"), QStringLiteral("application"),
+                             QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("7"), QStringLiteral("_"),
+                             QStringLiteral(" "), QStringLiteral("."), QStringLiteral("$"), QStringLiteral("\n"),
+                             QStringLiteral("é"), QStringLiteral("\u0301"), QStringLiteral("\u200d"),
+                             QStringLiteral("\u00ad"), QStringLiteral("Ω"), QStringLiteral("\u0663"),
+                             QString::fromUcs4(U"\U0001D465"), QString::fromUcs4(U"\U0001F600"),
+                             QStringLiteral("\u2460")};
+    QRandomGenerator random(20261218);
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        const int count = int(random.bounded(1, 9));
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
+        QList<QList<TextRange>> expected, found;
+        for (const ScriptPattern::Match &match : pattern.matches(text))
+            expected.append(match.groups);
+        for (const ScriptPattern::Match &match : set.matches(text))
+            found.append(match.groups);
+        ASSERT_EQ(found, expected) << text.toStdString();
+    }
 }

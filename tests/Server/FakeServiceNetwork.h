@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLoopWaiting.h"
 #include "Wire/Discovery/ServerDiscovery.h"
 #include "Wire/Discovery/ServiceBrowser.h"
 #include "Wire/Discovery/ServicePublisher.h"
@@ -239,19 +240,6 @@ inline void FakeServiceNetwork::claim(const QString &name)
     for (Publisher *loser : losers)
         loser->collide();
     changed();
-}
-
-// Runs the event loop until the condition holds or the time is up; answers the condition.
-inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 5000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // Runs the event loop for a while, for checks that something does not happen.

@@ -6,7 +6,11 @@
 #include "Kit/Views/SymbolImage.h"
 
 #include <QHBoxLayout>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QListWidget>
+#include <QTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -115,6 +119,54 @@ EditorMasterDetail::EditorMasterDetail(const QString &addTitle, const QString &r
         detail = new QWidget;
     detail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     row->addWidget(detail, 1);
+}
+
+void EditorMasterDetail::setMovingRows(std::function<void(int from, int to)> moved)
+{
+    m_moved = std::move(moved);
+    m_list->setDragDropMode(m_moved ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    m_list->viewport()->removeEventFilter(this);
+    if (m_moved)
+        m_list->viewport()->installEventFilter(this);
+}
+
+bool EditorMasterDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    // The drop is the caller's to carry out: the list only says which row went where. Left
+    // to itself the list would copy the row (without the widget drawn in it) and remove the
+    // original once the drag is over.
+    if (watched == m_list->viewport() && event->type() == QEvent::Drop && m_moved) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        // The dragged row, as the list wrote it into the drag.
+        int from = -1;
+        const QByteArray encoded = drop->mimeData() ? drop->mimeData()->data(QStringLiteral("application/x-qabstractitemmodeldatalist")) : QByteArray();
+        QDataStream stream(encoded);
+        int row = -1;
+        int column = -1;
+        QMap<int, QVariant> roles;
+        stream >> row >> column >> roles;
+        if (stream.status() == QDataStream::Ok && row >= 0 && row < m_list->count())
+            from = row;
+        const QPoint at = drop->position().toPoint();
+        const QModelIndex over = m_list->indexAt(at);
+        int before = m_list->count();
+        if (over.isValid()) {
+            const QRect rect = m_list->visualRect(over);
+            before = at.y() >= rect.center().y() ? over.row() + 1 : over.row();
+        }
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->accept();
+        const int to = before > from ? before - 1 : before;
+        if (from >= 0 && to != from) {
+            QTimer::singleShot(0, this, [this, from, to] {
+                if (m_moved)
+                    m_moved(from, to);
+            });
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QListWidgetItem *EditorMasterDetail::addRow(const QString &title, const QVariant &id, const QString &symbol)

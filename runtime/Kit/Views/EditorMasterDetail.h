@@ -41,6 +41,11 @@ public:
     // Chooses the row of that identifier; an invalid one clears the choice. Announces nothing.
     void setSelection(const QVariant &id);
 
+    // Lets the user drag rows to a new place. `moved` gets the row's old place and its new
+    // one (counted after taking it out), once the drop is over: the caller stores the new
+    // order and fills the list again.
+    void setMovingRows(std::function<void(int from, int to)> moved);
+
     // Filled by the caller; only shown when there is such a menu.
     QMenu *addingMenu() const { return m_adding; }
     QMenu *moreMenu() const { return m_more; }
@@ -54,6 +59,9 @@ signals:
     // The user chose a row (the identifier) or cleared the choice (invalid).
     void selectionChanged(const QVariant &id);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *m_master = nullptr;
     QListWidget *m_list = nullptr;
@@ -62,6 +70,7 @@ private:
     QToolButton *m_addButton = nullptr;
     QToolButton *m_removeButton = nullptr;
     QToolButton *m_moreButton = nullptr;
+    std::function<void(int, int)> m_moved;
 };
 
 } // namespace brevastol

@@ -22,6 +22,9 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -64,6 +67,22 @@ void grabWidget(QWidget &widget, const QString &name)
 QTableView *tableOf(RecordTableView &table)
 {
     return table.list().container().tableView();
+}
+
+void addOrders(Desk &desk, int count)
+{
+    for (int i = 0; i < count; ++i)
+        desk.add(QStringLiteral("Orders"), {{QStringLiteral("number"), SQLiteValue::integer(i)},
+                                            {QStringLiteral("label"), SQLiteValue::text(QStringLiteral("Order %1").arg(i))}});
+}
+
+// Adds the columns of those paths to the open sheet and waits for its preview.
+void addColumns(Desk &desk, ListConfigurator &sheet, const QStringList &paths)
+{
+    for (const QString &path : paths)
+        sheet.columnsPart()->model().addColumn(path);
+    desk.settle();
+    ASSERT_TRUE(sheet.preview());
 }
 
 
@@ -177,4 +196,136 @@ TEST(ListConfigurator, AScriptButtonIsWrittenAndOpened)
     related.show();
     desk.settle();
     grabWidget(related, QStringLiteral("list-configurator-nothing-chosen"));
+}
+
+TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
+{
+    Desk desk;
+    addOrders(desk, 3);
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+
+    // Drag the first heading past the second with the mouse, as a user does, twice over.
+    for (int round = 0; round < 2; ++round) {
+        QHeaderView *header = tableOf(*sheet.preview())->horizontalHeader();
+        ASSERT_TRUE(header);
+        const int first = header->logicalIndexAt(QPoint(5, header->height() / 2));
+        const QPoint from(header->sectionViewportPosition(first) + 10, header->height() / 2);
+        const int second = header->logicalIndex(1);
+        const QPoint to(header->sectionViewportPosition(second) + header->sectionSize(second) - 4, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step) {
+            QMouseEvent move(QEvent::MouseMove, from + (to - from) * step / 10, header->viewport()->mapToGlobal(from + (to - from) * step / 10),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(header->viewport(), &move);
+        }
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+        desk.settle();
+        ASSERT_TRUE(sheet.preview());
+        const QStringList expected = round == 0 ? QStringList{QStringLiteral("label"), QStringLiteral("number")}
+                                                : QStringList{QStringLiteral("number"), QStringLiteral("label")};
+        QStringList paths;
+        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
+            paths.append(column.path);
+        EXPECT_EQ(paths, expected) << "round " << round;
+    }
+}
+
+TEST(ListConfigurator, DraggingAHeadingsEdgeInThePreviewStoresItsWidth)
+{
+    Desk desk;
+    addOrders(desk, 1);
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+
+    // The edge is dragged with pauses, so the preview takes each width while the button is still down.
+    QHeaderView *header = tableOf(*sheet.preview())->horizontalHeader();
+    const int first = header->logicalIndex(0);
+    const int startWidth = header->sectionSize(first);
+    const QPoint from(header->sectionViewportPosition(first) + startWidth - 1, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) {
+        QPointer<QTableView> table = tableOf(*sheet.preview());
+        ASSERT_TRUE(table);
+        const QPoint at = from + QPoint(step * 5, 0);
+        QMouseEvent move(QEvent::MouseMove, at, table->horizontalHeader()->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table->horizontalHeader()->viewport(), &move);
+        desk.settle();
+    }
+    QTest::mouseRelease(tableOf(*sheet.preview())->horizontalHeader()->viewport(), Qt::LeftButton, {}, from + QPoint(40, 0));
+    desk.settle();
+    const QList<ListColumn> stored = sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>());
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_NEAR(stored.first().width, startWidth + 40, 2);
+}
+
+// Drops the row `from` on the row `on`, on its lower half or its upper one, as a drag from the list ends.
+void dropRow(EditorMasterDetail &pane, int from, int on, bool lowerHalf)
+{
+    QListWidget *list = pane.list();
+    list->setCurrentRow(from);
+    const QRect rect = list->visualItemRect(list->item(on));
+    const QPoint at(rect.center().x(), lowerHalf ? rect.bottom() - 2 : rect.top() + 2);
+    std::unique_ptr<QMimeData> data(list->model()->mimeData({list->model()->index(from, 0)}));
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    // Only a drag that left this list reaches its drop, and a test cannot start one (the drag
+    // would wait for a real pointer), so the drop is handed straight to the pane's filter.
+    EXPECT_TRUE(static_cast<QObject &>(pane).eventFilter(list->viewport(), &drop));
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction) << "the list must neither copy nor remove the row";
+    EXPECT_EQ(list->count(), list->model()->rowCount());
+}
+
+TEST(ListConfigurator, DraggingARowOnTheLeftReordersColumnsAndButtons)
+{
+    Desk desk;
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
+    const auto paths = [&] {
+        QStringList list;
+        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
+            list.append(column.path);
+        return list;
+    };
+    QListWidget *list = sheet.columnsPart()->pane()->list();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+    // Pressing a row chooses it without making the rows again, so the drag that follows finds it.
+    QListWidgetItem *pressed = list->item(1);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(pressed).center());
+    desk.settle();
+    EXPECT_EQ(list->item(1), pressed);
+    EXPECT_EQ(sheet.model().chosenColumn(), QStringLiteral("label"));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(pressed).center());
+    // Below the last row: to the end.
+    dropRow(*sheet.columnsPart()->pane(), 0, 2, true);
+    desk.settle();
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("label"), QStringLiteral("customer.name"), QStringLiteral("number")}));
+    // On the upper half of the first row: to the front.
+    dropRow(*sheet.columnsPart()->pane(), 2, 0, false);
+    desk.settle();
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")}));
+    // Dropped where it was: nothing changes.
+    dropRow(*sheet.columnsPart()->pane(), 1, 1, false);
+    desk.settle();
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")}));
+
+    sheet.model().setPart(ListConfiguratorModel::Part::actions);
+    desk.settle();
+    RowActionDetail &buttons = *sheet.buttonsPart();
+    QTest::mouseClick(buttons.addScriptButton(), Qt::LeftButton);
+    QTest::mouseClick(buttons.addScriptButton(), Qt::LeftButton);
+    desk.settle();
+    ASSERT_EQ(buttons.model().actions().size(), 2);
+    const QUuid first = buttons.model().actions().at(0).id;
+    dropRow(*buttons.pane(), 0, 1, true);
+    desk.settle();
+    ASSERT_EQ(buttons.model().actions().size(), 2);
+    EXPECT_EQ(buttons.model().actions().at(1).id, first);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLoopWaiting.h"
 #include "CannedHttpServer.h"
 #include "Support/SecretStore.h"
 #include "TestSupport.h"
@@ -13,19 +14,6 @@
 #include <functional>
 
 namespace brevastol::test {
-
-// Runs the event loop until the condition holds, at most `milliseconds`; whether it held.
-inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The per-user settings in a folder of the test's own, and a keyring service of its own,
 // emptied before and after, so suites running side by side never meet.

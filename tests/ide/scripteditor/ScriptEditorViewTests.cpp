@@ -33,7 +33,11 @@ struct ScriptWindow : ShopWindow {
         registerScriptEditors(EditorRegistry::shared());
         window->resize(1100, 700);
     }
-    ~ScriptWindow() { EditorRegistry::shared().setEditor(EditorRegistry::Editor::script, {}); }
+    ~ScriptWindow()
+    {
+        EditorRegistry::shared().setEditor(EditorRegistry::Editor::script, {});
+        EditorRegistry::shared().statePane = {};
+    }
 
     ScriptEditorView *open(const EditorTab &tab)
     {

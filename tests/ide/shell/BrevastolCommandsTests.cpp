@@ -57,9 +57,8 @@ TEST(BrevastolCommands, OffersOnlyWhatThisBuildCanDoInDesktopPlaces)
     EXPECT_EQ(titles(Menu::navigate), (QStringList{QStringLiteral("Open Quickly…"), QStringLiteral("— Schema"),
                                                    QStringLiteral("Forms"), QStringLiteral("Reports"),
                                                    QStringLiteral("App Scripts")}));
-    // Debugging, building, the manual and About arrive with their features.
-    EXPECT_EQ(titles(Menu::run), (QStringList{QStringLiteral("Run"), QStringLiteral("— Stop")}));
-    EXPECT_TRUE(titles(Menu::build).isEmpty());
+    EXPECT_EQ(titles(Menu::run), (QStringList{QStringLiteral("Run"), QStringLiteral("Debug"), QStringLiteral("— Stop")}));
+    EXPECT_EQ(titles(Menu::build), (QStringList{QStringLiteral("Test Build…"), QStringLiteral("Release Build…")}));
 
     struct Keys {
         ID id;
@@ -122,12 +121,13 @@ TEST(BrevastolCommands, EnabledStatesWithAndWithoutAProject)
         // Run while nothing runs; Stop while something does.
         {ID::run, false, true},
         {ID::stop, false, false},
+        {ID::debug, false, true},
         {ID::manual, true, true},
         {ID::saveDiagnostics, true, true},
         {ID::about, true, true},
-        // Not offered in this build: never enabled.
-        {ID::debug, false, false},
-        {ID::testBuild, false, false},
+        // Builds need a project.
+        {ID::testBuild, false, true},
+        {ID::releaseBuild, false, true},
     };
     for (const Row &row : rows) {
         const QString title = BrevastolCommands::command(row.id).title;
@@ -215,8 +215,10 @@ TEST(BrevastolCommands, EachWindowsMenuActsOnItsOwnProject)
     for (QAction *menu : shopWindow->menuBar()->actions())
         menus.append(menu->text());
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Navigate"),
-                                  QStringLiteral("&Run"), QStringLiteral("&Data"), QStringLiteral("&Help")}));
-    EXPECT_FALSE(shopWindow->action(ID::debug));
+                                  QStringLiteral("&Build"), QStringLiteral("&Run"), QStringLiteral("&Data"),
+                                  QStringLiteral("&Help")}));
+    EXPECT_TRUE(shopWindow->action(ID::debug));
+    EXPECT_TRUE(shopWindow->action(ID::testBuild));
 }
 
 TEST(BrevastolCommands, OpenProjectOpensTheChosenFolderAndClosesTheWelcomeWindow)

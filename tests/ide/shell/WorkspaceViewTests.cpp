@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "inspector/InspectorColumn.h"
 #include "shell/BottomPane.h"
 #include "shell/EditorArea.h"
 #include "shell/EditorRegistry.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
 
@@ -100,6 +102,7 @@ TEST(WorkspaceView, TheInspectorKeepsItsWidthForTheDeveloper)
     Registered registered{&EditorRegistry::schemaInspector};
     EditorRegistry::shared().schemaInspector = [](const EditorRegistry::Context &) { return new QWidget; };
     ShopWindow shop;
+    const auto contentWidth = [](QWidget *column) { return qobject_cast<InspectorColumn *>(column)->content()->width(); };
     {
         WorkspaceView &view = shop.view();
         shop.workspace().setShowsInspector(false);
@@ -107,22 +110,31 @@ TEST(WorkspaceView, TheInspectorKeepsItsWidthForTheDeveloper)
         shop.workspace().setShowsInspector(true);
         ASSERT_TRUE(view.inspectorColumn());
         QCoreApplication::processEvents();
-        EXPECT_EQ(view.inspectorColumn()->width(), WorkspaceView::defaultInspectorWidth);
+        EXPECT_EQ(contentWidth(view.inspectorColumn()), WorkspaceView::defaultInspectorWidth);
 
-        // Dragged wider; gone on a data tab, back at the dragged width on the Schema tab.
-        auto *split = qobject_cast<QSplitter *>(view.inspectorColumn()->parentWidget());
-        ASSERT_TRUE(split);
-        QList<int> sizes = split->sizes();
-        sizes = {sizes.at(0) - 80, sizes.at(1) + 80};
-        split->setSizes(sizes);
-        emit split->splitterMoved(sizes.at(0), 1);
-        EXPECT_EQ(view.inspectorColumn()->width(), WorkspaceView::defaultInspectorWidth + 80);
+        // Dragged wider by its line; gone on a data tab, back at the dragged width on the
+        // Schema tab.
+        auto *column = qobject_cast<InspectorColumn *>(view.inspectorColumn());
+        ASSERT_TRUE(column);
+        QWidget *grab = column->grabArea();
+        const QPointF from = grab->rect().center();
+        const QPointF globalFrom = grab->mapToGlobal(from);
+        QMouseEvent press(QEvent::MouseButtonPress, from, globalFrom, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grab, &press);
+        QMouseEvent move(QEvent::MouseMove, from, globalFrom - QPointF(80, 0), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grab, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, from, globalFrom - QPointF(80, 0), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grab, &release);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(contentWidth(view.inspectorColumn()), WorkspaceView::defaultInspectorWidth + 80);
         shop.workspace().openTab(EditorTab::data(QStringLiteral("Customers")));
         EXPECT_FALSE(view.inspectorColumn());
         shop.workspace().openTab(EditorTab::schema());
         ASSERT_TRUE(view.inspectorColumn());
         QCoreApplication::processEvents();
-        EXPECT_EQ(view.inspectorColumn()->width(), WorkspaceView::defaultInspectorWidth + 80);
+        EXPECT_EQ(contentWidth(view.inspectorColumn()), WorkspaceView::defaultInspectorWidth + 80);
     }
     // The project's window closed and opened again: the same width.
     shop.window->close();
@@ -134,7 +146,7 @@ TEST(WorkspaceView, TheInspectorKeepsItsWidthForTheDeveloper)
     again->workspace()->setShowsInspector(true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(again->workspaceView()->inspectorColumn());
-    EXPECT_EQ(again->workspaceView()->inspectorColumn()->width(), WorkspaceView::defaultInspectorWidth + 80);
+    EXPECT_EQ(contentWidth(again->workspaceView()->inspectorColumn()), WorkspaceView::defaultInspectorWidth + 80);
 }
 
 TEST(WorkspaceView, AnEditorStaysForTabsOfItsKind)

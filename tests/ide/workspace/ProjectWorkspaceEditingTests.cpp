@@ -1,4 +1,5 @@
 #include "WorkspaceWorkbench.h"
+#include "workspace/UndoHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,9 @@ void runCases(const QList<Case> &cases)
         c.check(BrevastolProject::open(bench.path));
 
         // One undo takes the whole operation back, also in the folder.
+        const qsizetype steps = bench.workspace->undoHistory().undoStack().size();
         bench.workspace->undo();
+        EXPECT_EQ(bench.workspace->undoHistory().undoStack().size(), steps - 1);
         bench.workspace->save();
         ASSERT_FALSE(bench.workspace->lastError()) << bench.workspace->lastError()->description().toStdString();
         EXPECT_EQ(FolderDesign::read(bench.path), before);
@@ -75,14 +78,14 @@ TEST(ProjectWorkspaceEditing, TableAndRelationshipOperationsAreOneUndoStepEach)
              EXPECT_EQ(added->canvasPosition, (CanvasPoint{100, 100}));
          }},
         {"delete a table of two relationships",
-         [](Workbench &b) { b.workspace->deleteTable(QStringLiteral("t.orders")); }, "Delete Relationship",
+         [](Workbench &b) { b.workspace->deleteTable(QStringLiteral("t.orders")); }, "Delete Orders",
          [](const BrevastolProject &saved) {
              EXPECT_FALSE(saved.schema.table(QStringLiteral("Orders")));
              EXPECT_TRUE(saved.schema.relationships.isEmpty());
              EXPECT_EQ(saved.schema.tables.size(), 2);
          }},
         {"delete the one side of a relationship",
-         [](Workbench &b) { b.workspace->deleteTable(QStringLiteral("t.customers")); }, "Delete Relationship",
+         [](Workbench &b) { b.workspace->deleteTable(QStringLiteral("t.customers")); }, "Delete Customers",
          [](const BrevastolProject &saved) {
              EXPECT_FALSE(saved.schema.table(QStringLiteral("Customers")));
              // Its key field in the other table went with the relationship.

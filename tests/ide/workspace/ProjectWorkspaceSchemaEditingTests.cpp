@@ -102,7 +102,9 @@ TEST(ProjectWorkspaceSchemaEditing, DeletingATableTakesItsRelationshipsAndDataTa
 
     workspace.deleteTable(QStringLiteral("t.orders"));
 
-    EXPECT_EQ(labels(workspace.undoStack()), (QStringList{"Delete Orders", "Delete Relationship"}));
+    // One step with the table's name, not one more per relationship: a single Undo brings
+    // everything back and leaves no step behind that would change nothing.
+    EXPECT_EQ(labels(workspace.undoStack()), (QStringList{"Delete Orders"}));
     for (const Snapshot &snapshot : workspace.undoStack())
         EXPECT_EQ(snapshot.value<SchemaDocument>(), before);
     EXPECT_FALSE(workspace.selectedTableID());
