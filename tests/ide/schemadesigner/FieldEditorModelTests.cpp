@@ -21,7 +21,7 @@ using namespace brevastol::test;
 
 namespace {
 
-using Kind = FieldEditorModel::Kind;
+using EditKind = FieldEditorModel::Kind;
 using Function = FieldComputation::Aggregate::Function;
 
 struct ModelDesign {
@@ -335,7 +335,7 @@ TEST(FieldEditorModel, AFormulaThatWouldCloseACircleIsNamedAndNotWritten)
     const auto editor = design.editor(QStringLiteral("Sums"), QStringLiteral("a"));
     editor->loadFromField();
     EXPECT_EQ(editor->availableText(), QStringLiteral("Available: b, c"));
-    editor->setKind(Kind::expression);
+    editor->setKind(EditKind::expression);
     EXPECT_TRUE(editor->circleText().isEmpty());
     editor->setExpression(QStringLiteral("b * 2"));
     EXPECT_EQ(editor->circleText(), QStringLiteral("These fields would depend on each other in a circle: a, b"));
@@ -361,9 +361,9 @@ TEST(FieldEditorModel, AKindChangeWritesOnlyWhatUseThisWouldAccept)
     // No relationship to aggregate over: the formula stays.
     const auto loner = design.editor(QStringLiteral("Loners"), QStringLiteral("y"));
     loner->loadFromField();
-    EXPECT_EQ(loner->kind(), Kind::expression);
+    EXPECT_EQ(loner->kind(), EditKind::expression);
     EXPECT_TRUE(loner->relationshipChoices().isEmpty());
-    loner->setKind(Kind::aggregate);
+    loner->setKind(EditKind::aggregate);
     EXPECT_FALSE(loner->canUseAggregate());
     EXPECT_EQ(loner->currentField()->computation, FieldComputation::makeExpression(QStringLiteral("x")));
     EXPECT_TRUE(design.undoLabels().isEmpty());
@@ -372,12 +372,12 @@ TEST(FieldEditorModel, AKindChangeWritesOnlyWhatUseThisWouldAccept)
     editor->loadFromField();
     // An aggregate without a field to sum is not finished either.
     editor->setAggregatedField(QString());
-    editor->setKind(Kind::aggregate);
+    editor->setKind(EditKind::aggregate);
     EXPECT_EQ(editor->currentField()->computation, FieldComputation::makeExpression(QStringLiteral("1")));
     // Count needs none: written at once.
     editor->setFunction(Function::count);
-    editor->setKind(Kind::expression);
-    editor->setKind(Kind::aggregate);
+    editor->setKind(EditKind::expression);
+    editor->setKind(EditKind::aggregate);
     FieldComputation::Aggregate counted;
     counted.function = Function::count;
     counted.relationship = QStringLiteral("orders");
@@ -385,10 +385,10 @@ TEST(FieldEditorModel, AKindChangeWritesOnlyWhatUseThisWouldAccept)
     // A blank formula does not remove it.
     editor->setExpression(QStringLiteral("  "));
     EXPECT_FALSE(editor->canUseFormula());
-    editor->setKind(Kind::expression);
+    editor->setKind(EditKind::expression);
     EXPECT_EQ(editor->currentField()->computation, FieldComputation::makeAggregate(counted));
     // Typed in: removed at once, and undone in one step.
-    editor->setKind(Kind::plain);
+    editor->setKind(EditKind::plain);
     EXPECT_FALSE(editor->currentField()->computation);
     EXPECT_EQ(design.undoLabels(), QStringList{"Formula"});
     design.workspace.undo();
@@ -503,7 +503,7 @@ TEST(FieldEditorModel, ASumOverRelatedRecordsPreviewsOnADevelopmentRecord)
     EXPECT_EQ(editor.relationshipChoices(), QStringList{"orders"});
     EXPECT_EQ(editor.relatedFieldChoices(), (QStringList{"amount", "note"}));
     workspace.setConsole({});
-    editor.setKind(Kind::aggregate);
+    editor.setKind(EditKind::aggregate);
     FieldComputation::Aggregate sum;
     sum.relationship = QStringLiteral("orders");
     sum.field = QStringLiteral("amount");
@@ -538,7 +538,7 @@ TEST(FieldEditorModel, AnEndlessFormulaIsStoppedWithinTheLimitAndSaysSo)
 
     FieldEditorModel editor(workspace, QStringLiteral("t.customers"), QStringLiteral("f.shout"), false, [] {});
     editor.open();
-    editor.setKind(Kind::expression);
+    editor.setKind(EditKind::expression);
     // Typing changes nothing at once; the preview follows the pause.
     editor.setExpression(QStringLiteral("name + \"!\""));
     EXPECT_TRUE(editor.isPreviewPending());

@@ -35,7 +35,7 @@ using namespace brevastol::test;
 
 namespace {
 
-using Kind = FieldEditorModel::Kind;
+using EditKind = FieldEditorModel::Kind;
 
 // Saved for a person to look at when BREVASTOL_GRAB_DIR names a folder.
 void grabFieldEditor(QWidget &widget, const QString &name)
@@ -73,7 +73,7 @@ void showPreviewBox(FieldEditorComputedBlock &computed)
     }
 }
 
-void chooseKind(FieldEditorView &view, Kind kind)
+void chooseKind(FieldEditorView &view, EditKind kind)
 {
     QComboBox *box = view.computedBlock()->kindBox();
     const int index = box->findData(int(kind));
@@ -181,7 +181,7 @@ TEST(FieldEditorView, KindChangesShowTheirBlockAndDecimalPlacesFollowTheType)
     view.scaleBox()->setValue(3);
     EXPECT_EQ(view.scaleSample()->text(), QStringLiteral("shows 1,234.500"));
     
-    chooseKind(view, Kind::expression);
+    chooseKind(view, EditKind::expression);
     EXPECT_TRUE(computed->formulaEditor()->isVisible());
     EXPECT_FALSE(computed->useFormulaButton()->isEnabled());
     EXPECT_TRUE(computed->previewBox()->isVisible());
@@ -199,13 +199,13 @@ TEST(FieldEditorView, KindChangesShowTheirBlockAndDecimalPlacesFollowTheType)
     EXPECT_EQ(view.shell()->footerLabel()->text(),
               QStringLiteral("Existing records are worked out again when the formula changes."));
 
-    chooseKind(view, Kind::aggregate);
+    chooseKind(view, EditKind::aggregate);
     // No relationship here: nothing to sum over, and the formula stays.
     EXPECT_TRUE(computed->useAggregateButton()->isVisible());
     EXPECT_FALSE(computed->useAggregateButton()->isEnabled());
     EXPECT_EQ(view.model().currentField()->computation, FieldComputation::makeExpression(QStringLiteral("7")));
 
-    chooseKind(view, Kind::plain);
+    chooseKind(view, EditKind::plain);
     EXPECT_FALSE(view.model().currentField()->computation);
     EXPECT_TRUE(view.uniqueBox()->isEnabled());
 }
@@ -307,7 +307,7 @@ TEST(FieldEditorView, ASheetWithAComputedSumShowsItsValueOnARealRecord)
     // The preview's short limit is the preview's alone.
     EXPECT_EQ(engine->script().timeLimit(), limit);
     FieldEditorComputedBlock *computed = view.computedBlock();
-    EXPECT_EQ(computed->kindBox()->currentText(), FieldEditorModel::kindTitle(Kind::aggregate));
+    EXPECT_EQ(computed->kindBox()->currentText(), FieldEditorModel::kindTitle(EditKind::aggregate));
     EXPECT_EQ(computed->relationshipBox()->currentText(), QStringLiteral("orders"));
     EXPECT_EQ(computed->aggregatedFieldBox()->currentText(), QStringLiteral("amount"));
     EXPECT_EQ(computed->previewLine()->text(), QStringLiteral("total = 42.50"));
