@@ -479,6 +479,7 @@ QMenu *TableCardView::makeFieldMenu(const Field &field, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     TableCardModel *model = m_model;
+    menu->addAction(QStringLiteral("Edit Field\u2026"), model, [model, field] { model->editField(field); });
     menu->addAction(QStringLiteral("Show Data"), model, [model] { model->showData(); });
     menu->addSeparator();
     QAction *remove = menu->addAction(QStringLiteral("Remove Field"), model, [model, field] { model->removeField(field); });

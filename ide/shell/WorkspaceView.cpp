@@ -17,6 +17,7 @@
 #include "shell/QuickOpenView.h"
 #include "shell/ShellFeatures.h"
 #include "shell/TransferSheet.h"
+#include "schemadesigner/FieldEditorView.h"
 #include "schemadesigner/SampleDataSheet.h"
 #include "workspace/BuildRequest.h"
 #include "workspace/ProjectWorkspace.h"
@@ -102,6 +103,7 @@ WorkspaceView::WorkspaceView(ProjectWorkspace &workspace, ApplicationController 
     connect(&workspace, &ProjectWorkspace::isMovingInChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::relationshipOfferChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::isFillingWithSampleDataChanged, this, &WorkspaceView::refreshSheets);
+    connect(&workspace, &ProjectWorkspace::fieldEditorRequestChanged, this, &WorkspaceView::refreshSheets);
     connect(&workspace, &ProjectWorkspace::buildRequestChanged, this, &WorkspaceView::refreshBuildSheet);
     connect(&LogEntryCenter::shared(), &LogEntryCenter::brevastolLogEntry, this, &WorkspaceView::receiveLogEntry);
     refreshInspector();
@@ -284,6 +286,32 @@ void WorkspaceView::refreshSheets()
                     [this] { return new MoveInSheet(m_workspace, this); });
         refreshOfferSheet();
     }
+    refreshFieldEditor();
+}
+
+void WorkspaceView::refreshFieldEditor()
+{
+    const std::optional<FieldEditorRequest> &request = m_workspace.fieldEditorRequest();
+    auto *shown = qobject_cast<FieldEditorView *>(m_fieldEditor.data());
+    if (shown && request && shown->request() == *request)
+        return;
+    if (shown) {
+        // Closed without its own closing: a new field it was opened for stays.
+        disconnect(shown, &QDialog::finished, this, nullptr);
+        shown->done(QDialog::Rejected);
+        m_fieldEditor = nullptr;
+    }
+    if (!request)
+        return;
+    auto *sheet = new FieldEditorView(m_workspace, *request, this);
+    m_fieldEditor = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_fieldEditor == sheet)
+            m_fieldEditor = nullptr;
+        m_workspace.setFieldEditorRequest(std::nullopt);
+    });
+    sheet->open();
 }
 
 void WorkspaceView::refreshBuildSheet()

@@ -64,6 +64,8 @@ public:
     QDialog *moveInSheet() const { return m_moveInSheet; }
     QDialog *relationshipOfferSheet() const { return m_offerSheet; }
     QDialog *sampleDataSheet() const { return m_sampleDataSheet; }
+    // The field editor while the workspace asks for it.
+    QDialog *fieldEditorSheet() const { return m_fieldEditor; }
     // The build sheet while the workspace asks for it.
     QDialog *buildSheet() const { return m_buildSheet; }
 
@@ -85,6 +87,8 @@ private:
     void refreshSheets();
     // The offer comes while the move-in sheet is still open; it waits for that to close.
     void refreshOfferSheet();
+    // Shows the field editor for the workspace's request and clears it when the sheet closes.
+    void refreshFieldEditor();
     // Shows the build sheet while the workspace's build request is set; closing it clears
     // the request.
     void refreshBuildSheet();
@@ -107,6 +111,7 @@ private:
     QPointer<QDialog> m_moveInSheet;
     QPointer<QDialog> m_offerSheet;
     QPointer<QDialog> m_sampleDataSheet;
+    QPointer<QDialog> m_fieldEditor;
     QPointer<QDialog> m_buildSheet;
 };
 

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include "workspace/FieldEditorRequest.h"
+
 #include <gtest/gtest.h>
 
 using namespace brevastol;
@@ -330,7 +332,9 @@ TEST(SchemaCanvasView, CardMenusOfferTheTableAndFieldCommands)
 
     const Field street = shown.workspace.table(QStringLiteral("t.Order"))->fields.first();
     std::unique_ptr<QMenu> fieldMenu(card->makeFieldMenu(street, nullptr));
-    EXPECT_EQ(actionTexts(*fieldMenu), (QStringList{"Show Data", "—", "Remove Field"}));
+    EXPECT_EQ(actionTexts(*fieldMenu), (QStringList{"Edit Field…", "Show Data", "—", "Remove Field"}));
+    action(*fieldMenu, QStringLiteral("Edit Field\u2026"))->trigger();
+    EXPECT_EQ(shown.workspace.fieldEditorRequest(), (FieldEditorRequest{QStringLiteral("t.Order"), street.id, false}));
     action(*fieldMenu, QStringLiteral("Remove Field"))->trigger();
     EXPECT_EQ(shown.workspace.table(QStringLiteral("t.Order"))->fields.size(), 4);
 

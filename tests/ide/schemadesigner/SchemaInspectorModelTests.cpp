@@ -14,7 +14,7 @@ using Rule = Relationship::DeleteRule;
 using Shows = SchemaInspectorModel::Shows;
 
 // Customers one-to-many Orders (key "customer" on Orders), Tags many-to-many Articles.
-Schema shop(bool requiredKey = false)
+Schema inspectorShop(bool requiredKey = false)
 {
     Schema schema;
     schema.tables = {designTable(QStringLiteral("Customers"), {QStringLiteral("name"), QStringLiteral("city")}),
@@ -33,7 +33,7 @@ struct Inspector {
     ProjectWorkspace workspace{memoryProject()};
     SchemaInspectorModel model{workspace};
 
-    explicit Inspector(Schema schema = shop()) { workspace.setSchema(std::move(schema)); }
+    explicit Inspector(Schema schema = inspectorShop()) { workspace.setSchema(std::move(schema)); }
     QString relationshipID(int index) const { return workspace.schema().relationships.at(index).id; }
     Table table(const QString &name) const { return *workspace.schema().table(name); }
 };
@@ -159,7 +159,7 @@ TEST(SchemaInspectorModel, EditsGoToTheWorkspaceWithoutUndoSteps)
 
 TEST(SchemaInspectorModel, DeletionsAreUndoneAndClearTheSelection)
 {
-    Schema schema = shop();
+    Schema schema = inspectorShop();
     schema.tables.append(designTable(QStringLiteral("Notes"), {QStringLiteral("text")}));
     Inspector inspector(schema);
     ProjectWorkspace &workspace = inspector.workspace;
@@ -189,7 +189,7 @@ TEST(SchemaInspectorModel, ClearingTheLinkIsNotOfferedForARequiredKey)
     EXPECT_TRUE(plain.model.isNullifyEnabled(plain.workspace.schema().relationships.at(0)));
     EXPECT_TRUE(plain.model.isNullifyEnabled(plain.workspace.schema().relationships.at(1)));
 
-    Inspector required(shop(true));
+    Inspector required(inspectorShop(true));
     const Relationship orders = required.workspace.schema().relationships.at(0);
     EXPECT_FALSE(required.model.isNullifyEnabled(orders));
     // A combination stored elsewhere stays as it is; the inspector only shows it.
