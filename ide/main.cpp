@@ -7,6 +7,7 @@
 #include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
 #include "menueditor/MenuEditors.h"
+#include "inspector/KindSettingsGroups.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
 #include "projecteditors/TranslationEditor.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     VariablesEditor::registerIn(EditorRegistry::shared());
     ProjectSettingsEditor::registerIn(EditorRegistry::shared());
     ReportDesignerTab::registerIn(EditorRegistry::shared());
+    registerKindSettingsGroups();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

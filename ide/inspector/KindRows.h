@@ -1,0 +1,89 @@
+#pragma once
+
+#include "inspector/InspectorGroup.h"
+#include "inspector/InspectorLook.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QWidget>
+#include <functional>
+
+namespace brevastol {
+
+// Small pieces the kind groups' bodies share. A body is a KindBody whose `show` puts the
+// stored values into its controls; the group's refresh calls it again.
+class KindBody : public QWidget {
+public:
+    std::function<void()> show;
+
+    static InspectorGroup::View view(QString structure, std::function<KindBody *()> make)
+    {
+        InspectorGroup::View view;
+        view.structure = std::move(structure);
+        view.make = [make = std::move(make)]() -> QWidget * {
+            KindBody *body = make();
+            if (body->show)
+                body->show();
+            return body;
+        };
+        view.refresh = [](QWidget *made) {
+            auto *body = static_cast<KindBody *>(made);
+            if (body->show)
+                body->show();
+        };
+        return view;
+    }
+};
+
+namespace KindRows {
+
+// A small wrapping text under the controls, in the tertiary colour.
+inline QLabel *note(const QString &text, QWidget *parent, double points = 10)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(InspectorLook::font(*parent, points));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, InspectorLook::tertiary(*parent));
+    label->setPalette(palette);
+    return label;
+}
+
+inline void colour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// Leaves a field the developer is typing in as it is.
+inline void setText(QLineEdit *field, const QString &text)
+{
+    if (field->hasFocus() || field->text() == text)
+        return;
+    const QSignalBlocker blocker(field);
+    field->setText(text);
+}
+
+// Fills a menu with titled, tagged entries and selects the tag; a tag no entry has
+// selects nothing.
+inline void setEntries(QComboBox *menu, const QList<std::pair<QString, QString>> &entries, const std::optional<QString> &selected)
+{
+    const QSignalBlocker blocker(menu);
+    bool same = menu->count() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i)
+        same = menu->itemText(i) == entries[i].first && menu->itemData(i).toString() == entries[i].second;
+    if (!same) {
+        menu->clear();
+        for (const auto &[title, tag] : entries)
+            menu->addItem(title, tag);
+    }
+    menu->setCurrentIndex(selected ? menu->findData(*selected) : -1);
+}
+
+} // namespace KindRows
+
+} // namespace brevastol
