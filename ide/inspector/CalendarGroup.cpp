@@ -92,7 +92,7 @@ QList<CalendarViewKind> withView(const QList<CalendarViewKind> &shown, CalendarV
 std::optional<CalendarViewKind> opensOn(const ObjectSettings &settings)
 {
     const QList<CalendarViewKind> views = shownViews(settings);
-    const CalendarViewKind opens = settings.calendarView.value_or(views.isEmpty() ? CalendarViewKind::week : views.first());
+    const CalendarViewKind opens = settings.calendarView.value_or(views.isEmpty() ? CalendarViewKind(CalendarViewKind::week) : views.first());
     if (!views.contains(opens))
         return std::nullopt;
     return opens;

@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace brevastol {
 

@@ -319,9 +319,11 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             well->setObjectName(QStringLiteral("colourWell"));
             well->setAutoDefault(false);
             well->setFixedSize(36, 20);
-            colourRow->addWidget(system);
-            colourRow->addSpacing(-6);
-            colourRow->addWidget(custom);
+            auto *pair = new QHBoxLayout;
+            pair->setSpacing(0);
+            pair->addWidget(system);
+            pair->addWidget(custom);
+            colourRow->addLayout(pair);
             colourRow->addWidget(well);
             colourRow->addStretch(1);
             colourForm->addRow(T(QStringLiteral("Color")), colourRow);

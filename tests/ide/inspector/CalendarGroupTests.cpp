@@ -13,8 +13,6 @@
 
 using namespace brevastol;
 using namespace brevastol::test;
-using View = CalendarViewKind;
-using Entry = CalendarGroup::Entry;
 
 TEST(CalendarGroupRules, AFieldMenuOffersTheFieldsAndAStoredPathLast)
 {
@@ -23,7 +21,7 @@ TEST(CalendarGroupRules, AFieldMenuOffersTheFieldsAndAStoredPathLast)
     struct Case {
         bool required;
         std::optional<QString> value;
-        QList<Entry> entries;
+        QList<CalendarGroup::Entry> entries;
         QString selection;
     };
     const Case cases[] = {
@@ -48,23 +46,23 @@ TEST(CalendarGroupRules, AFieldMenuOffersTheFieldsAndAStoredPathLast)
 TEST(CalendarGroupRules, ViewEditsNeverLeaveTheListEmpty)
 {
     ObjectSettings settings;
-    EXPECT_EQ(CalendarGroup::shownViews(settings), (QList<View>{View::week, View::agenda}));
-    EXPECT_EQ(CalendarGroup::opensOn(settings), View::week);
-    settings.calendarViews = CalendarGroup::withView(CalendarGroup::shownViews(settings), View::agenda, false);
-    EXPECT_EQ(settings.calendarViews, QList<View>{View::week});
-    settings.calendarViews = CalendarGroup::withView(CalendarGroup::shownViews(settings), View::week, false);
-    EXPECT_EQ(settings.calendarViews, QList<View>{View::week});
+    EXPECT_EQ(CalendarGroup::shownViews(settings), (QList<CalendarViewKind>{CalendarViewKind::week, CalendarViewKind::agenda}));
+    EXPECT_EQ(CalendarGroup::opensOn(settings), CalendarViewKind::week);
+    settings.calendarViews = CalendarGroup::withView(CalendarGroup::shownViews(settings), CalendarViewKind::agenda, false);
+    EXPECT_EQ(settings.calendarViews, QList<CalendarViewKind>{CalendarViewKind::week});
+    settings.calendarViews = CalendarGroup::withView(CalendarGroup::shownViews(settings), CalendarViewKind::week, false);
+    EXPECT_EQ(settings.calendarViews, QList<CalendarViewKind>{CalendarViewKind::week});
 
-    EXPECT_EQ(CalendarGroup::withView({View::week, View::agenda}, View::month, true),
-              (QList<View>{View::week, View::agenda, View::month}));
-    EXPECT_EQ(CalendarGroup::withView({View::week, View::agenda}, View::week, true), (QList<View>{View::week, View::agenda}));
-    EXPECT_EQ(CalendarGroup::withView({}, View::day, true), QList<View>{View::day});
+    EXPECT_EQ(CalendarGroup::withView({CalendarViewKind::week, CalendarViewKind::agenda}, CalendarViewKind::month, true),
+              (QList<CalendarViewKind>{CalendarViewKind::week, CalendarViewKind::agenda, CalendarViewKind::month}));
+    EXPECT_EQ(CalendarGroup::withView({CalendarViewKind::week, CalendarViewKind::agenda}, CalendarViewKind::week, true), (QList<CalendarViewKind>{CalendarViewKind::week, CalendarViewKind::agenda}));
+    EXPECT_EQ(CalendarGroup::withView({}, CalendarViewKind::day, true), QList<CalendarViewKind>{CalendarViewKind::day});
 
-    settings.calendarViews = QList<View>{};
+    settings.calendarViews = QList<CalendarViewKind>{};
     EXPECT_EQ(CalendarGroup::opensOn(settings), std::nullopt);
-    settings.calendarViews = QList<View>{View::day, View::month};
-    EXPECT_EQ(CalendarGroup::opensOn(settings), View::day);
-    settings.calendarView = View::lanes;
+    settings.calendarViews = QList<CalendarViewKind>{CalendarViewKind::day, CalendarViewKind::month};
+    EXPECT_EQ(CalendarGroup::opensOn(settings), CalendarViewKind::day);
+    settings.calendarView = CalendarViewKind::lanes;
     EXPECT_EQ(CalendarGroup::opensOn(settings), std::nullopt);
 }
 
@@ -128,9 +126,9 @@ TEST(CalendarGroupView, FieldsMappedViewsUntickedAndHoursSet)
     EXPECT_FALSE(bench.object().settings.calendarLane);
 
     bench.find<QCheckBox>(QStringLiteral("view.agenda"))->click();
-    EXPECT_EQ(bench.object().settings.calendarViews, QList<View>{View::week});
+    EXPECT_EQ(bench.object().settings.calendarViews, QList<CalendarViewKind>{CalendarViewKind::week});
     bench.find<QCheckBox>(QStringLiteral("view.week"))->click();
-    EXPECT_EQ(bench.object().settings.calendarViews, QList<View>{View::week});
+    EXPECT_EQ(bench.object().settings.calendarViews, QList<CalendarViewKind>{CalendarViewKind::week});
     EXPECT_TRUE(bench.find<QCheckBox>(QStringLiteral("view.week"))->isChecked());
 
     bench.find<QSpinBox>(QStringLiteral("firstHour"))->setValue(8);

@@ -2,6 +2,7 @@
 // warning, the thumbnail's decoding; and the group on screen.
 
 #include "KindSettingsTestSupport.h"
+#include "FormModel/Look/FormBackground.h"
 #include "Forms/Views/Display/BarcodeView.h"
 #include "inspector/PictureGroup.h"
 
@@ -14,13 +15,12 @@
 
 using namespace brevastol;
 using namespace brevastol::test;
-using Source = PictureGroup::Source;
 
 namespace {
 
-ObjectSettings switched(ObjectSettings settings, std::initializer_list<Source> sources)
+ObjectSettings switched(ObjectSettings settings, std::initializer_list<PictureGroup::Source> sources)
 {
-    for (Source source : sources)
+    for (PictureGroup::Source source : sources)
         PictureGroup::applySource(settings, source);
     return settings;
 }
@@ -30,11 +30,11 @@ ObjectSettings switched(ObjectSettings settings, std::initializer_list<Source> s
 TEST(PictureGroupRules, TheSourceIsReadFromTheSettingsABarcodeWinning)
 {
     ObjectSettings settings;
-    EXPECT_EQ(PictureGroup::source(settings), Source::picture);
+    EXPECT_EQ(PictureGroup::source(settings), PictureGroup::Source::picture);
     settings.symbolName = QStringLiteral("heart");
-    EXPECT_EQ(PictureGroup::source(settings), Source::symbol);
+    EXPECT_EQ(PictureGroup::source(settings), PictureGroup::Source::symbol);
     settings.barcodeKind = BarcodeKind::aztec;
-    EXPECT_EQ(PictureGroup::source(settings), Source::barcode);
+    EXPECT_EQ(PictureGroup::source(settings), PictureGroup::Source::barcode);
     EXPECT_EQ(PictureGroup::scalingShown(ObjectSettings()), ImageScaling::fitProportionally);
 }
 
@@ -45,16 +45,16 @@ TEST(PictureGroupRules, SwitchingKeepsTheAssetTheColourAndTheScaling)
     start.symbolColor = QStringLiteral("#112233");
     start.scaling = ImageScaling::stretch;
     struct Case {
-        std::initializer_list<Source> path;
+        std::initializer_list<PictureGroup::Source> path;
         std::optional<QString> symbol;
         std::optional<BarcodeKind> barcode;
     };
     const Case cases[] = {
-        {{Source::symbol}, QStringLiteral("star"), std::nullopt},
-        {{Source::symbol, Source::picture}, std::nullopt, std::nullopt},
-        {{Source::barcode}, std::nullopt, BarcodeKind::qr},
-        {{Source::symbol, Source::barcode}, std::nullopt, BarcodeKind::qr},
-        {{Source::barcode, Source::picture}, std::nullopt, std::nullopt},
+        {{PictureGroup::Source::symbol}, QStringLiteral("star"), std::nullopt},
+        {{PictureGroup::Source::symbol, PictureGroup::Source::picture}, std::nullopt, std::nullopt},
+        {{PictureGroup::Source::barcode}, std::nullopt, BarcodeKind::qr},
+        {{PictureGroup::Source::symbol, PictureGroup::Source::barcode}, std::nullopt, BarcodeKind::qr},
+        {{PictureGroup::Source::barcode, PictureGroup::Source::picture}, std::nullopt, std::nullopt},
     };
     for (const Case &each : cases) {
         const ObjectSettings result = switched(start, each.path);
@@ -67,10 +67,10 @@ TEST(PictureGroupRules, SwitchingKeepsTheAssetTheColourAndTheScaling)
     // A chosen symbol and a chosen kind survive choosing their source again.
     ObjectSettings chosen;
     chosen.symbolName = QStringLiteral("heart");
-    EXPECT_EQ(switched(chosen, {Source::symbol}).symbolName, QStringLiteral("heart"));
+    EXPECT_EQ(switched(chosen, {PictureGroup::Source::symbol}).symbolName, QStringLiteral("heart"));
     chosen.symbolName.reset();
     chosen.barcodeKind = BarcodeKind::pdf417;
-    EXPECT_EQ(switched(chosen, {Source::barcode}).barcodeKind, BarcodeKind::pdf417);
+    EXPECT_EQ(switched(chosen, {PictureGroup::Source::barcode}).barcodeKind, BarcodeKind::pdf417);
 }
 
 TEST(PictureGroupRules, OnlyAnUnboundBarcodeIsWarnedAbout)
