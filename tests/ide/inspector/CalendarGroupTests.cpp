@@ -3,6 +3,11 @@
 
 #include "KindSettingsTestSupport.h"
 #include "inspector/CalendarGroup.h"
+#include "inspector/ChartGroup.h"
+#include "inspector/PictureGroup.h"
+#include "inspector/TimerGroup.h"
+
+#include <QJsonArray>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,4 +148,53 @@ TEST(CalendarGroupView, FieldsMappedViewsUntickedAndHoursSet)
     EXPECT_EQ(opens->currentText(), QStringLiteral("nothing"));
     EXPECT_GE(opens->findData(start), 1);
     grabKindGroup(bench.inspector.get(), QStringLiteral("calendar-group"));
+}
+
+// The walk through all four groups, saved and opened again: the form file holds
+// exactly the settings the groups wrote.
+TEST(KindSettingsGroups, TheWrittenSettingsAreExactlyWhatIsSavedAndReopened)
+{
+    const QList<FormObject> objects{kindObject(QStringLiteral("i"), QStringLiteral("code"), FormObjectKind::image),
+                                    kindObject(QStringLiteral("tm"), QStringLiteral("ticker"), FormObjectKind::timer),
+                                    kindObject(QStringLiteral("c"), QStringLiteral("sales"), FormObjectKind::chart),
+                                    kindObject(QStringLiteral("cal"), QStringLiteral("planner"), FormObjectKind::calendar)};
+    InspectorBench bench(objects);
+    bench.model.updateObject(QStringLiteral("i"), [](FormObject &object) {
+        PictureGroup::applySource(object.settings, PictureGroup::Source::barcode);
+        object.settings.barcodeKind = BarcodeKind::code128;
+        object.binding = QStringLiteral("code");
+    });
+    bench.model.updateObject(QStringLiteral("tm"), [](FormObject &object) {
+        object.settings.interval = TimerGroup::storedInterval(2.5);
+        TimerGroup::setStartsWithForm(object.settings, true);
+    });
+    bench.model.updateObject(QStringLiteral("c"), [](FormObject &object) {
+        object.settings.chartKind = ChartKind::donut;
+        object.settings.function = AggregateFunction::count;
+        ChartGroup::setGroupedBy(object.settings, QStringLiteral("region"));
+    });
+    bench.model.updateObject(QStringLiteral("cal"), [](FormObject &object) {
+        CalendarGroup::setMapping(object.settings, &ObjectSettings::calendarFrom, QStringLiteral("starts"));
+        CalendarGroup::setMapping(object.settings, &ObjectSettings::calendarTo, QStringLiteral("ends"));
+        object.settings.calendarViews =
+            CalendarGroup::withView(CalendarGroup::shownViews(object.settings), CalendarViewKind::agenda, false);
+        object.settings.calendarFirstHour = 8;
+        object.settings.calendarLastHour = 18;
+    });
+    bench.workspace->save();
+    ASSERT_FALSE(bench.workspace->lastError());
+
+    const std::unique_ptr<ProjectWorkspace> reopened = ProjectWorkspace::open(bench.path);
+    const FormDefinition &form = reopened->forms().value(start);
+    ASSERT_EQ(form.objects.size(), 4);
+    const auto settings = [&form](int index) { return form.objects[index].settings.toJson(); };
+    EXPECT_EQ(settings(0), (QJsonObject{{"barcodeKind", "code128"}}));
+    EXPECT_EQ(form.objects[0].binding, QStringLiteral("code"));
+    EXPECT_EQ(settings(1), (QJsonObject{{"interval", 2.5}, {"startsAutomatically", true}}));
+    EXPECT_EQ(settings(2), (QJsonObject{{"chartKind", "donut"}, {"function", "count"}, {"categoryPath", "region"}}));
+    EXPECT_EQ(settings(3), (QJsonObject{{"calendarFrom", "starts"},
+                                        {"calendarTo", "ends"},
+                                        {"calendarViews", QJsonArray{"week"}},
+                                        {"calendarFirstHour", 8},
+                                        {"calendarLastHour", 18}}));
 }
