@@ -268,8 +268,10 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id)
         toggle->setObjectName(QStringLiteral("view.") + view.rawValue());
         views->addWidget(toggle);
         toggles.append({view, toggle});
-        QObject::connect(toggle, &QCheckBox::toggled, body, [update, view](bool on) {
+        QObject::connect(toggle, &QCheckBox::toggled, body, [update, view, body](bool on) {
             update([&](ObjectSettings &settings) { settings.calendarViews = withView(shownViews(settings), view, on); });
+            // Unticking the only view writes what is stored already, so no refresh follows.
+            body->show();
         });
     }
     views->addStretch(1);
