@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -260,13 +261,16 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id)
 
     auto *settings = new QFormLayout;
     settings->setVerticalSpacing(6);
-    auto *views = new QHBoxLayout;
-    views->setSpacing(4);
+    // Five checkboxes fit the column neither on one line nor beside a label: the row's
+    // label stands above them, three, then two.
+    auto *views = new QGridLayout;
+    views->setHorizontalSpacing(8);
+    views->setVerticalSpacing(2);
     QList<std::pair<CalendarViewKind, QCheckBox *>> toggles;
     for (CalendarViewKind view : CalendarViewKind::allCases()) {
         auto *toggle = new QCheckBox(viewTitle(view), body);
         toggle->setObjectName(QStringLiteral("view.") + view.rawValue());
-        views->addWidget(toggle);
+        views->addWidget(toggle, int(toggles.size()) / 3, int(toggles.size()) % 3);
         toggles.append({view, toggle});
         QObject::connect(toggle, &QCheckBox::toggled, body, [update, view, body](bool on) {
             update([&](ObjectSettings &settings) { settings.calendarViews = withView(shownViews(settings), view, on); });
@@ -274,8 +278,11 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id)
             body->show();
         });
     }
-    views->addStretch(1);
-    settings->addRow(T(QStringLiteral("Views")), views);
+    views->setColumnStretch(3, 1);
+    stack->addWidget(new QLabel(T(QStringLiteral("Views")), body));
+    views->setContentsMargins(8, 0, 0, 0);
+    stack->addLayout(views);
+    stack->addLayout(settings);
     auto *opensOnMenu = new QComboBox(body);
     opensOnMenu->setObjectName(QStringLiteral("opensOn"));
     opensOnMenu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -323,10 +330,8 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id)
         setBox(officeFrom, int(shown.first), int(shown.top), int(shown.officeFrom));
         setBox(officeTo, int(shown.first), int(shown.top), int(shown.officeTo));
     });
-    stack->addLayout(settings);
 
-    auto *opening = new QFormLayout;
-    opening->setVerticalSpacing(6);
+    QFormLayout *opening = settings;
     auto *opens = new QComboBox(body);
     opens->setObjectName(QStringLiteral("opensForm"));
     opening->addRow(T(QStringLiteral("Opens")), opens);
@@ -334,19 +339,22 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id)
         const QString name = opens->itemData(index).toString();
         update([&](ObjectSettings &settings) { settings.calendarForm = name.isEmpty() ? std::nullopt : std::optional(name); });
     });
-    stack->addLayout(opening);
     stack->addWidget(KindRows::note(T(QStringLiteral("Double-clicking an appointment opens this form, and so does making one by dragging. Leave it at nothing and write onAppointmentDoubleClick instead.")), body));
     auto *minutes = new QFormLayout;
     minutes->setVerticalSpacing(6);
+    stack->addLayout(minutes);
     auto *snap = minutesBox(1, 60, 5, body);
     snap->setObjectName(QStringLiteral("snap"));
     auto *length = minutesBox(5, 480, 15, body);
     length->setObjectName(QStringLiteral("newAppointment"));
-    minutes->addRow(T(QStringLiteral("Snap")), snap);
-    minutes->addRow(T(QStringLiteral("New appointment")), length);
+    for (auto [label, box] : {std::pair{T(QStringLiteral("Snap")), snap}, std::pair{T(QStringLiteral("New appointment")), length}}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(box);
+        row->addStretch(1);
+        minutes->addRow(label, row);
+    }
     writes(snap, &ObjectSettings::calendarSnapMinutes);
     writes(length, &ObjectSettings::calendarDefaultMinutes);
-    stack->addLayout(minutes);
     shows.append([&model, opens, snap, length](const FormObject &object) {
         QList<std::pair<QString, QString>> entries{{T(QStringLiteral("nothing")), QString()}};
         for (const QString &name : formNames(model))
