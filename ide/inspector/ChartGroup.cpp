@@ -118,25 +118,23 @@ InspectorGroup::View body(FormObjectInspectorModel &model, const QString &object
         auto *records = new QComboBox(body);
         records->setObjectName(QStringLiteral("recordsFrom"));
         form->addRow(T(QStringLiteral("Records from")), records);
-        stack->addLayout(form);
         auto *groupedBy = new QLineEdit(body);
         groupedBy->setObjectName(QStringLiteral("groupedBy"));
         groupedBy->setPlaceholderText(T(QStringLiteral("Grouped by")));
-        stack->addWidget(groupedBy);
-        auto *valueForm = new QFormLayout;
-        valueForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        form->addRow(groupedBy);
+        QFormLayout *valueForm = form;
         auto *value = new QComboBox(body);
         value->setObjectName(QStringLiteral("value"));
         for (AggregateFunction function : AggregateFunction::allCases())
             value->addItem(valueTitle(function), function.rawValue());
         valueForm->addRow(T(QStringLiteral("Value")), value);
-        stack->addLayout(valueForm);
+        stack->addLayout(form);
         QLineEdit *fieldToAddUp = nullptr;
         if (addsUp) {
             fieldToAddUp = new QLineEdit(body);
             fieldToAddUp->setObjectName(QStringLiteral("fieldToAddUp"));
             fieldToAddUp->setPlaceholderText(T(QStringLiteral("Field to add up")));
-            stack->addWidget(fieldToAddUp);
+            form->addRow(fieldToAddUp);
             QObject::connect(fieldToAddUp, &QLineEdit::textEdited, body, [&model, id](const QString &text) {
                 model.updateObject(id, [text](FormObject &object) { setFieldToAddUp(object, text); });
             });
