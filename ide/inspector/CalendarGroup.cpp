@@ -201,7 +201,7 @@ QHBoxLayout *pairRow(QSpinBox *from, QSpinBox *to, QWidget *body)
     row->setSpacing(4);
     row->addWidget(from);
     auto *word = new QLabel(T(QStringLiteral("to")), body);
-    KindRows::colour(word, InspectorLook::secondary(*body));
+    KindBody::tint(word, &InspectorLook::secondary);
     row->addWidget(word);
     row->addWidget(to);
     row->addStretch(1);

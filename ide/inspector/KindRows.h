@@ -4,6 +4,8 @@
 #include "inspector/InspectorLook.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -18,7 +20,22 @@ namespace brevastol {
 // stored values into its controls; the group's refresh calls it again.
 class KindBody : public QWidget {
 public:
+    using Tint = QColor (*)(const QWidget &);
+
     std::function<void()> show;
+
+    // Colours a label in a colour of the palette, again whenever the palette changes
+    // (the desktop turning dark).
+    static void tint(QLabel *label, Tint tint)
+    {
+        apply(label, tint);
+        for (QWidget *each = label->parentWidget(); each; each = each->parentWidget()) {
+            if (auto *body = dynamic_cast<KindBody *>(each)) {
+                body->m_tints.append({label, tint});
+                return;
+            }
+        }
+    }
 
     static InspectorGroup::View view(QString structure, std::function<KindBody *()> make)
     {
@@ -37,6 +54,28 @@ public:
         };
         return view;
     }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::PaletteChange)
+            return;
+        for (const auto &[label, tint] : m_tints) {
+            if (label)
+                apply(label, tint);
+        }
+    }
+
+private:
+    static void apply(QLabel *label, Tint tint)
+    {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, tint(*label->parentWidget()));
+        label->setPalette(palette);
+    }
+
+    QList<std::pair<QPointer<QLabel>, Tint>> m_tints;
 };
 
 namespace KindRows {
@@ -48,17 +87,8 @@ inline QLabel *note(const QString &text, QWidget *parent, double points = 10)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(InspectorLook::font(*parent, points));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, InspectorLook::tertiary(*parent));
-    label->setPalette(palette);
+    KindBody::tint(label, &InspectorLook::tertiary);
     return label;
-}
-
-inline void colour(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
 }
 
 // Leaves a field the developer is typing in as it is.

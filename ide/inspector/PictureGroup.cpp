@@ -117,6 +117,11 @@ QString scalingTitle(ImageScaling scaling)
     return {};
 }
 
+QColor warningColour(const QWidget &widget)
+{
+    return LookColors::from(widget.palette()).hue(LookColors::Hue::orange);
+}
+
 // A faint rounded tile behind a preview.
 class Tile : public QWidget {
 public:
@@ -208,7 +213,7 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             update([chosen](FormObject &object) { object.settings.barcodeKind = chosen; });
         });
         auto *explanation = KindRows::note(QString(), body, 10);
-        KindRows::colour(explanation, InspectorLook::secondary(*body));
+        KindBody::tint(explanation, &InspectorLook::secondary);
         explanation->setObjectName(QStringLiteral("barcodeDescription"));
         rows->addWidget(explanation);
 
@@ -217,13 +222,13 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
         auto *warningRow = new QHBoxLayout(warning);
         warningRow->setContentsMargins(0, 0, 0, 0);
         warningRow->setSpacing(4);
-        const QColor orange = LookColors::from(body->palette()).hue(LookColors::Hue::orange);
+        const QColor orange = warningColour(*body);
         auto *symbol = new QLabel(warning);
         const int side = QFontMetrics(InspectorLook::font(*body, 10)).height() - 2;
         symbol->setPixmap(SymbolImage::icon(QStringLiteral("exclamationmark.triangle"), orange).pixmap(side, side));
         symbol->setAlignment(Qt::AlignTop);
         auto *warningText = KindRows::note(T(QStringLiteral("Bind this object to a field — that value becomes the barcode.")), warning);
-        KindRows::colour(warningText, orange);
+        KindBody::tint(warningText, &warningColour);
         warningRow->addWidget(symbol);
         warningRow->addWidget(warningText, 1);
         rows->addWidget(warning);
@@ -236,7 +241,7 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
         exampleBox->setSpacing(4);
         auto *example = new QLabel(T(QStringLiteral("Example")), body);
         example->setFont(InspectorLook::font(*body, 9, QFont::DemiBold));
-        KindRows::colour(example, InspectorLook::tertiary(*body));
+        KindBody::tint(example, &InspectorLook::tertiary);
         exampleBox->addWidget(example);
         auto *barcode = new BarcodeView(QStringLiteral("BREVASTOL-12345"), BarcodeKind::qr, body);
         barcode->setObjectName(QStringLiteral("barcodeExample"));
@@ -289,7 +294,7 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             name->setTextFormat(Qt::PlainText);
             name->setTextInteractionFlags(Qt::TextSelectableByMouse);
             name->setFont(InspectorLook::monospacedFont(*body, 10));
-            KindRows::colour(name, InspectorLook::secondary(*body));
+            KindBody::tint(name, &InspectorLook::secondary);
             symbolText->addWidget(name);
             symbolRow->addLayout(symbolText);
             symbolRow->addStretch(1);
@@ -387,7 +392,7 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             assetName->setTextFormat(Qt::PlainText);
             assetName->setFont(InspectorLook::font(*body, 10));
             assetName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            KindRows::colour(assetName, InspectorLook::secondary(*body));
+            KindBody::tint(assetName, &InspectorLook::secondary);
             assetRow->addWidget(assetName, 1);
             form->addRow(T(QStringLiteral("From asset")), assetRow);
             // The thumbnail is decoded once per asset, not on every refresh.

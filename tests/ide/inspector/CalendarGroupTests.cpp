@@ -8,6 +8,9 @@
 #include "inspector/TimerGroup.h"
 
 #include <QJsonArray>
+#include "Kit/LookColors.h"
+#include "inspector/InspectorLook.h"
+#include <QLabel>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,4 +200,19 @@ TEST(KindSettingsGroups, TheWrittenSettingsAreExactlyWhatIsSavedAndReopened)
                                         {"calendarViews", QJsonArray{"week"}},
                                         {"calendarFirstHour", 8},
                                         {"calendarLastHour", 18}}));
+}
+
+TEST(CalendarGroupView, NotesFollowThePaletteWhenItTurnsDark)
+{
+    KindInspector bench(kindObject(QStringLiteral("cal"), QStringLiteral("planner"), FormObjectKind::calendar),
+                        QStringLiteral("cal"));
+    bench.inspector->setPalette(LookColors::dark().palette());
+    settleInspector();
+    grabKindGroup(bench.inspector.get(), QStringLiteral("calendar-group-dark"));
+    auto *snap = bench.find<QSpinBox>(QStringLiteral("snap"));
+    ASSERT_TRUE(snap);
+    for (QLabel *label : snap->parentWidget()->findChildren<QLabel *>()) {
+        if (label->wordWrap())
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), InspectorLook::tertiary(*label->parentWidget()));
+    }
 }
