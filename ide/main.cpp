@@ -40,6 +40,7 @@ int main(int argc, char *argv[])
     registerMenuEditors(EditorRegistry::shared());
     DataBrowserView::install(EditorRegistry::shared());
     registerFormDesigner(EditorRegistry::shared());
+    registerKindSettingsGroups();
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
@@ -49,7 +50,6 @@ int main(int argc, char *argv[])
     VariablesEditor::registerIn(EditorRegistry::shared());
     ProjectSettingsEditor::registerIn(EditorRegistry::shared());
     ReportDesignerTab::registerIn(EditorRegistry::shared());
-    registerKindSettingsGroups();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
