@@ -7,6 +7,7 @@
 #include "assistant/ProjectReviewView.h"
 #include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
+#include "inspector/KindSettingsGroups.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     registerMenuEditors(EditorRegistry::shared());
     DataBrowserView::install(EditorRegistry::shared());
     registerFormDesigner(EditorRegistry::shared());
+    registerKindSettingsGroups();
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
