@@ -197,6 +197,7 @@ InspectorGroup::View contentBody(FormObjectInspectorModel &model, const QString 
 
         auto *name = new QLineEdit(body);
         name->setObjectName(QStringLiteral("name"));
+        name->setText(object->name);
         QLabel *problem = note(QString(), body, LookColors::from(body->palette()).hue(LookColors::Hue::red));
         problem->hide();
         form->addRow(T(QStringLiteral("Name")), name);
@@ -398,7 +399,7 @@ QString appearanceStructure(FormObjectInspectorModel &model, const FormObject &o
         parts.append(style.id.toString() + style.name);
     parts.append(rules.noStyleTitle(object));
     for (LookField field : {LookField::fontSize, LookField::fontWeight, LookField::textColor, LookField::backgroundColor})
-        parts.append(rules.decidingStyle(object, field).value_or(QString()) + (ObjectGroupRules::hasOwn(object, field) ? u"+" : u"-"));
+        parts.append(rules.decidingStyle(object, field).value_or(QString()) + QLatin1Char(ObjectGroupRules::hasOwn(object, field) ? '+' : '-'));
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -930,4 +931,3 @@ void registerObjectGroupBodies()
 
 } // namespace brevastol
 
-#include "moc_ObjectGroupBodies.cpp"

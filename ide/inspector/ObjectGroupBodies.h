@@ -20,7 +20,6 @@ void registerObjectGroupBodies();
 // It edits no workspace: a switched box hands the new anchors to `update`, and the
 // stored anchors come back through `setAnchors`.
 class AnchorEditor : public QWidget {
-    Q_OBJECT
 public:
     explicit AnchorEditor(std::function<void(const Anchors &)> update, QWidget *parent = nullptr);
     void setAnchors(const Anchors &anchors);

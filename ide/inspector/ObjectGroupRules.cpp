@@ -8,6 +8,7 @@
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
 #include "inspector/FormObjectInspectorModel.h"
+#include "workspace/EditorTab.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/TranslationsDocument.h"
 
@@ -217,6 +218,20 @@ void ObjectGroupRules::renameObject(const QString &objectID, const QString &name
         for (auto each = moved.cbegin(); each != moved.cend(); ++each)
             scripts.insert(each.key(), each.value());
         workspace.setFormScripts(std::move(scripts));
+        // An open editor of a moved script keeps showing it under its new name.
+        const auto retarget = [&](const EditorTab &tab) {
+            if (tab.kind() != EditorTab::Kind::formScript || tab.form() != formName
+                || !tab.file().startsWith(old + QLatin1Char('.')))
+                return tab;
+            return EditorTab::formScript(formName, name + tab.file().mid(old.size()));
+        };
+        const std::optional<EditorTab> active = workspace.activeTab();
+        QList<EditorTab> tabs;
+        for (const EditorTab &tab : workspace.openTabs())
+            tabs.append(retarget(tab));
+        workspace.setOpenTabs(std::move(tabs));
+        if (active)
+            workspace.setActiveTab(retarget(*active));
     }
 
     ProjectTranslations translations = workspace.translationsDocument().value();

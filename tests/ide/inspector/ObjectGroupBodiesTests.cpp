@@ -21,18 +21,18 @@
 namespace brevastol::test {
 namespace {
 
-const QStringList bodyIDs{QStringLiteral("object.content"), QStringLiteral("object.layout"),
+const QStringList objectBodyIDs{QStringLiteral("object.content"), QStringLiteral("object.layout"),
                           QStringLiteral("object.appearance"), QStringLiteral("object.behavior"),
                           QStringLiteral("object.behavior.scripted"), QStringLiteral("object.kind.pages")};
 
-void settle()
+void settleBodies()
 {
     for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents();
     flushDeferredDeletes();
 }
 
-void grab(QWidget *widget, const QString &name)
+void grabBodies(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
     if (folder.isEmpty())
@@ -59,18 +59,18 @@ struct BodiesWindow : InspectorBench {
         inspector->resize(340, 1400);
         inspector->show();
         inspector->activateWindow();
-        settle();
+        settleBodies();
     }
     ~BodiesWindow()
     {
         inspector.reset();
-        for (const QString &id : bodyIDs)
+        for (const QString &id : objectBodyIDs)
             FormObjectInspector::setGroupBody(id, {});
     }
     void refresh()
     {
         inspector->refresh();
-        settle();
+        settleBodies();
     }
     template <typename Widget>
     Widget *find(const QString &group, const QString &name = QString()) const
@@ -90,7 +90,7 @@ struct BodiesWindow : InspectorBench {
     }
 };
 
-QList<FormObject> withButton()
+QList<FormObject> buttonAndField()
 {
     return {designObject(QStringLiteral("b"), QStringLiteral("button"), FormObjectKind::button, {100, 300, 100, 22}),
             designObject(QStringLiteral("t"), QStringLiteral("nameField"), FormObjectKind::textField, {40, 60, 200, 43})};
@@ -100,7 +100,7 @@ QList<FormObject> withButton()
 
 TEST(ObjectGroupBodies, TypingANameRenamesOnlyOnReturnAndUndoShowsTheOldNameAgain)
 {
-    BodiesWindow window(withButton(), QStringLiteral("b"));
+    BodiesWindow window(buttonAndField(), QStringLiteral("b"));
     window.setScript(QStringLiteral("button.onClick.js"), QStringLiteral("form.close();\n"));
     window.workspace->undoHistory().setUndoStack({});
     window.refresh();
@@ -110,21 +110,21 @@ TEST(ObjectGroupBodies, TypingANameRenamesOnlyOnReturnAndUndoShowsTheOldNameAgai
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("close"));
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("b"))->name, QStringLiteral("button"));
     EXPECT_EQ(name->palette().color(QPalette::Text), LookColors::from(name->palette()).hue(LookColors::Hue::red));
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("saveButton"));
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("b"))->name, QStringLiteral("button"));
     QTest::keyClick(name, Qt::Key_Return);
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("b"))->name, QStringLiteral("saveButton"));
     EXPECT_TRUE(window.workspace->formScripts().contains(QStringLiteral("forms/Start/saveButton.onClick.js")));
     EXPECT_EQ(window.undoLabels(), QStringList{QStringLiteral("Rename button")});
 
     window.workspace->undo();
-    settle();
+    settleBodies();
     name = window.find<QLineEdit>(QStringLiteral("object.content"), QStringLiteral("name"));
     EXPECT_EQ(name->text(), QStringLiteral("button"));
     EXPECT_TRUE(window.workspace->formScripts().contains(QStringLiteral("forms/Start/button.onClick.js")));
@@ -132,7 +132,7 @@ TEST(ObjectGroupBodies, TypingANameRenamesOnlyOnReturnAndUndoShowsTheOldNameAgai
 
 TEST(ObjectGroupBodies, ShowsSizeAnchorsAndTheReturnButtonWriteTheObject)
 {
-    BodiesWindow window(withButton(), QStringLiteral("t"));
+    BodiesWindow window(buttonAndField(), QStringLiteral("t"));
     Schema schema;
     Table owners;
     owners.name = QStringLiteral("owners");
@@ -149,7 +149,7 @@ TEST(ObjectGroupBodies, ShowsSizeAnchorsAndTheReturnButtonWriteTheObject)
     ASSERT_EQ(shows->count(), 2);
     shows->setCurrentIndex(1);
     emit shows->activated(1);
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("t"))->binding, QStringLiteral("name"));
 
     auto *size = window.find<QLineEdit>(QStringLiteral("object.appearance"), QStringLiteral("size"));
@@ -157,24 +157,24 @@ TEST(ObjectGroupBodies, ShowsSizeAnchorsAndTheReturnButtonWriteTheObject)
     EXPECT_EQ(size->text(), QStringLiteral("13"));
     size->setText(QStringLiteral("120"));
     emit size->editingFinished();
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("t"))->settings.fontSize, 120);
     window.find<QToolButton>(QStringLiteral("object.appearance"), QStringLiteral("larger"))->click();
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("t"))->settings.fontSize, 96);
 
     QCheckBox *right = window.withText<QCheckBox>(QStringLiteral("object.layout"), QStringLiteral("Right"));
     QCheckBox *bottom = window.withText<QCheckBox>(QStringLiteral("object.layout"), QStringLiteral("Bottom"));
     ASSERT_TRUE(right && bottom);
     right->click();
-    settle();
+    settleBodies();
     bottom = window.withText<QCheckBox>(QStringLiteral("object.layout"), QStringLiteral("Bottom"));
     bottom->click();
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("t"))->anchors, Anchors(true, true, true, true));
     EXPECT_TRUE(window.withText<QLabel>(QStringLiteral("object.layout"),
                                         QStringLiteral("This object stretches with the width, and grows with the height.")));
-    grab(window.inspector.get(), QStringLiteral("object-groups-text-field"));
+    grabBodies(window.inspector.get(), QStringLiteral("object-groups-text-field"));
 
     window.selected = QStringLiteral("b");
     window.refresh();
@@ -184,10 +184,10 @@ TEST(ObjectGroupBodies, ShowsSizeAnchorsAndTheReturnButtonWriteTheObject)
     QCheckBox *returnKey = window.withText<QCheckBox>(behavior, QStringLiteral("Return presses this button"));
     ASSERT_TRUE(returnKey);
     returnKey->click();
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("b"))->settings.isDefaultButton, true);
     EXPECT_EQ(window.undoLabels(), QStringList{QStringLiteral("Default Button")});
-    grab(window.inspector.get(), QStringLiteral("object-groups-button"));
+    grabBodies(window.inspector.get(), QStringLiteral("object-groups-button"));
 }
 
 TEST(ObjectGroupBodies, ThePagesGroupAddsAndRemovesPages)
@@ -206,9 +206,9 @@ TEST(ObjectGroupBodies, ThePagesGroupAddsAndRemovesPages)
     }
     ASSERT_TRUE(add);
     add->click();
-    settle();
+    settleBodies();
     ASSERT_EQ(window.model.object(QStringLiteral("s"))->settings.pages->size(), 2);
-    grab(window.inspector.get(), QStringLiteral("object-groups-tabs"));
+    grabBodies(window.inspector.get(), QStringLiteral("object-groups-tabs"));
     pages = window.inspector->objectGroups()->section(QStringLiteral("object.kind.pages"));
     QToolButton *removeFirst = nullptr;
     for (QToolButton *each : pages->findChildren<QToolButton *>()) {
@@ -218,7 +218,7 @@ TEST(ObjectGroupBodies, ThePagesGroupAddsAndRemovesPages)
     ASSERT_TRUE(removeFirst);
     EXPECT_TRUE(removeFirst->isEnabled());
     removeFirst->click();
-    settle();
+    settleBodies();
     EXPECT_EQ(window.model.object(QStringLiteral("s"))->settings.pages->size(), 1);
     EXPECT_EQ(window.model.object(QStringLiteral("s"))->settings.pages->first().name, QStringLiteral("page2"));
     EXPECT_FALSE(window.model.object(QStringLiteral("n"))->page);

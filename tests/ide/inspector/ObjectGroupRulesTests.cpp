@@ -14,7 +14,7 @@ namespace {
 
 using Language = ProjectTranslations::Language;
 
-Field field(const QString &name, bool required = false)
+Field schemaField(const QString &name, bool required = false)
 {
     Field made;
     made.id = name;
@@ -30,14 +30,14 @@ Schema petsAndOwners()
     Table pets;
     pets.id = QStringLiteral("P");
     pets.name = QStringLiteral("pets");
-    pets.fields = {field(QStringLiteral("a"), true), field(QStringLiteral("b"))};
-    Field key = field(QStringLiteral("ownerID"));
+    pets.fields = {schemaField(QStringLiteral("a"), true), schemaField(QStringLiteral("b"))};
+    Field key = schemaField(QStringLiteral("ownerID"));
     key.managedByRelationship = QStringLiteral("ownership");
     pets.fields.append(key);
     Table owners;
     owners.id = QStringLiteral("O");
     owners.name = QStringLiteral("owners");
-    owners.fields = {field(QStringLiteral("name"))};
+    owners.fields = {schemaField(QStringLiteral("name"))};
     Relationship ownership;
     ownership.id = QStringLiteral("R");
     ownership.name = QStringLiteral("ownership");
@@ -118,6 +118,7 @@ TEST(ObjectGroupRules, RowsFollowTheKind)
 TEST(ObjectGroupRules, ShowsOffersFieldsRelationsAndPathsByKind)
 {
     RulesBench bench;
+    bench.workspace->updateForm(start, [](FormDefinition &form) { form.boundTable.reset(); });
     EXPECT_TRUE(bench.rules.bindingChoices(bench.fresh(QStringLiteral("t"))).isEmpty());
     bench.bindToPets();
     EXPECT_EQ(bench.rules.bindingChoices(bench.fresh(QStringLiteral("t"))),
