@@ -168,6 +168,8 @@ QLineEdit *numberField(QWidget *parent, std::function<void(double)> commit)
     QObject::connect(field, &QLineEdit::editingFinished, field, [field, commit] {
         bool isNumber = false;
         const double value = field->locale().toDouble(field->text(), &isNumber);
+        // Committed: the next refresh may show what was stored (0 shows the inherited size).
+        field->setModified(false);
         if (isNumber)
             commit(value);
     });
@@ -176,7 +178,11 @@ QLineEdit *numberField(QWidget *parent, std::function<void(double)> commit)
 
 void showNumber(QLineEdit *field, double value)
 {
-    show(field, field->locale().toString(value, 'g', 6));
+    const QString text = field->locale().toString(value, 'g', 6);
+    if ((field->hasFocus() && field->isModified()) || field->text() == text)
+        return;
+    const QSignalBlocker blocker(field);
+    field->setText(text);
 }
 
 // --- Content

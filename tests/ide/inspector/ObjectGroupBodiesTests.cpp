@@ -225,3 +225,42 @@ TEST(ObjectGroupBodies, ThePagesGroupAddsAndRemovesPages)
 }
 
 } // namespace brevastol::test
+
+namespace brevastol::test {
+
+TEST(ObjectGroupBodies, BackToTheStyleHandsTheSizeBack)
+{
+    BodiesWindow window(buttonAndField(), QStringLiteral("t"));
+    StyleSheet sheet;
+    const ObjectStyle body(QUuid::createUuid(), QStringLiteral("Body"), QString(), std::nullopt, 15.0);
+    sheet.styles = {body};
+    window.workspace->setStyles(sheet);
+    window.refresh();
+    auto *style = window.find<QComboBox>(QStringLiteral("object.appearance"));
+    ASSERT_TRUE(style);
+    const int bodyEntry = style->findText(QStringLiteral("Body"));
+    ASSERT_GE(bodyEntry, 2);
+    emit style->activated(bodyEntry);
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("t"))->settings.styleID, body.id);
+    EXPECT_TRUE(window.withText<QLabel>(QStringLiteral("object.appearance"), QStringLiteral("Body")));
+
+    auto *size = window.find<QLineEdit>(QStringLiteral("object.appearance"), QStringLiteral("size"));
+    EXPECT_EQ(size->text(), QStringLiteral("15"));
+    size->setText(QStringLiteral("20"));
+    emit size->editingFinished();
+    settleBodies();
+    QToolButton *back = nullptr;
+    for (QToolButton *each : window.inspector->objectGroups()->section(QStringLiteral("object.appearance"))->findChildren<QToolButton *>()) {
+        if (each->toolTip() == QStringLiteral("Back to “Body”"))
+            back = each;
+    }
+    ASSERT_TRUE(back);
+    back->click();
+    settleBodies();
+    EXPECT_FALSE(window.model.object(QStringLiteral("t"))->settings.fontSize);
+    EXPECT_EQ(window.find<QLineEdit>(QStringLiteral("object.appearance"), QStringLiteral("size"))->text(),
+              QStringLiteral("15"));
+}
+
+} // namespace brevastol::test
