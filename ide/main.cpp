@@ -8,6 +8,7 @@
 #include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
 #include "inspector/KindSettingsGroups.h"
+#include "inspector/ObjectGroupBodies.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     DataBrowserView::install(EditorRegistry::shared());
     registerFormDesigner(EditorRegistry::shared());
     registerKindSettingsGroups();
+    registerObjectGroupBodies();
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();

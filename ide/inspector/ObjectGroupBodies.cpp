@@ -1,0 +1,939 @@
+#include "inspector/ObjectGroupBodies.h"
+
+#include "FormModel/Look/FormBackground.h"
+#include "FormModel/Look/StyleSheet.h"
+#include "FormModel/TabPage.h"
+#include "Kit/LookColors.h"
+#include "Kit/Views/SymbolImage.h"
+#include "Support/BrevastolError.h"
+#include "Support/RuntimeText.h"
+#include "databrowser/SymbolPicker.h"
+#include "inspector/CompactNumberField.h"
+#include "inspector/FormObjectInspector.h"
+#include "inspector/InspectorLook.h"
+#include "inspector/ObjectGroupRules.h"
+#include "workspace/EditorTab.h"
+#include "workspace/ProjectWorkspace.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace brevastol {
+
+namespace {
+
+using LookField = ObjectGroupRules::LookField;
+
+// A body whose `fill` puts the object's current values into the controls `make` built.
+class Body : public QWidget {
+public:
+    std::function<void()> fill;
+};
+
+InspectorGroup::View view(const QString &structure, std::function<void(Body *)> build)
+{
+    InspectorGroup::View made;
+    made.structure = structure;
+    made.make = [build] {
+        auto *body = new Body;
+        build(body);
+        if (body->fill)
+            body->fill();
+        return body;
+    };
+    made.refresh = [](QWidget *widget) {
+        if (auto *body = static_cast<Body *>(widget); body->fill)
+            body->fill();
+    };
+    return made;
+}
+
+QFormLayout *formLayout(QWidget *body)
+{
+    auto *form = new QFormLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(6);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return form;
+}
+
+QLabel *note(const QString &text, QWidget *parent, const QColor &colour)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(InspectorLook::font(*parent, 10));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+// Sets a field's text unless the developer is typing in it.
+void show(QLineEdit *field, const QString &text)
+{
+    if (field->hasFocus() || field->text() == text)
+        return;
+    const QSignalBlocker blocker(field);
+    field->setText(text);
+}
+
+QLineEdit *textRow(QFormLayout *form, const QString &label, std::function<void(const std::optional<QString> &)> write)
+{
+    auto *field = new QLineEdit;
+    QObject::connect(field, &QLineEdit::textEdited, field,
+                     [write](const QString &text) { write(ObjectGroupRules::storedText(text)); });
+    form->addRow(label, field);
+    return field;
+}
+
+// A row of checkable buttons that behaves as one segmented control.
+struct Segments {
+    QWidget *widget = nullptr;
+    QButtonGroup *group = nullptr;
+    void select(int index) const
+    {
+        const QSignalBlocker blocker(group);
+        if (QAbstractButton *button = group->button(index))
+            button->setChecked(true);
+    }
+};
+
+Segments segments(const QList<std::pair<QString, QString>> &titlesAndSymbols, const QStringList &help,
+                  std::function<void(int)> chosen)
+{
+    Segments made;
+    made.widget = new QWidget;
+    auto *row = new QHBoxLayout(made.widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    made.group = new QButtonGroup(made.widget);
+    for (qsizetype index = 0; index < titlesAndSymbols.size(); ++index) {
+        auto *button = new QToolButton(made.widget);
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        const auto &[title, symbol] = titlesAndSymbols[index];
+        if (!symbol.isEmpty()) {
+            button->setIcon(SymbolImage::icon(symbol));
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        } else {
+            button->setText(title);
+        }
+        if (index < help.size()) {
+            button->setToolTip(help[index]);
+            button->setAccessibleName(help[index]);
+        }
+        made.group->addButton(button, int(index));
+        row->addWidget(button);
+    }
+    made.widget->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    QObject::connect(made.group, &QButtonGroup::idClicked, made.widget, [chosen](int id) { chosen(id); });
+    return made;
+}
+
+QHBoxLayout *controlRow()
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    return row;
+}
+
+QLineEdit *numberField(QWidget *parent, std::function<void(double)> commit)
+{
+    auto *field = new QLineEdit(parent);
+    field->setFixedWidth(44);
+    field->setAlignment(Qt::AlignRight);
+    QObject::connect(field, &QLineEdit::editingFinished, field, [field, commit] {
+        bool isNumber = false;
+        const double value = field->locale().toDouble(field->text(), &isNumber);
+        // Committed: the next refresh may show what was stored (0 shows the inherited size).
+        field->setModified(false);
+        if (isNumber)
+            commit(value);
+    });
+    return field;
+}
+
+void showNumber(QLineEdit *field, double value)
+{
+    const QString text = field->locale().toString(value, 'g', 6);
+    if ((field->hasFocus() && field->isModified()) || field->text() == text)
+        return;
+    const QSignalBlocker blocker(field);
+    field->setText(text);
+}
+
+// --- Content
+
+InspectorGroup::View contentBody(FormObjectInspectorModel &model, const QString &id)
+{
+    const std::optional<FormObject> object = model.object(id);
+    if (!object)
+        return {};
+    const QStringList choices = ObjectGroupRules(model).bindingChoices(*object);
+    return view(object->kind.rawValue() + QLatin1Char('\n') + choices.join(QLatin1Char('\n')), [&model, id, choices](Body *body) {
+        const std::optional<FormObject> object = model.object(id);
+        if (!object)
+            return;
+        const FormObjectKind kind = object->kind;
+        QFormLayout *form = formLayout(body);
+        const auto write = [&model, id](auto change) { model.updateObject(id, change); };
+
+        auto *name = new QLineEdit(body);
+        name->setObjectName(QStringLiteral("name"));
+        name->setText(object->name);
+        QLabel *problem = note(QString(), body, LookColors::from(body->palette()).hue(LookColors::Hue::red));
+        problem->hide();
+        form->addRow(T(QStringLiteral("Name")), name);
+        form->addRow(problem);
+        auto shownName = std::make_shared<QString>(object->name);
+        const auto showProblem = [body, name, problem](const std::optional<QString> &message) {
+            const LookColors colours = LookColors::from(body->palette());
+            setColour(name, QPalette::Text, message ? colours.hue(LookColors::Hue::red) : body->palette().color(QPalette::Text));
+            problem->setText(message.value_or(QString()));
+            problem->setVisible(message.has_value());
+        };
+        QObject::connect(name, &QLineEdit::textEdited, name, [&model, id, showProblem](const QString &text) {
+            showProblem(ObjectGroupRules(model).nameProblem(id, text));
+        });
+        // A rename moves scripts and translations, so it waits for Return or leaving the field.
+        QObject::connect(name, &QLineEdit::editingFinished, name, [&model, id, name, showProblem] {
+            const std::optional<FormObject> current = model.object(id);
+            if (!current || name->text() == current->name)
+                return;
+            ObjectGroupRules rules(model);
+            if (const std::optional<QString> refusal = rules.nameProblem(id, name->text())) {
+                showProblem(refusal);
+                return;
+            }
+            try {
+                rules.renameObject(id, name->text());
+            } catch (const BrevastolError &error) {
+                showProblem(error.description());
+            }
+        });
+
+        QComboBox *binding = nullptr;
+        QLabel *belongs = nullptr;
+        if (ObjectGroupRules::showsBinding(kind)) {
+            binding = new QComboBox(body);
+            binding->addItem(T(QStringLiteral("Nothing")));
+            binding->addItems(choices);
+            form->addRow(T(QStringLiteral("Shows")), binding);
+            QObject::connect(binding, &QComboBox::activated, binding, [write, binding](int index) {
+                const std::optional<QString> path = index <= 0 ? std::nullopt : std::optional(binding->itemText(index));
+                write([path](FormObject &object) { object.binding = path; });
+            });
+            if (kind == FormObjectKind::popupMenu || kind == FormObjectKind::recordField) {
+                belongs = note(T(QStringLiteral("Choosing from the list sets which record this one belongs to.")), body,
+                               InspectorLook::secondary(*body));
+                form->addRow(belongs);
+            }
+        }
+        QLineEdit *text = nullptr;
+        if (const std::optional<QString> label = ObjectGroupRules::textLabel(kind)) {
+            text = textRow(form, *label, [write](const std::optional<QString> &value) {
+                write([value](FormObject &object) { object.text = value; });
+            });
+        }
+        QLineEdit *caption = nullptr;
+        Segments sits;
+        if (ObjectGroupRules::showsCaption(kind)) {
+            caption = textRow(form, T(QStringLiteral("Caption")), [write](const std::optional<QString> &value) {
+                write([value](FormObject &object) { object.caption = value; });
+            });
+            QList<std::pair<QString, QString>> symbols;
+            for (CaptionPosition position : CaptionPosition::allCases())
+                symbols.append({QString(), position.symbolName()});
+            sits = segments(symbols,
+                            {T(QStringLiteral("Above the field")), T(QStringLiteral("Beside the field")),
+                             T(QStringLiteral("No caption"))},
+                            [write](int index) {
+                                const CaptionPosition position = CaptionPosition::allCases().value(index);
+                                write([position](FormObject &object) { object.settings.captionPosition = position; });
+                            });
+            form->addRow(T(QStringLiteral("Sits")), sits.widget);
+        }
+        QLineEdit *placeholder = nullptr;
+        if (const std::optional<QString> label = ObjectGroupRules::placeholderLabel(kind)) {
+            placeholder = textRow(form, *label, [write](const std::optional<QString> &value) {
+                write([value](FormObject &object) { object.settings.placeholder = value; });
+            });
+        }
+        QPushButton *symbol = nullptr;
+        if (ObjectGroupRules::showsSymbol(kind)) {
+            symbol = new QPushButton(body);
+            form->addRow(T(QStringLiteral("Symbol")), symbol);
+            QObject::connect(symbol, &QPushButton::clicked, symbol, [&model, id, symbol] {
+                std::optional<QString> chosen = model.symbolName(id, QString());
+                if (SymbolPicker::choose(chosen, symbol))
+                    model.setSymbolName(id, QString(), chosen);
+            });
+        }
+
+        body->fill = [&model, id, name, shownName, showProblem, binding, belongs, text, caption, sits, placeholder,
+                      symbol] {
+            const std::optional<FormObject> object = model.object(id);
+            if (!object)
+                return;
+            if (object->name != *shownName) {
+                // Renamed from outside (an undo, the designer): what was typed for the old name goes.
+                *shownName = object->name;
+                const QSignalBlocker blocker(name);
+                name->setText(object->name);
+                showProblem(std::nullopt);
+            } else if (!name->hasFocus() && !ObjectGroupRules(model).nameProblem(id, name->text())) {
+                show(name, object->name);
+            }
+            ObjectGroupRules rules(model);
+            if (binding) {
+                const QSignalBlocker blocker(binding);
+                // A stored path that is not offered shows no choice and stays as stored.
+                binding->setCurrentIndex(object->binding ? binding->findText(*object->binding, Qt::MatchExactly) : 0);
+                if (belongs)
+                    belongs->setVisible(object->binding && rules.belongsToChoices().contains(*object->binding));
+            }
+            if (text)
+                show(text, object->text.value_or(QString()));
+            if (caption)
+                show(caption, object->caption.value_or(QString()));
+            if (sits.group)
+                sits.select(int(CaptionPosition::Case(object->settings.captionPosition.value_or(CaptionPosition::above))));
+            if (placeholder)
+                show(placeholder, object->settings.placeholder.value_or(QString()));
+            if (symbol) {
+                const std::optional<QString> &chosen = object->settings.symbolName;
+                symbol->setText(chosen ? *chosen : T(QStringLiteral("Choose…")));
+                symbol->setIcon(SymbolImage::icon(chosen && !chosen->isEmpty() ? *chosen : QStringLiteral("plus.square.dashed")));
+            }
+        };
+    });
+}
+
+// --- Layout
+
+InspectorGroup::View layoutBody(FormObjectInspectorModel &model, const QString &id)
+{
+    return view(QStringLiteral("layout"), [&model, id](Body *body) {
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto *numbers = controlRow();
+        const QList<std::pair<QString, double FormObject::*>> fields{
+            {QStringLiteral("X"), &FormObject::x}, {QStringLiteral("Y"), &FormObject::y},
+            {QStringLiteral("W"), &FormObject::width}, {QStringLiteral("H"), &FormObject::height}};
+        QList<CompactNumberField *> made;
+        for (const auto &[label, member] : fields) {
+            auto *field = new CompactNumberField(label, 0, body);
+            QObject::connect(field, &CompactNumberField::valueEdited, field, [&model, id, member](double value) {
+                model.updateObject(id, [member, value](FormObject &object) { object.*member = value; });
+            });
+            numbers->addWidget(field);
+            made.append(field);
+        }
+        column->addLayout(numbers);
+        auto *anchors = new AnchorEditor([&model, id](const Anchors &value) {
+            model.updateObject(id, [value](FormObject &object) { object.anchors = value; });
+        }, body);
+        column->addWidget(anchors);
+        body->fill = [&model, id, made, anchors, fields] {
+            const std::optional<FormObject> object = model.object(id);
+            if (!object)
+                return;
+            for (qsizetype index = 0; index < made.size(); ++index)
+                made[index]->setValue((*object).*(fields[index].second));
+            anchors->setAnchors(object->anchors);
+        };
+    });
+}
+
+// --- Appearance
+
+QWidget *styleMark(FormObjectInspectorModel &model, const QString &id, const FormObject &object, LookField field,
+                   QWidget *parent)
+{
+    const std::optional<QString> source = ObjectGroupRules(model).decidingStyle(object, field);
+    if (!source)
+        return nullptr;
+    if (!ObjectGroupRules::hasOwn(object, field)) {
+        auto *badge = new QLabel(*source, parent);
+        badge->setTextFormat(Qt::PlainText);
+        badge->setFont(InspectorLook::font(*parent, 9));
+        QColor tint = InspectorLook::accent(*parent);
+        tint.setAlphaF(0.8f);
+        setColour(badge, QPalette::WindowText, tint);
+        badge->setToolTip(T(QStringLiteral("From the style “%@”"), *source));
+        return badge;
+    }
+    auto *reset = new QToolButton(parent);
+    reset->setAutoRaise(true);
+    reset->setIcon(SymbolImage::icon(QStringLiteral("arrow.uturn.backward.circle.fill"), InspectorLook::accent(*parent)));
+    reset->setToolTip(T(QStringLiteral("Back to “%@”"), *source));
+    reset->setAccessibleName(reset->toolTip());
+    QObject::connect(reset, &QToolButton::clicked, reset,
+                     [&model, id, field] { ObjectGroupRules(model).resetToStyle(id, field); });
+    return reset;
+}
+
+QString appearanceStructure(FormObjectInspectorModel &model, const FormObject &object)
+{
+    ObjectGroupRules rules(model);
+    QStringList parts{object.kind.rawValue(), ObjectGroupRules::showsCorners(object) ? QStringLiteral("corners") : QString()};
+    for (const ObjectStyle &style : model.workspace().styles().styles)
+        parts.append(style.id.toString() + style.name);
+    parts.append(rules.noStyleTitle(object));
+    for (LookField field : {LookField::fontSize, LookField::fontWeight, LookField::textColor, LookField::backgroundColor})
+        parts.append(rules.decidingStyle(object, field).value_or(QString()) + QLatin1Char(ObjectGroupRules::hasOwn(object, field) ? '+' : '-'));
+    return parts.join(QLatin1Char('\n'));
+}
+
+QPushButton *colourWell(FormObjectInspectorModel &model, const QString &id, LookField field, QWidget *parent)
+{
+    auto *well = new QPushButton(parent);
+    well->setFixedSize(36, 20);
+    QObject::connect(well, &QPushButton::clicked, well, [&model, id, field, well] {
+        const std::optional<FormObject> object = model.object(id);
+        if (!object)
+            return;
+        const std::optional<QString> &own = field == LookField::textColor ? object->settings.textColor
+                                                                          : object->settings.backgroundColor;
+        const QColor picked = QColorDialog::getColor(FormBackground::color(own.value_or(QString())), well);
+        if (picked.isValid())
+            ObjectGroupRules(model).setColor(id, field, FormBackground::hex(picked));
+    });
+    return well;
+}
+
+InspectorGroup::View appearanceBody(FormObjectInspectorModel &model, const QString &id)
+{
+    const std::optional<FormObject> object = model.object(id);
+    if (!object)
+        return {};
+    return view(appearanceStructure(model, *object), [&model, id](Body *body) {
+        const std::optional<FormObject> object = model.object(id);
+        if (!object)
+            return;
+        const FormObjectKind kind = object->kind;
+        const StyleSheet &sheet = model.workspace().styles();
+        ObjectGroupRules rules(model);
+        QFormLayout *form = formLayout(body);
+
+        QComboBox *style = nullptr;
+        if (kind.takesStyle()) {
+            if (sheet.styles.isEmpty()) {
+                auto *row = new QWidget(body);
+                auto *line = controlRow();
+                row->setLayout(line);
+                auto *none = new QLabel(T(QStringLiteral("none in this project")), row);
+                setColour(none, QPalette::WindowText, InspectorLook::secondary(*body));
+                auto *create = new QPushButton(T(QStringLiteral("Create…")), row);
+                create->setAutoDefault(false);
+                QObject::connect(create, &QPushButton::clicked, create,
+                                 [&model] { model.workspace().openTab(EditorTab::styles()); });
+                line->addWidget(none);
+                line->addWidget(create);
+                line->addStretch(1);
+                row->setToolTip(T(QStringLiteral("A style is a named look — font, size, weight, color, corner radius — that "
+                                                 "objects follow. They live under Application ▸ Styles.")));
+                form->addRow(T(QStringLiteral("Style")), row);
+            } else {
+                style = new QComboBox(body);
+                style->addItem(rules.noStyleTitle(*object));
+                style->insertSeparator(1);
+                for (const ObjectStyle &each : sheet.styles)
+                    style->addItem(each.name, each.id.toString());
+                QObject::connect(style, &QComboBox::activated, style, [&model, id, style](int index) {
+                    const QString chosen = style->itemData(index).toString();
+                    ObjectGroupRules(model).chooseStyle(id, chosen.isEmpty() ? std::nullopt : std::optional(QUuid(chosen)));
+                });
+                form->addRow(T(QStringLiteral("Style")), style);
+            }
+        }
+
+        // Size: the field, a stepper and the mark.
+        auto *sizeRow = controlRow();
+        QLineEdit *size = numberField(body, [&model, id](double value) { ObjectGroupRules(model).commitSize(id, value); });
+        size->setObjectName(QStringLiteral("size"));
+        sizeRow->addWidget(size);
+        for (int step : {-1, 1}) {
+            auto *arrow = new QToolButton(body);
+            arrow->setArrowType(step < 0 ? Qt::DownArrow : Qt::UpArrow);
+            arrow->setAutoRaise(true);
+            arrow->setObjectName(step < 0 ? QStringLiteral("smaller") : QStringLiteral("larger"));
+            QObject::connect(arrow, &QToolButton::clicked, arrow, [&model, id, step] {
+                ObjectGroupRules rules(model);
+                if (const std::optional<FormObject> object = model.object(id))
+                    rules.stepSize(id, rules.shownSize(*object) + step);
+            });
+            sizeRow->addWidget(arrow);
+        }
+        if (QWidget *mark = styleMark(model, id, *object, LookField::fontSize, body))
+            sizeRow->addWidget(mark);
+        sizeRow->addStretch(1);
+        form->addRow(T(QStringLiteral("Size")), sizeRow);
+
+        auto *weightRow = controlRow();
+        auto *weight = new QComboBox(body);
+        for (FontWeight each : FontWeight::allCases())
+            weight->addItem(T(each.displayName()));
+        QObject::connect(weight, &QComboBox::activated, weight, [&model, id](int index) {
+            ObjectGroupRules(model).setWeight(id, FontWeight::allCases().value(index));
+        });
+        weightRow->addWidget(weight);
+        if (QWidget *mark = styleMark(model, id, *object, LookField::fontWeight, body))
+            weightRow->addWidget(mark);
+        weightRow->addStretch(1);
+        form->addRow(T(QStringLiteral("Weight")), weightRow);
+
+        struct ColourRow {
+            LookField field;
+            Segments choice;
+            QPushButton *well = nullptr;
+        };
+        QList<ColourRow> colours;
+        for (LookField field : {LookField::textColor, LookField::backgroundColor}) {
+            auto *row = controlRow();
+            const bool decided = rules.decidingStyle(*object, field).has_value();
+            ColourRow made{field, segments({{decided ? T(QStringLiteral("Style")) : T(QStringLiteral("System")), QString()},
+                                            {T(QStringLiteral("Custom")), QString()}},
+                                           {}, [&model, id, field](int index) {
+                                               ObjectGroupRules rules(model);
+                                               const std::optional<FormObject> object = model.object(id);
+                                               if (!object)
+                                                   return;
+                                               if (index == 0)
+                                                   rules.setColor(id, field, std::nullopt);
+                                               else if (!ObjectGroupRules::hasOwn(*object, field))
+                                                   rules.setColor(id, field, rules.customStart(*object, field));
+                                           })};
+            row->addWidget(made.choice.widget, 0);
+            if (ObjectGroupRules::hasOwn(*object, field)) {
+                made.well = colourWell(model, id, field, body);
+                row->addWidget(made.well);
+            }
+            if (QWidget *mark = styleMark(model, id, *object, field, body))
+                row->addWidget(mark);
+            row->addStretch(1);
+            form->addRow(field == LookField::textColor ? T(QStringLiteral("Text")) : ObjectGroupRules::fillLabel(kind), row);
+            colours.append(made);
+        }
+        if (const std::optional<QString> fillNote = ObjectGroupRules::fillNote(kind))
+            form->addRow(note(*fillNote, body, InspectorLook::tertiary(*body)));
+
+        QLineEdit *corners = nullptr;
+        if (ObjectGroupRules::showsCorners(*object)) {
+            corners = numberField(body, [&model, id](double value) { ObjectGroupRules(model).commitCorners(id, value); });
+            corners->setObjectName(QStringLiteral("corners"));
+            form->addRow(T(QStringLiteral("Corners")), corners);
+        }
+        QCheckBox *border = nullptr;
+        if (kind == FormObjectKind::box) {
+            border = new QCheckBox(T(QStringLiteral("Border")), body);
+            QObject::connect(border, &QCheckBox::toggled, border,
+                             [&model, id](bool on) { ObjectGroupRules(model).setBorder(id, on); });
+            form->addRow(QString(), border);
+        }
+        Segments aligned;
+        if (ObjectGroupRules::showsAlignment(kind)) {
+            aligned = segments({{QString(), QStringLiteral("text.alignleft")},
+                                {QString(), QStringLiteral("text.aligncenter")},
+                                {QString(), QStringLiteral("text.alignright")}},
+                               {T(QStringLiteral("Left")), T(QStringLiteral("Centre")), T(QStringLiteral("Right"))},
+                               [&model, id](int index) {
+                                   ObjectGroupRules(model).setAlignment(id, ObjectAlignment::allCases().value(index));
+                               });
+            form->addRow(T(QStringLiteral("Aligned")), aligned.widget);
+        }
+
+        body->fill = [&model, id, style, size, weight, colours, corners, border, aligned] {
+            const std::optional<FormObject> object = model.object(id);
+            if (!object)
+                return;
+            ObjectGroupRules rules(model);
+            if (style) {
+                const QSignalBlocker blocker(style);
+                // A style id that names no style selects nothing.
+                style->setCurrentIndex(object->settings.styleID
+                                           ? style->findData(object->settings.styleID->toString())
+                                           : 0);
+            }
+            showNumber(size, rules.shownSize(*object));
+            {
+                const QSignalBlocker blocker(weight);
+                weight->setCurrentIndex(int(FontWeight::Case(rules.shownWeight(*object))));
+            }
+            for (const ColourRow &row : colours) {
+                row.choice.select(ObjectGroupRules::hasOwn(*object, row.field) ? 1 : 0);
+                if (row.well) {
+                    const std::optional<QString> &own = row.field == LookField::textColor ? object->settings.textColor
+                                                                                          : object->settings.backgroundColor;
+                    const QColor colour = FormBackground::color(own.value_or(QString()));
+                    row.well->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid palette(mid); "
+                                                           "border-radius: 3px; }")
+                                                .arg(colour.name()));
+                    row.well->setToolTip(FormBackground::hex(colour));
+                }
+            }
+            if (corners)
+                showNumber(corners, rules.shownCorners(*object));
+            if (border) {
+                const QSignalBlocker blocker(border);
+                border->setChecked(object->settings.hasBorder.value_or(true));
+            }
+            if (aligned.group)
+                aligned.select(int(ObjectAlignment::Case(object->settings.alignment.value_or(ObjectAlignment::leading))));
+        };
+    });
+}
+
+// --- Behavior
+
+InspectorGroup::View behaviorBody(FormObjectInspectorModel &model, const QString &id)
+{
+    const std::optional<FormObject> object = model.object(id);
+    if (!object)
+        return {};
+    InspectorGroup::View scripts = FormObjectInspector::scriptRows(model, id);
+    return view(object->kind.rawValue() + QLatin1Char('\n') + scripts.structure, [&model, id, scripts](Body *body) {
+        const std::optional<FormObject> object = model.object(id);
+        if (!object)
+            return;
+        const FormObjectKind kind = object->kind;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        const auto write = [&model, id](auto change) { model.updateObject(id, change); };
+
+        QCheckBox *visible = nullptr;
+        QCheckBox *enabled = nullptr;
+        QLabel *stateNote = nullptr;
+        if (kind != FormObjectKind::timer) {
+            visible = new QCheckBox(T(QStringLiteral("Visible")), body);
+            enabled = new QCheckBox(T(QStringLiteral("Enabled")), body);
+            QObject::connect(visible, &QCheckBox::toggled, visible,
+                             [write](bool on) { write([on](FormObject &object) { object.isVisible = on; }); });
+            QObject::connect(enabled, &QCheckBox::toggled, enabled,
+                             [write](bool on) { write([on](FormObject &object) { object.isEnabled = on; }); });
+            stateNote = note(QString(), body, InspectorLook::tertiary(*body));
+            column->addWidget(visible);
+            column->addWidget(enabled);
+            column->addWidget(stateNote);
+        }
+        Segments requirement;
+        QLabel *requirementNote = nullptr;
+        if (ObjectGroupRules::showsRequirement(kind)) {
+            auto *row = new QWidget(body);
+            QFormLayout *form = formLayout(row);
+            requirement = segments({{T(QStringLiteral("Automatic")), QString()},
+                                    {T(QStringLiteral("Yes")), QString()},
+                                    {T(QStringLiteral("No")), QString()}},
+                                   {}, [write](int index) {
+                                       const std::optional<FormObjectRequirement> chosen =
+                                           index == 1   ? std::optional(FormObjectRequirement(FormObjectRequirement::required))
+                                           : index == 2 ? std::optional(FormObjectRequirement(FormObjectRequirement::optional))
+                                                        : std::nullopt;
+                                       write([chosen](FormObject &object) { object.requirement = chosen; });
+                                   });
+            form->addRow(T(QStringLiteral("Required")), requirement.widget);
+            column->addWidget(row);
+            requirementNote = note(QString(), body, InspectorLook::tertiary(*body));
+            column->addWidget(requirementNote);
+        }
+        QWidget *rows = scripts.make();
+        rows->setParent(body);
+        column->addWidget(rows);
+
+        QCheckBox *returnKey = nullptr;
+        QCheckBox *escapeKey = nullptr;
+        if (kind == FormObjectKind::button) {
+            auto *header = new QLabel(T(QStringLiteral("Keyboard")).toUpper(), body);
+            header->setFont(InspectorLook::font(*body, 10, QFont::DemiBold));
+            setColour(header, QPalette::WindowText, InspectorLook::tertiary(*body));
+            returnKey = new QCheckBox(T(QStringLiteral("Return presses this button")), body);
+            escapeKey = new QCheckBox(T(QStringLiteral("Escape presses this button")), body);
+            QObject::connect(returnKey, &QCheckBox::toggled, returnKey,
+                             [&model, id](bool on) { ObjectGroupRules(model).setKeyButton(id, on, true); });
+            QObject::connect(escapeKey, &QCheckBox::toggled, escapeKey,
+                             [&model, id](bool on) { ObjectGroupRules(model).setKeyButton(id, on, false); });
+            column->addWidget(header);
+            column->addWidget(returnKey);
+            column->addWidget(escapeKey);
+            column->addWidget(note(T(QStringLiteral("The desktop draws the Return button highlighted, so the form says "
+                                                    "which key does what.")),
+                                   body, InspectorLook::tertiary(*body)));
+        }
+
+        body->fill = [&model, id, scripts, rows, visible, enabled, stateNote, requirement, requirementNote, returnKey,
+                      escapeKey, body] {
+            const std::optional<FormObject> object = model.object(id);
+            if (!object)
+                return;
+            const auto check = [](QCheckBox *box, bool on) {
+                const QSignalBlocker blocker(box);
+                box->setChecked(on);
+            };
+            if (visible) {
+                check(visible, object->isVisible);
+                check(enabled, object->isEnabled);
+                stateNote->setText(T(QStringLiteral("How the window opens — a script changes both at any time with "))
+                                   + QStringLiteral("form.") + object->name + T(QStringLiteral(".visible and .enabled.")));
+            }
+            if (requirement.group) {
+                ObjectGroupRules rules(model);
+                requirement.group->button(0)->setText(rules.automaticTitle(*object));
+                requirement.select(!object->requirement ? 0
+                                   : *object->requirement == FormObjectRequirement::required ? 1
+                                                                                              : 2);
+                const bool warns = rules.warnsOptional(*object);
+                requirementNote->setText(
+                    warns ? T(QStringLiteral("The schema requires this field, so the database refuses an empty one either "
+                                             "way — “No” only stops this form from asking first."))
+                          : T(QStringLiteral("An empty required field stops the save, brings its page forward and puts "))
+                                + T(QStringLiteral("the cursor in it. In a script: form.")) + object->name
+                                + QStringLiteral(".required."));
+                setColour(requirementNote, QPalette::WindowText,
+                          warns ? LookColors::from(body->palette()).hue(LookColors::Hue::orange)
+                                : InspectorLook::tertiary(*body));
+            }
+            scripts.refresh(rows);
+            if (returnKey) {
+                check(returnKey, object->settings.isDefaultButton.value_or(false));
+                check(escapeKey, object->settings.isCancelButton.value_or(false));
+            }
+        };
+    });
+}
+
+// --- Pages
+
+InspectorGroup::View pagesBody(FormObjectInspectorModel &model, const QString &id)
+{
+    const std::optional<FormObject> object = model.object(id);
+    if (!object)
+        return {};
+    QStringList names;
+    for (const TabPage &page : object->settings.pages.value_or(QList<TabPage>()))
+        names.append(page.name);
+    return view(QStringLiteral("pages\n") + object->name + QLatin1Char('\n') + names.join(QLatin1Char('\n')),
+                [&model, id](Body *body) {
+        const std::optional<FormObject> object = model.object(id);
+        if (!object)
+            return;
+        const QList<TabPage> pages = object->settings.pages.value_or(QList<TabPage>());
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        struct PageRow {
+            QToolButton *symbol;
+            QLineEdit *title;
+        };
+        QList<PageRow> rows;
+        for (qsizetype index = 0; index < pages.size(); ++index) {
+            auto *line = controlRow();
+            auto *symbol = new QToolButton(body);
+            symbol->setAutoRaise(true);
+            symbol->setFixedWidth(22);
+            symbol->setToolTip(T(QStringLiteral("Choose a symbol for this page")));
+            const QString target = QStringLiteral("page:") + QString::number(index);
+            QObject::connect(symbol, &QToolButton::clicked, symbol, [&model, id, target, symbol] {
+                std::optional<QString> chosen = model.symbolName(id, target);
+                if (SymbolPicker::choose(chosen, symbol))
+                    model.setSymbolName(id, target, chosen);
+            });
+            auto *title = new QLineEdit(body);
+            title->setPlaceholderText(T(QStringLiteral("Title")));
+            QObject::connect(title, &QLineEdit::textEdited, title, [&model, id, index](const QString &text) {
+                ObjectGroupRules(model).setPageTitle(id, index, text);
+            });
+            auto *code = new QLabel(pages[index].name, body);
+            code->setFixedWidth(70);
+            code->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            code->setFont(InspectorLook::monospacedFont(*body, 10));
+            setColour(code, QPalette::WindowText, InspectorLook::tertiary(*body));
+            code->setToolTip(T(QStringLiteral("How code reaches it: form.")) + object->name + QLatin1Char('.')
+                             + pages[index].name);
+            auto *remove = new QToolButton(body);
+            remove->setAutoRaise(true);
+            remove->setIcon(SymbolImage::icon(QStringLiteral("minus.circle")));
+            remove->setToolTip(T(QStringLiteral("Remove this page. Its objects move onto the form itself.")));
+            remove->setEnabled(pages.size() >= 2);
+            QObject::connect(remove, &QToolButton::clicked, remove,
+                             [&model, id, index] { ObjectGroupRules(model).removePage(id, index); });
+            line->addWidget(symbol);
+            line->addWidget(title, 1);
+            line->addWidget(code);
+            line->addWidget(remove);
+            column->addLayout(line);
+            rows.append({symbol, title});
+        }
+        body->fill = [&model, id, rows] {
+            const std::optional<FormObject> object = model.object(id);
+            if (!object)
+                return;
+            const QList<TabPage> pages = object->settings.pages.value_or(QList<TabPage>());
+            for (qsizetype index = 0; index < rows.size() && index < pages.size(); ++index) {
+                const std::optional<QString> &symbol = pages[index].symbolName;
+                rows[index].symbol->setIcon(
+                    SymbolImage::icon(symbol && !symbol->isEmpty() ? *symbol : QStringLiteral("plus.square.dashed")));
+                show(rows[index].title, pages[index].title);
+            }
+        };
+    });
+}
+
+InspectorGroup::View addPageButton(FormObjectInspectorModel &model, const QString &id)
+{
+    InspectorGroup::View made;
+    made.structure = QStringLiteral("add");
+    made.make = [&model, id] {
+        auto *add = new QToolButton;
+        add->setAutoRaise(true);
+        add->setIcon(SymbolImage::icon(QStringLiteral("plus")));
+        add->setToolTip(T(QStringLiteral("Add a page")));
+        add->setAccessibleName(add->toolTip());
+        QObject::connect(add, &QToolButton::clicked, add, [&model, id] { ObjectGroupRules(model).addPage(id); });
+        return add;
+    };
+    made.refresh = [](QWidget *) {};
+    return made;
+}
+
+// The diagram of the anchor editor: a window, the object in it and a bar per edge.
+class AnchorDiagram : public QWidget {
+public:
+    explicit AnchorDiagram(const Anchors &anchors, QWidget *parent) : QWidget(parent), m_anchors(anchors)
+    {
+        setFixedSize(70, 54);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        QColor secondary = InspectorLook::secondary(*this);
+        const QColor accent = InspectorLook::accent(*this);
+        QColor frame = secondary;
+        frame.setAlphaF(0.5f);
+        painter.setPen(QPen(frame, 1));
+        painter.drawRoundedRect(QRectF(centre.x() - 31.5, centre.y() - 23.5, 63, 47), 4, 4);
+        QColor fill = accent;
+        fill.setAlphaF(0.25f);
+        painter.setBrush(fill);
+        painter.setPen(QPen(accent, 1));
+        painter.drawRoundedRect(QRectF(centre.x() - 12.5, centre.y() - 7.5, 25, 15), 2, 2);
+        QColor off = secondary;
+        off.setAlphaF(0.25f);
+        const auto bar = [&](bool on, QRectF shape) {
+            QPainterPath path;
+            path.addRoundedRect(shape, 1.5, 1.5);
+            painter.fillPath(path, on ? accent : off);
+        };
+        bar(m_anchors.left, QRectF(centre.x() - 21 - 1.5, centre.y() - 6, 3, 12));
+        bar(m_anchors.right, QRectF(centre.x() + 21 - 1.5, centre.y() - 6, 3, 12));
+        bar(m_anchors.top, QRectF(centre.x() - 7, centre.y() - 16 - 1.5, 14, 3));
+        bar(m_anchors.bottom, QRectF(centre.x() - 7, centre.y() + 16 - 1.5, 14, 3));
+    }
+
+public:
+    Anchors m_anchors;
+};
+
+} // namespace
+
+AnchorEditor::AnchorEditor(std::function<void(const Anchors &)> update, QWidget *parent)
+    : QWidget(parent), m_update(std::move(update))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    m_diagram = new AnchorDiagram(m_anchors, this);
+    row->addWidget(m_diagram);
+    auto *boxes = new QVBoxLayout;
+    boxes->setSpacing(3);
+    const QStringList titles{T(QStringLiteral("Left")), T(QStringLiteral("Top")), T(QStringLiteral("Right")),
+                             T(QStringLiteral("Bottom"))};
+    for (int edge = 0; edge < 4; ++edge) {
+        m_boxes[edge] = new QCheckBox(titles[edge], this);
+        boxes->addWidget(m_boxes[edge]);
+        connect(m_boxes[edge], &QCheckBox::toggled, this, [this, edge](bool on) {
+            Anchors changed = m_anchors;
+            bool *fields[4] = {&changed.left, &changed.top, &changed.right, &changed.bottom};
+            *fields[edge] = on;
+            if (m_update)
+                m_update(changed);
+        });
+    }
+    row->addLayout(boxes);
+    row->addStretch(1);
+    column->addLayout(row);
+    m_summary = new QLabel(this);
+    m_summary->setWordWrap(true);
+    m_summary->setFont(InspectorLook::font(*this, 10));
+    setColour(m_summary, QPalette::WindowText, InspectorLook::secondary(*this));
+    column->addWidget(m_summary);
+    setAnchors(m_anchors);
+}
+
+void AnchorEditor::setAnchors(const Anchors &anchors)
+{
+    m_anchors = anchors;
+    const bool values[4] = {anchors.left, anchors.top, anchors.right, anchors.bottom};
+    for (int edge = 0; edge < 4; ++edge) {
+        const QSignalBlocker blocker(m_boxes[edge]);
+        m_boxes[edge]->setChecked(values[edge]);
+    }
+    static_cast<AnchorDiagram *>(m_diagram)->m_anchors = anchors;
+    m_diagram->update();
+    m_summary->setText(ObjectGroupRules::anchorSentence(anchors));
+}
+
+void registerObjectGroupBodies()
+{
+    const auto forObject = [](InspectorGroup::View (*body)(FormObjectInspectorModel &, const QString &)) {
+        return [body](InspectorGroup &group, const FormObjectInspector::BodyContext &context) {
+            if (context.objectID)
+                group.content = body(context.model, *context.objectID);
+        };
+    };
+    FormObjectInspector::setGroupBody(QStringLiteral("object.content"), forObject(contentBody));
+    FormObjectInspector::setGroupBody(QStringLiteral("object.layout"), forObject(layoutBody));
+    FormObjectInspector::setGroupBody(QStringLiteral("object.appearance"), forObject(appearanceBody));
+    FormObjectInspector::setGroupBody(QStringLiteral("object.behavior"), forObject(behaviorBody));
+    FormObjectInspector::setGroupBody(QStringLiteral("object.behavior.scripted"), forObject(behaviorBody));
+    FormObjectInspector::setGroupBody(QStringLiteral("object.kind.pages"),
+                                      [](InspectorGroup &group, const FormObjectInspector::BodyContext &context) {
+                                          if (!context.objectID)
+                                              return;
+                                          group.content = pagesBody(context.model, *context.objectID);
+                                          group.accessory = addPageButton(context.model, *context.objectID);
+                                      });
+}
+
+} // namespace brevastol
+

@@ -1,0 +1,266 @@
+// The Content, Layout, Appearance, Behavior and Pages groups of a selected object as
+// widgets, under the offscreen platform. With BREVASTOL_GRAB_DIR set, the object view is
+// saved as pictures there.
+
+#include "InspectorTestSupport.h"
+#include "FormModel/Look/StyleSheet.h"
+#include "inspector/FormObjectInspector.h"
+#include "inspector/InspectorGroupList.h"
+#include "inspector/InspectorSectionView.h"
+#include "inspector/ObjectGroupBodies.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace brevastol::test {
+namespace {
+
+const QStringList objectBodyIDs{QStringLiteral("object.content"), QStringLiteral("object.layout"),
+                          QStringLiteral("object.appearance"), QStringLiteral("object.behavior"),
+                          QStringLiteral("object.behavior.scripted"), QStringLiteral("object.kind.pages")};
+
+void settleBodies()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    flushDeferredDeletes();
+}
+
+void grabBodies(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// An inspector with the object groups' bodies, every group open; the bodies are taken
+// back afterwards so that the other tests of the program see the pane's own.
+struct BodiesWindow : InspectorBench {
+    std::optional<QString> selected;
+    std::unique_ptr<FormObjectInspector> inspector;
+
+    explicit BodiesWindow(const QList<FormObject> &objects, const QString &id) : InspectorBench(objects), selected(id)
+    {
+        registerObjectGroupBodies();
+        for (const auto &[group, expanded] : FormObjectInspectorModel::groupDefaults())
+            InspectorSettings::shared().setExpanded(group, true);
+        inspector = std::make_unique<FormObjectInspector>(
+            *workspace, start,
+            FormObjectInspector::Selection{[this] { return selected; }, [this](const QString &id) { selected = id; }});
+        inspector->resize(340, 1400);
+        inspector->show();
+        inspector->activateWindow();
+        settleBodies();
+    }
+    ~BodiesWindow()
+    {
+        inspector.reset();
+        for (const QString &id : objectBodyIDs)
+            FormObjectInspector::setGroupBody(id, {});
+    }
+    void refresh()
+    {
+        inspector->refresh();
+        settleBodies();
+    }
+    template <typename Widget>
+    Widget *find(const QString &group, const QString &name = QString()) const
+    {
+        InspectorSectionView *section = inspector->objectGroups()->section(group);
+        return section ? section->findChild<Widget *>(name) : nullptr;
+    }
+    template <typename Widget>
+    Widget *withText(const QString &group, const QString &text) const
+    {
+        InspectorSectionView *section = inspector->objectGroups()->section(group);
+        for (Widget *each : section->findChildren<Widget *>()) {
+            if (each->text() == text)
+                return each;
+        }
+        return nullptr;
+    }
+};
+
+QList<FormObject> buttonAndField()
+{
+    return {designObject(QStringLiteral("b"), QStringLiteral("button"), FormObjectKind::button, {100, 300, 100, 22}),
+            designObject(QStringLiteral("t"), QStringLiteral("nameField"), FormObjectKind::textField, {40, 60, 200, 43})};
+}
+
+} // namespace
+
+TEST(ObjectGroupBodies, TypingANameRenamesOnlyOnReturnAndUndoShowsTheOldNameAgain)
+{
+    BodiesWindow window(buttonAndField(), QStringLiteral("b"));
+    window.setScript(QStringLiteral("button.onClick.js"), QStringLiteral("form.close();\n"));
+    window.workspace->undoHistory().setUndoStack({});
+    window.refresh();
+    QLineEdit *name = window.find<QLineEdit>(QStringLiteral("object.content"), QStringLiteral("name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("button"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("close"));
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("b"))->name, QStringLiteral("button"));
+    EXPECT_EQ(name->palette().color(QPalette::Text), LookColors::from(name->palette()).hue(LookColors::Hue::red));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("saveButton"));
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("b"))->name, QStringLiteral("button"));
+    QTest::keyClick(name, Qt::Key_Return);
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("b"))->name, QStringLiteral("saveButton"));
+    EXPECT_TRUE(window.workspace->formScripts().contains(QStringLiteral("forms/Start/saveButton.onClick.js")));
+    EXPECT_EQ(window.undoLabels(), QStringList{QStringLiteral("Rename button")});
+
+    window.workspace->undo();
+    settleBodies();
+    name = window.find<QLineEdit>(QStringLiteral("object.content"), QStringLiteral("name"));
+    EXPECT_EQ(name->text(), QStringLiteral("button"));
+    EXPECT_TRUE(window.workspace->formScripts().contains(QStringLiteral("forms/Start/button.onClick.js")));
+}
+
+TEST(ObjectGroupBodies, ShowsSizeAnchorsAndTheReturnButtonWriteTheObject)
+{
+    BodiesWindow window(buttonAndField(), QStringLiteral("t"));
+    Schema schema;
+    Table owners;
+    owners.name = QStringLiteral("owners");
+    Field nameField;
+    nameField.name = QStringLiteral("name");
+    owners.fields = {nameField};
+    schema.tables = {owners};
+    window.workspace->setSchema(schema);
+    window.workspace->updateForm(start, [](FormDefinition &form) { form.boundTable = QStringLiteral("owners"); });
+    window.refresh();
+
+    auto *shows = window.find<QComboBox>(QStringLiteral("object.content"));
+    ASSERT_TRUE(shows);
+    ASSERT_EQ(shows->count(), 2);
+    shows->setCurrentIndex(1);
+    emit shows->activated(1);
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("t"))->binding, QStringLiteral("name"));
+
+    auto *size = window.find<QLineEdit>(QStringLiteral("object.appearance"), QStringLiteral("size"));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->text(), QStringLiteral("13"));
+    size->setText(QStringLiteral("120"));
+    emit size->editingFinished();
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("t"))->settings.fontSize, 120);
+    window.find<QToolButton>(QStringLiteral("object.appearance"), QStringLiteral("larger"))->click();
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("t"))->settings.fontSize, 96);
+
+    QCheckBox *right = window.withText<QCheckBox>(QStringLiteral("object.layout"), QStringLiteral("Right"));
+    QCheckBox *bottom = window.withText<QCheckBox>(QStringLiteral("object.layout"), QStringLiteral("Bottom"));
+    ASSERT_TRUE(right && bottom);
+    right->click();
+    settleBodies();
+    bottom = window.withText<QCheckBox>(QStringLiteral("object.layout"), QStringLiteral("Bottom"));
+    bottom->click();
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("t"))->anchors, Anchors(true, true, true, true));
+    EXPECT_TRUE(window.withText<QLabel>(QStringLiteral("object.layout"),
+                                        QStringLiteral("This object stretches with the width, and grows with the height.")));
+    grabBodies(window.inspector.get(), QStringLiteral("object-groups-text-field"));
+
+    window.selected = QStringLiteral("b");
+    window.refresh();
+    const QString behavior = window.inspector->objectGroups()->section(QStringLiteral("object.behavior.scripted"))
+                                 ? QStringLiteral("object.behavior.scripted")
+                                 : QStringLiteral("object.behavior");
+    QCheckBox *returnKey = window.withText<QCheckBox>(behavior, QStringLiteral("Return presses this button"));
+    ASSERT_TRUE(returnKey);
+    returnKey->click();
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("b"))->settings.isDefaultButton, true);
+    EXPECT_EQ(window.undoLabels(), QStringList{QStringLiteral("Default Button")});
+    grabBodies(window.inspector.get(), QStringLiteral("object-groups-button"));
+}
+
+TEST(ObjectGroupBodies, ThePagesGroupAddsAndRemovesPages)
+{
+    BodiesWindow window({tabStrip(QStringLiteral("s"), QStringLiteral("tabs"), {0, 0, 300, 200},
+                                  {tabPage(QStringLiteral("page1"), QStringLiteral("One"))}),
+                         designObject(QStringLiteral("n"), QStringLiteral("note"), FormObjectKind::label, {9, 9, 9, 9},
+                                      QStringLiteral("tabs/page1"))},
+                        QStringLiteral("s"));
+    InspectorSectionView *pages = window.inspector->objectGroups()->section(QStringLiteral("object.kind.pages"));
+    ASSERT_TRUE(pages);
+    QToolButton *add = nullptr;
+    for (QToolButton *each : pages->findChildren<QToolButton *>()) {
+        if (each->toolTip() == QStringLiteral("Add a page"))
+            add = each;
+    }
+    ASSERT_TRUE(add);
+    add->click();
+    settleBodies();
+    ASSERT_EQ(window.model.object(QStringLiteral("s"))->settings.pages->size(), 2);
+    grabBodies(window.inspector.get(), QStringLiteral("object-groups-tabs"));
+    pages = window.inspector->objectGroups()->section(QStringLiteral("object.kind.pages"));
+    QToolButton *removeFirst = nullptr;
+    for (QToolButton *each : pages->findChildren<QToolButton *>()) {
+        if (each->toolTip().startsWith(QStringLiteral("Remove this page")) && !removeFirst)
+            removeFirst = each;
+    }
+    ASSERT_TRUE(removeFirst);
+    EXPECT_TRUE(removeFirst->isEnabled());
+    removeFirst->click();
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("s"))->settings.pages->size(), 1);
+    EXPECT_EQ(window.model.object(QStringLiteral("s"))->settings.pages->first().name, QStringLiteral("page2"));
+    EXPECT_FALSE(window.model.object(QStringLiteral("n"))->page);
+}
+
+} // namespace brevastol::test
+
+namespace brevastol::test {
+
+TEST(ObjectGroupBodies, BackToTheStyleHandsTheSizeBack)
+{
+    BodiesWindow window(buttonAndField(), QStringLiteral("t"));
+    StyleSheet sheet;
+    const ObjectStyle body(QUuid::createUuid(), QStringLiteral("Body"), QString(), std::nullopt, 15.0);
+    sheet.styles = {body};
+    window.workspace->setStyles(sheet);
+    window.refresh();
+    auto *style = window.find<QComboBox>(QStringLiteral("object.appearance"));
+    ASSERT_TRUE(style);
+    const int bodyEntry = style->findText(QStringLiteral("Body"));
+    ASSERT_GE(bodyEntry, 2);
+    emit style->activated(bodyEntry);
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("t"))->settings.styleID, body.id);
+    EXPECT_TRUE(window.withText<QLabel>(QStringLiteral("object.appearance"), QStringLiteral("Body")));
+
+    auto *size = window.find<QLineEdit>(QStringLiteral("object.appearance"), QStringLiteral("size"));
+    EXPECT_EQ(size->text(), QStringLiteral("15"));
+    size->setText(QStringLiteral("20"));
+    emit size->editingFinished();
+    settleBodies();
+    QToolButton *back = nullptr;
+    for (QToolButton *each : window.inspector->objectGroups()->section(QStringLiteral("object.appearance"))->findChildren<QToolButton *>()) {
+        if (each->toolTip() == QStringLiteral("Back to “Body”"))
+            back = each;
+    }
+    ASSERT_TRUE(back);
+    back->click();
+    settleBodies();
+    EXPECT_FALSE(window.model.object(QStringLiteral("t"))->settings.fontSize);
+    EXPECT_EQ(window.find<QLineEdit>(QStringLiteral("object.appearance"), QStringLiteral("size"))->text(),
+              QStringLiteral("15"));
+}
+
+} // namespace brevastol::test
