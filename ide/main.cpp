@@ -6,6 +6,7 @@
 #include "Support/Views/WidgetDesktopHost.h"
 #include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
+#include "inspector/FormGroups.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     VariablesEditor::registerIn(EditorRegistry::shared());
     ProjectSettingsEditor::registerIn(EditorRegistry::shared());
     ReportDesignerTab::registerIn(EditorRegistry::shared());
+    registerFormGroups();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;
