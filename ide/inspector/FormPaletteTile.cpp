@@ -14,6 +14,8 @@ FormPaletteTile::FormPaletteTile(Actions actions, QWidget *parent)
     : QAbstractButton(parent), m_actions(std::move(actions))
 {
     setCursor(Qt::PointingHandCursor);
+    // A click applies or saves at once; only the keyboard brings the focus ring.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_entry) {

@@ -304,7 +304,8 @@ QWidget *makeBody(FormObjectInspectorModel &model)
         auto *box = new QCheckBox(text, body);
         box->setObjectName(QLatin1String(name));
         QObject::connect(box, &QCheckBox::toggled, box, std::move(write));
-        rows->addRow(box);
+        // Toggles line up with the controls, not with the labels.
+        rows->addRow(QString(), box);
     };
     toggle("resizable", T(QStringLiteral("Resizable")),
            [&workspace, formName](bool on) { FormWindowGroup::setResizable(workspace, formName, on); });
