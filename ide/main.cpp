@@ -9,6 +9,7 @@
 #include "formdesigner/FormDesignerView.h"
 #include "inspector/KindSettingsGroups.h"
 #include "inspector/ObjectGroupBodies.h"
+#include "inspector/FormGroups.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     ProjectSettingsEditor::registerIn(EditorRegistry::shared());
     ReportDesignerTab::registerIn(EditorRegistry::shared());
     ProjectReviewView::registerIn(EditorRegistry::shared());
+    registerFormGroups();
 
     const auto dialogs = std::make_shared<WidgetApplicationDialogs>();
     ApplicationController::Environment environment;

@@ -13,6 +13,8 @@
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/ScriptsDocument.h"
 #include "workspace/StylesDocument.h"
+#include "workspace/SettingsDocuments.h"
+#include "workspace/SchemaDocument.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -221,6 +223,10 @@ FormObjectInspector::FormObjectInspector(ProjectWorkspace &workspace, QString fo
     connect(&workspace.formsDocument(), &WorkspaceDocument::changed, this, &FormObjectInspector::scheduleRefresh);
     connect(&workspace.formScriptsDocument(), &WorkspaceDocument::changed, this, &FormObjectInspector::scheduleRefresh);
     connect(&workspace.stylesDocument(), &WorkspaceDocument::changed, this, &FormObjectInspector::scheduleRefresh);
+    // The form's groups also show the project's palette and the tables a form may show.
+    connect(&workspace.backgroundPresetsDocument(), &WorkspaceDocument::changed, this,
+            &FormObjectInspector::scheduleRefresh);
+    connect(&workspace.schemaDocument(), &WorkspaceDocument::changed, this, &FormObjectInspector::scheduleRefresh);
     showLook();
     refresh();
 }
