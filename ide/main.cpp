@@ -6,6 +6,7 @@
 #include "Support/Views/WidgetDesktopHost.h"
 #include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
+#include "inspector/ValueGroupBodies.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     registerMenuEditors(EditorRegistry::shared());
     DataBrowserView::install(EditorRegistry::shared());
     registerFormDesigner(EditorRegistry::shared());
+    registerValueGroups();
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();
