@@ -39,7 +39,16 @@ public:
         column->setSpacing(8);
     }
     QVBoxLayout *column = nullptr;
-    std::function<void()> show;
+    std::function<void()> showValues;
+
+protected:
+    // Some values depend on where the body stands (the pane it belongs to).
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (showValues)
+            showValues();
+    }
 };
 
 // Fills in the group's content view from a builder that makes the controls into a body
@@ -49,11 +58,11 @@ void setBody(InspectorGroup &group, const QString &structure, std::function<std:
     group.content.structure = structure;
     group.content.make = [build] {
         auto *body = new Body;
-        body->show = build(*body);
-        body->show();
+        body->showValues = build(*body);
+        body->showValues();
         return body;
     };
-    group.content.refresh = [](QWidget *made) { static_cast<Body *>(made)->show(); };
+    group.content.refresh = [](QWidget *made) { static_cast<Body *>(made)->showValues(); };
 }
 
 void paintNote(QLabel *label)

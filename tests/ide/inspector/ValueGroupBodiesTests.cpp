@@ -56,6 +56,7 @@ QList<FormObject> valueObjects()
 struct ValueWindow : InspectorBench {
     std::optional<QString> selected;
     std::unique_ptr<FormObjectInspector> inspector;
+    QStringList sheetsAsked;
 
     ValueWindow() : InspectorBench(valueObjects())
     {
@@ -64,6 +65,11 @@ struct ValueWindow : InspectorBench {
         inspector = std::make_unique<FormObjectInspector>(
             *workspace, start,
             FormObjectInspector::Selection{[this] { return selected; }, [this](const QString &id) { selected = id; }});
+        // The designer's sheet stands in for the list configurator here.
+        inspector->setListSheetMaker([this](const QString &form, const QString &name, QWidget *parent) {
+            sheetsAsked.append(form + QLatin1Char('/') + name);
+            return new QDialog(parent);
+        });
         inspector->resize(320, 900);
         inspector->show();
         settle();
@@ -289,6 +295,7 @@ TEST(ValueGroupBodies, TheSettingsLandInTheSavedFormAndNothingElse)
     ASSERT_TRUE(source);
     auto *configure = find<QPushButton>(list, QStringLiteral("Configure list…"));
     ASSERT_TRUE(configure);
+    EXPECT_TRUE(configure->isVisible());
     EXPECT_FALSE(configure->isEnabled());
     choose(source->menu(), QStringLiteral("orders — this record only"));
     list = bench.body(QStringLiteral("object.kind.list"));
@@ -371,11 +378,6 @@ TEST(ValueGroupBodies, TheRecordPickerShowsItsDefaultsAndTheListOpensItsConfigur
     EXPECT_FALSE(bench.settings(QStringLiteral("r")).allowsCreating);
 
     // The list's button opens the configurator the designer provides, one at a time.
-    QStringList asked;
-    bench.inspector->setListSheetMaker([&asked](const QString &form, const QString &name, QWidget *parent) {
-        asked.append(form + QLatin1Char('/') + name);
-        return new QDialog(parent);
-    });
     bench.workspace->updateForm(start, [](FormDefinition &form) {
         for (FormObject &each : form.objects) {
             if (each.id == QStringLiteral("l"))
@@ -388,7 +390,7 @@ TEST(ValueGroupBodies, TheRecordPickerShowsItsDefaultsAndTheListOpensItsConfigur
     ASSERT_TRUE(configure && configure->isEnabled());
     configure->click();
     configure->click();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Start/orderList")});
+    EXPECT_EQ(bench.sheetsAsked, QStringList{QStringLiteral("Start/orderList")});
     EXPECT_EQ(bench.inspector->configuringList(), QStringLiteral("orderList"));
     bench.inspector->listSheet()->reject();
     settle();
