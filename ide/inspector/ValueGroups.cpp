@@ -89,7 +89,7 @@ QString ValueGroups::shownNumber(double value, const QLocale &locale)
 {
     QLocale plain = locale;
     plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
-    return plain.toString(value, 'g', QLocale::FloatingPointShortest);
+    return plain.toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 std::optional<double> ValueGroups::readNumber(const QString &text, const QLocale &locale)

@@ -61,7 +61,7 @@ struct ValueGroups {
     static double rangeValue(const ObjectSettings &settings, RangeEnd end);
     // A step below the smallest step is stored as the smallest; the ends as typed.
     static void setRangeValue(ObjectSettings &settings, RangeEnd end, double value);
-    // Numbers as the locale writes them, without grouping, as short as they stay exact.
+    // Numbers as the locale writes them, without grouping or exponent, as short as they stay exact.
     static QString shownNumber(double value, const QLocale &locale);
     // None for text that is no finite number in the locale.
     static std::optional<double> readNumber(const QString &text, const QLocale &locale);

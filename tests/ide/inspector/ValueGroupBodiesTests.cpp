@@ -170,7 +170,7 @@ TEST(ValueGroupBodies, AFixedListIsTypedAndEditedInItsRows)
     QLineEdit *first = editor->rowFields().at(0);
     first->setFocus();
     first->setCursorPosition(4);
-    QTest::keyClick(first, Qt::Key_E);
+    QTest::keyClicks(first, QStringLiteral("E"));
     settle();
     EXPECT_EQ(bench.settings(QStringLiteral("g")).choices, (QStringList{QStringLiteral("HighE"), QStringLiteral("Low")}));
     QTest::keyClick(first, Qt::Key_Backspace);
