@@ -11,6 +11,7 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -29,6 +30,17 @@ using Context = FormObjectInspector::BodyContext;
 using Entry = ValueGroups::Entry;
 using Change = std::function<void(FormObject &)>;
 
+const char *const noteProperty = "inspectorNote";
+
+// The colours come from the body: a note's own palette holds the colour it was given.
+void paintNote(QLabel *label, const QWidget &body)
+{
+    label->setFont(InspectorLook::font(body, 10));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, InspectorLook::tertiary(body));
+    label->setPalette(palette);
+}
+
 // A group's body: its controls, and how they take the object's current values.
 class Body : public QWidget {
 public:
@@ -41,7 +53,33 @@ public:
     QVBoxLayout *column = nullptr;
     std::function<void()> showValues;
 
+    // The labels of the picker rows take the width of the widest, so the menus line up.
+    void alignLabels()
+    {
+        QList<QLabel *> labels;
+        int widest = 0;
+        for (QLabel *label : findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!label->buddy())
+                continue;
+            labels.append(label);
+            widest = std::max(widest, label->sizeHint().width());
+        }
+        for (QLabel *label : labels)
+            label->setFixedWidth(widest);
+    }
+
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::PaletteChange && event->type() != QEvent::FontChange)
+            return;
+        for (QLabel *label : findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (label->property(noteProperty).toBool())
+                paintNote(label, *this);
+        }
+        alignLabels();
+    }
     // Some values depend on where the body stands (the pane it belongs to).
     void showEvent(QShowEvent *event) override
     {
@@ -59,18 +97,11 @@ void setBody(InspectorGroup &group, const QString &structure, std::function<std:
     group.content.make = [build] {
         auto *body = new Body;
         body->showValues = build(*body);
+        body->alignLabels();
         body->showValues();
         return body;
     };
     group.content.refresh = [](QWidget *made) { static_cast<Body *>(made)->showValues(); };
-}
-
-void paintNote(QLabel *label)
-{
-    label->setFont(InspectorLook::font(*label, 10));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, InspectorLook::tertiary(*label));
-    label->setPalette(palette);
 }
 
 QLabel *note(Body &body)
@@ -78,7 +109,8 @@ QLabel *note(Body &body)
     auto *label = new QLabel(&body);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    paintNote(label);
+    label->setProperty(noteProperty, true);
+    paintNote(label, body);
     body.column->addWidget(label);
     return label;
 }
