@@ -5,6 +5,8 @@
 #include "InspectorTestSupport.h"
 #include "../shell/ShellTestSupport.h"
 #include "Kit/LookColors.h"
+#include "databrowser/ListConfigurator.h"
+#include "formdesigner/FormDesignerView.h"
 #include "inspector/FixedChoicesEditor.h"
 #include "inspector/FormObjectInspector.h"
 #include "inspector/InspectorGroupList.h"
@@ -395,6 +397,42 @@ TEST(ValueGroupBodies, TheRecordPickerShowsItsDefaultsAndTheListOpensItsConfigur
     bench.inspector->listSheet()->reject();
     settle();
     EXPECT_FALSE(bench.inspector->configuringList());
+}
+
+TEST(ValueGroupBodies, InTheFormDesignerTheListButtonOpensTheListConfigurator)
+{
+    ShopWindow shop;
+    registerFormDesigner(EditorRegistry::shared());
+    registerValueGroups();
+    FormObject list = object(QStringLiteral("l"), QStringLiteral("everyone"), FormObjectKind::list, 20);
+    list.settings.listTable = QStringLiteral("Customers");
+    layOutStart(shop.workspace(), {list});
+    shop.window->resize(1180, 760);
+    shop.workspace().openTab(EditorTab::form(start));
+    settle();
+    auto *designer = shop.window->findChild<FormDesignerView *>();
+    ASSERT_TRUE(designer && designer->inspector());
+    FormObjectInspector *inspector = designer->inspector();
+    EXPECT_TRUE(inspector->canConfigureLists());
+    designer->controller().select(QStringLiteral("l"), {});
+    settle();
+    InspectorSectionView *section = inspector->objectGroups()->section(QStringLiteral("object.kind.list"));
+    ASSERT_TRUE(section);
+    if (!section->isExpanded()) {
+        section->toggle();
+        settle();
+    }
+    QPushButton *configure = find<QPushButton>(section->content(), QStringLiteral("Configure list…"));
+    ASSERT_TRUE(configure && configure->isVisible() && configure->isEnabled());
+    configure->click();
+    settle();
+    auto *sheet = qobject_cast<ListConfigurator *>(inspector->listSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(inspector->configuringList(), QStringLiteral("everyone"));
+    sheet->reject();
+    settle();
+    EXPECT_FALSE(inspector->configuringList());
+    EditorRegistry::shared().setEditor(EditorRegistry::Editor::form, {});
 }
 
 } // namespace
