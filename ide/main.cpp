@@ -7,9 +7,10 @@
 #include "assistant/ProjectReviewView.h"
 #include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
+#include "inspector/FormGroups.h"
 #include "inspector/KindSettingsGroups.h"
 #include "inspector/ObjectGroupBodies.h"
-#include "inspector/FormGroups.h"
+#include "inspector/ValueGroupBodies.h"
 #include "menueditor/MenuEditors.h"
 #include "navigator/NavigatorView.h"
 #include "projecteditors/StylesEditor.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     registerFormDesigner(EditorRegistry::shared());
     registerKindSettingsGroups();
     registerObjectGroupBodies();
+    registerValueGroups();
     registerScriptEditors(EditorRegistry::shared());
     NavigatorView::install();
     SchemaCanvasView::registerEditor();

@@ -4,6 +4,7 @@
 #include "Kit/Views/ReportViewKit.h"
 #include "Project/BrevastolProject.h"
 #include "Support/RuntimeText.h"
+#include "databrowser/ListConfigurator.h"
 #include "formdesigner/FormDesignerCanvas.h"
 #include "formdesigner/FormDesignerController.h"
 #include "formdesigner/FormDesignerToolbar.h"
@@ -80,6 +81,9 @@ FormDesignerView::FormDesignerView(const EditorRegistry::Context &context, const
             context.workspace, formName,
             {[&controller] { return controller.selectedObjectID(); },
              [&controller](const QString &id) { controller.select(id, Qt::NoModifier); }});
+        m_inspector->setListSheetMaker([context](const QString &form, const QString &object, QWidget *parent) {
+            return new ListConfigurator(context, form, object, parent);
+        });
         m_inspectorColumn = new InspectorColumn(m_inspector, m_page);
         beside->addWidget(m_inspectorColumn);
         EditorTabs &tabs = context.tabs;

@@ -434,6 +434,31 @@ void FormObjectInspector::openRenameSheet()
     m_renameSheet->open();
 }
 
+void FormObjectInspector::configureList(const QString &objectName)
+{
+    if (m_listSheet || !m_listSheetMaker)
+        return;
+    m_listSheet = m_listSheetMaker(m_model.formName(), objectName, this);
+    if (!m_listSheet)
+        return;
+    m_configuringList = objectName;
+    m_listSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_listSheet, &QDialog::finished, this, [this] {
+        m_configuringList.reset();
+        scheduleRefresh();
+    });
+    m_listSheet->open();
+}
+
+FormObjectInspector *FormObjectInspector::of(QWidget *widget)
+{
+    for (QWidget *each = widget; each; each = each->parentWidget()) {
+        if (auto *inspector = qobject_cast<FormObjectInspector *>(each))
+            return inspector;
+    }
+    return nullptr;
+}
+
 void FormObjectInspector::copyToPasteboard(const QString &text)
 {
     auto *plain = new QMimeData;

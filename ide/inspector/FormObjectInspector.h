@@ -97,6 +97,19 @@ public:
     // The rename-form sheet while it is open.
     QDialog *renameSheet() const { return m_renameSheet; }
 
+    // The list configurator sheet of a list object of the form. The form designer makes
+    // it (it holds what the sheet needs); without a maker the pane opens none.
+    using ListSheetMaker = std::function<QDialog *(const QString &formName, const QString &objectName, QWidget *parent)>;
+    void setListSheetMaker(ListSheetMaker maker) { m_listSheetMaker = std::move(maker); }
+    bool canConfigureLists() const { return bool(m_listSheetMaker); }
+    // Opens the sheet for the list object of the name; one at a time.
+    void configureList(const QString &objectName);
+    // The name of the list whose sheet is open.
+    const std::optional<QString> &configuringList() const { return m_configuringList; }
+    QDialog *listSheet() const { return m_listSheet; }
+    // The pane a widget of its groups belongs to.
+    static FormObjectInspector *of(QWidget *widget);
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -129,6 +142,9 @@ private:
     InspectorGroupList *m_objectGroups = nullptr;
     FormObjectListView *m_objectList = nullptr;
     QPointer<QDialog> m_renameSheet;
+    ListSheetMaker m_listSheetMaker;
+    std::optional<QString> m_configuringList;
+    QPointer<QDialog> m_listSheet;
 };
 
 } // namespace brevastol
