@@ -61,6 +61,8 @@ TEST(FormGeneratorSheetTests, TheListModelReordersTicksAndRenamesTheItems)
 {
     GeneratorBench bench;
     FormGeneratorSheet sheet(*bench.workspace, QStringLiteral("Categories"), Shape::entry, *bench.settings);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     FormGeneratorState &state = sheet.state();
     FormGeneratorItemsModel *model = sheet.itemsModel();
     EXPECT_EQ(sheet.itemList()->dragDropMode(), QAbstractItemView::InternalMove);
