@@ -46,7 +46,6 @@ void FormGeneratorRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &shown, painter, option.widget);
     left.backgroundBrush = Qt::NoBrush;
-    left.state &= ~QStyle::State_Selected;
     style->drawControl(QStyle::CE_ItemViewItem, &left, painter, option.widget);
     painter->save();
     if (heading) {

@@ -238,9 +238,12 @@ QWidget *FormGeneratorSheet::optionsColumn()
     size->setSpacing(6);
     m_width = new CompactNumberField(QStringLiteral("W"), 0, content);
     m_width->setObjectName(QStringLiteral("width"));
+    // The field takes whatever width it is given; here it is given a fixed one.
+    m_width->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_width->setFixedWidth(84);
     m_height = new CompactNumberField(QStringLiteral("H"), 0, content);
     m_height->setObjectName(QStringLiteral("height"));
+    m_height->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_height->setFixedWidth(84);
     size->addWidget(m_width);
     size->addWidget(ReportViewKit::label(QStringLiteral("×"), LookFont::TextStyle::body, Tone::tertiary,

@@ -10,6 +10,7 @@
 #include "workspace/EditorTab.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -46,7 +47,8 @@ void typeGeneratorNumber(CompactNumberField *field, const QString &text)
     field->lineEdit()->setFocus();
     field->lineEdit()->selectAll();
     QTest::keyClicks(field->lineEdit(), text);
-    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    // Committed as leaving the field does; Return would also press Create, the default button.
+    emit field->lineEdit()->editingFinished();
 }
 
 QStringList generatorFieldNames(const FormGeneratorState &state)
@@ -99,12 +101,14 @@ TEST(FormGeneratorSheetTests, SizeFieldsRememberRoundedSizesAndTheResetForgetsTh
     GeneratorBench bench;
     FormGeneratorSheet sheet(*bench.workspace, QStringLiteral("Categories"), Shape::entry, *bench.settings);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     const QSizeF natural = sheet.state().naturalSize();
     EXPECT_EQ(sheet.widthField()->value(), natural.width());
     EXPECT_TRUE(sheet.resetSizeButton()->isHidden());
 
     typeGeneratorNumber(sheet.widthField(), QStringLiteral("100"));
+    EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(bench.settings->value(FormGeneratorState::entryWidthKey).toDouble(), 320);
     typeGeneratorNumber(sheet.heightField(), QStringLiteral("480"));
     EXPECT_EQ(bench.settings->value(FormGeneratorState::entryHeightKey).toDouble(), 480);
@@ -139,9 +143,10 @@ TEST(FormGeneratorSheetTests, AssistantFromTheMenuCreatesTheFormAndOneUndoRemove
     }
     ASSERT_TRUE(assistant);
     assistant->trigger();
-    settleGenerator();
     FormGeneratorSheet *sheet = view.formGenerator();
     ASSERT_TRUE(sheet);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("New entry form from “Orders”"));
     EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("OrderSheet"));
@@ -154,6 +159,8 @@ TEST(FormGeneratorSheetTests, AssistantFromTheMenuCreatesTheFormAndOneUndoRemove
     state.moveItems({state.items().size() - 1}, 0);
     typeGeneratorNumber(sheet->widthField(), QStringLiteral("640"));
     typeGeneratorNumber(sheet->heightField(), QStringLiteral("480"));
+    EXPECT_EQ(state.rememberedWidth(), 640);
+    EXPECT_EQ(state.rememberedHeight(), 480);
 
     // A refused name keeps the sheet open with the reason, and the choices with it.
     sheet->nameField()->setFocus();
