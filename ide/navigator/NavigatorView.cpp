@@ -1,5 +1,4 @@
 #include "navigator/NavigatorView.h"
-#include "formdesigner/FormGeneratorSheet.h"
 
 #include "FormModel/Look/LookFont.h"
 #include "Kit/Views/ReportViewKit.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formdesigner/FormGeneratorSheet.h"
 #include "navigator/FolderSheet.h"
 #include "navigator/NamingRow.h"
 #include "navigator/NavigatorNode.h"
@@ -24,7 +25,6 @@ class QTreeView;
 
 namespace brevastol {
 
-class FormGeneratorSheet;
 class NavigatorSections;
 class NavigatorTree;
 class ProjectWorkspace;
