@@ -53,10 +53,20 @@ TEST(FormGeneratorStateTests, StartOffersEveryFieldTickedOnceAndAStableColour)
     EXPECT_EQ(FormGeneratorState::paletteIndex(QStringLiteral("Categories")), 5);
     EXPECT_EQ(state.symbolName(), FormBuilder::Header::symbol(QStringLiteral("Categories")));
 
+    // The symbol picker's remove action puts the plain table symbol back.
+    state.setPickedSymbol(std::nullopt);
+    EXPECT_EQ(state.symbolName(), QStringLiteral("tablecells"));
+    EXPECT_FALSE(state.canChoosePaging());
+    state.addHeading();
+    EXPECT_FALSE(state.canChoosePaging()) << "a heading with nothing under it";
+    state.moveItems({3}, 0);
+    EXPECT_TRUE(state.canChoosePaging());
+
     state.setAllFields(false);
     state.setSymbolName(QStringLiteral("star"));
     state.start();
     EXPECT_TRUE(state.listFields().isEmpty()) << "a second start changes nothing";
+    EXPECT_EQ(state.items().size(), 4);
     EXPECT_EQ(state.symbolName(), QStringLiteral("star"));
 }
 
