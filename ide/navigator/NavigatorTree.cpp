@@ -603,7 +603,8 @@ void NavigatorTree::choose(const AddMenuEntries::Entry &entry, const std::option
         break;
     case Creation::formFromTable:
     case Creation::listFromTable:
-        // The form generator is not part of this build; its entries are not offered.
+        if (table)
+            emit formGenerationRequested(*table, entry.creates == Creation::listFromTable);
         break;
     case Creation::report:
         beginNaming({QUuid::createUuid(), Kind::report, table, m_workspace.unusedName(Kind::report, table)});

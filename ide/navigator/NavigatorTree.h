@@ -100,6 +100,9 @@ signals:
     // The rows changed: a new filter, or a new item to name or no longer.
     void rowsChanged();
     void renamingChanged();
+    // An assistant entry asks for the form generator over the table: an entry form when
+    // `list` is false.
+    void formGenerationRequested(const QString &table, bool list);
     void deletingChanged();
 
 private:

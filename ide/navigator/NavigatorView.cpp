@@ -149,6 +149,7 @@ NavigatorView::NavigatorView(ProjectWorkspace &workspace, QWidget *parent)
     connect(m_clearFilter, &QToolButton::clicked, m_filter, &QLineEdit::clear);
     connect(m_tree, &NavigatorTree::rowsChanged, this, &NavigatorView::scheduleRebuild);
     connect(m_tree, &NavigatorTree::renamingChanged, this, &NavigatorView::showRenameSheet);
+    connect(m_tree, &NavigatorTree::formGenerationRequested, this, &NavigatorView::showFormGenerator);
     connect(m_tree, &NavigatorTree::deletingChanged, this, &NavigatorView::showDeletionQuestion);
     connect(m_sections, &NavigatorSections::filingChanged, this, &NavigatorView::showFolderSheet);
     connect(m_sections, &NavigatorSections::addingFormChanged, this, &NavigatorView::showNewFormSheet);
@@ -432,10 +433,6 @@ void NavigatorView::fillAddMenu(QMenu *menu, const NavigatorNode &heading)
     entries = heading.addButton.startsWith(QLatin1String("add-report.")) ? AddMenuEntries::reportsOfTable()
                                                                           : AddMenuEntries::formsOfTable();
     for (const AddMenuEntries::Entry &entry : entries) {
-        // The form assistants come with the form generator, which this build does not have.
-        if (entry.creates == AddMenuEntries::Creation::formFromTable ||
-            entry.creates == AddMenuEntries::Creation::listFromTable)
-            continue;
         if (entry.separatorBefore && !menu->isEmpty())
             menu->addSeparator();
         const std::optional<QString> table = heading.table;
@@ -550,9 +547,6 @@ QMenu *NavigatorView::contextMenu(const QModelIndex &index)
                 [this, name] { m_tree->showTableInDiagram(name); });
         menu->addSeparator();
         for (const AddMenuEntries::Entry &entry : AddMenuEntries::formsOfTable() + AddMenuEntries::reportsOfTable()) {
-            if (entry.creates == AddMenuEntries::Creation::formFromTable ||
-                entry.creates == AddMenuEntries::Creation::listFromTable)
-                continue;
             connect(menu->addAction(entry.title), &QAction::triggered, this,
                     [this, entry, name] { m_tree->choose(entry, name); });
         }
@@ -622,6 +616,18 @@ void NavigatorView::showNewFormSheet()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, m_sections, [this] { m_sections->setAddingForm(false); });
     m_newFormSheet = sheet;
+    sheet->open();
+}
+
+void NavigatorView::showFormGenerator(const QString &table, bool list)
+{
+    if (m_formGenerator)
+        return;
+    auto *sheet = new FormGeneratorSheet(m_workspace, table,
+                                         list ? FormBuilder::Recipe::Shape::list : FormBuilder::Recipe::Shape::entry,
+                                         this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_formGenerator = sheet;
     sheet->open();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formdesigner/FormGeneratorSheet.h"
 #include "navigator/FolderSheet.h"
 #include "navigator/NamingRow.h"
 #include "navigator/NavigatorNode.h"
@@ -62,6 +63,7 @@ public:
     FolderSheet *folderSheet() const { return m_folderSheet; }
     NewFormSheet *newFormSheet() const { return m_newFormSheet; }
     NewReportSheet *newReportSheet() const { return m_newReportSheet; }
+    FormGeneratorSheet *formGenerator() const { return m_formGenerator; }
     // The header of a section of the separate lists; none in the tree.
     QModelIndex indexOfSection(NavigatorSection section) const;
     // Rebuilds now rather than after the current event.
@@ -82,6 +84,7 @@ private:
     void showFolderSheet();
     void showNewFormSheet();
     void showNewReportSheet();
+    void showFormGenerator(const QString &table, bool list);
     void addRows(QStandardItem *parent, const QList<NavigatorNode> &nodes);
     void installWidgets(const QModelIndex &parent);
     QWidget *headingWidget(const NavigatorNode &node);
@@ -110,6 +113,7 @@ private:
     QPointer<FolderSheet> m_folderSheet;
     QPointer<NewFormSheet> m_newFormSheet;
     QPointer<NewReportSheet> m_newReportSheet;
+    QPointer<FormGeneratorSheet> m_formGenerator;
     QAction *m_byTable = nullptr;
     QAction *m_separateLists = nullptr;
     bool m_rebuildPending = false;

@@ -267,6 +267,7 @@ TEST(NavigatorView, RowsHaveTheMenusOfTheirKind)
               QStringList{QStringLiteral("Delete Script…")});
     EXPECT_EQ(pane.menuTitles(pane.row(NavigatorItem::table(QStringLiteral("Orders")))),
               (QStringList{QStringLiteral("Show Data"), QStringLiteral("Show in Diagram"), none,
+                           QStringLiteral("Entry Form Assistant…"), QStringLiteral("List Assistant…"),
                            QStringLiteral("Empty Form…"), QStringLiteral("New Report…"), none, QStringLiteral("Color"),
                            none, QStringLiteral("Delete Table")}));
     EXPECT_TRUE(pane.menuTitles(pane.row(NavigatorItem::tableData(QStringLiteral("Orders")))).isEmpty());
