@@ -11,6 +11,7 @@
 #include "projecteditors/StyleDefaults.h"
 #include "projecteditors/StylePreview.h"
 #include "projecteditors/StyleProperties.h"
+#include "projecteditors/SymbolTile.h"
 #include "workspace/FormsDocument.h"
 #include "workspace/ReportsDocument.h"
 #include "workspace/SchemaDocument.h"
@@ -50,24 +51,6 @@ bool blendsIn(const QColor &ink, const QColor &ground)
 {
     return std::abs(FormBackground::brightness(ink) - FormBackground::brightness(ground)) < 0.2;
 }
-
-// The tile of the tab's symbol: the accent colour on a faint ground of itself.
-class PaletteTile : public QWidget {
-public:
-    explicit PaletteTile(QWidget *parent) : QWidget(parent) { setFixedSize(44, 44); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QColor accent = LookColors::from(palette()).accent;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(DesignPainting::faded(accent, 0.12));
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        SymbolImage::paint(painter, QRectF(11, 11, 22, 22), QStringLiteral("paintpalette"), accent, FontWeight::medium);
-    }
-};
 
 // One row of the style list: a swatch, the name drawn in the style, what it decides, and
 // the badge of the kinds it is the default of.
@@ -170,7 +153,7 @@ StylesEditor::StylesEditor(const EditorRegistry::Context &context, QWidget *pare
     auto *headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(16, 16, 16, 16);
     headerLine->setSpacing(12);
-    headerLine->addWidget(new PaletteTile(header));
+    headerLine->addWidget(new SymbolTile(QStringLiteral("paintpalette"), 44, 10, header));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(ReportViewKit::label(T(QStringLiteral("Styles")), TextStyle::title2, Tone::primary,

@@ -6,6 +6,7 @@
 #include "Kit/Views/SoftSegments.h"
 #include "Kit/Views/SymbolImage.h"
 #include "formdesigner/DesignPainting.h"
+#include "projecteditors/SymbolTile.h"
 #include "projecteditors/TranslationCellDelegate.h"
 #include "projecteditors/TranslationEditorGrid.h"
 #include "shell/ApplicationController.h"
@@ -49,24 +50,6 @@ QString filterValue(Filter filter)
 {
     return TranslationEditorModel::title(filter);
 }
-
-// The tile of the tab's symbol: the accent colour on a faint ground of itself.
-class GlobeTile : public QWidget {
-public:
-    explicit GlobeTile(QWidget *parent) : QWidget(parent) { setFixedSize(40, 40); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QColor accent = LookColors::from(palette()).accent;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(DesignPainting::faded(accent, 0.12));
-        painter.drawRoundedRect(QRectF(rect()), 9, 9);
-        SymbolImage::paint(painter, QRectF(9, 9, 22, 22), QStringLiteral("globe"), accent, FontWeight::medium);
-    }
-};
 
 // A language's chip: its label, the count of what still wants attention, on a capsule that
 // shows whether it is the language on show.
@@ -203,7 +186,7 @@ TranslationEditor::TranslationEditor(const EditorRegistry::Context &context, std
     auto *headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(16, 12, 16, 12);
     headerLine->setSpacing(12);
-    headerLine->addWidget(new GlobeTile(header), 0, Qt::AlignVCenter);
+    headerLine->addWidget(new SymbolTile(QStringLiteral("globe"), 40, 9, header), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_title = ReportViewKit::label(QString(), TextStyle::title3, Tone::primary, FontWeight::semibold, header);

@@ -6,6 +6,7 @@
 #include "Project/BrevastolProject.h"
 #include "Support/RuntimeText.h"
 #include "formdesigner/DesignPainting.h"
+#include "projecteditors/SymbolTile.h"
 #include "projecteditors/VariableRows.h"
 #include "workspace/ProjectWorkspace.h"
 #include "workspace/SettingsDocuments.h"
@@ -21,24 +22,6 @@ namespace {
 
 using Tone = ReportViewKit::Tone;
 using TextStyle = LookFont::TextStyle;
-
-// The tile of the tab's symbol: the accent colour on a faint ground of itself.
-class TagTile : public QWidget {
-public:
-    explicit TagTile(QWidget *parent) : QWidget(parent) { setFixedSize(44, 44); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QColor accent = LookColors::from(palette()).accent;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(DesignPainting::faded(accent, 0.12));
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        SymbolImage::paint(painter, QRectF(11, 11, 22, 22), QStringLiteral("tag"), accent, FontWeight::medium);
-    }
-};
 
 QWidget *lifetime(const QString &how, const QString &owner, const QString &gone, QWidget *parent)
 {
@@ -68,7 +51,7 @@ VariablesEditor::VariablesEditor(const EditorRegistry::Context &context, QWidget
     auto *headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(16, 16, 16, 16);
     headerLine->setSpacing(12);
-    headerLine->addWidget(new TagTile(header), 0, Qt::AlignVCenter);
+    headerLine->addWidget(new SymbolTile(QStringLiteral("tag"), 44, 10, header), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(ReportViewKit::label(T(QStringLiteral("Variables")), TextStyle::title2, Tone::primary,
