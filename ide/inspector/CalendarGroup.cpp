@@ -5,6 +5,7 @@
 #include "Schema/Schema.h"
 #include "Support/RuntimeText.h"
 #include "inspector/KindRows.h"
+#include "inspector/ListSourcePicker.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QCheckBox>
@@ -218,6 +219,15 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id)
         model.updateObject(id, [&change](FormObject &object) { change(object.settings); });
     };
     QList<std::function<void(const FormObject &)>> shows;
+
+    // Where the appointments come from, as a list chooses its records.
+    auto *source = new ListSourcePicker(
+        [&model, id](const std::function<void(FormObject &)> &change) { model.updateObject(id, change); }, body);
+    stack->addWidget(source);
+    shows.append([&model, source](const FormObject &object) {
+        if (const FormDefinition *form = model.form())
+            source->showSource(object, *form, model.workspace().schema());
+    });
 
     auto *fields = new QFormLayout;
     fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);

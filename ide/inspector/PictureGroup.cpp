@@ -8,6 +8,7 @@
 #include "Kit/Views/SymbolView.h"
 #include "Project/BrevastolProject.h"
 #include "Support/RuntimeText.h"
+#include "databrowser/PicturePicker.h"
 #include "databrowser/SymbolPicker.h"
 #include "inspector/KindRows.h"
 #include "workspace/ProjectWorkspace.h"
@@ -393,8 +394,23 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             assetName->setFont(InspectorLook::font(*body, 10));
             assetName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             KindBody::tint(assetName, &InspectorLook::secondary);
-            assetRow->addWidget(assetName, 1);
+            auto *assetText = new QVBoxLayout;
+            assetText->setSpacing(2);
+            auto *pick = new QPushButton(body);
+            pick->setObjectName(QStringLiteral("choosePicture"));
+            pick->setAutoDefault(false);
+            assetText->addWidget(pick, 0, Qt::AlignLeft);
+            assetText->addWidget(assetName);
+            assetRow->addLayout(assetText, 1);
             form->addRow(T(QStringLiteral("From asset")), assetRow);
+            QObject::connect(pick, &QPushButton::clicked, body, [&model, id, update, body] {
+                const std::optional<FormObject> object = model.object(id);
+                if (!object)
+                    return;
+                std::optional<QString> chosen = object->settings.assetName;
+                if (PicturePicker::choose(model.workspace(), chosen, body->window()))
+                    update([chosen](FormObject &each) { each.settings.assetName = chosen; });
+            });
             // The thumbnail is decoded once per asset, not on every refresh.
             auto decoded = std::make_shared<std::optional<QString>>();
             showAsset = [=, &model](const FormObject &object) {
@@ -410,6 +426,7 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
                     thumbnailTile->showsImage = !thumbnailTile->image.isNull();
                     thumbnailTile->update();
                 }
+                pick->setText(asset ? T(QStringLiteral("Change Picture…")) : T(QStringLiteral("Choose Picture…")));
                 const QString shown = asset ? *asset : T(QStringLiteral("Use the field's value"));
                 assetName->setText(assetName->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(assetName->width(), 120)));
                 assetName->setToolTip(asset.value_or(QString()));

@@ -4,6 +4,7 @@
 #include "KindSettingsTestSupport.h"
 #include "inspector/CalendarGroup.h"
 #include "inspector/ChartGroup.h"
+#include "inspector/ListSourcePicker.h"
 #include "inspector/PictureGroup.h"
 #include "inspector/TimerGroup.h"
 
@@ -108,6 +109,10 @@ TEST(CalendarGroupView, FieldsMappedViewsUntickedAndHoursSet)
     FormObject calendar = kindObject(QStringLiteral("cal"), QStringLiteral("planner"), FormObjectKind::calendar);
     calendar.settings.listTable = QStringLiteral("Orders");
     KindInspector bench(calendar, QStringLiteral("cal"));
+    // The source heads the group, with the list's own picker.
+    ListSourcePicker *source = bench.inspector->findChild<ListSourcePicker *>();
+    ASSERT_TRUE(source);
+    EXPECT_GT(source->menu()->count(), 1);
     auto *from = bench.find<QComboBox>(QStringLiteral("field.menu.From"));
     auto *lane = bench.find<QComboBox>(QStringLiteral("field.menu.Lane"));
     ASSERT_TRUE(from && lane);

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -105,6 +106,9 @@ TEST(PictureGroupView, TheSourceSegmentsSwitchWhatIsStoredAndTheBarcodeRowsFollo
     auto *asset = bench.find<QLabel>(QStringLiteral("assetName"));
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->text(), QStringLiteral("Use the field's value"));
+    auto *pick = bench.find<QPushButton>(QStringLiteral("choosePicture"));
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick->text(), QStringLiteral("Choose Picture…"));
     grabKindGroup(bench.inspector.get(), QStringLiteral("picture-group-picture"));
 
     QTest::mouseClick(bench.find<QToolButton>(QStringLiteral("source.1")), Qt::LeftButton);
