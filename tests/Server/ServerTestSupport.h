@@ -5,6 +5,7 @@
 
 #include "Data/DatabaseSession.h"
 #include "Data/Queries/Query.h"
+#include "EventLoopWaiting.h"
 #include "SQLite/UUIDStorage.h"
 #include "Schema/Schema.h"
 #include "Schema/SchemaBuilder.h"
@@ -181,17 +182,12 @@ private:
     LogLevel m_level;
 };
 
-// Turns the calling thread's events until the condition holds, for a bounded time.
+// Turns the calling thread's events until the condition holds, for a bounded time: long
+// enough for a machine busy with other builds, since only a failure waits it out.
 template <typename Condition>
-bool processUntil(Condition &&condition, int milliseconds = 5000)
+bool processUntil(Condition &&condition, int milliseconds = 15000)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return waitUntil(std::forward<Condition>(condition), milliseconds);
 }
 
 } // namespace brevastol::test
