@@ -370,6 +370,15 @@ TEST(FormObjectInspectorTest, TheFormsBehaviorRowsAndTheGrabOfTheFormView)
     EXPECT_EQ(badges, (QStringList{QString(), QStringLiteral("may refuse"), QString(), QStringLiteral("may refuse"),
                                    QString(), QString(), QString(), QString()}));
     grab(bench.inspector.get(), QStringLiteral("inspector-form"));
+    {
+        const DarkDesktop dark;
+        settle();
+        grab(bench.inspector.get(), QStringLiteral("inspector-form-dark"));
+        // Faint texts follow the desktop into the dark, rather than keeping their light grey.
+        auto *note = bench.inspector->findChild<QLabel *>(QStringLiteral("limitNote"));
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->palette().color(QPalette::WindowText), LookColors::from(LookColors::dark().palette()).tertiaryLabel);
+    }
     QTest::mouseClick(rows->buttons().at(0), Qt::LeftButton);
     EXPECT_EQ(bench.workspace->activeTab(), EditorTab::formScript(start, QStringLiteral("form.onOpen.js")));
 }
