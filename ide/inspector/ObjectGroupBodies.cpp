@@ -848,7 +848,7 @@ InspectorGroup::View pagesBody(FormObjectInspectorModel &model, const QString &i
         const QList<TabPage> pages = object->settings.pages.value_or(QList<TabPage>());
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        column->setSpacing(8);
         struct PageRow {
             QToolButton *symbol;
             QLineEdit *title;
