@@ -8,7 +8,6 @@
 #include "Kit/Views/SymbolImage.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
-#include "databrowser/SymbolPicker.h"
 #include "inspector/CompactNumberField.h"
 #include "inspector/FormObjectInspector.h"
 #include "inspector/InspectorLook.h"
@@ -396,10 +395,9 @@ InspectorGroup::View contentBody(FormObjectInspectorModel &model, const QString 
         if (ObjectGroupRules::showsSymbol(kind)) {
             symbol = new QPushButton(body);
             form->addRow(T(QStringLiteral("Symbol")), symbol);
-            QObject::connect(symbol, &QPushButton::clicked, symbol, [&model, id, symbol] {
-                std::optional<QString> chosen = model.symbolName(id, QString());
-                if (SymbolPicker::choose(chosen, symbol))
-                    model.setSymbolName(id, QString(), chosen);
+            QObject::connect(symbol, &QPushButton::clicked, symbol, [id, symbol] {
+                if (FormObjectInspector *pane = FormObjectInspector::of(symbol))
+                    pane->chooseSymbol(id, id);
             });
         }
 
@@ -861,10 +859,9 @@ InspectorGroup::View pagesBody(FormObjectInspectorModel &model, const QString &i
             symbol->setFixedWidth(22);
             symbol->setToolTip(T(QStringLiteral("Choose a symbol for this page")));
             const QString target = QStringLiteral("page:") + QString::number(index);
-            QObject::connect(symbol, &QToolButton::clicked, symbol, [&model, id, target, symbol] {
-                std::optional<QString> chosen = model.symbolName(id, target);
-                if (SymbolPicker::choose(chosen, symbol))
-                    model.setSymbolName(id, target, chosen);
+            QObject::connect(symbol, &QToolButton::clicked, symbol, [id, target, symbol] {
+                if (FormObjectInspector *pane = FormObjectInspector::of(symbol))
+                    pane->chooseSymbol(id, target);
             });
             auto *title = new QLineEdit(body);
             title->setPlaceholderText(T(QStringLiteral("Title")));

@@ -8,6 +8,7 @@
 #include "inspector/InspectorGroupList.h"
 #include "inspector/InspectorSectionView.h"
 #include "inspector/ObjectGroupBodies.h"
+#include "databrowser/SymbolPicker.h"
 #include "Kit/LookColors.h"
 #include "ScriptTooling/ReservedNames.h"
 #include "workspace/TranslationsDocument.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -259,6 +261,39 @@ TEST(ObjectGroupBodies, ShowsSizeAnchorsAndTheReturnButtonWriteTheObject)
     grabBodies(window.inspector.get(), QStringLiteral("object-groups-button-dark"));
 }
 
+TEST(ObjectGroupBodies, ACardChoosesItsSymbolInTheSymbolSheet)
+{
+    BodiesWindow window({designObject(QStringLiteral("c"), QStringLiteral("summary"), FormObjectKind::card, {0, 0, 200, 80})},
+                        QStringLiteral("c"));
+    auto *symbol = window.withText<QPushButton>(QStringLiteral("object.content"), QStringLiteral("Choose…"));
+    ASSERT_TRUE(symbol);
+    EXPECT_TRUE(window.withText<QLabel>(QStringLiteral("object.content"), QStringLiteral("Heading")));
+    EXPECT_TRUE(window.withText<QLabel>(QStringLiteral("object.content"), QStringLiteral("Second line")));
+    symbol->click();
+    auto *sheet = qobject_cast<SymbolPicker *>(window.inspector->symbolSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(window.inspector->pickingSymbolFor(), QStringLiteral("c"));
+    // One sheet at a time.
+    symbol->click();
+    EXPECT_EQ(window.inspector->symbolSheet(), sheet);
+    sheet->choose(QStringLiteral("star"));
+    sheet->useSymbol();
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("c"))->settings.symbolName, QStringLiteral("star"));
+    EXPECT_TRUE(window.withText<QPushButton>(QStringLiteral("object.content"), QStringLiteral("star")));
+
+    // Cancel leaves it; Remove takes it away.
+    window.withText<QPushButton>(QStringLiteral("object.content"), QStringLiteral("star"))->click();
+    qobject_cast<SymbolPicker *>(window.inspector->symbolSheet())->reject();
+    settleBodies();
+    EXPECT_EQ(window.model.object(QStringLiteral("c"))->settings.symbolName, QStringLiteral("star"));
+    window.withText<QPushButton>(QStringLiteral("object.content"), QStringLiteral("star"))->click();
+    qobject_cast<SymbolPicker *>(window.inspector->symbolSheet())->removeSymbol();
+    settleBodies();
+    EXPECT_FALSE(window.model.object(QStringLiteral("c"))->settings.symbolName);
+    EXPECT_TRUE(window.withText<QPushButton>(QStringLiteral("object.content"), QStringLiteral("Choose…")));
+}
+
 TEST(ObjectGroupBodies, ThePagesGroupAddsAndRemovesPages)
 {
     BodiesWindow window({tabStrip(QStringLiteral("s"), QStringLiteral("tabs"), {0, 0, 300, 200},
@@ -277,6 +312,26 @@ TEST(ObjectGroupBodies, ThePagesGroupAddsAndRemovesPages)
     add->click();
     settleBodies();
     ASSERT_EQ(window.model.object(QStringLiteral("s"))->settings.pages->size(), 2);
+
+    // The second page's symbol button opens the pane's symbol sheet for that page.
+    pages = window.inspector->objectGroups()->section(QStringLiteral("object.kind.pages"));
+    QList<QToolButton *> symbols;
+    for (QToolButton *each : pages->findChildren<QToolButton *>()) {
+        if (each->toolTip() == QStringLiteral("Choose a symbol for this page"))
+            symbols.append(each);
+    }
+    ASSERT_EQ(symbols.size(), 2);
+    symbols.at(1)->click();
+    auto *sheet = qobject_cast<SymbolPicker *>(window.inspector->symbolSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(window.inspector->pickingSymbolFor(), QStringLiteral("page:1"));
+    sheet->choose(QStringLiteral("star"));
+    sheet->useSymbol();
+    settleBodies();
+    EXPECT_FALSE(window.inspector->pickingSymbolFor());
+    EXPECT_EQ(window.model.object(QStringLiteral("s"))->settings.pages->at(1).symbolName, QStringLiteral("star"));
+    EXPECT_FALSE(window.model.object(QStringLiteral("s"))->settings.pages->at(0).symbolName);
+    EXPECT_FALSE(window.model.object(QStringLiteral("s"))->settings.symbolName);
     grabBodies(window.inspector.get(), QStringLiteral("object-groups-tabs"));
     {
         const DarkDesktop dark;
