@@ -8,6 +8,7 @@
 #include "formdesigner/FormDesignerView.h"
 #include "inspector/CompactNumberField.h"
 #include "inspector/FormObjectInspector.h"
+#include "inspector/FormGroups.h"
 #include "inspector/FormObjectListView.h"
 #include "inspector/InspectorAccent.h"
 #include "inspector/InspectorColumn.h"
@@ -374,6 +375,7 @@ TEST(FormObjectInspectorTest, ASelectedButtonShowsItsGroupsAndOpensItsScript)
 
 TEST(FormObjectInspectorTest, TheFormsBehaviorRowsAndTheGrabOfTheFormView)
 {
+    registerFormGroups();
     InspectorWindow bench;
     InspectorSectionView *behavior = bench.section(QStringLiteral("form.behavior"));
     ASSERT_TRUE(behavior);
