@@ -4,6 +4,7 @@
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
 #include "Support/RuntimeText.h"
+#include "databrowser/SymbolPicker.h"
 #include "inspector/FormObjectListView.h"
 #include "inspector/InspectorGroupList.h"
 #include "inspector/InspectorLook.h"
@@ -448,6 +449,22 @@ void FormObjectInspector::configureList(const QString &objectName)
         scheduleRefresh();
     });
     m_listSheet->open();
+}
+
+void FormObjectInspector::chooseSymbol(const QString &objectID, const QString &target)
+{
+    if (m_symbolSheet)
+        return;
+    // A sheet of the pane, not of the button that asked: a refresh may remake the button
+    // while the sheet is open.
+    auto *sheet = new SymbolPicker(m_model.symbolName(objectID, target), this);
+    m_symbolSheet = sheet;
+    m_pickingSymbolFor = target;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::accepted, this,
+            [this, sheet, objectID, target] { m_model.setSymbolName(objectID, target, sheet->result()); });
+    connect(sheet, &QDialog::finished, this, [this] { m_pickingSymbolFor.reset(); });
+    sheet->open();
 }
 
 FormObjectInspector *FormObjectInspector::of(QWidget *widget)

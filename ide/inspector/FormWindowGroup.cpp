@@ -7,6 +7,7 @@
 #include "workspace/ProjectWorkspace.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -172,9 +173,7 @@ QWidget *pair(QLineEdit *first, QLineEdit *second, QWidget *parent)
     first->setParent(row);
     second->setParent(row);
     auto *times = new QLabel(QStringLiteral("×"), row);
-    QPalette palette = times->palette();
-    palette.setColor(QPalette::WindowText, InspectorLook::tertiary(*times));
-    times->setPalette(palette);
+    times->setProperty("faint", QStringLiteral("tertiary"));
     stack->addWidget(first);
     stack->addWidget(times);
     stack->addWidget(second);
@@ -187,11 +186,36 @@ QLabel *smallNote(const QString &text, bool tertiary, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(InspectorLook::font(*label, 10));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, tertiary ? InspectorLook::tertiary(*label) : InspectorLook::secondary(*label));
-    label->setPalette(palette);
+    label->setProperty("faint", tertiary ? QStringLiteral("tertiary") : QStringLiteral("secondary"));
     return label;
 }
+
+// The body of the settings: its faint texts take their colours from the body's palette,
+// and again whenever it changes (the desktop turning dark). The body's own palette, not
+// a label's parent's: while a new palette spreads, the rows inside may not have it yet.
+class WindowBody : public QWidget {
+public:
+    void tintFaintTexts()
+    {
+        for (QLabel *label : findChildren<QLabel *>()) {
+            const QString faint = label->property("faint").toString();
+            if (faint.isEmpty())
+                continue;
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, faint == QLatin1String("tertiary") ? InspectorLook::tertiary(*this)
+                                                                                     : InspectorLook::secondary(*this));
+            label->setPalette(palette);
+        }
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            tintFaintTexts();
+    }
+};
 
 QString structureOf(const FormDefinition &form, const QList<FormWindowGroup::TableEntry> &tables)
 {
@@ -248,7 +272,7 @@ QWidget *makeBody(FormObjectInspectorModel &model)
     ProjectWorkspace &workspace = model.workspace();
     const QString formName = model.formName();
     const FormDefinition *form = model.form();
-    auto *body = new QWidget;
+    auto *body = new WindowBody;
     body->setObjectName(QStringLiteral("formWindowSettings"));
     if (!form)
         return body;
@@ -336,6 +360,7 @@ QWidget *makeBody(FormObjectInspectorModel &model)
         rows->addRow(note);
     }
     showValues(body, *form);
+    body->tintFaintTexts();
     return body;
 }
 
