@@ -213,7 +213,6 @@ TEST(CalendarGroupView, NotesFollowThePaletteWhenItTurnsDark)
                         QStringLiteral("cal"));
     bench.inspector->setPalette(LookColors::dark().palette());
     settleInspector();
-    grabKindGroup(bench.inspector.get(), QStringLiteral("calendar-group-dark"));
     auto *snap = bench.find<QSpinBox>(QStringLiteral("snap"));
     ASSERT_TRUE(snap);
     for (QLabel *label : snap->parentWidget()->findChildren<QLabel *>()) {

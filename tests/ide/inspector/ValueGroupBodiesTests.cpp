@@ -2,6 +2,7 @@
 // offscreen platform, writing through the workspace. With BREVASTOL_GRAB_DIR set, each
 // group is saved as a picture there.
 
+#include "GroupGrabSupport.h"
 #include "InspectorTestSupport.h"
 #include "../shell/ShellTestSupport.h"
 #include "Kit/LookColors.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,13 +97,8 @@ struct ValueWindow : InspectorBench {
     ObjectSettings settings(const QString &id) const { return object(id)->settings; }
     void grabGroup(const QString &groupID, const QString &name)
     {
-        const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        settle();
-        if (InspectorSectionView *section = inspector->objectGroups()->section(groupID))
-            section->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        grabLightAndDark(
+            inspector.get(), [this, groupID] { return inspector->objectGroups()->section(groupID); }, name);
     }
 };
 
@@ -317,9 +312,6 @@ TEST(ValueGroupBodies, TheSettingsLandInTheSavedFormAndNothingElse)
     ASSERT_TRUE(pickerLabelled(picker, QStringLiteral("Detail line")));
     choose(pickerLabelled(picker, QStringLiteral("Open in")), QStringLiteral("CustomerSheet"));
     bench.grabGroup(QStringLiteral("object.kind.recordField"), QStringLiteral("group-record-picker"));
-    bench.inspector->setPalette(LookColors::dark().palette());
-    settle();
-    bench.grabGroup(QStringLiteral("object.kind.recordField"), QStringLiteral("group-record-picker-dark"));
 
     bench.workspace->save();
     ASSERT_FALSE(bench.workspace->lastError());
