@@ -220,3 +220,60 @@ TEST(CalendarGroupView, NotesFollowThePaletteWhenItTurnsDark)
             EXPECT_EQ(label->palette().color(QPalette::WindowText), InspectorLook::tertiary(*label->parentWidget()));
     }
 }
+
+TEST(CalendarGroupView, ARelationshipOffersItsTablesFieldsAndOpensOnFollowsTheTickedViews)
+{
+    // Start shows a customer; the calendar shows that customer's orders.
+    FormObject calendar = kindObject(QStringLiteral("cal"), QStringLiteral("planner"), FormObjectKind::calendar);
+    calendar.binding = QStringLiteral("orders");
+    KindInspector bench(calendar, QStringLiteral("cal"));
+    bench.workspace->addForm(QStringLiteral("Appointment"), QStringLiteral("Orders"));
+    bench.workspace->addForm(QStringLiteral("Zone"), QStringLiteral("Orders"));
+    settleInspector();
+    const QStringList offered = CalendarGroup::offeredFields(bench.model, bench.object());
+    const std::optional<Table> orders = bench.workspace->schema().table(QStringLiteral("Orders"));
+    ASSERT_TRUE(orders);
+    QStringList expected;
+    for (const Field &field : orders->fields)
+        expected.append(field.name);
+    EXPECT_EQ(offered, expected) << "every field of the target table, the key field included";
+    EXPECT_TRUE(offered.contains(QStringLiteral("customer")));
+    auto *from = bench.find<QComboBox>(QStringLiteral("field.menu.From"));
+    ASSERT_TRUE(from);
+    EXPECT_EQ(from->count(), 1 + offered.size());
+
+    // "Opens" lists every form of the project, this one included, by name.
+    auto *opens = bench.find<QComboBox>(QStringLiteral("opensForm"));
+    QStringList forms;
+    for (int index = 1; index < opens->count(); ++index)
+        forms.append(opens->itemText(index));
+    EXPECT_EQ(forms, CalendarGroup::formNames(bench.model));
+    EXPECT_TRUE(std::is_sorted(forms.begin(), forms.end()));
+    EXPECT_TRUE(forms.contains(start));
+    emit opens->activated(opens->findData(QStringLiteral("Zone")));
+    EXPECT_EQ(bench.object().settings.calendarForm, QStringLiteral("Zone"));
+    opens = bench.find<QComboBox>(QStringLiteral("opensForm"));
+    emit opens->activated(0);
+    EXPECT_FALSE(bench.object().settings.calendarForm);
+
+    bench.find<QCheckBox>(QStringLiteral("view.month"))->click();
+    EXPECT_EQ(bench.object().settings.calendarViews,
+              (QList<CalendarViewKind>{CalendarViewKind::week, CalendarViewKind::agenda, CalendarViewKind::month}));
+    auto *opensOn = bench.find<QComboBox>(QStringLiteral("opensOn"));
+    QStringList views;
+    for (int index = 0; index < opensOn->count(); ++index)
+        views.append(opensOn->itemText(index));
+    EXPECT_EQ(views, (QStringList{QStringLiteral("Week"), QStringLiteral("Agenda"), QStringLiteral("Month")}));
+    EXPECT_EQ(opensOn->currentText(), QStringLiteral("Week"));
+
+    // Snap steps by five and never leaves 1 to 60; a new appointment by fifteen within 5 to 480.
+    auto *snap = bench.find<QSpinBox>(QStringLiteral("snap"));
+    snap->stepBy(1);
+    EXPECT_EQ(bench.object().settings.calendarSnapMinutes, 20);
+    bench.find<QSpinBox>(QStringLiteral("snap"))->stepBy(-4);
+    EXPECT_EQ(bench.object().settings.calendarSnapMinutes, 1);
+    auto *length = bench.find<QSpinBox>(QStringLiteral("newAppointment"));
+    length->stepBy(100);
+    EXPECT_EQ(bench.object().settings.calendarDefaultMinutes, 480);
+    EXPECT_EQ(bench.find<QSpinBox>(QStringLiteral("newAppointment"))->text(), QStringLiteral("480 min"));
+}
