@@ -9,7 +9,7 @@ namespace brevastol {
 
 // A name shortened in the middle when the column is narrow, so that both its start and
 // its ending (an extension, a number) stay readable; it is shortened again whenever the
-// column's width changes, and the whole name is its tooltip.
+// column's width changes. Its tooltip is the whole name, unless the caller gives another.
 class MiddleElidedLabel : public QLabel {
 public:
     explicit MiddleElidedLabel(QWidget *parent) : QLabel(parent)
@@ -17,6 +17,7 @@ public:
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
+    void setFullText(const QString &text) { setFullText(text, text); }
     void setFullText(const QString &text, const QString &tip)
     {
         m_full = text;
