@@ -157,7 +157,7 @@ TEST(CalendarGroupView, FieldsMappedViewsUntickedAndHoursSet)
     grabKindGroup(bench.inspector.get(), QStringLiteral("calendar-group"));
 }
 
-// The walk through all four groups, saved and opened again: the form file holds
+// A barcode, a timer, a chart and a calendar set up, saved and opened again: the form file holds
 // exactly the settings the groups wrote.
 TEST(KindSettingsGroups, TheWrittenSettingsAreExactlyWhatIsSavedAndReopened)
 {
