@@ -4,10 +4,10 @@
 #include "Schema/SchemaBuilder.h"
 #include "Support/RuntimeText.h"
 #include "inspector/InspectorLook.h"
+#include "inspector/KindRows.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -173,7 +173,7 @@ QWidget *pair(QLineEdit *first, QLineEdit *second, QWidget *parent)
     first->setParent(row);
     second->setParent(row);
     auto *times = new QLabel(QStringLiteral("×"), row);
-    times->setProperty("faint", QStringLiteral("tertiary"));
+    KindBody::tint(times, &InspectorLook::tertiary);
     stack->addWidget(first);
     stack->addWidget(times);
     stack->addWidget(second);
@@ -186,36 +186,9 @@ QLabel *smallNote(const QString &text, bool tertiary, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(InspectorLook::font(*label, 10));
-    label->setProperty("faint", tertiary ? QStringLiteral("tertiary") : QStringLiteral("secondary"));
+    KindBody::tint(label, tertiary ? &InspectorLook::tertiary : &InspectorLook::secondary);
     return label;
 }
-
-// The body of the settings: its faint texts take their colours from the body's palette,
-// and again whenever it changes (the desktop turning dark). The body's own palette, not
-// a label's parent's: while a new palette spreads, the rows inside may not have it yet.
-class WindowBody : public QWidget {
-public:
-    void tintFaintTexts()
-    {
-        for (QLabel *label : findChildren<QLabel *>()) {
-            const QString faint = label->property("faint").toString();
-            if (faint.isEmpty())
-                continue;
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, faint == QLatin1String("tertiary") ? InspectorLook::tertiary(*this)
-                                                                                     : InspectorLook::secondary(*this));
-            label->setPalette(palette);
-        }
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            tintFaintTexts();
-    }
-};
 
 QString structureOf(const FormDefinition &form, const QList<FormWindowGroup::TableEntry> &tables)
 {
@@ -272,7 +245,8 @@ QWidget *makeBody(FormObjectInspectorModel &model)
     ProjectWorkspace &workspace = model.workspace();
     const QString formName = model.formName();
     const FormDefinition *form = model.form();
-    auto *body = new WindowBody;
+    // Its notes take the palette's colours again when the desktop turns dark.
+    auto *body = new KindBody;
     body->setObjectName(QStringLiteral("formWindowSettings"));
     if (!form)
         return body;
@@ -360,7 +334,6 @@ QWidget *makeBody(FormObjectInspectorModel &model)
         rows->addRow(note);
     }
     showValues(body, *form);
-    body->tintFaintTexts();
     return body;
 }
 
