@@ -149,6 +149,29 @@ TEST(TranslationEditorModel, FiltersKeepRowsByTheirStateAndCountWhatWantsAttenti
                   .size());
 }
 
+// A refresh rates each text once per column; a translation that changes after it is not
+// judged by that rating, refreshed or not.
+TEST(TranslationEditorModel, ATranslationChangedSinceTheRefreshIsRatedAnew)
+{
+    TranslationsBench shop;
+    store(shop.workspace, Language::german, shop.label(1),
+          Entry{shop.baseOf(1), QStringLiteral("Eins"), Provenance::automatic});
+    TranslationEditorModel model = shop.model();
+    model.setFilter(Filter::missing);
+    ASSERT_EQ(model.rows(Language::german).size(), 18);
+    ASSERT_EQ(model.attentionCount(Language::german), 18);
+    const qint64 collected = model.collections();
+
+    store(shop.workspace, Language::german, shop.label(2),
+          Entry{shop.baseOf(2), QStringLiteral("Zwei"), Provenance::manual});
+    EXPECT_EQ(model.rows(Language::german).size(), 17);
+    EXPECT_EQ(model.attentionCount(Language::german), 17);
+    EXPECT_EQ(model.fillableCount(Language::german), 17);
+    model.setFilter(Filter::automatic);
+    EXPECT_EQ(shop.keys(model.rows(Language::german)), QStringList{shop.label(1)});
+    EXPECT_EQ(model.collections(), collected) << "rating anew collects nothing";
+}
+
 TEST(TranslationEditorModel, PlacardsSayWhyTheGridIsEmpty)
 {
     TranslationsBench shop;
