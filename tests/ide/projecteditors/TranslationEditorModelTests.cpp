@@ -367,6 +367,26 @@ TEST(TranslationEditorModel, ProvidersAreNamedAndTheOnDeviceOneIsNot)
         EXPECT_EQ(TranslationEditorModel::remoteProviderName(c.provider), c.name);
 }
 
+// Neither the system translation service nor the on-device model exists on this system, so
+// a fill is a model provider's or nobody's: the menu holds the provider alone.
+TEST(TranslationEditorModel, OnThisSystemOnlyAModelProviderFills)
+{
+    for (const Language language : RuntimeText::allCases())
+        EXPECT_EQ(Engines::onThisSystem(Language::english, language), Engines{})
+            << RuntimeText::rawValue(language).toStdString();
+
+    TranslationsBench shop;
+    shop.workspace.setDraftTranslationLanguages({Language::german});
+    TranslationEditorModel model(shop.workspace, QStringLiteral("Orders"));
+    model.setProvider(AISettings::Provider::openai);
+    model.refresh();
+    const TranslationEditorModel::FillControl control = model.fillControl(Language::german);
+    ASSERT_TRUE(control.isMenu);
+    ASSERT_EQ(control.items.size(), 1);
+    EXPECT_EQ(control.items.first().machine, Machine::provider);
+    EXPECT_EQ(control.items.first().title, QStringLiteral("With OpenAI — your texts are sent there"));
+}
+
 TEST(TranslationEditorModel, WhereTextsShowTheKeysLastPartWithDotsSpread)
 {
     const struct {
