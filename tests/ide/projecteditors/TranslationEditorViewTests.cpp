@@ -95,7 +95,10 @@ TEST(TranslationEditorView, ADeveloperAddsGermanTypesFillsAndConfirms)
     EXPECT_FALSE(editor->fillButton()->isVisible());
     EXPECT_FALSE(editor->strip()->isVisible());
     shop.grab(shop.window, QStringLiteral("translations-empty"));
-    // The placard's sentence is a short paragraph, wrapped and whole, not a column of words cut off.
+    // The placard's sentence is a short paragraph, wrapped and whole, not a column of words
+    // cut off, once the layout has settled.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
     QLabel *sentence = nullptr;
     for (QLabel *label : editor->placard()->findChildren<QLabel *>()) {
         if (label->text() == editor->placard()->description())
