@@ -14,10 +14,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -84,9 +86,60 @@ inline QAbstractButton *buttonReading(const QString &text, QWidget *within = nul
     });
 }
 
+// The visible control a label names (its buddy, as forms pair them), or the one that gives
+// assistive technology that name.
+template <class T = QWidget>
+T *controlLabelled(const QString &label, QWidget *within = nullptr)
+{
+    auto inside = [within](QWidget *widget) { return !within || within == widget || within->isAncestorOf(widget); };
+    for (QLabel *text : visibleWidgets<QLabel>([&](QLabel *text) { return inside(text) && text->buddy(); })) {
+        QString shown = shownText(text->text()).trimmed();
+        if (shown.endsWith(QLatin1Char(':')))
+            shown.chop(1);
+        if (shown == label)
+            if (T *typed = qobject_cast<T *>(text->buddy()); typed && typed->isVisible())
+                return typed;
+    }
+    return visibleWidget<T>([&](T *widget) { return inside(widget) && widget->accessibleName() == label; });
+}
+
+// A click brings its window to the front first, as the desktop does for a click.
+inline void bringToFront(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    if (window->isActiveWindow())
+        return;
+    window->activateWindow();
+    QTest::qWaitFor([window] { return window->isActiveWindow(); }, 1000);
+}
+
 inline void click(QWidget *widget, QPoint at = {})
 {
+    bringToFront(widget);
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+}
+
+// A right click, as the desktop delivers it: the button, then the request for a context menu.
+inline void rightClick(QWidget *widget, QPoint at)
+{
+    bringToFront(widget);
+    QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &request);
+    QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, at);
+}
+
+// The enabled item of a popup menu on show, by its text.
+inline QAction *popupItem(const QString &text, QMenu **in = nullptr)
+{
+    for (QMenu *menu : visibleWidgets<QMenu>())
+        for (QAction *action : menu->actions())
+            if (shownText(action->text()) == text && action->isVisible() && action->isEnabled()) {
+                if (in)
+                    *in = menu;
+                return action;
+            }
+    return nullptr;
 }
 
 class UserDriver : public QObject {
@@ -189,6 +242,17 @@ public:
         });
     }
 
+    // Chooses an item of the popup menu on show.
+    void choosePopupItem(const QString &item)
+    {
+        waitFor(QStringLiteral("the menu item ") + item, [item] { return popupItem(item) != nullptr; });
+        deed(QStringLiteral("choose ") + item, [item] {
+            QMenu *menu = nullptr;
+            QAction *action = popupItem(item, &menu);
+            click(menu, menu->actionGeometry(action).center());
+        });
+    }
+
     void start()
     {
         m_clock.start();
@@ -230,7 +294,7 @@ private:
     {
         // A deed that opened a modal dialog is still on the stack below this tick; the
         // runner had moved past it, so this goes on with the actions after it.
-        while (m_next < m_actions.size()) {
+        while (m_next < m_actions.size() && !m_deedPending) {
             Action &action = m_actions[m_next];
             if (action.kind == Kind::step) {
                 if (!m_currentStep.isEmpty())
@@ -242,9 +306,18 @@ private:
                 continue;
             }
             if (action.kind == Kind::deed) {
+                // Run from a timer of its own: a timer does not fire again while its last
+                // firing is still on the stack, so a deed that opens a modal loop inside
+                // the runner's own timer would stop the runner.
+                if (m_deedPending)
+                    return;
                 ++m_next;
                 m_waitStarted = -1;
-                action.attempt();
+                m_deedPending = true;
+                QTimer::singleShot(0, this, [this, attempt = action.attempt] {
+                    m_deedPending = false;
+                    attempt();
+                });
                 return;
             }
             if (m_waitStarted < 0)
@@ -258,7 +331,7 @@ private:
                 fail(QStringLiteral("waited %1 ms for %2").arg(action.timeoutMilliseconds).arg(action.what));
             return;
         }
-        if (!m_finished) {
+        if (!m_finished && !m_deedPending) {
             m_finished = true;
             write(QStringLiteral("step %1 took %2 ms").arg(m_currentStep).arg(m_stepClock.elapsed()));
             write(QStringLiteral("done"));
@@ -277,6 +350,7 @@ private:
     qint64 m_waitStarted = -1;
     QString m_currentStep;
     bool m_finished = false;
+    bool m_deedPending = false;
 };
 
 } // namespace newcomer
