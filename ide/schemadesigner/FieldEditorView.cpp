@@ -60,6 +60,7 @@ QHBoxLayout *labelledRow(const QString &title, QWidget *control, QLabel **label 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *text = new QLabel(title);
+    text->setBuddy(control);
     row->addWidget(text);
     row->addStretch(1);
     row->addWidget(control);
