@@ -146,11 +146,16 @@ TEST(FieldEditorSheet, FromACardToASumThenAFieldKeptAndOneCancelledOnTheCanvas)
     EXPECT_EQ(labels(workspace.undoStack()), before + QStringList{"Add Fields"});
     EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("street"));
 
-    // street becomes line1, on Return.
+    // street becomes line1, on Return, which leaves the sheet open (in the window in front,
+    // where the sheet's own Return shortcut could take the key).
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     sheet->nameField()->setFocus();
     sheet->nameField()->selectAll();
     QTest::keyClicks(sheet->nameField(), QStringLiteral("line1"));
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(workspace.fieldEditorRequest());
     EXPECT_EQ(sheetFieldNames(*workspace.table(QStringLiteral("t.customers"))),
               (QStringList{"name", "total", "line1", "postcode", "town", "country"}));
 
