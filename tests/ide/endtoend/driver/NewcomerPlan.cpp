@@ -8,6 +8,9 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDialog>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
 #include <QGraphicsObject>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -115,6 +118,56 @@ QCheckBox *checkBoxReading(const QString &text)
     return visibleWidget<QCheckBox>([&](QCheckBox *box) { return shownText(box->text()) == text; });
 }
 
+void rightClickRow(const QString &text)
+{
+    QAbstractItemView *view = nullptr;
+    const QModelIndex row = listRow(text, &view);
+    view->scrollTo(row);
+    rightClick(view->viewport(), view->visualRect(row).center());
+}
+
+// A tab of a tab bar, by its title.
+void clickTab(const QString &title)
+{
+    if (auto *tab = visibleWidget<QAbstractButton>([&](QAbstractButton *button) { return button->accessibleName() == title; })) {
+        click(tab);
+        return;
+    }
+    for (QTabBar *bar : visibleWidgets<QTabBar>())
+        for (int index = 0; index < bar->count(); ++index)
+            if (shownText(bar->tabText(index)) == title) {
+                click(bar, bar->tabRect(index).center());
+                return;
+            }
+}
+
+// A check box takes a click on its box or its text, not on the empty end of a wide row.
+void clickBox(QCheckBox *box)
+{
+    click(box, QPoint(box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) / 2 + 1, box->height() / 2));
+}
+
+// The link handle on a card: the small circle at its edge that says what it does.
+QGraphicsObject *linkHandle(QGraphicsObject *card)
+{
+    for (QGraphicsItem *item : card->childItems())
+        if (item->toolTip() == QStringLiteral("Drag onto another table to connect them"))
+            return item->toGraphicsObject();
+    return nullptr;
+}
+
+// A drag with the left button, in small steps, as a hand moves.
+void drag(QWidget *widget, QPoint from, QPoint to)
+{
+    bringToFront(widget);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps; ++step) {
+        QTest::mouseMove(widget, from + (to - from) * step / steps, 15);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to, 30);
+}
+
 void planExplore(UserDriver &user)
 {
     planNewcomer(user);
@@ -172,12 +225,65 @@ void planExplore(UserDriver &user)
         auto *field = controlLabelled<QLineEdit>(QStringLiteral("Name"));
         return field && field->text() == QLatin1String("email");
     });
-    user.deed(QStringLiteral("make email required"), [] { click(checkBoxReading(QStringLiteral("Required"))); });
+    user.deed(QStringLiteral("make email required"), [] { clickBox(checkBoxReading(QStringLiteral("Required"))); });
     user.waitFor(QStringLiteral("email required"), [] { return checkBoxReading(QStringLiteral("Required"))->isChecked(); });
     user.pause(300);
     user.screen(QStringLiteral("06-fields.png"), [] { return visibleWidget<QDialog>(); });
     user.deed(QStringLiteral("click Done"), [] { click(buttonReading(QStringLiteral("Done"))); });
     user.waitFor(QStringLiteral("the field editor to close"), [] { return visibleWidget<QDialog>() == nullptr; });
+
+    user.step(QStringLiteral("a table called Calls, linked to Contacts"));
+    user.deed(QStringLiteral("click the canvas's add button"), [] {
+        click(visibleWidget<QToolButton>([](QToolButton *button) { return button->objectName() == QLatin1String("plus"); }));
+    });
+    user.waitFor(QStringLiteral("a second card"), [] { return card(QStringLiteral("table1")) != nullptr; });
+    user.deed(QStringLiteral("right-click the new card's title"), [] {
+        rightClick(canvas()->viewport(), onCanvas(card(QStringLiteral("table1")), {60, 12}));
+    });
+    user.choosePopupItem(QStringLiteral("Rename Table…"));
+    user.waitFor(QStringLiteral("the new table's name field"), [] { return cardNameField() != nullptr; });
+    user.deed(QStringLiteral("name the table Calls"), [] {
+        QLineEdit *field = cardNameField();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("Calls"));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    user.waitFor(QStringLiteral("the Calls card"), [] { return card(QStringLiteral("Calls")) != nullptr; });
+    user.pause(300);
+    user.deed(QStringLiteral("drag Contacts' link handle onto Calls"), [] {
+        QGraphicsObject *handle = linkHandle(card(QStringLiteral("Contacts")));
+        QWidget *viewport = canvas()->viewport();
+        const QPoint from = onCanvas(handle, handle->boundingRect().center());
+        QGraphicsObject *target = card(QStringLiteral("Calls"));
+        const QPoint to = onCanvas(target, {100, 40});
+        drag(viewport, from, to);
+    });
+    user.waitFor(QStringLiteral("the Connect Tables sheet"), [] { return windowTitled(QStringLiteral("Connect Tables")) != nullptr; });
+    user.pause(300);
+    user.screen(QStringLiteral("07-connect.png"), [] { return windowTitled(QStringLiteral("Connect Tables")); });
+    user.deed(QStringLiteral("click Connect"), [] { click(buttonReading(QStringLiteral("Connect"), windowTitled(QStringLiteral("Connect Tables")))); });
+    user.waitFor(QStringLiteral("the sheet to close"), [] { return windowTitled(QStringLiteral("Connect Tables")) == nullptr; });
+    user.pause(500);
+    user.screen(QStringLiteral("08-schema.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+
+    for (const auto &[assistant, picture] : {std::pair{QStringLiteral("Entry Form Assistant…"), QStringLiteral("09-entry-form.png")},
+                                             std::pair{QStringLiteral("List Assistant…"), QStringLiteral("10-list-form.png")}}) {
+        user.step(QStringLiteral("a form from ") + assistant);
+        user.deed(QStringLiteral("right-click Contacts in the navigator"), [] { rightClickRow(QStringLiteral("Contacts")); });
+        user.choosePopupItem(assistant);
+        user.waitFor(QStringLiteral("the generator sheet"), [] { return buttonReading(QStringLiteral("Create")) != nullptr; });
+        user.pause(300);
+        user.screen(picture, [] { return buttonReading(QStringLiteral("Create"))->window(); });
+        user.deed(QStringLiteral("click Create"), [] { click(buttonReading(QStringLiteral("Create"))); });
+        user.waitFor(QStringLiteral("the sheet to close"), [] { return buttonReading(QStringLiteral("Create")) == nullptr; });
+    }
+    user.pause(500);
+    user.screen(QStringLiteral("11-form.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+
+    user.step(QStringLiteral("an object moved and its label changed"));
+    user.deed(QStringLiteral("click the ContactSheet tab"), [] { clickTab(QStringLiteral("ContactSheet")); });
+    user.pause(500);
+    user.screen(QStringLiteral("12-sheet.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
 }
 
 } // namespace
