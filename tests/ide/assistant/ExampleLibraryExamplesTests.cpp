@@ -27,6 +27,8 @@
 #include "Project/BrevastolProject.h"
 #include "ScriptTooling/ScriptNameCheck.h"
 #include "Support/BrevastolError.h"
+#include "Support/DesktopHost.h"
+#include "Support/Views/WidgetDesktopHost.h"
 #include "Transfer/SampleData/SampleData.h"
 #include "Support/RuntimeText.h"
 #include "build/BuildPipeline.h"
@@ -258,6 +260,8 @@ protected:
     void launch(const QString &program)
     {
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        // As the player's own start does: the desktop's clipboard, file manager and sounds.
+        WidgetDesktopHost::install();
         qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
         PlayerHost::Desk desk = PlayerDesk::make();
         desk.dialogs = dialogs;
@@ -317,6 +321,7 @@ protected:
     void TearDown() override
     {
         host.reset();
+        installDesktopHost(nullptr);
         QApplication::setPalette(QPalette());
         qunsetenv("XDG_DATA_HOME");
     }
