@@ -1,3 +1,4 @@
+#include "../../common/PointerDrag.h"
 #include "BrowserFixture.h"
 #include "Forms/Views/Lists/ListContainerView.h"
 #include "Forms/Views/Lists/ListRecordTableView.h"
@@ -328,4 +329,51 @@ TEST(ListConfigurator, DraggingARowOnTheLeftReordersColumnsAndButtons)
     desk.settle();
     ASSERT_EQ(buttons.model().actions().size(), 2);
     EXPECT_EQ(buttons.model().actions().at(1).id, first);
+}
+
+TEST(ListConfigurator, RowsOnTheLeftMoveWhereThePointerDropsThem)
+{
+    if (!dragsHere())
+        return;
+    Desk desk;
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
+    const auto paths = [&] {
+        QStringList list;
+        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
+            list.append(column.path);
+        return list;
+    };
+    // Onto the lower half of a row, or the upper half of one, as a hand lets go.
+    const auto drag = [&desk](EditorMasterDetail &pane, int from, int on, bool lowerHalf) {
+        QListWidget *list = pane.list();
+        const QRect start = list->visualItemRect(list->item(from));
+        const QRect target = list->visualItemRect(list->item(on));
+        dragWithThePointer(*list->viewport(), start.center(),
+                           QPoint(target.center().x(), lowerHalf ? target.bottom() - 2 : target.top() + 2));
+        desk.settle();
+    };
+    EditorMasterDetail &columnPane = *sheet.columnsPart()->pane();
+    drag(columnPane, 0, 2, true);
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("label"), QStringLiteral("customer.name"), QStringLiteral("number")}));
+    drag(columnPane, 2, 0, false);
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")}));
+    EXPECT_EQ(columnPane.list()->count(), 3) << "the list neither copies the row nor loses it";
+
+    sheet.model().setPart(ListConfiguratorModel::Part::actions);
+    desk.settle();
+    RowActionDetail &buttons = *sheet.buttonsPart();
+    buttons.model().addStandard();
+    desk.settle();
+    const QList<RowAction> standard = buttons.model().actions();
+    ASSERT_EQ(standard.size(), 3);
+    drag(*buttons.pane(), 2, 0, false);
+    const QList<RowAction> moved = buttons.model().actions();
+    ASSERT_EQ(moved.size(), 3);
+    EXPECT_EQ(moved.at(0).id, standard.at(2).id);
+    EXPECT_EQ(moved.at(1).id, standard.at(0).id);
+    EXPECT_EQ(buttons.pane()->list()->count(), 3);
 }

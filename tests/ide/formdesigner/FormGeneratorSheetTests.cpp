@@ -2,6 +2,7 @@
 // fields reordered through the list's model, its size fields, Create and Undo, a refused
 // name that keeps the sheet open, and grabs of the sheet for an entry form and a list.
 
+#include "../../common/PointerDrag.h"
 #include "FormGeneratorTestSupport.h"
 #include "formdesigner/FormGeneratorItemsModel.h"
 #include "formdesigner/FormGeneratorSheet.h"
@@ -94,6 +95,30 @@ TEST(FormGeneratorSheetTests, TheListModelReordersTicksAndRenamesTheItems)
     QTest::mouseClick(sheet.tabsButton(), Qt::LeftButton);
     EXPECT_EQ(state.paging(), FormBuilder::Paging::tabs);
     EXPECT_FALSE(sheet.framesButton()->isChecked());
+}
+
+TEST(FormGeneratorSheetTests, RowsMoveWhereThePointerDropsThem)
+{
+    if (!dragsHere())
+        return;
+    GeneratorBench bench;
+    FormGeneratorSheet sheet(*bench.workspace, QStringLiteral("Categories"), Shape::entry, *bench.settings);
+    sheet.state().addHeading();
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QListView *list = sheet.itemList();
+    const auto rect = [list](int row) { return list->visualRect(list->model()->index(row, 0)); };
+    // The first field onto the lower half of the last one, then the heading to the top.
+    dragWithThePointer(*list->viewport(), rect(0).center(), QPoint(rect(2).center().x(), rect(2).bottom() - 2));
+    EXPECT_EQ(generatorFieldNames(sheet.state()),
+              (QStringList{QStringLiteral("note"), QStringLiteral("active"), QStringLiteral("title"), QStringLiteral("#Group 1")}));
+    dragWithThePointer(*list->viewport(), rect(3).center(), QPoint(rect(0).center().x(), rect(0).top() + 2));
+    EXPECT_EQ(generatorFieldNames(sheet.state()),
+              (QStringList{QStringLiteral("#Group 1"), QStringLiteral("note"), QStringLiteral("active"), QStringLiteral("title")}));
+    EXPECT_EQ(list->model()->rowCount(), 4);
+    EXPECT_EQ(sheet.state().groups(),
+              (QList<FormBuilder::Group>{{QStringLiteral("Group 1"),
+                                          {QStringLiteral("note"), QStringLiteral("active"), QStringLiteral("title")}}}));
 }
 
 TEST(FormGeneratorSheetTests, SizeFieldsRememberRoundedSizesAndTheResetForgetsThem)
