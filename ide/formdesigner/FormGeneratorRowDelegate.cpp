@@ -6,6 +6,7 @@
 #include "formdesigner/FormGeneratorState.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUuid>
@@ -67,6 +68,18 @@ QSize FormGeneratorRowDelegate::sizeHint(const QStyleOptionViewItem &option, con
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(std::max(size.height(), index.data(FormGeneratorItemsModel::isHeadingRole).toBool() ? 30 : 26));
     return size;
+}
+
+QWidget *FormGeneratorRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                                const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        const QUuid id = index.data(FormGeneratorItemsModel::idRole).toUuid();
+        FormGeneratorState &state = m_state;
+        connect(line, &QLineEdit::textEdited, line, [&state, id](const QString &text) { state.setCaption(id, text); });
+    }
+    return editor;
 }
 
 bool FormGeneratorRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
