@@ -2,13 +2,17 @@
 
 #include "Kit/LookColors.h"
 #include "Kit/Views/SymbolImage.h"
+#include "Support/RuntimeText.h"
 #include "formdesigner/FormGeneratorItemsModel.h"
 #include "formdesigner/FormGeneratorState.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QUuid>
 
 namespace brevastol {
@@ -93,6 +97,22 @@ bool FormGeneratorRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *mo
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool FormGeneratorRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                         const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && index.data(FormGeneratorItemsModel::isHeadingRole).toBool() &&
+        removeButtonRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), removeHelp(), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QString FormGeneratorRowDelegate::removeHelp()
+{
+    return T(QStringLiteral("Remove the heading — its fields stay"));
 }
 
 void FormGeneratorRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

@@ -5,6 +5,7 @@
 #include "../../common/PointerDrag.h"
 #include "FormGeneratorTestSupport.h"
 #include "formdesigner/FormGeneratorItemsModel.h"
+#include "formdesigner/FormGeneratorRowDelegate.h"
 #include "formdesigner/FormGeneratorSheet.h"
 #include "Kit/LookColors.h"
 #include "inspector/CompactNumberField.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace brevastol::test {
 namespace {
@@ -99,7 +102,7 @@ TEST(FormGeneratorSheetTests, TheListModelReordersTicksAndRenamesTheItems)
     EXPECT_FALSE(sheet.framesButton()->isChecked());
 }
 
-TEST(FormGeneratorSheetTests, AHeadingsCaptionReachesTheSheetAtEveryKeystroke)
+TEST(FormGeneratorSheetTests, AHeadingsRowSaysWhatRemovingLeavesAndItsCaptionFollowsEachKeystroke)
 {
     GeneratorBench bench;
     FormGeneratorSheet sheet(*bench.workspace, QStringLiteral("Categories"), Shape::entry, *bench.settings);
@@ -109,6 +112,12 @@ TEST(FormGeneratorSheetTests, AHeadingsCaptionReachesTheSheetAtEveryKeystroke)
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     QListView *list = sheet.itemList();
+    const QRect removal = FormGeneratorRowDelegate::removeButtonRect(list->visualRect(list->model()->index(0, 0)));
+    QHelpEvent help(QEvent::ToolTip, removal.center(), list->viewport()->mapToGlobal(removal.center()));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Remove the heading — its fields stay"));
+    QToolTip::hideText();
+
     list->edit(list->model()->index(0, 0));
     auto *editor = list->viewport()->findChild<QLineEdit *>();
     ASSERT_TRUE(editor);
