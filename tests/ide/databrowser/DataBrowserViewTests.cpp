@@ -207,6 +207,9 @@ TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
     ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
     sheet.show();
     addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    // With buttons the preview has its bar under the rows, which a drag also lays out anew.
+    sheet.buttonsPart()->model().addStandard();
+    desk.settle();
 
     // Drag the first heading past the second with the mouse, as a user does, twice over.
     for (int round = 0; round < 2; ++round) {
