@@ -7,6 +7,8 @@
 #include "Kit/Views/EditorMasterDetail.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Kit/Views/SoftSegments.h"
+#include "Forms/Views/Searches/SearchEditorView.h"
+#include "Forms/Searches/SearchEditorModel.h"
 #include "UsEnglishLocale.h"
 #include "databrowser/DataBrowserModel.h"
 #include "databrowser/DataBrowserView.h"
@@ -31,6 +33,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -132,6 +135,76 @@ TEST(DataBrowserView, UnlockAddAndDeleteInTheBrowser)
     EXPECT_EQ(view.lockButton()->text(), QStringLiteral("Read only"));
 }
 
+TEST(DataBrowserView, ATypedCellIsSavedAndFindAndSortNarrowsTheRows)
+{
+    UsEnglishLocale english;
+    Desk desk;
+    for (int i = 0; i < 4; ++i)
+        desk.addCustomer(QStringLiteral("C%1").arg(i), i);
+    const EditorRegistry::Context context = desk.context();
+    DataBrowserView view(context, QStringLiteral("Customers"));
+    view.resize(1100, 520);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    desk.settle();
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("4 records"));
+    QTableView *table = tableOf(*view.table());
+    int note = -1;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        if (table->model()->headerData(column, Qt::Horizontal).toString() == QStringLiteral("Note"))
+            note = column;
+    }
+    ASSERT_GE(note, 0);
+    EXPECT_FALSE(table->model()->flags(table->model()->index(0, note)) & Qt::ItemIsEditable) << "locked";
+
+    // Unlocked, a cell takes what is typed into it and the record is saved.
+    QTest::mouseClick(view.lockButton(), Qt::LeftButton);
+    desk.settle();
+    table = tableOf(*view.table());
+    const QModelIndex cell = table->model()->index(0, note);
+    ASSERT_TRUE(table->model()->flags(cell) & Qt::ItemIsEditable);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto *editor = table->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("typed here"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    desk.settle();
+    SavedSearch::Block typed;
+    typed.rules.append(SavedSearch::Rule(QStringLiteral("note"), QueryOperator::equals,
+                                         SavedSearch::Value::text(QStringLiteral("typed here"))));
+    EXPECT_EQ(desk.session()->count(SavedSearch(QString(), QStringLiteral("Customers"), {typed}).query()), 1);
+
+    // Control-F brings the find and sort editor; what it finishes with narrows the rows.
+    SavedSearch::Block some;
+    some.rules.append(SavedSearch::Rule(QStringLiteral("code"), QueryOperator::greaterThan, SavedSearch::Value::number(1)));
+    bool shown = false;
+    QTimer::singleShot(0, &view, [&] {
+        QWidget *sheet = QApplication::activeModalWidget();
+        auto *editorView = sheet ? sheet->findChild<SearchEditorView *>() : nullptr;
+        if (!editorView) {
+            if (sheet)
+                sheet->close();
+            return;
+        }
+        shown = true;
+        editorView->model().replaceBlock(some, 0);
+        editorView->model().showThese();
+    });
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+    desk.settle();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("2 records"));
+    EXPECT_EQ(tableOf(*view.table())->model()->rowCount(), 2);
+    EXPECT_TRUE(view.showEverythingButton()->isVisible());
+    QTest::mouseClick(view.showEverythingButton(), Qt::LeftButton);
+    desk.settle();
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("4 records"));
+    EXPECT_FALSE(view.showEverythingButton()->isVisible());
+}
+
 TEST(ListConfigurator, ThePreviewFollowsTheColumnsAndAHeadingChoosesItsColumn)
 {
     Desk desk;
@@ -161,6 +234,37 @@ TEST(ListConfigurator, ThePreviewFollowsTheColumnsAndAHeadingChoosesItsColumn)
     sheet.model().previewHeaderClicked(QStringLiteral("label"));
     EXPECT_EQ(sheet.model().part(), ListConfiguratorModel::Part::columns);
     EXPECT_EQ(sheet.columnsPart()->headingField()->text(), QStringLiteral("Label"));
+}
+
+TEST(ListConfigurator, ThePreviewTakesEachSettingOfAColumn)
+{
+    Desk desk;
+    addOrders(desk, 3);
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    ListColumnDetailModel &columns = sheet.columnsPart()->model();
+    QTableView *table = tableOf(*sheet.preview());
+    const auto alignment = [&] { return Qt::Alignment(table->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt()); };
+    EXPECT_FALSE(alignment() & Qt::AlignRight);
+    EXPECT_FALSE(table->model()->flags(table->model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    columns.setAlignment(1, ObjectAlignment::trailing);
+    columns.setWidth(0, 200);
+    columns.setEditable(1, true);
+    columns.setSummary(0, ListColumnSummary::sum);
+    desk.settle();
+    ASSERT_EQ(tableOf(*sheet.preview()), table) << "the same list, with the settings taken over";
+    EXPECT_TRUE(alignment() & Qt::AlignRight);
+    EXPECT_EQ(table->horizontalHeader()->sectionSize(0), 200);
+    EXPECT_TRUE(table->model()->flags(table->model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(sheet.preview()->list().container().showsFooter());
+    EXPECT_EQ(table->model()->rowCount(), 3);
+
+    columns.setSummary(0, std::nullopt);
+    desk.settle();
+    EXPECT_FALSE(sheet.preview()->list().container().showsFooter());
 }
 
 TEST(ListConfigurator, AScriptButtonIsWrittenAndOpened)
