@@ -4,6 +4,7 @@
 #include "Forms/Views/Lists/ListRecordTableView.h"
 #include "Forms/Views/Lists/ListTableView.h"
 #include "Forms/Views/Lists/RecordTableView.h"
+#include "Kit/LookColors.h"
 #include "Kit/Views/EditorMasterDetail.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Kit/Views/SoftSegments.h"
@@ -20,6 +21,7 @@
 #include "workspace/UserDefaults.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -404,6 +406,12 @@ TEST(ListConfigurator, DraggingARowOnTheLeftReordersColumnsAndButtons)
     QListWidget *list = sheet.columnsPart()->pane()->list();
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+    // Each row has room for both its lines inside the list's padding.
+    for (int row = 0; row < list->count(); ++row) {
+        QWidget *shown = list->itemWidget(list->item(row));
+        ASSERT_TRUE(shown);
+        EXPECT_GE(shown->height(), shown->sizeHint().height()) << row;
+    }
     // Pressing a row chooses it without making the rows again, so the drag that follows finds it.
     QListWidgetItem *pressed = list->item(1);
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(pressed).center());
@@ -483,4 +491,45 @@ TEST(ListConfigurator, RowsOnTheLeftMoveWhereThePointerDropsThem)
     EXPECT_EQ(moved.at(0).id, standard.at(2).id);
     EXPECT_EQ(moved.at(1).id, standard.at(0).id);
     EXPECT_EQ(buttons.pane()->list()->count(), 3);
+}
+
+TEST(ListConfigurator, GrabsOfTheBrowserAndEachPartInTheDark)
+{
+    UsEnglishLocale english;
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        Desk desk;
+        desk.addCustomer(QStringLiteral("Ada"), 1);
+        desk.addCustomer(QStringLiteral("Bea"), 2);
+        addOrders(desk, 3);
+        const EditorRegistry::Context context = desk.context();
+        DataBrowserView browser(context, QStringLiteral("Customers"));
+        browser.resize(1100, 520);
+        browser.show();
+        desk.settle();
+        QTest::mouseClick(browser.lockButton(), Qt::LeftButton);
+        desk.settle();
+        EXPECT_EQ(browser.countLabel()->text(), QStringLiteral("2 records"));
+        grabWidget(browser, QStringLiteral("data-browser-dark"));
+
+        ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+        sheet.show();
+        addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
+        sheet.columnsPart()->model().setSummary(0, ListColumnSummary::sum);
+        desk.settle();
+        grabWidget(sheet, QStringLiteral("list-configurator-columns-dark"));
+        sheet.model().setPart(ListConfiguratorModel::Part::actions);
+        desk.settle();
+        grabWidget(sheet, QStringLiteral("list-configurator-buttons-empty-dark"));
+        sheet.buttonsPart()->model().addStandard();
+        sheet.buttonsPart()->model().add(RowAction::Kind::script);
+        desk.settle();
+        grabWidget(sheet, QStringLiteral("list-configurator-buttons-dark"));
+        sheet.model().setPart(ListConfiguratorModel::Part::behavior);
+        desk.settle();
+        grabWidget(sheet, QStringLiteral("list-configurator-behavior-dark"));
+        EXPECT_EQ(sheet.model().summary(), QStringLiteral("3 columns \u00B7 4 buttons"));
+    }
+    QApplication::setPalette(before);
 }
