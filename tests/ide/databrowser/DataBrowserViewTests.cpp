@@ -5,6 +5,7 @@
 #include "Forms/Views/Lists/ListTableView.h"
 #include "Forms/Views/Lists/RecordTableView.h"
 #include "Kit/LookColors.h"
+#include "Kit/SoftControl.h"
 #include "Kit/Views/EditorMasterDetail.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Kit/Views/SoftSegments.h"
@@ -66,7 +67,8 @@ void grabWidget(QWidget &widget, const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QCoreApplication::processEvents();
+    // The part picker's pill slides to its part; the picture is taken once it is there.
+    QTest::qWait(2 * SoftControl::segmentMilliseconds);
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
