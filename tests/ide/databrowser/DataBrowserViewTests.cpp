@@ -94,6 +94,27 @@ void addColumns(Desk &desk, ListConfigurator &sheet, const QStringList &paths)
 }
 
 
+
+// The order list's configurator over that many orders, open with its number and label columns.
+struct OrderListSheet {
+    Desk desk;
+    EditorRegistry::Context context;
+    ListConfigurator sheet;
+
+    explicit OrderListSheet(int orders)
+        : context(seeded(desk, orders).context()), sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"))
+    {
+        sheet.show();
+        addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    }
+
+    static Desk &seeded(Desk &desk, int orders)
+    {
+        addOrders(desk, orders);
+        return desk;
+    }
+};
+
 } // namespace
 
 TEST(DataBrowserView, UnlockAddAndDeleteInTheBrowser)
@@ -242,12 +263,9 @@ TEST(ListConfigurator, ThePreviewFollowsTheColumnsAndAHeadingChoosesItsColumn)
 
 TEST(ListConfigurator, ThePreviewTakesEachSettingOfAColumn)
 {
-    Desk desk;
-    addOrders(desk, 3);
-    const EditorRegistry::Context context = desk.context();
-    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
-    sheet.show();
-    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    OrderListSheet open(3);
+    Desk &desk = open.desk;
+    ListConfigurator &sheet = open.sheet;
     ListColumnDetailModel &columns = sheet.columnsPart()->model();
     QTableView *table = tableOf(*sheet.preview());
     const auto alignment = [&] { return Qt::Alignment(table->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt()); };
@@ -309,12 +327,9 @@ TEST(ListConfigurator, AScriptButtonIsWrittenAndOpened)
 
 TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
 {
-    Desk desk;
-    addOrders(desk, 3);
-    const EditorRegistry::Context context = desk.context();
-    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
-    sheet.show();
-    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    OrderListSheet open(3);
+    Desk &desk = open.desk;
+    ListConfigurator &sheet = open.sheet;
     // With buttons the preview has its bar under the rows, which a drag also lays out anew.
     sheet.buttonsPart()->model().addStandard();
     desk.settle();
@@ -347,12 +362,9 @@ TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
 
 TEST(ListConfigurator, DraggingAHeadingsEdgeInThePreviewStoresItsWidth)
 {
-    Desk desk;
-    addOrders(desk, 1);
-    const EditorRegistry::Context context = desk.context();
-    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
-    sheet.show();
-    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    OrderListSheet open(1);
+    Desk &desk = open.desk;
+    ListConfigurator &sheet = open.sheet;
 
     // The edge is dragged with pauses, so the preview takes each width while the button is still down.
     QHeaderView *header = tableOf(*sheet.preview())->horizontalHeader();
