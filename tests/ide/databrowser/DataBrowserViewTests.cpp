@@ -95,6 +95,15 @@ void addColumns(Desk &desk, ListConfigurator &sheet, const QStringList &paths)
 
 
 
+// The paths of the list's columns as the form holds them, in their order.
+QStringList columnPaths(const ListConfigurator &sheet)
+{
+    QStringList paths;
+    for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
+        paths.append(column.path);
+    return paths;
+}
+
 // The order list's configurator over that many orders, open with its number and label columns.
 struct OrderListSheet {
     Desk desk;
@@ -353,10 +362,7 @@ TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
         ASSERT_TRUE(sheet.preview());
         const QStringList expected = round == 0 ? QStringList{QStringLiteral("label"), QStringLiteral("number")}
                                                 : QStringList{QStringLiteral("number"), QStringLiteral("label")};
-        QStringList paths;
-        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
-            paths.append(column.path);
-        EXPECT_EQ(paths, expected) << "round " << round;
+        EXPECT_EQ(columnPaths(sheet), expected) << "round " << round;
     }
 }
 
@@ -411,12 +417,7 @@ TEST(ListConfigurator, DraggingARowOnTheLeftReordersColumnsAndButtons)
     ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
     sheet.show();
     addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
-    const auto paths = [&] {
-        QStringList list;
-        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
-            list.append(column.path);
-        return list;
-    };
+    const auto paths = [&sheet] { return columnPaths(sheet); };
     QListWidget *list = sheet.columnsPart()->pane()->list();
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
@@ -470,12 +471,7 @@ TEST(ListConfigurator, RowsOnTheLeftMoveWhereThePointerDropsThem)
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
-    const auto paths = [&] {
-        QStringList list;
-        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
-            list.append(column.path);
-        return list;
-    };
+    const auto paths = [&sheet] { return columnPaths(sheet); };
     // Onto the lower half of a row, or the upper half of one, as a hand lets go.
     const auto drag = [&desk](EditorMasterDetail &pane, int from, int on, bool lowerHalf) {
         QListWidget *list = pane.list();
