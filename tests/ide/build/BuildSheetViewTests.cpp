@@ -3,6 +3,7 @@
 #include "Kit/LookColors.h"
 #include "Kit/Views/EditorShell.h"
 #include "Kit/Views/ElidedText.h"
+#include "Player/ApplicationPayload.h"
 #include "Project/StartingData.h"
 #include "Support/DesktopHost.h"
 #include "build/BuildSheetModel.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+
+#include <csignal>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -32,6 +35,20 @@ void grabSheet(QWidget &widget, const QString &name)
     QDir().mkpath(folder);
     QCoreApplication::sendPostedEvents();
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Whether a process of this id is still there.
+bool isRunning(qint64 process)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(process));
+}
+
+// Ends a program the test started, asking first and insisting when it does not listen.
+void stop(qint64 process)
+{
+    ::kill(pid_t(process), SIGTERM);
+    if (!serveUntil([&] { return !isRunning(process); }, 10000))
+        ::kill(pid_t(process), SIGKILL);
 }
 
 // A desktop that keeps what it was asked to show.
@@ -127,6 +144,20 @@ TEST(BuildSheetView, TheBuildButtonRunsATestBuildAndShowsItsStepsAndResult)
     sheet.itemButtons(QStringLiteral("Show in File Manager")).first()->click();
     installDesktopHost(nullptr);
     EXPECT_EQ(desktop->revealed, QStringList{application});
+
+    // "Open" starts the built application itself: finding no database of its own, it makes
+    // one from the starting data it carries.
+    const ProjectSettings &settings = workspace.project().settings;
+    const QString database = QDir(ApplicationPayload::dataFolder(settings.bundleIdentifier))
+                                 .filePath(settings.name + QStringLiteral(".sqlite"));
+    ASSERT_FALSE(QFileInfo::exists(database));
+    const std::optional<qint64> started = sheet.model().openItem(application);
+    ASSERT_TRUE(started);
+    const bool madeItsDatabase = serveUntil([&] { return QFileInfo::exists(database); }, 60000);
+    EXPECT_TRUE(isRunning(*started));
+    stop(*started);
+    EXPECT_TRUE(madeItsDatabase);
+    EXPECT_FALSE(workspace.lastError());
 
     // "Build again" goes back to the choices, which are kept.
     sheet.buildAgainButton()->click();

@@ -282,6 +282,7 @@ TEST(ProjectSettingsEditorView, TheTabInTheDarkPalette)
         emit editor->nameField()->textEdited(editor->nameField()->text());
         EXPECT_TRUE(editor->nameProblemLabel()->isVisible());
         SettingsWindow::grab(shop.window, QStringLiteral("settings-tab-dark"));
+        SettingsWindow::grab(editor->scrollArea()->widget(), QStringLiteral("settings-tab-dark-whole"));
     }
     QApplication::setPalette(before);
 }
