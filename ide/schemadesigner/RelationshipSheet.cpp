@@ -1,6 +1,7 @@
 #include "schemadesigner/RelationshipSheet.h"
 
 #include "Kit/LookColors.h"
+#include "Kit/Views/ProminentButton.h"
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
 #include "schemadesigner/RelationshipSheetModel.h"
@@ -93,7 +94,8 @@ RelationshipSheet::RelationshipSheet(ProjectWorkspace &workspace, const PendingR
     layout->addSpacing(4);
     layout->addWidget(m_summary);
     layout->addSpacing(16);
-    layout->addWidget(makeForm());
+    m_form = makeForm();
+    layout->addWidget(m_form);
 
     m_problemRow = new QWidget(this);
     auto *problemLayout = new QHBoxLayout(m_problemRow);
@@ -114,12 +116,7 @@ RelationshipSheet::RelationshipSheet(ProjectWorkspace &workspace, const PendingR
     m_cancel->setAutoDefault(false);
     m_connect = new QPushButton(QStringLiteral("Connect"), this);
     m_connect->setDefault(true);
-    // The prominent button: filled with the accent colour.
-    const LookColors colors = LookColors::from(palette());
-    QPalette prominent = m_connect->palette();
-    prominent.setColor(QPalette::Button, colors.accent);
-    prominent.setColor(QPalette::ButtonText, colors.onAccent);
-    m_connect->setPalette(prominent);
+    ProminentButton::apply(m_connect);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_connect);
     layout->addLayout(buttons);
@@ -270,7 +267,19 @@ void RelationshipSheet::refresh()
     m_problem->setText(model.problem().value_or(QString()));
     m_problemRow->setVisible(model.problem().has_value());
     m_connect->setEnabled(model.canConnect());
-    adjustSize();
+    fitHeight();
+}
+
+void RelationshipSheet::fitHeight()
+{
+    // The sections shown for the kind and the problem's wrapped lines decide the height.
+    // Their layouts only hear of it once the event loop turns, so the form and the problem
+    // row are measured anew here, at the sheet's one width.
+    m_form->updateGeometry();
+    m_problemRow->updateGeometry();
+    // Also lets go of the smallest height of what was shown before.
+    layout()->activate();
+    resize(sheetWidth, heightForWidth(sheetWidth));
 }
 
 void RelationshipSheet::connectTables()

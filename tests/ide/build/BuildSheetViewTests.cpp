@@ -1,4 +1,5 @@
 #include "BuildSheetTestSupport.h"
+#include "FakeDesktopHost.h"
 
 #include "Kit/LookColors.h"
 #include "Kit/Views/EditorShell.h"
@@ -50,22 +51,6 @@ void stop(qint64 process)
     if (!serveUntil([&] { return !isRunning(process); }, 10000))
         ::kill(pid_t(process), SIGKILL);
 }
-
-// A desktop that keeps what it was asked to show.
-class RevealingDesktop final : public DesktopHost {
-public:
-    QStringList revealed;
-    bool openURL(const QUrl &) override { return false; }
-    bool openFile(const QString &) override { return false; }
-    bool revealFile(const QString &path) override
-    {
-        revealed.append(path);
-        return true;
-    }
-    QString clipboardText() override { return {}; }
-    void setClipboardText(const QString &) override {}
-    void beep() override {}
-};
 
 BrevastolProject translatedNotes(const TemporaryFolder &folder)
 {
@@ -139,7 +124,7 @@ TEST(BuildSheetView, TheBuildButtonRunsATestBuildAndShowsItsStepsAndResult)
     EXPECT_TRUE(grabbedDuring);
     grabSheet(sheet, QStringLiteral("build-sheet-after"));
 
-    auto desktop = std::make_shared<RevealingDesktop>();
+    auto desktop = std::make_shared<FakeDesktopHost>();
     installDesktopHost(desktop);
     sheet.itemButtons(QStringLiteral("Show in File Manager")).first()->click();
     installDesktopHost(nullptr);

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
@@ -177,8 +178,14 @@ void planExplore(UserDriver &user)
     user.waitFor(QStringLiteral("the project's name field"), [] { return fieldNamed(QStringLiteral("Name")) != nullptr; });
     user.screen(QStringLiteral("02-new-project.png"));
     user.deed(QStringLiteral("name the project"), [] { typeInto(fieldNamed(QStringLiteral("Name")), QStringLiteral("Contacts Book")); });
-    user.waitFor(QStringLiteral("Create"), [] { return buttonReading(QStringLiteral("Create")) != nullptr; });
-    user.deed(QStringLiteral("click Create"), [] { click(buttonReading(QStringLiteral("Create"))); });
+    user.waitFor(QStringLiteral("Choose Location…"), [] { return buttonReading(QStringLiteral("Choose Location…")) != nullptr; });
+    user.deed(QStringLiteral("click Choose Location…"), [] { click(buttonReading(QStringLiteral("Choose Location…"))); });
+    user.waitFor(QStringLiteral("the folder panel"), [] { return buttonReading(QStringLiteral("Create Here")) != nullptr; });
+    user.deed(QStringLiteral("type the home folder"), [] {
+        typeInto(visibleWidget<QLineEdit>([](QLineEdit *field) { return field->objectName() == QLatin1String("fileNameEdit"); }),
+                 QDir::homePath());
+    });
+    user.deed(QStringLiteral("click Create Here"), [] { click(buttonReading(QStringLiteral("Create Here"))); });
     user.waitFor(QStringLiteral("the project window"), [] { return projectWindow(QStringLiteral("Contacts Book")) != nullptr; });
     user.pause(500);
     user.screen(QStringLiteral("03-project.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
