@@ -484,6 +484,28 @@ void planExplore(UserDriver &user)
     user.waitFor(QStringLiteral("the item named"), [] { return menuItemField() == nullptr; });
     user.pause(500);
     user.screen(QStringLiteral("18-menu.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+
+    user.step(QStringLiteral("a release build"));
+    user.deed(QStringLiteral("click Release Build in the toolbar"), [] { click(toolbarButton(QStringLiteral("Release Build"))); });
+    user.waitFor(QStringLiteral("the build sheet"), [] { return visibleWidget<QDialog>() != nullptr; });
+    user.waitFor(QStringLiteral("the build to end"), [] { return buttonReading(QStringLiteral("Build again")) != nullptr; }, 120000);
+    user.pause(300);
+    user.screen(QStringLiteral("19-build.png"), [] { return visibleWidget<QDialog>(); });
+    user.deed(QStringLiteral("click Done"), [] { click(buttonReading(QStringLiteral("Done"), visibleWidget<QDialog>())); });
+    user.waitFor(QStringLiteral("the build sheet closed"), [] { return visibleWidget<QDialog>() == nullptr; });
+
+    user.step(QStringLiteral("save"));
+    user.deed(QStringLiteral("save with Ctrl+S"), [] { QTest::keyClick(projectWindow(QStringLiteral("Contacts Book")), Qt::Key_S, Qt::ControlModifier); });
+    user.waitFor(QStringLiteral("the project saved"), [] { return !toolbarButton(QStringLiteral("Save")); }, 30000);
+}
+
+// After a restart: the project opens again from the welcome window's list, with what was made.
+void planReopen(UserDriver &user)
+{
+    user.step(QStringLiteral("the welcome window again"));
+    user.waitFor(QStringLiteral("the welcome window"), [] { return welcomeWindow() != nullptr; });
+    user.pause(300);
+    user.screen(QStringLiteral("30-welcome-again.png"), welcomeWindow);
 }
 
 } // namespace
@@ -503,6 +525,8 @@ extern "C" Q_DECL_EXPORT void qt_testability_init()
             planNewcomer(*user);
         else if (plan == QLatin1String("explore"))
             planExplore(*user);
+        else if (plan == QLatin1String("reopen"))
+            planReopen(*user);
         else
             user->fail(QStringLiteral("there is no plan called %1").arg(plan));
         user->note(QStringLiteral("done"));
