@@ -219,7 +219,7 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
 
     m_pairing = std::make_shared<PairingStore>(QDir(m_dataFolder).filePath(QStringLiteral("Server")));
     const QString name = displayName(settings.name, m_dataFolder, m_environment.computerName());
-    ServerDiscovery::Advertisement advertisement{serverIdentifier(), fingerprint(payload),
+    ServerDiscovery::Advertisement advertisement{serverIdentifier(), payload.fingerprint.value_or(fingerprint(payload)),
                                                  ServerDiscovery::keyPrint(m_pairing->publicKey().rawRepresentation()),
                                                  name, settings.version};
     m_transport = std::make_unique<ServerTransport>(
@@ -331,9 +331,7 @@ QString ServerAppHost::displayName(const QString &applicationName, const QString
 
 QString ServerAppHost::fingerprint(const ApplicationPayload &payload)
 {
-    if (payload.fingerprint)
-        return *payload.fingerprint;
-    return ApplicationPayload::fingerprintOf(payload.schema, payload.scripts, payload.forms);
+    return ApplicationPayload::shortFingerprint(payload);
 }
 
 // MARK: Ending
