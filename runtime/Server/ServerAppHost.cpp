@@ -83,6 +83,15 @@ QString ServerAppHost::applicationName() const
     return m_payload ? m_payload->settings.name + QStringLiteral(" Server") : QStringLiteral("Brevastol Server");
 }
 
+std::optional<AboutDetails> ServerAppHost::aboutDetails() const
+{
+    // The application lives on the lane, but what describes it is set once while the
+    // server starts and never changes afterwards, so the main thread may read it.
+    if (!m_runtime)
+        return std::nullopt;
+    return m_runtime->aboutDetails();
+}
+
 QString ServerAppHost::serverIdentifier() const
 {
     return m_payload ? m_payload->settings.effectiveServerBundleIdentifier() : QString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms/Application/AuxiliaryWindows.h"
 #include "Player/ApplicationPayload.h"
 #include "Server/ServerHost.h"
 #include "Server/ServerTransport.h"
@@ -92,6 +93,8 @@ public:
 
     // The project name and " Server".
     QString applicationName() const;
+    // What the about window shows of the prepared application; none before it is prepared.
+    std::optional<AboutDetails> aboutDetails() const;
 
     // "Server/displayName.txt" in the data folder when it holds more than blanks, else the
     // name, " on " and the computer's name ("this computer" when it has none).
