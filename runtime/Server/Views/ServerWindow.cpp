@@ -14,9 +14,8 @@ namespace brevastol {
 
 namespace {
 
-// The server's own few menus. The titles are English in every language, as the
-// application's menus were named when it was designed; the layout of this desktop then
-// moves Quit to the end of File and About into Help, and leaves Hide out.
+// The server's own few menus. The layout of this desktop then moves Quit to the end of
+// File and About into Help, and leaves Hide out.
 MenuBar standardMenu(const QString &applicationName)
 {
     using A = SystemMenuAction;
