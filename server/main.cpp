@@ -191,8 +191,11 @@ int main(int argc, char *argv[])
         if (commandLine.headless)
             return;
         if (!window) {
+            const auto about = [&server]() -> std::optional<AboutDetails> {
+                return server ? server->aboutDetails() : std::nullopt;
+            };
             window = std::make_unique<ServerWindow>(server->applicationName(), quit, desk,
-                                                   std::make_shared<MultimediaSoundOutput>());
+                                                   std::make_shared<MultimediaSoundOutput>(), about);
             window->show();
         }
         window->bind(host);

@@ -70,7 +70,7 @@ QString ClientHost::defaultDeviceName()
 
 QString ClientHost::fingerprintOf(const ApplicationPayload &payload)
 {
-    return payload.fingerprint.value_or(ApplicationPayload::fingerprintOf(payload.schema, payload.scripts, payload.forms));
+    return payload.fingerprint.value_or(ApplicationPayload::shortFingerprint(payload));
 }
 
 // MARK: Start-up

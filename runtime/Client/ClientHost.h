@@ -77,7 +77,7 @@ public:
 
     // The user's full name, else the computer's name, else "Computer".
     static QString defaultDeviceName();
-    // The payload's fingerprint, else the one computed from its data model, scripts and forms.
+    // The payload's fingerprint, else the short one the server computes the same way.
     static QString fingerprintOf(const ApplicationPayload &payload);
 
     static constexpr int failedStatus = 1;

@@ -339,6 +339,19 @@ QString ApplicationPayload::fingerprintOf(const Schema &schema, const QMap<QStri
     return QString::fromLatin1(hash.result().left(12).toHex());
 }
 
+QString ApplicationPayload::shortFingerprint(const ApplicationPayload &payload)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(payload.schema.version));
+    for (const QString &path : inScalarOrder(payload.scripts.keys())) {
+        hash.addData(path.toUtf8());
+        hash.addData(payload.scripts.value(path).toUtf8());
+    }
+    for (const QString &name : inScalarOrder(payload.forms.keys()))
+        hash.addData(name.toUtf8());
+    return QString::fromLatin1(hash.result().left(6).toHex());
+}
+
 QString ApplicationPayload::dataFolder(const QString &bundleIdentifier)
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

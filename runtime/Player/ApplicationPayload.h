@@ -80,6 +80,11 @@ struct ApplicationPayload {
     // taken in the order of their composed names' code points, never in the maps' order.
     static QString fingerprintOf(const Schema &schema, const QMap<QString, QString> &scripts,
                                const QMap<QString, FormDefinition> &forms);
+    // 12 lowercase hexadecimal digits over the data model's version, every script (path and
+    // source) and the form names, for a payload that carries no fingerprint of its own. The
+    // server advertises it and a client computes the same to know its server, so a client
+    // whose forms were only rearranged still finds a server built from the same project.
+    static QString shortFingerprint(const ApplicationPayload &payload);
 
     // The folder in the user's data location where a built application keeps its database
     // and files: the text becomes the folder's one last component. Nothing is created.

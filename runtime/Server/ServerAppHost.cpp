@@ -83,6 +83,15 @@ QString ServerAppHost::applicationName() const
     return m_payload ? m_payload->settings.name + QStringLiteral(" Server") : QStringLiteral("Brevastol Server");
 }
 
+std::optional<AboutDetails> ServerAppHost::aboutDetails() const
+{
+    // The application lives on the lane, but what describes it is set once while the
+    // server starts and never changes afterwards, so the main thread may read it.
+    if (!m_runtime)
+        return std::nullopt;
+    return m_runtime->aboutDetails();
+}
+
 QString ServerAppHost::serverIdentifier() const
 {
     return m_payload ? m_payload->settings.effectiveServerBundleIdentifier() : QString();
@@ -219,7 +228,7 @@ void ServerAppHost::bootStack(bool askingForMigrationConsent)
 
     m_pairing = std::make_shared<PairingStore>(QDir(m_dataFolder).filePath(QStringLiteral("Server")));
     const QString name = displayName(settings.name, m_dataFolder, m_environment.computerName());
-    ServerDiscovery::Advertisement advertisement{serverIdentifier(), fingerprint(payload),
+    ServerDiscovery::Advertisement advertisement{serverIdentifier(), payload.fingerprint.value_or(fingerprint(payload)),
                                                  ServerDiscovery::keyPrint(m_pairing->publicKey().rawRepresentation()),
                                                  name, settings.version};
     m_transport = std::make_unique<ServerTransport>(
@@ -331,9 +340,7 @@ QString ServerAppHost::displayName(const QString &applicationName, const QString
 
 QString ServerAppHost::fingerprint(const ApplicationPayload &payload)
 {
-    if (payload.fingerprint)
-        return *payload.fingerprint;
-    return ApplicationPayload::fingerprintOf(payload.schema, payload.scripts, payload.forms);
+    return ApplicationPayload::shortFingerprint(payload);
 }
 
 // MARK: Ending

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Forms/Application/AuxiliaryWindows.h"
 #include "Player/ApplicationPayload.h"
 #include "Server/ServerHost.h"
 #include "Server/ServerTransport.h"
@@ -92,11 +93,14 @@ public:
 
     // The project name and " Server".
     QString applicationName() const;
+    // What the about window shows of the prepared application; none before it is prepared.
+    std::optional<AboutDetails> aboutDetails() const;
 
     // "Server/displayName.txt" in the data folder when it holds more than blanks, else the
     // name, " on " and the computer's name ("this computer" when it has none).
     static QString displayName(const QString &applicationName, const QString &folder, const QString &computerName);
-    // The payload's stored fingerprint, else the one computed from its data model, scripts and forms.
+    // The short fingerprint computed from the payload (its data model's version, scripts and
+    // form names); advertised when the payload carries no fingerprint of its own.
     static QString fingerprint(const ApplicationPayload &payload);
     // Raises the soft limit of open files to 8192, or as far as the hard limit allows.
     static void raiseOpenFileLimit();

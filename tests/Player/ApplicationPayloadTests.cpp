@@ -655,6 +655,42 @@ TEST(ApplicationPayload, TheFingerprintOrdersNamesByComposedCodePoints)
                                    {QStringLiteral("\U0001F600"), forms.value(QStringLiteral("\U0001F600"))}}));
 }
 
+TEST(ApplicationPayload, TheShortFingerprintFollowsTheVersionScriptsAndFormNames)
+{
+    TemporaryFolder temporary;
+    const ApplicationPayload payload = ApplicationPayload::from(fixtureProject(temporary), std::nullopt, std::nullopt);
+    const QString original = ApplicationPayload::shortFingerprint(payload);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A[0-9a-f]{12}\\z")).match(original).hasMatch()) << original.toStdString();
+
+    // Made by hand: the version in decimal, each path and source in order, each form name in order.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(payload.schema.version));
+    for (auto script = payload.scripts.begin(); script != payload.scripts.end(); ++script) {
+        hash.addData(script.key().toUtf8());
+        hash.addData(script.value().toUtf8());
+    }
+    for (const QString &name : payload.forms.keys())
+        hash.addData(name.toUtf8());
+    EXPECT_EQ(original, QString::fromLatin1(hash.result().left(6).toHex()));
+
+    const QList<std::tuple<const char *, std::function<void(ApplicationPayload &)>, bool>> cases{
+        {"a form's layout", [](ApplicationPayload &p) { p.forms["Clients"].width += 1; }, false},
+        {"a table's name", [](ApplicationPayload &p) { p.schema.tables.first().name = "Clients"; }, false},
+        {"a report", [](ApplicationPayload &p) { p.reports.clear(); }, false},
+        {"an asset", [](ApplicationPayload &p) { p.assets.insert("more.png", "more"); }, false},
+        {"a stored fingerprint", [](ApplicationPayload &p) { p.fingerprint = QStringLiteral("0123"); }, false},
+        {"a form's name", [](ApplicationPayload &p) { p.forms.insert("Clients2", p.forms.take("Clients")); }, true},
+        {"a script", [](ApplicationPayload &p) { p.scripts["tables/Customers/onSaved.js"] += " "; }, true},
+        {"an application script", [](ApplicationPayload &p) { p.scripts["app/app.onStart.js"] += " "; }, true},
+        {"the data model's version", [](ApplicationPayload &p) { p.schema.version += 1; }, true},
+    };
+    for (const auto &[what, change, differs] : cases) {
+        ApplicationPayload changed = payload;
+        change(changed);
+        EXPECT_EQ(ApplicationPayload::shortFingerprint(changed) != original, differs) << what;
+    }
+}
+
 // --- Data folder
 
 TEST(ApplicationPayload, TheDataFolderIsOneFolderInTheUsersDataLocation)

@@ -1,9 +1,12 @@
+#include "Client/ClientHost.h"
 #include "Data/Backups/BackupService.h"
 #include "Data/Backups/DatabaseBackup.h"
 #include "Data/DatabaseSession.h"
 #include "FakeApplicationDialogs.h"
+#include "FormModel/FormDefinition.h"
 #include "Forms/Application/ApplicationRuntime.h"
 #include "Migration/MigrationConsent.h"
+#include "Player/ApplicationPayload.h"
 #include "Wire/PairingStore.h"
 #include "Server/ServerAppHost.h"
 #include "Wire/ClientArchive.h"
@@ -380,4 +383,24 @@ TEST(ServerAppHostNames, TheDisplayNameComesFromItsFileOrTheComputer)
     folder.writeFile(QStringLiteral("Server/displayName.txt"), "  Front Office \n");
     EXPECT_EQ(ServerAppHost::displayName(QStringLiteral("Shop"), folder.path(), QStringLiteral("Office")),
               QStringLiteral("Front Office"));
+}
+
+TEST(ServerAppHostNames, AClientWithoutAStoredFingerprintLooksForTheOneItsServerAdvertises)
+{
+    ApplicationPayload payload;
+    payload.schema.version = 4;
+    payload.scripts.insert(QStringLiteral("tables/Orders/onSaved.js"), QStringLiteral("log('saved')"));
+    payload.forms.insert(QStringLiteral("Orders"), FormDefinition());
+    const QString advertised = ServerAppHost::fingerprint(payload);
+    EXPECT_EQ(advertised.size(), 12);
+    EXPECT_EQ(ClientHost::fingerprintOf(payload), advertised);
+
+    // A form laid out anew on either side is still the same application.
+    ApplicationPayload rearranged = payload;
+    rearranged.forms[QStringLiteral("Orders")].width += 40;
+    EXPECT_EQ(ServerAppHost::fingerprint(rearranged), advertised);
+
+    // The fingerprint a build stored wins on the client as it does in the advertisement.
+    payload.fingerprint = QStringLiteral("0123456789abcdef01234567");
+    EXPECT_EQ(ClientHost::fingerprintOf(payload), *payload.fingerprint);
 }

@@ -8,6 +8,7 @@
 #include "FormModel/FormEvent.h"
 #include "Forms/FormWindows/FormInstance.h"
 #include "Forms/FormWindows/FormValue.h"
+#include "Forms/Application/AuxiliaryWindows.h"
 #include "Forms/Application/ProgressDialog.h"
 #include "FormModel/Look/StyleSheet.h"
 #include "FormModel/Variables/VariableDeclaration.h"
@@ -390,6 +391,8 @@ public:
     // Builds the menus from the menu bar and installs them through the window system.
     void installMenu(const QString &applicationName);
     void showAboutWindow();
+    // What the about window shows of this application.
+    AboutDetails aboutDetails() const;
     void showBackupWindow();
     // --- Reports
 

@@ -193,8 +193,13 @@ void ApplicationRuntime::showAboutWindow()
         auxiliary->bringToFront(AuxiliaryWindow::about);
         return;
     }
-    auxiliary->openAbout({m_applicationName, m_applicationVersion, m_applicationBuild, applicationBuiltAt,
-                          m_applicationCopyright, applicationAboutText, m_session->schema().version, iconImage});
+    auxiliary->openAbout(aboutDetails());
+}
+
+AboutDetails ApplicationRuntime::aboutDetails() const
+{
+    return {m_applicationName, m_applicationVersion, m_applicationBuild, applicationBuiltAt,
+            m_applicationCopyright, applicationAboutText, m_session->schema().version, iconImage};
 }
 
 void ApplicationRuntime::showBackupWindow()

@@ -1,27 +1,54 @@
 #include "Server/Views/ServerWindow.h"
 
+#include "Menus/MenuBar.h"
+#include "Menus/Views/MenuBuilder.h"
+#include "Player/Views/AboutWindowController.h"
 #include "Server/ServerStatusSource.h"
 #include "Server/Views/ServerStatusView.h"
 #include "Support/RuntimeText.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QMenuBar>
 
 namespace brevastol {
 
+namespace {
+
+// The server's own few menus. The layout of this desktop then moves Quit to the end of
+// File and About into Help, and leaves Hide out.
+MenuBar standardMenu(const QString &applicationName)
+{
+    using A = SystemMenuAction;
+    MenuItem about = MenuItem::system(A::about);
+    MenuItem hide = MenuItem::system(A::hide);
+    hide.title = QStringLiteral("Hide ") + applicationName;
+    MenuItem quit = MenuItem::system(A::quit);
+    quit.title = QStringLiteral("Quit ") + applicationName;
+    MenuBar menus;
+    menus.menus = {
+        {MenuBar::WellKnown::application(), applicationName, {about, MenuItem::separator(), hide, MenuItem::separator(), quit}},
+        {MenuBar::WellKnown::edit(), QStringLiteral("Edit"),
+         {MenuItem::system(A::cut), MenuItem::system(A::copy), MenuItem::system(A::paste), MenuItem::system(A::selectAll)}},
+        {MenuBar::WellKnown::window(), QStringLiteral("Window"), {MenuItem::system(A::minimise)}},
+    };
+    return menus;
+}
+
+} // namespace
+
 ServerWindow::ServerWindow(const QString &applicationName, std::function<void()> quit,
                            std::shared_ptr<ApplicationDialogs> dialogs, std::shared_ptr<SoundOutput> sounds,
-                           QWidget *parent)
-    : QMainWindow(parent), m_dialogs(std::move(dialogs)), m_sounds(std::move(sounds))
+                           About about, QWidget *parent)
+    : QMainWindow(parent), m_about(std::move(about)), m_aboutWindow(std::make_unique<AboutWindowController>()),
+      m_dialogs(std::move(dialogs)), m_sounds(std::move(sounds))
 {
-    QMenu *menu = menuBar()->addMenu(applicationName);
-    QAction *quitAction = menu->addAction(QStringLiteral("Quit ") + applicationName);
-    quitAction->setShortcut(QKeySequence::Quit);
-    connect(quitAction, &QAction::triggered, this, [quit = std::move(quit)] {
-        if (quit)
-            quit();
-    });
+    // About is the only item that goes to the server rather than to the window.
+    m_menus = std::make_unique<MenuBuilder>([this](const MenuItem &) { showAbout(); },
+                                            [quit = std::move(quit)] {
+                                                if (quit)
+                                                    quit();
+                                            });
+    setMenuBar(m_menus->build(standardMenu(applicationName), applicationName, this));
     // Until the server is up, a word instead of an empty window.
     auto *starting = new QLabel(T(QStringLiteral("The server is starting…")), this);
     starting->setAlignment(Qt::AlignCenter);
@@ -43,9 +70,24 @@ void ServerWindow::bind(ServerStatusSource &source)
     });
 }
 
+ServerWindow::~ServerWindow() = default;
+
 ServerStatusView *ServerWindow::statusView() const
 {
     return m_view.data();
+}
+
+QWidget *ServerWindow::aboutWindow() const
+{
+    return m_aboutWindow->window();
+}
+
+void ServerWindow::showAbout()
+{
+    if (!m_about)
+        return;
+    if (const std::optional<AboutDetails> details = m_about())
+        m_aboutWindow->show(*details);
 }
 
 } // namespace brevastol

@@ -13,8 +13,14 @@
 #include "Wire/Views/ServerDesk.h"
 #include "Server/Views/ServerStatusView.h"
 #include "Server/Views/ServerWindow.h"
+#include "Player/Views/AboutWindowContent.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 using namespace brevastol;
@@ -75,7 +81,82 @@ QPushButton *buttonTitled(const QWidget &inside, const QString &title)
     return nullptr;
 }
 
+// The titles of a menu's items without their access keys; separators read "-".
+QStringList itemsOf(const QMenu &menu)
+{
+    QStringList items;
+    for (const QAction *action : menu.actions())
+        items.append(action->isSeparator() ? QStringLiteral("-") : QString(action->text()).remove(QLatin1Char('&')));
+    return items;
+}
+
+QAction *itemTitled(const QMenuBar &bar, const QString &title)
+{
+    for (const QMenu *menu : bar.findChildren<QMenu *>()) {
+        for (QAction *action : menu->actions()) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == title)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+TEST(ServerWindow, ItsMenusQuitEditMinimiseAndTellAboutTheApplication)
+{
+    bool quit = false;
+    int asked = 0;
+    std::optional<AboutDetails> prepared;
+    ServerWindow window(QStringLiteral("Shop Server"), [&] { quit = true; }, std::make_shared<FakeApplicationDialogs>(),
+                        std::make_shared<FakeSoundOutput>(), [&] {
+                            ++asked;
+                            return prepared;
+                        });
+    ASSERT_TRUE(window.menuBar());
+    QStringList menus;
+    for (const QAction *action : window.menuBar()->actions())
+        menus.append(QString(action->text()).remove(QLatin1Char('&')));
+    EXPECT_EQ(menus, QStringList({"File", "Edit", "Window", "Help"}));
+    QStringList items;
+    for (const QAction *action : window.menuBar()->actions())
+        items.append(itemsOf(*action->menu()).join(QLatin1Char('|')));
+    // Hide has no place on this desktop; Quit ends File and About opens Help.
+    EXPECT_EQ(items, QStringList({"Quit Shop Server", "Cut|Copy|Paste|Select All", "Minimise", "About Shop Server"}));
+    EXPECT_EQ(itemTitled(*window.menuBar(), QStringLiteral("Quit Shop Server"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    // Before the application is prepared there is nothing to tell.
+    itemTitled(*window.menuBar(), QStringLiteral("About Shop Server"))->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(window.aboutWindow());
+    prepared = AboutDetails{QStringLiteral("Shop Server"), QStringLiteral("1.4"), 12, std::nullopt, QString(), QString(), 3, {}};
+    itemTitled(*window.menuBar(), QStringLiteral("About Shop Server"))->trigger();
+    ASSERT_TRUE(window.aboutWindow());
+    EXPECT_TRUE(window.aboutWindow()->isVisible());
+    ASSERT_TRUE(window.aboutWindow()->findChild<AboutWindowContent *>());
+
+    // The editing items work on the field that has the keyboard focus.
+    auto *field = new QLineEdit(QStringLiteral("192.168.1.20:52000"), &window);
+    window.setCentralWidget(field);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(processUntil([&] { return field->hasFocus(); }));
+    field->deselect();
+    itemTitled(*window.menuBar(), QStringLiteral("Select All"))->trigger();
+    EXPECT_EQ(field->selectedText(), field->text());
+
+    // Saved for a person to look at when BREVASTOL_GRAB_DIR names a folder.
+    if (const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR"); !folder.isEmpty()) {
+        window.grab().save(QDir(folder).filePath(QStringLiteral("server-window-menus.png")));
+        window.aboutWindow()->grab().save(QDir(folder).filePath(QStringLiteral("server-about.png")));
+    }
+    itemTitled(*window.menuBar(), QStringLiteral("Minimise"))->trigger();
+    EXPECT_TRUE(processUntil([&] { return window.isMinimized(); }));
+    EXPECT_FALSE(quit);
+    itemTitled(*window.menuBar(), QStringLiteral("Quit Shop Server"))->trigger();
+    EXPECT_TRUE(quit);
+}
 
 TEST(ServerWindow, ShowsTheHostAndLetsTheOperatorAllowAPairing)
 {
