@@ -333,3 +333,31 @@ TEST_F(CalendarTest, AStartBehindARelationshipIsNotEditable)
     EXPECT_EQ(session->writeGeneration(), generation);
     EXPECT_EQ(session->count(Query(QStringLiteral("Event"))), 1);
 }
+
+TEST_F(CalendarTest, PrintHandsTheShownRecordsEarliestFirstToTheReportWindow)
+{
+    start();
+    const RecordPointer late = event(QStringLiteral("Late"), at(2024, 7, 3, 15), at(2024, 7, 3, 16));
+    const RecordPointer early = event(QStringLiteral("Early"), at(2024, 7, 2, 8), at(2024, 7, 2, 9));
+    event(QStringLiteral("Next week"), at(2024, 7, 10, 8), at(2024, 7, 10, 9));
+    const auto controller = controllerFor(calendarObject());
+    controller->anchor = at(2024, 7, 2);
+    controller->reload();
+
+    RowAction print;
+    print.kind = RowActionKind::printRecords;
+    controller->runAction(print);
+    ASSERT_TRUE(fakes.reportWindows->context);
+    EXPECT_EQ(fakes.reportWindows->context->table, QStringLiteral("Event"));
+    EXPECT_EQ(fakes.reportWindows->context->records, (QList<RecordPointer>{early, late}));
+    EXPECT_FALSE(fakes.reportWindows->editing);
+
+    // Without a table there is nothing to print, and nothing opens.
+    fakes.reportWindows->closeManager();
+    fakes.reportWindows->calls.clear();
+    FormObject noTable = calendarObject();
+    noTable.settings.listTable.reset();
+    controllerFor(noTable)->runAction(print);
+    EXPECT_TRUE(fakes.reportWindows->calls.isEmpty());
+    EXPECT_TRUE(reported.isEmpty());
+}

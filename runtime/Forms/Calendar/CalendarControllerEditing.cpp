@@ -6,6 +6,7 @@
 #include "Forms/FormWindows/FormInstance.h"
 #include "Forms/Application/MainLoop.h"
 #include "Data/RecordValueReader.h"
+#include "Reports/ReportContext.h"
 #include "Schema/Schema.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
@@ -318,6 +319,16 @@ void CalendarController::runAction(const RowAction &action)
             m_runtime.run(objectName() + QLatin1Char('.') + *action.scriptName + QStringLiteral(".js"), m_instance,
                           objectName(), *action.scriptName, std::nullopt);
         break;
+    case RowActionKind::printRecords:
+        // The report window gets the records as the calendar shows them, earliest first.
+        if (const auto table = tableName()) {
+            try {
+                m_runtime.showReportManager(ReportContext{*table, recordsInOrder()}, std::nullopt);
+            } catch (const std::exception &error) {
+                report(error);
+            }
+        }
+        return;
     case RowActionKind::refresh: break;
     default: return;
     }

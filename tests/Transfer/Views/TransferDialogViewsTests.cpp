@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +28,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace brevastol::test {
@@ -137,6 +139,39 @@ TEST_F(TransferDialogViewsTest, ImportPagesFollowTheModel)
     grab(view, QStringLiteral("import-outcome"));
     view.frame()->closingButton()->click();
     EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(TransferDialogViewsTest, OfSeveralDroppedFilesOnlyTheFirstIsRead)
+{
+    ImportDialogModel model(*session, QStringLiteral("Customers"), shelf);
+    ImportDialogView view(model, [this] { ++dismissals; });
+    view.resize(1020, 700);
+    view.show();
+    const QString first = file(QStringLiteral("first.csv"), "Name,City\nAda,Bonn\n");
+    const QString second = file(QStringLiteral("second.json"), "[{\"name\": \"Berta\"}]");
+
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    // A drop reaches only the widget that took the drag when it entered.
+    QDragEnterEvent enter(QPoint(500, 100), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(500, 100), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(model.path(), first);
+    EXPECT_EQ(model.options().format, TransferFormat::csv);
+    EXPECT_EQ(view.frame()->subtitle(), QStringLiteral("first.csv"));
+
+    // A drop without files changes nothing.
+    QMimeData words;
+    words.setText(QStringLiteral("not a file"));
+    QDragEnterEvent refused(QPoint(500, 100), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDropEvent empty(QPointF(500, 100), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &empty);
+    EXPECT_EQ(model.path(), first);
 }
 
 TEST_F(TransferDialogViewsTest, EscapeClosesAnOpenListFirstAndOnlyThenTheDialog)
