@@ -150,6 +150,20 @@ QList<ScriptPattern::Match> ScriptPattern::matchesBeginningAt(const QString &tex
     return result;
 }
 
+QList<qsizetype> ScriptPattern::placesOf(const QString &text, const QStringList &literals)
+{
+    QList<qsizetype> places;
+    for (const QString &literal : literals) {
+        if (literal.isEmpty())
+            continue;
+        for (qsizetype found = text.indexOf(literal); found >= 0; found = text.indexOf(literal, found + 1))
+            places.append(found);
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+}
+
 QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firstOnly) const
 {
     QList<Match> result;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,9 @@ public:
     // overlaps matches() would give, for a caller that knows no match can begin anywhere
     // else: only those places are tried.
     QList<Match> matchesBeginningAt(const QString &text, const QList<qsizetype> &places) const;
+    // Where any of the literals begins in the text, ascending and each place once: the
+    // places to try for a pattern whose every match begins with one of them.
+    static QList<qsizetype> placesOf(const QString &text, const QStringList &literals);
 
     // The text as a pattern that matches it literally.
     static QString escaped(const QString &literal);

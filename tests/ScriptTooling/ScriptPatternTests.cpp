@@ -105,6 +105,11 @@ TEST(ScriptPatternTest, TryingEveryPlaceFindsWhatASearchFinds)
             EXPECT_EQ(tried, searched) << source << " in " << sample;
         }
     }
+    // The places of literals: ascending, each once, overlapping occurrences included.
+    EXPECT_EQ(ScriptPattern::placesOf(QStringLiteral("letlet aaa let"), {QStringLiteral("let"), QStringLiteral("aa"),
+                                                                          QStringLiteral("tle"), QString()}),
+              (QList<qsizetype>{0, 2, 3, 7, 8, 11}));
+    EXPECT_TRUE(ScriptPattern::placesOf(QStringLiteral("abc"), {QStringLiteral("x")}).isEmpty());
     // Only the places given are tried.
     const ScriptPattern word(QStringLiteral("[a-z]+"));
     const auto some = word.matchesBeginningAt(QStringLiteral("ab cd ef"), {3, 4, 6});
