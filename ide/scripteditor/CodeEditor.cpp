@@ -249,7 +249,11 @@ TextRange CodeEditor::completionRange() const
 
 QList<CompletionEngine::Suggestion> CodeEditor::suggestions(TextRange range) const
 {
-    const QString text = toPlainText();
+    return suggestions(toPlainText(), range);
+}
+
+QList<CompletionEngine::Suggestion> CodeEditor::suggestions(const QString &text, TextRange range) const
+{
     CompletionEngine engine;
     engine.schema = m_inputs.colouring.schema;
     engine.form = m_inputs.colouring.form;
@@ -260,13 +264,14 @@ QList<CompletionEngine::Suggestion> CodeEditor::suggestions(TextRange range) con
 
 void CodeEditor::refreshCompletion()
 {
+    // One copy of a long script's text for the whole refresh.
     const QString text = toPlainText();
-    const TextRange range = completionRange();
+    const TextRange range = ScriptTyping::completionRange(text, selectionRange());
     if (range.location < 0 || range.end() > text.size()) {
         hideCompletion();
         return;
     }
-    const QList<CompletionEngine::Suggestion> found = suggestions(range);
+    const QList<CompletionEngine::Suggestion> found = suggestions(text, range);
     const std::optional<ScriptSignature::Signature> signature =
         ScriptSignature::signature(text, textCursor().position());
     ensureCompletion().show(found, signature, viewport(), caretRect());

@@ -75,6 +75,7 @@ public:
     TextRange selectionRange() const;
     TextRange completionRange() const;
     QList<CompletionEngine::Suggestion> suggestions(TextRange range) const;
+    QList<CompletionEngine::Suggestion> suggestions(const QString &text, TextRange range) const;
     std::optional<Explained> help(qsizetype position);
     bool jump(qsizetype position);
     // The character whose glyph lies under the point (viewport coordinates); nothing

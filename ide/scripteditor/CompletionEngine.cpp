@@ -266,15 +266,12 @@ QList<Suggestion> CompletionEngine::scriptNames(Request &request) const
     // Each pattern is tried only where a match can begin, unless the request reads the
     // text the plain way, as the yardstick of those places.
     const auto matches = [&](const ScriptPattern &pattern, const auto &places) {
-        return request.scanning ? pattern.matches(text) : pattern.matchesBeginningAt(text, places());
+        return request.scanning ? pattern.matchesTryingEverywhere(text) : places();
     };
     static const ScriptPattern declarations(
-        QStringLiteral("\\b(let|const|var|function)\\s+([A-Za-z_$][A-Za-z0-9_$]*)"));
-    const auto declarationPlaces = [&] {
-        return ScriptPattern::placesOf(text, {QStringLiteral("let"), QStringLiteral("const"), QStringLiteral("var"),
-                                              QStringLiteral("function")});
-    };
-    for (const ScriptPattern::Match &match : matches(declarations, declarationPlaces)) {
+        QStringLiteral("\\b(let|const|var|function)\\s+([A-Za-z_$][A-Za-z0-9_$]*)"),
+        {QStringLiteral("let"), QStringLiteral("const"), QStringLiteral("var"), QStringLiteral("function")});
+    for (const ScriptPattern::Match &match : matches(declarations, [&] { return declarations.matches(text); })) {
         const QString word = match.captured(text, 1);
         const QString name = match.captured(text, 2);
         if (word == QLatin1String("function")) {
@@ -294,15 +291,14 @@ QList<Suggestion> CompletionEngine::scriptNames(Request &request) const
         byName.insert(name, {name, detail, Kind::variable, std::nullopt});
     }
 
-    static const ScriptPattern functionParameters(QStringLiteral("\\bfunction\\s*[A-Za-z0-9_$]*\\s*\\(([^)]*)\\)"));
+    static const ScriptPattern functionParameters(QStringLiteral("\\bfunction\\s*[A-Za-z0-9_$]*\\s*\\(([^)]*)\\)"),
+                                                  {QStringLiteral("function")});
     static const ScriptPattern arrowParameters(QStringLiteral("\\(([^)]*)\\)\\s*=>"));
     static const ScriptPattern arrowParameter(QStringLiteral("(?<![\\w.$])([A-Za-z_$][A-Za-z0-9_$]*)\\s*=>"));
-    const auto functionPlaces = [&] { return ScriptPattern::placesOf(text, {QStringLiteral("function")}); };
-    const auto listPlaces = [&] { return arrowPlaces(text, true); };
-    const auto namePlaces = [&] { return arrowPlaces(text, false); };
-    const QList<ScriptPattern::Match> parameters[] = {matches(functionParameters, functionPlaces),
-                                                      matches(arrowParameters, listPlaces),
-                                                      matches(arrowParameter, namePlaces)};
+    const QList<ScriptPattern::Match> parameters[] = {
+        matches(functionParameters, [&] { return functionParameters.matches(text); }),
+        matches(arrowParameters, [&] { return arrowParameters.matchesBeginningAt(text, arrowPlaces(text, true)); }),
+        matches(arrowParameter, [&] { return arrowParameter.matchesBeginningAt(text, arrowPlaces(text, false)); })};
     for (const QList<ScriptPattern::Match> &found : parameters) {
         for (const ScriptPattern::Match &match : found) {
             const QStringList pieces = match.captured(text, 1).split(QLatin1Char(','), Qt::SkipEmptyParts);

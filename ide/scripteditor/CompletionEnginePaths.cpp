@@ -141,19 +141,17 @@ void CompletionEngine::Request::index()
     // tried only where their words stand.
     static const ScriptPattern declarationWord(QStringLiteral("(?:let|var|const)(?=\\s)"));
     static const ScriptPattern loopWord(QStringLiteral("\\bfor(?=\\s*\\()"));
+    const auto starts = [&](const ScriptPattern &word, const QStringList &literals) {
+        QList<qsizetype> places;
+        for (const ScriptPattern::Match &match : word.matchesBeginningAt(text, ScriptPattern::placesOf(text, literals)))
+            places.append(match.range().location);
+        return places;
+    };
     const QStringList declarationWords{QStringLiteral("let"), QStringLiteral("var"), QStringLiteral("const")};
-    for (const ScriptPattern::Match &word :
-         declarationWord.matchesBeginningAt(text, ScriptPattern::placesOf(text, declarationWords))) {
-        const qsizetype start = word.range().location;
-        if (const auto whole = anyDeclaration().matchAt(text, start, text.size()))
-            m_declarations[whole->captured(text, 1)].append({start, *whole});
-    }
-    for (const ScriptPattern::Match &word :
-         loopWord.matchesBeginningAt(text, ScriptPattern::placesOf(text, {QStringLiteral("for")}))) {
-        const qsizetype start = word.range().location;
-        if (const auto whole = anyLoop().matchAt(text, start, text.size()))
-            m_loops[whole->captured(text, 1)].append({start, *whole});
-    }
+    for (const auto &[start, whole] : anyDeclaration().matchesAtEach(text, starts(declarationWord, declarationWords)))
+        m_declarations[whole.captured(text, 1)].append({start, whole});
+    for (const auto &[start, whole] : anyLoop().matchesAtEach(text, starts(loopWord, {QStringLiteral("for")})))
+        m_loops[whole.captured(text, 1)].append({start, whole});
 }
 
 const QList<CompletionEngine::Request::Candidate> &CompletionEngine::Request::declarations(const QString &name)

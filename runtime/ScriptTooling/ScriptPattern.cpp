@@ -70,6 +70,11 @@ ScriptPattern::ScriptPattern(const QString &pattern) : m_compiled(std::make_uniq
         uregex_close(expression);
 }
 
+ScriptPattern::ScriptPattern(const QString &pattern, QStringList anchors) : ScriptPattern(pattern)
+{
+    m_anchors = std::move(anchors);
+}
+
 ScriptPattern::~ScriptPattern() = default;
 
 bool ScriptPattern::isValid() const
@@ -79,12 +84,21 @@ bool ScriptPattern::isValid() const
 
 QList<ScriptPattern::Match> ScriptPattern::matches(const QString &text) const
 {
+    if (!m_anchors.isEmpty())
+        return matchesBeginningAt(text, placesOf(text, m_anchors));
     return search(text, false);
 }
 
 bool ScriptPattern::matchesAnywhere(const QString &text) const
 {
+    if (!m_anchors.isEmpty())
+        return !matches(text).isEmpty();
     return !search(text, true).isEmpty();
+}
+
+QList<ScriptPattern::Match> ScriptPattern::matchesTryingEverywhere(const QString &text) const
+{
+    return search(text, false);
 }
 
 std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, qsizetype position, qsizetype limit) const
@@ -103,6 +117,34 @@ std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, 
     if (!uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
         return std::nullopt;
     return groupsOf(search.expression, uregex_groupCount(search.expression, &status));
+}
+
+QList<std::pair<qsizetype, ScriptPattern::Match>> ScriptPattern::matchesAtEach(const QString &text,
+                                                                               const QList<qsizetype> &places) const
+{
+    QList<std::pair<qsizetype, Match>> result;
+    if (!m_compiled->expression || places.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
+        return result;
+    // One copy of the compiled pattern for all the places: making one per place cost more
+    // than most tries.
+    Search search;
+    if (!search.open(m_compiled->expression, text, text.size()))
+        return result;
+    UErrorCode status = U_ZERO_ERROR;
+    uregex_useTransparentBounds(search.expression, true, &status);
+    if (U_FAILURE(status))
+        return result;
+    const int32_t groupCount = uregex_groupCount(search.expression, &status);
+    for (const qsizetype place : places) {
+        if (place < 0 || place > text.size())
+            continue;
+        status = U_ZERO_ERROR;
+        uregex_setRegion64(search.expression, place, text.size(), &status);
+        if (U_FAILURE(status) || !uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
+            continue;
+        result.append({place, groupsOf(search.expression, groupCount)});
+    }
+    return result;
 }
 
 ScriptPattern::Match ScriptPattern::groupsOf(void *expression, int groupCount)
@@ -152,15 +194,33 @@ QList<ScriptPattern::Match> ScriptPattern::matchesBeginningAt(const QString &tex
 
 QList<qsizetype> ScriptPattern::placesOf(const QString &text, const QStringList &literals)
 {
-    QList<qsizetype> places;
+    // One reading of the text for all the literals, in order, so the places come sorted:
+    // a unit that begins none of them is passed over after one look.
+    QList<QStringView> candidates;
+    char16_t lowest = 0xFFFF, highest = 0;
     for (const QString &literal : literals) {
         if (literal.isEmpty())
             continue;
-        for (qsizetype found = text.indexOf(literal); found >= 0; found = text.indexOf(literal, found + 1))
-            places.append(found);
+        candidates.append(literal);
+        lowest = std::min(lowest, literal.front().unicode());
+        highest = std::max(highest, literal.front().unicode());
     }
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
+    QList<qsizetype> places;
+    if (candidates.isEmpty())
+        return places;
+    const QStringView whole(text);
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    for (qsizetype at = 0; at < whole.size(); ++at) {
+        const char16_t unit = units[at];
+        if (unit < lowest || unit > highest)
+            continue;
+        for (const QStringView &literal : std::as_const(candidates)) {
+            if (literal.front().unicode() == unit && whole.sliced(at).startsWith(literal)) {
+                places.append(at);
+                break;
+            }
+        }
+    }
     return places;
 }
 

@@ -31,6 +31,10 @@ public:
 
     // A pattern that does not compile matches nothing (isValid is false).
     explicit ScriptPattern(const QString &pattern);
+    // A pattern whose every match begins with one of the anchors, literal texts (the word
+    // it starts with, after its look-behind): matches() tries it only where they stand,
+    // which over a long script is far quicker than trying every position.
+    ScriptPattern(const QString &pattern, QStringList anchors);
     ~ScriptPattern();
     ScriptPattern(const ScriptPattern &) = delete;
     ScriptPattern &operator=(const ScriptPattern &) = delete;
@@ -41,10 +45,15 @@ public:
     // after an empty one). Safe to call from several threads at once.
     QList<Match> matches(const QString &text) const;
     bool matchesAnywhere(const QString &text) const;
+    // The matches found by trying every position, whatever the anchors: their yardstick.
+    QList<Match> matchesTryingEverywhere(const QString &text) const;
     // The match that begins exactly at the position, reading no further than the limit (the
     // text in front of the position still decides word boundaries and look-behinds). Lets a
     // caller that already knows where matches can start try only those places.
     std::optional<Match> matchAt(const QString &text, qsizetype position, qsizetype limit) const;
+    // matchAt at each of the places (to the end of the text), each tried by itself however
+    // the matches overlap: the place and its match, for the places that match.
+    QList<std::pair<qsizetype, Match>> matchesAtEach(const QString &text, const QList<qsizetype> &places) const;
 
     // The matches that begin at the given places (ascending), in the order and without the
     // overlaps matches() would give, for a caller that knows no match can begin anywhere
@@ -67,6 +76,7 @@ private:
     static Match groupsOf(void *expression, int groupCount);
 
     std::unique_ptr<Compiled> m_compiled;
+    QStringList m_anchors;
 };
 
 } // namespace brevastol
