@@ -122,6 +122,13 @@ std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, 
 QList<std::pair<qsizetype, ScriptPattern::Match>> ScriptPattern::matchesAtEach(const QString &text,
                                                                                const QList<qsizetype> &places) const
 {
+    return tryPlaces(text, places, false);
+}
+
+QList<std::pair<qsizetype, ScriptPattern::Match>> ScriptPattern::tryPlaces(const QString &text,
+                                                                           const QList<qsizetype> &places,
+                                                                           bool passOverlapped) const
+{
     QList<std::pair<qsizetype, Match>> result;
     if (!m_compiled->expression || places.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
         return result;
@@ -135,14 +142,18 @@ QList<std::pair<qsizetype, ScriptPattern::Match>> ScriptPattern::matchesAtEach(c
     if (U_FAILURE(status))
         return result;
     const int32_t groupCount = uregex_groupCount(search.expression, &status);
+    qsizetype next = 0;
     for (const qsizetype place : places) {
-        if (place < 0 || place > text.size())
+        if (place < 0 || place > text.size() || (passOverlapped && place < next))
             continue;
         status = U_ZERO_ERROR;
         uregex_setRegion64(search.expression, place, text.size(), &status);
         if (U_FAILURE(status) || !uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
             continue;
-        result.append({place, groupsOf(search.expression, groupCount)});
+        const Match match = groupsOf(search.expression, groupCount);
+        const TextRange whole = match.groups.first();
+        next = whole.length > 0 ? whole.end() : whole.end() + 1;
+        result.append({place, match});
     }
     return result;
 }
@@ -166,29 +177,8 @@ ScriptPattern::Match ScriptPattern::groupsOf(void *expression, int groupCount)
 QList<ScriptPattern::Match> ScriptPattern::matchesBeginningAt(const QString &text, const QList<qsizetype> &places) const
 {
     QList<Match> result;
-    if (!m_compiled->expression || places.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
-        return result;
-    Search search;
-    if (!search.open(m_compiled->expression, text, text.size()))
-        return result;
-    UErrorCode status = U_ZERO_ERROR;
-    uregex_useTransparentBounds(search.expression, true, &status);
-    if (U_FAILURE(status))
-        return result;
-    const int32_t groupCount = uregex_groupCount(search.expression, &status);
-    qsizetype next = 0;
-    for (const qsizetype place : places) {
-        if (place < next || place > text.size())
-            continue;
-        status = U_ZERO_ERROR;
-        uregex_setRegion64(search.expression, place, text.size(), &status);
-        if (U_FAILURE(status) || !uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
-            continue;
-        const Match match = groupsOf(search.expression, groupCount);
-        result.append(match);
-        const TextRange whole = match.groups.first();
-        next = whole.length > 0 ? whole.end() : whole.end() + 1;
-    }
+    for (auto &[place, match] : tryPlaces(text, places, true))
+        result.append(std::move(match));
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace brevastol {
 
@@ -73,6 +74,10 @@ public:
 private:
     struct Compiled;
     QList<Match> search(const QString &text, bool firstOnly) const;
+    // Tries the pattern at each place; with passOverlapped, not at a place inside the
+    // match found last.
+    QList<std::pair<qsizetype, Match>> tryPlaces(const QString &text, const QList<qsizetype> &places,
+                                                 bool passOverlapped) const;
     static Match groupsOf(void *expression, int groupCount);
 
     std::unique_ptr<Compiled> m_compiled;

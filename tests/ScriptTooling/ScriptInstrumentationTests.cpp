@@ -4,9 +4,10 @@
 #include "Scripting/Engine/ScriptContext.h"
 #include "ScriptTooling/ScriptInstrumentation.h"
 
-#include <QRandomGenerator>
+#include "RandomTexts.h"
 
 using namespace brevastol;
+using brevastol::test::randomTexts;
 
 namespace {
 
@@ -410,14 +411,7 @@ TEST(ScriptInstrumentationTest, BreakableLinesAloneAreThoseOfThePass)
                              QStringLiteral("\t"), QStringLiteral("x = {a: 1,"), QStringLiteral("f()"),
                              QStringLiteral("+"), QStringLiteral("++"), QStringLiteral("class C"),
                              QStringLiteral("\r")};
-    QRandomGenerator random(20260519);
-    for (int round = 0; round < 3000; ++round) {
-        QString text;
-        const int length = int(random.bounded(1, 24));
-        for (int i = 0; i < length; ++i)
-            text += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
-        sources.append(text);
-    }
+    sources += randomTexts(pieces, 3000, 23, 20260519);
     sources.append(QString());
     for (const QString &source : sources) {
         ASSERT_EQ(ScriptInstrumentation::breakableLines(source),

@@ -4,9 +4,10 @@
 #include "ScriptTooling/ScriptScan.h"
 #include "ScriptTooling/ScriptWordSet.h"
 
-#include <QRandomGenerator>
+#include "RandomTexts.h"
 
 using namespace brevastol;
+using brevastol::test::randomTexts;
 
 TEST(ScriptPatternTest, MatchesInTextOrderWithTheirGroupsInUtf16Units)
 {
@@ -145,16 +146,7 @@ QStringList randomScriptTexts(int count)
                              QStringLiteral("\u200d"), QStringLiteral("\u00ad"), QStringLiteral("Ω"),
                              QStringLiteral("\u0663"), QString::fromUcs4(U"\U0001D465"),
                              QString::fromUcs4(U"\U0001F600"), QStringLiteral("\u2460")};
-    QRandomGenerator random(20261218);
-    QStringList texts;
-    for (int round = 0; round < count; ++round) {
-        QString text;
-        const int length = int(random.bounded(1, 9));
-        for (int i = 0; i < length; ++i)
-            text += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
-        texts.append(text);
-    }
-    return texts;
+    return randomTexts(pieces, count, 8, 20261218);
 }
 
 QList<QList<TextRange>> groupsOf(const QList<ScriptPattern::Match> &matches)
@@ -215,16 +207,9 @@ TEST(ScriptPatternTest, AnAnchoredPatternFindsWhatTryingEverywhereFinds)
                              QStringLiteral(")"),        QStringLiteral("="),     QStringLiteral("=="),
                              QStringLiteral("!"),        QStringLiteral("a"),     QStringLiteral("_1"),
                              QStringLiteral("é"),        QStringLiteral("\n"),    QStringLiteral("$")};
-    QRandomGenerator random(20260521);
     QStringList texts{QStringLiteral("for (let a of b) {}; xfor(const c"), QStringLiteral("\"a\" == x; \"b\"\"c\" !== x1 \"d\"!=x"),
                       QStringLiteral("function f(a, form) { form.x }"), QStringLiteral("adatabase.b database.c .database.d")};
-    for (int round = 0; round < 3000; ++round) {
-        QString text;
-        const int length = int(random.bounded(1, 16));
-        for (int i = 0; i < length; ++i)
-            text += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
-        texts.append(text);
-    }
+    texts += randomTexts(pieces, 3000, 15, 20260521);
     for (const Anchored &anchored : patterns) {
         const ScriptPattern pattern(QString::fromUtf8(anchored.pattern), anchored.anchors);
         bool found = false;

@@ -1,6 +1,6 @@
+#include "RandomTexts.h"
 #include "ScriptEditorFixtures.h"
 
-#include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -242,14 +242,7 @@ TEST(CompletionEngine, ScriptNamesFoundAtTheirPlacesAreThoseASearchFinds)
                              QStringLiteral("="), QStringLiteral(">"), QStringLiteral(","), QStringLiteral("a"),
                              QStringLiteral("b1"), QStringLiteral("$"), QStringLiteral("_"), QStringLiteral("."),
                              QStringLiteral("\u00e9"), QStringLiteral("7"), QStringLiteral("{}")};
-    QRandomGenerator random(20260519);
-    for (int round = 0; round < 3000; ++round) {
-        QString text;
-        const int length = int(random.bounded(1, 14));
-        for (int i = 0; i < length; ++i)
-            text += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
-        scripts.append(text);
-    }
+    scripts += randomTexts(pieces, 3000, 13, 20260519);
     const auto described = [](const QList<CompletionEngine::Suggestion> &rows) {
         QStringList lines;
         for (const auto &row : rows)
