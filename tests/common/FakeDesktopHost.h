@@ -6,10 +6,12 @@
 
 namespace brevastol::test {
 
-// A desktop that keeps the files it was asked to open and opens nothing.
+// A desktop that keeps the files it was asked to open and opens nothing, and counts
+// its beeps.
 class FakeDesktopHost final : public DesktopHost {
 public:
     QStringList openedFiles;
+    int beeps = 0;
 
     bool openURL(const QUrl &) override { return false; }
     bool openFile(const QString &path) override
@@ -20,7 +22,7 @@ public:
     bool revealFile(const QString &) override { return false; }
     QString clipboardText() override { return {}; }
     void setClipboardText(const QString &) override {}
-    void beep() override {}
+    void beep() override { ++beeps; }
 };
 
 } // namespace brevastol::test
