@@ -495,11 +495,15 @@ void BuildSheetModel::revealItem(const QString &item)
     }
 }
 
-void BuildSheetModel::openItem(const QString &item)
+std::optional<qint64> BuildSheetModel::openItem(const QString &item)
 {
     const QString program = bundleProgram(item);
-    if (!QProcess::startDetached(program, {}, QFileInfo(program).absolutePath()))
+    qint64 process = 0;
+    if (!QProcess::startDetached(program, {}, QFileInfo(program).absolutePath(), &process)) {
         m_workspace.showError(BrevastolError(QStringLiteral("“%@” could not be started."), {program}));
+        return std::nullopt;
+    }
+    return process;
 }
 
 QString BuildSheetModel::versionLine() const

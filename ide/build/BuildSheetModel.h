@@ -127,8 +127,9 @@ public:
 
     // Shows the item in the file manager; a failure goes to the console.
     void revealItem(const QString &item);
-    // Starts a built application's program as a process of its own; a failure goes to the console.
-    void openItem(const QString &item);
+    // Starts a built application's program as a process of its own: its process id, or none
+    // when it could not be started (the console then says why).
+    std::optional<qint64> openItem(const QString &item);
     // The program inside a bundle: "Contents/MacOS/‹name›".
     static QString bundleProgram(const QString &bundle);
 

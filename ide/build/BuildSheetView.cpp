@@ -213,18 +213,27 @@ protected:
     }
 };
 
-// A step of the log; every row but the last carries the line down to the next mark.
+// A step of the log; every row but the last carries the line down to the next mark. A
+// detail row has no mark, so the line runs through it from top to bottom, and a step below
+// another picks the line up above its own mark: marks and details hang on one thread.
 class StepRow : public QWidget {
 public:
     bool hasConnector = false;
+    bool isDetail = false;
+    bool isFirst = false;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!hasConnector)
-            return;
         QPainter painter(this);
-        painter.fillRect(QRectF(8.25, 22, 1.5, std::max(0, height() - 22)), colors(this).quaternaryLabel);
+        const QColor line = colors(this).quaternaryLabel;
+        const double markTop = (height() - 18) / 2.0;
+        if (hasConnector) {
+            const double from = isDetail ? 0 : markTop + 17;
+            painter.fillRect(QRectF(8.25, from, 1.5, std::max(0.0, height() - from)), line);
+        }
+        if (!isFirst && !isDetail)
+            painter.fillRect(QRectF(8.25, 0, 1.5, std::max(0.0, markTop + 1)), line);
     }
 };
 
@@ -852,6 +861,8 @@ void BuildSheetView::refreshProgress()
         const bool running = last && m_model->isBuilding();
         auto *row = new StepRow;
         row->hasConnector = !last;
+        row->isDetail = step.isDetail();
+        row->isFirst = i == 0;
         row->setObjectName(QStringLiteral("step"));
         auto *content = new QHBoxLayout(row);
         const int margin = step.isDetail() ? 2 : 5;

@@ -349,10 +349,10 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id)
         const QString name = opens->itemData(index).toString();
         update([&](ObjectSettings &settings) { settings.calendarForm = name.isEmpty() ? std::nullopt : std::optional(name); });
     });
-    stack->addWidget(KindRows::note(T(QStringLiteral("Double-clicking an appointment opens this form, and so does making one by dragging. Leave it at nothing and write onAppointmentDoubleClick instead.")), body));
-    auto *minutes = new QFormLayout;
-    minutes->setVerticalSpacing(6);
-    stack->addLayout(minutes);
+    // The note stands between "Opens" and "Snap" across the whole row, so that the rows
+    // around it keep one column of labels.
+    opening->addRow(KindRows::note(T(QStringLiteral("Double-clicking an appointment opens this form, and so does making one by dragging. Leave it at nothing and write onAppointmentDoubleClick instead.")), body));
+    QFormLayout *minutes = settings;
     auto *snap = minutesBox(1, 60, 5, body);
     snap->setObjectName(QStringLiteral("snap"));
     auto *length = minutesBox(5, 480, 15, body);

@@ -121,6 +121,8 @@ InspectorGroup::View body(FormObjectInspectorModel &model, const QString &object
         auto *groupedBy = new QLineEdit(body);
         groupedBy->setObjectName(QStringLiteral("groupedBy"));
         groupedBy->setPlaceholderText(T(QStringLiteral("Grouped by")));
+        // Once it holds a path the placeholder is gone; the tooltip still names the field.
+        groupedBy->setToolTip(groupedBy->placeholderText());
         form->addRow(groupedBy);
         QFormLayout *valueForm = form;
         auto *value = new QComboBox(body);
@@ -134,6 +136,7 @@ InspectorGroup::View body(FormObjectInspectorModel &model, const QString &object
             fieldToAddUp = new QLineEdit(body);
             fieldToAddUp->setObjectName(QStringLiteral("fieldToAddUp"));
             fieldToAddUp->setPlaceholderText(T(QStringLiteral("Field to add up")));
+            fieldToAddUp->setToolTip(fieldToAddUp->placeholderText());
             form->addRow(fieldToAddUp);
             QObject::connect(fieldToAddUp, &QLineEdit::textEdited, body, [&model, id](const QString &text) {
                 model.updateObject(id, [text](FormObject &object) { setFieldToAddUp(object, text); });

@@ -1,10 +1,11 @@
 #include "inspector/FormBackgroundGroup.h"
 
 #include "Kit/Views/SoftSegments.h"
-#include "Kit/Views/SymbolImage.h"
+#include "Kit/Views/SymbolGlyph.h"
 #include "Support/RuntimeText.h"
 #include "inspector/FormPaletteTile.h"
 #include "inspector/InspectorLook.h"
+#include "inspector/KindRows.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QColorDialog>
@@ -87,7 +88,10 @@ std::optional<FormBackground> backgroundOf(ProjectWorkspace &workspace, const QS
 
 void FormBackgroundGroup::choose(ProjectWorkspace &workspace, const QString &formName, bool custom)
 {
-    if (!workspace.forms().contains(formName))
+    const auto form = workspace.forms().constFind(formName);
+    // A click on the segment already in force would otherwise swap the form's own colours
+    // for the palette's first tile.
+    if (form == workspace.forms().cend() || form->background.has_value() == custom)
         return;
     const std::optional<FormBackground> background =
         custom ? customBackground(workspace.backgroundPresets()) : std::nullopt;
@@ -204,26 +208,23 @@ void showValues(QWidget *body, ProjectWorkspace &workspace, const QString &formN
     }
     if (auto *line = body->findChild<QLabel *>(QStringLiteral("lightness")))
         line->setText(FormBackgroundGroup::lightnessLine(*background));
-    if (auto *symbol = body->findChild<QLabel *>(QStringLiteral("lightnessSymbol")))
-        symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(FormBackgroundGroup::lightnessSymbol(*background),
-                                                                QSize(14, 14), InspectorLook::secondary(*symbol),
-                                                                symbol->devicePixelRatioF())));
+    if (auto *symbol = body->findChild<SymbolGlyph *>(QStringLiteral("lightnessSymbol")))
+        symbol->setName(FormBackgroundGroup::lightnessSymbol(*background));
 }
 
-QLabel *note(const QString &text, double points, QColor color, QWidget *parent)
+QLabel *note(const QString &text, double points, KindBody::Tint tint, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(InspectorLook::font(*label, points));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    KindBody::tint(label, tint);
     return label;
 }
 
 QWidget *makeBody(ProjectWorkspace &workspace, const QString &formName)
 {
-    auto *body = new QWidget;
+    // Its notes take the palette's colours again when the desktop turns dark.
+    auto *body = new KindBody;
     body->setObjectName(QStringLiteral("formBackgroundEditor"));
     auto *stack = new QVBoxLayout(body);
     stack->setContentsMargins(12, 0, 12, 4);
@@ -257,7 +258,7 @@ QWidget *makeBody(ProjectWorkspace &workspace, const QString &formName)
         stack->addWidget(note(T(QStringLiteral("Your project's palette: a tile applies its saved background, + saves "
                                                "the current one, right-click replaces or removes. Every form of this "
                                                "project sees the same four.")),
-                              10, InspectorLook::tertiary(*body), body));
+                              10, &InspectorLook::tertiary, body));
 
         QStringList styleTitles;
         QStringList styleValues;
@@ -304,10 +305,10 @@ QWidget *makeBody(ProjectWorkspace &workspace, const QString &formName)
 
         auto *lightness = new QHBoxLayout;
         lightness->setSpacing(6);
-        auto *symbol = new QLabel(body);
+        auto *symbol = new SymbolGlyph(FormBackgroundGroup::lightnessSymbol(*background), 11, SymbolGlyph::Ink::secondary,
+                                       FontWeight::regular, body);
         symbol->setObjectName(QStringLiteral("lightnessSymbol"));
-        symbol->setAlignment(Qt::AlignTop);
-        auto *line = note(QString(), 11, InspectorLook::secondary(*body), body);
+        auto *line = note(QString(), 11, &InspectorLook::secondary, body);
         line->setObjectName(QStringLiteral("lightness"));
         lightness->addWidget(symbol, 0, Qt::AlignTop);
         lightness->addWidget(line, 1);

@@ -37,7 +37,8 @@ public:
 
     // --- Writing, by the form's name
 
-    // "System" (false) or "Custom" (true); an undo step.
+    // "System" (false) or "Custom" (true); an undo step. Choosing what the form already
+    // has changes nothing.
     static void choose(ProjectWorkspace &workspace, const QString &formName, bool custom);
     // An undo step.
     static void apply(ProjectWorkspace &workspace, const QString &formName, const FormBackground &entry);

@@ -4,9 +4,11 @@
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
 #include "Support/RuntimeText.h"
+#include "databrowser/SymbolPicker.h"
 #include "inspector/FormObjectListView.h"
 #include "inspector/InspectorGroupList.h"
 #include "inspector/InspectorLook.h"
+#include "inspector/MiddleElidedLabel.h"
 #include "inspector/ScriptRowList.h"
 #include "navigator/RenameFormSheet.h"
 #include "workspace/FormsDocument.h"
@@ -78,41 +80,6 @@ protected:
 
 private:
     QString m_symbol;
-};
-
-// A path shortened in the middle when the pane is narrow; the whole of it stays the
-// label's tooltip and is what the copy button takes.
-class MiddleElidedLabel : public QLabel {
-public:
-    explicit MiddleElidedLabel(QWidget *parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    void setFullText(const QString &text)
-    {
-        m_full = text;
-        setToolTip(text);
-        elide();
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_full) + 2, QLabel::sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide()
-    {
-        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(width(), 1));
-        if (text() != shown)
-            setText(shown);
-    }
-    QString m_full;
 };
 
 // The header of the form or an object: symbol, title, and the subtitle at the far end.
@@ -283,7 +250,9 @@ void FormObjectInspector::makeObjectView()
     m_objectSymbol = symbol;
     auto *codeLine = new QHBoxLayout;
     codeLine->setSpacing(4);
+    // The whole path stays the label's tooltip and is what the copy button takes.
     auto *path = new MiddleElidedLabel(m_objectView);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_codePath = path;
     m_copy = new QToolButton(m_objectView);
     m_copy->setAutoRaise(true);
@@ -448,6 +417,22 @@ void FormObjectInspector::configureList(const QString &objectName)
         scheduleRefresh();
     });
     m_listSheet->open();
+}
+
+void FormObjectInspector::chooseSymbol(const QString &objectID, const QString &target)
+{
+    if (m_symbolSheet)
+        return;
+    // A sheet of the pane, not of the button that asked: a refresh may remake the button
+    // while the sheet is open.
+    auto *sheet = new SymbolPicker(m_model.symbolName(objectID, target), this);
+    m_symbolSheet = sheet;
+    m_pickingSymbolFor = target;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::accepted, this,
+            [this, sheet, objectID, target] { m_model.setSymbolName(objectID, target, sheet->result()); });
+    connect(sheet, &QDialog::finished, this, [this] { m_pickingSymbolFor.reset(); });
+    sheet->open();
 }
 
 FormObjectInspector *FormObjectInspector::of(QWidget *widget)

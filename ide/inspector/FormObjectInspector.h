@@ -107,6 +107,13 @@ public:
     // The name of the list whose sheet is open.
     const std::optional<QString> &configuringList() const { return m_configuringList; }
     QDialog *listSheet() const { return m_listSheet; }
+    // The symbol sheet for an object's own symbol (the target is the object's id) or for
+    // a page of a tab object ("page:" and the page's index); one at a time. Ending it with
+    // a symbol or with Remove writes the choice into the target; Cancel changes nothing.
+    void chooseSymbol(const QString &objectID, const QString &target);
+    // Whose symbol the open sheet chooses.
+    const std::optional<QString> &pickingSymbolFor() const { return m_pickingSymbolFor; }
+    QDialog *symbolSheet() const { return m_symbolSheet; }
     // The pane a widget of its groups belongs to.
     static FormObjectInspector *of(QWidget *widget);
 
@@ -145,6 +152,8 @@ private:
     ListSheetMaker m_listSheetMaker;
     std::optional<QString> m_configuringList;
     QPointer<QDialog> m_listSheet;
+    std::optional<QString> m_pickingSymbolFor;
+    QPointer<QDialog> m_symbolSheet;
 };
 
 } // namespace brevastol

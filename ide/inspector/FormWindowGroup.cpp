@@ -4,6 +4,7 @@
 #include "Schema/SchemaBuilder.h"
 #include "Support/RuntimeText.h"
 #include "inspector/InspectorLook.h"
+#include "inspector/KindRows.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QCheckBox>
@@ -172,9 +173,7 @@ QWidget *pair(QLineEdit *first, QLineEdit *second, QWidget *parent)
     first->setParent(row);
     second->setParent(row);
     auto *times = new QLabel(QStringLiteral("×"), row);
-    QPalette palette = times->palette();
-    palette.setColor(QPalette::WindowText, InspectorLook::tertiary(*times));
-    times->setPalette(palette);
+    KindBody::tint(times, &InspectorLook::tertiary);
     stack->addWidget(first);
     stack->addWidget(times);
     stack->addWidget(second);
@@ -187,9 +186,7 @@ QLabel *smallNote(const QString &text, bool tertiary, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(InspectorLook::font(*label, 10));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, tertiary ? InspectorLook::tertiary(*label) : InspectorLook::secondary(*label));
-    label->setPalette(palette);
+    KindBody::tint(label, tertiary ? &InspectorLook::tertiary : &InspectorLook::secondary);
     return label;
 }
 
@@ -248,7 +245,8 @@ QWidget *makeBody(FormObjectInspectorModel &model)
     ProjectWorkspace &workspace = model.workspace();
     const QString formName = model.formName();
     const FormDefinition *form = model.form();
-    auto *body = new QWidget;
+    // Its notes take the palette's colours again when the desktop turns dark.
+    auto *body = new KindBody;
     body->setObjectName(QStringLiteral("formWindowSettings"));
     if (!form)
         return body;

@@ -4,19 +4,21 @@
 #include "FormModel/Look/StyleSheet.h"
 #include "FormModel/TabPage.h"
 #include "Kit/LookColors.h"
+#include "Kit/SoftControl.h"
 #include "Kit/Views/SymbolImage.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
-#include "databrowser/SymbolPicker.h"
 #include "inspector/CompactNumberField.h"
 #include "inspector/FormObjectInspector.h"
 #include "inspector/InspectorLook.h"
+#include "inspector/KindRows.h"
 #include "inspector/ObjectGroupRules.h"
 #include "workspace/EditorTab.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
@@ -36,28 +38,44 @@ namespace {
 
 using LookField = ObjectGroupRules::LookField;
 
-// A body whose `fill` puts the object's current values into the controls `make` built.
-class Body : public QWidget {
-public:
-    std::function<void()> fill;
+// A body whose `show` puts the object's current values into the controls `make` built.
+// Some colours depend on the values (a refused name, a warning), so `show` runs again
+// when the palette changes, after the labels' fixed tints have followed it.
+class Body : public KindBody {
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        KindBody::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && show)
+            show();
+    }
 };
 
 InspectorGroup::View view(const QString &structure, std::function<void(Body *)> build)
 {
-    InspectorGroup::View made;
-    made.structure = structure;
-    made.make = [build] {
+    return KindBody::view(structure, [build] {
         auto *body = new Body;
         build(body);
-        if (body->fill)
-            body->fill();
         return body;
-    };
-    made.refresh = [](QWidget *widget) {
-        if (auto *body = static_cast<Body *>(widget); body->fill)
-            body->fill();
-    };
-    return made;
+    });
+}
+
+QColor red(const QWidget &widget)
+{
+    return LookColors::from(widget.palette()).hue(LookColors::Hue::red);
+}
+
+QColor orange(const QWidget &widget)
+{
+    return LookColors::from(widget.palette()).hue(LookColors::Hue::orange);
+}
+
+// The name of the style a value comes from: the accent, a little faded.
+QColor styleBadge(const QWidget &widget)
+{
+    QColor tint = InspectorLook::accent(widget);
+    tint.setAlphaF(0.8f);
+    return tint;
 }
 
 QFormLayout *formLayout(QWidget *body)
@@ -71,15 +89,10 @@ QFormLayout *formLayout(QWidget *body)
     return form;
 }
 
-QLabel *note(const QString &text, QWidget *parent, const QColor &colour)
+QLabel *note(const QString &text, QWidget *parent, KindBody::Tint tint)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(InspectorLook::font(*parent, 10));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    QLabel *label = KindRows::note(text, parent);
+    KindBody::tint(label, tint);
     return label;
 }
 
@@ -88,15 +101,6 @@ void setColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
     widget->setPalette(palette);
-}
-
-// Sets a field's text unless the developer is typing in it.
-void show(QLineEdit *field, const QString &text)
-{
-    if (field->hasFocus() || field->text() == text)
-        return;
-    const QSignalBlocker blocker(field);
-    field->setText(text);
 }
 
 QLineEdit *textRow(QFormLayout *form, const QString &label, std::function<void(const std::optional<QString> &)> write)
@@ -108,7 +112,86 @@ QLineEdit *textRow(QFormLayout *form, const QString &label, std::function<void(c
     return field;
 }
 
-// A row of checkable buttons that behaves as one segmented control.
+// One segment of a segment bar: its title or its symbol, on a raised pill while chosen,
+// the way the form's own segmented controls look (SoftSegments). Drawn from the palette
+// each time, so it follows the desktop turning dark.
+class SegmentButton : public QAbstractButton {
+public:
+    SegmentButton(QString symbol, QWidget *parent) : QAbstractButton(parent), m_symbol(std::move(symbol))
+    {
+        setCheckable(true);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        const int height = metrics.height() + 8;
+        if (!m_symbol.isEmpty())
+            return {height + 8, height};
+        return {metrics.horizontalAdvance(text()) + 18, height};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const LookColors look = LookColors::from(palette());
+        const QRectF pill = QRectF(rect()).adjusted(SoftControl::pillInset, SoftControl::pillInset,
+                                                    -SoftControl::pillInset, -SoftControl::pillInset);
+        painter.setPen(Qt::NoPen);
+        if (isChecked()) {
+            QColor shade(0, 0, 0);
+            shade.setAlphaF(float(SoftControl::pillShadowStrength));
+            painter.setBrush(shade);
+            painter.drawRoundedRect(pill.translated(0, SoftControl::pillShadowOffset), SoftControl::pillRadius,
+                                    SoftControl::pillRadius);
+            painter.setBrush(look.controlBackground);
+            painter.drawRoundedRect(pill, SoftControl::pillRadius, SoftControl::pillRadius);
+        } else if (isDown()) {
+            painter.setBrush(SoftControl::fill(true, look));
+            painter.drawRoundedRect(pill, SoftControl::pillRadius, SoftControl::pillRadius);
+        }
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(look.accent, 1));
+            painter.drawRoundedRect(pill, SoftControl::pillRadius, SoftControl::pillRadius);
+        }
+        const QColor ink = !isEnabled() ? look.tertiaryLabel : isChecked() ? look.label : look.secondaryLabel;
+        if (!m_symbol.isEmpty()) {
+            const double side = std::min(width(), height()) - 8;
+            const QRectF symbol(QPointF(width() - side, height() - side) / 2, QSizeF(side, side));
+            SymbolImage::paint(painter, symbol, m_symbol, ink);
+            return;
+        }
+        painter.setPen(ink);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    QString m_symbol;
+};
+
+// The bar under the segments: the faint rounded ground of a segmented control.
+class SegmentBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(SoftControl::fill(false, LookColors::from(palette())));
+        painter.drawRoundedRect(QRectF(rect()), SoftControl::radius, SoftControl::radius);
+    }
+};
+
+// A row of checkable segments that behaves as one segmented control.
 struct Segments {
     QWidget *widget = nullptr;
     QButtonGroup *group = nullptr;
@@ -124,22 +207,16 @@ Segments segments(const QList<std::pair<QString, QString>> &titlesAndSymbols, co
                   std::function<void(int)> chosen)
 {
     Segments made;
-    made.widget = new QWidget;
+    made.widget = new SegmentBar;
     auto *row = new QHBoxLayout(made.widget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     made.group = new QButtonGroup(made.widget);
     for (qsizetype index = 0; index < titlesAndSymbols.size(); ++index) {
-        auto *button = new QToolButton(made.widget);
-        button->setCheckable(true);
-        button->setAutoRaise(false);
         const auto &[title, symbol] = titlesAndSymbols[index];
-        if (!symbol.isEmpty()) {
-            button->setIcon(SymbolImage::icon(symbol));
-            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        } else {
+        auto *button = new SegmentButton(symbol, made.widget);
+        if (symbol.isEmpty())
             button->setText(title);
-        }
         if (index < help.size()) {
             button->setToolTip(help[index]);
             button->setAccessibleName(help[index]);
@@ -176,6 +253,30 @@ QLineEdit *numberField(QWidget *parent, std::function<void(double)> commit)
     return field;
 }
 
+// A stepper beside a number field: a small up arrow over a small down arrow, as one
+// control the height of the field.
+QWidget *stepper(QWidget *parent, std::function<void(int step)> stepped)
+{
+    auto *made = new QWidget(parent);
+    auto *arrows = new QVBoxLayout(made);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    for (int step : {1, -1}) {
+        auto *arrow = new QToolButton(made);
+        arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        arrow->setAutoRaise(true);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->setFixedSize(16, 11);
+        arrow->setIconSize(QSize(7, 7));
+        arrow->setObjectName(step > 0 ? QStringLiteral("larger") : QStringLiteral("smaller"));
+        arrow->setAccessibleName(step > 0 ? T(QStringLiteral("Larger")) : T(QStringLiteral("Smaller")));
+        QObject::connect(arrow, &QToolButton::clicked, arrow, [stepped, step] { stepped(step); });
+        arrows->addWidget(arrow);
+    }
+    made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return made;
+}
+
 void showNumber(QLineEdit *field, double value)
 {
     const QString text = field->locale().toString(value, 'g', 6);
@@ -204,14 +305,22 @@ InspectorGroup::View contentBody(FormObjectInspectorModel &model, const QString 
         auto *name = new QLineEdit(body);
         name->setObjectName(QStringLiteral("name"));
         name->setText(object->name);
-        QLabel *problem = note(QString(), body, LookColors::from(body->palette()).hue(LookColors::Hue::red));
+        QLabel *problem = note(QString(), body, &red);
         problem->hide();
         form->addRow(T(QStringLiteral("Name")), name);
         form->addRow(problem);
         auto shownName = std::make_shared<QString>(object->name);
-        const auto showProblem = [body, name, problem](const std::optional<QString> &message) {
-            const LookColors colours = LookColors::from(body->palette());
-            setColour(name, QPalette::Text, message ? colours.hue(LookColors::Hue::red) : body->palette().color(QPalette::Text));
+        auto refused = std::make_shared<bool>(false);
+        // Red while the typed name is refused; otherwise the field takes the palette's colours.
+        const auto colourName = [body, name, refused] {
+            if (*refused)
+                setColour(name, QPalette::Text, red(*body));
+            else
+                name->setPalette(QPalette());
+        };
+        const auto showProblem = [name, problem, refused, colourName](const std::optional<QString> &message) {
+            *refused = message.has_value();
+            colourName();
             problem->setText(message.value_or(QString()));
             problem->setVisible(message.has_value());
         };
@@ -248,7 +357,7 @@ InspectorGroup::View contentBody(FormObjectInspectorModel &model, const QString 
             });
             if (kind == FormObjectKind::popupMenu || kind == FormObjectKind::recordField) {
                 belongs = note(T(QStringLiteral("Choosing from the list sets which record this one belongs to.")), body,
-                               InspectorLook::secondary(*body));
+                               &InspectorLook::secondary);
                 form->addRow(belongs);
             }
         }
@@ -286,15 +395,14 @@ InspectorGroup::View contentBody(FormObjectInspectorModel &model, const QString 
         if (ObjectGroupRules::showsSymbol(kind)) {
             symbol = new QPushButton(body);
             form->addRow(T(QStringLiteral("Symbol")), symbol);
-            QObject::connect(symbol, &QPushButton::clicked, symbol, [&model, id, symbol] {
-                std::optional<QString> chosen = model.symbolName(id, QString());
-                if (SymbolPicker::choose(chosen, symbol))
-                    model.setSymbolName(id, QString(), chosen);
+            QObject::connect(symbol, &QPushButton::clicked, symbol, [id, symbol] {
+                if (FormObjectInspector *pane = FormObjectInspector::of(symbol))
+                    pane->chooseSymbol(id, id);
             });
         }
 
-        body->fill = [&model, id, name, shownName, showProblem, binding, belongs, text, caption, sits, placeholder,
-                      symbol] {
+        body->show = [&model, id, name, shownName, showProblem, colourName, binding, belongs, text, caption, sits,
+                      placeholder, symbol] {
             const std::optional<FormObject> object = model.object(id);
             if (!object)
                 return;
@@ -305,7 +413,7 @@ InspectorGroup::View contentBody(FormObjectInspectorModel &model, const QString 
                 name->setText(object->name);
                 showProblem(std::nullopt);
             } else if (!name->hasFocus() && !ObjectGroupRules(model).nameProblem(id, name->text())) {
-                show(name, object->name);
+                KindRows::setText(name, object->name);
             }
             ObjectGroupRules rules(model);
             if (binding) {
@@ -316,18 +424,19 @@ InspectorGroup::View contentBody(FormObjectInspectorModel &model, const QString 
                     belongs->setVisible(object->binding && rules.belongsToChoices().contains(*object->binding));
             }
             if (text)
-                show(text, object->text.value_or(QString()));
+                KindRows::setText(text, object->text.value_or(QString()));
             if (caption)
-                show(caption, object->caption.value_or(QString()));
+                KindRows::setText(caption, object->caption.value_or(QString()));
             if (sits.group)
                 sits.select(int(CaptionPosition::Case(object->settings.captionPosition.value_or(CaptionPosition::above))));
             if (placeholder)
-                show(placeholder, object->settings.placeholder.value_or(QString()));
+                KindRows::setText(placeholder, object->settings.placeholder.value_or(QString()));
             if (symbol) {
                 const std::optional<QString> &chosen = object->settings.symbolName;
                 symbol->setText(chosen ? *chosen : T(QStringLiteral("Choose…")));
                 symbol->setIcon(SymbolImage::icon(chosen && !chosen->isEmpty() ? *chosen : QStringLiteral("plus.square.dashed")));
             }
+            colourName();
         };
     });
 }
@@ -339,7 +448,7 @@ InspectorGroup::View layoutBody(FormObjectInspectorModel &model, const QString &
     return view(QStringLiteral("layout"), [&model, id](Body *body) {
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
+        column->setSpacing(10);
         auto *numbers = controlRow();
         const QList<std::pair<QString, double FormObject::*>> fields{
             {QStringLiteral("X"), &FormObject::x}, {QStringLiteral("Y"), &FormObject::y},
@@ -358,7 +467,7 @@ InspectorGroup::View layoutBody(FormObjectInspectorModel &model, const QString &
             model.updateObject(id, [value](FormObject &object) { object.anchors = value; });
         }, body);
         column->addWidget(anchors);
-        body->fill = [&model, id, made, anchors, fields] {
+        body->show = [&model, id, made, anchors, fields] {
             const std::optional<FormObject> object = model.object(id);
             if (!object)
                 return;
@@ -381,9 +490,7 @@ QWidget *styleMark(FormObjectInspectorModel &model, const QString &id, const For
         auto *badge = new QLabel(*source, parent);
         badge->setTextFormat(Qt::PlainText);
         badge->setFont(InspectorLook::font(*parent, 9));
-        QColor tint = InspectorLook::accent(*parent);
-        tint.setAlphaF(0.8f);
-        setColour(badge, QPalette::WindowText, tint);
+        KindBody::tint(badge, &styleBadge);
         badge->setToolTip(T(QStringLiteral("From the style “%@”"), *source));
         return badge;
     }
@@ -443,21 +550,25 @@ InspectorGroup::View appearanceBody(FormObjectInspectorModel &model, const QStri
         QComboBox *style = nullptr;
         if (kind.takesStyle()) {
             if (sheet.styles.isEmpty()) {
-                auto *row = new QWidget(body);
+                // The row's pieces belong to the body, so their colours follow its palette.
                 auto *line = controlRow();
-                row->setLayout(line);
-                auto *none = new QLabel(T(QStringLiteral("none in this project")), row);
-                setColour(none, QPalette::WindowText, InspectorLook::secondary(*body));
-                auto *create = new QPushButton(T(QStringLiteral("Create…")), row);
+                auto *none = new QLabel(T(QStringLiteral("none in this project")), body);
+                KindBody::tint(none, &InspectorLook::secondary);
+                auto *create = new QPushButton(T(QStringLiteral("Create…")), body);
                 create->setAutoDefault(false);
                 QObject::connect(create, &QPushButton::clicked, create,
                                  [&model] { model.workspace().openTab(EditorTab::styles()); });
                 line->addWidget(none);
                 line->addWidget(create);
                 line->addStretch(1);
-                row->setToolTip(T(QStringLiteral("A style is a named look — font, size, weight, color, corner radius — that "
-                                                 "objects follow. They live under Application ▸ Styles.")));
-                form->addRow(T(QStringLiteral("Style")), row);
+                auto *label = new QLabel(T(QStringLiteral("Style")), body);
+                const QString help = T(QStringLiteral("A style is a named look — font, size, weight, color, corner "
+                                                      "radius — that objects follow. They live under Application ▸ "
+                                                      "Styles."));
+                for (QWidget *each : {static_cast<QWidget *>(label), static_cast<QWidget *>(none),
+                                      static_cast<QWidget *>(create)})
+                    each->setToolTip(help);
+                form->addRow(label, line);
             } else {
                 style = new QComboBox(body);
                 style->addItem(rules.noStyleTitle(*object));
@@ -477,18 +588,11 @@ InspectorGroup::View appearanceBody(FormObjectInspectorModel &model, const QStri
         QLineEdit *size = numberField(body, [&model, id](double value) { ObjectGroupRules(model).commitSize(id, value); });
         size->setObjectName(QStringLiteral("size"));
         sizeRow->addWidget(size);
-        for (int step : {-1, 1}) {
-            auto *arrow = new QToolButton(body);
-            arrow->setArrowType(step < 0 ? Qt::DownArrow : Qt::UpArrow);
-            arrow->setAutoRaise(true);
-            arrow->setObjectName(step < 0 ? QStringLiteral("smaller") : QStringLiteral("larger"));
-            QObject::connect(arrow, &QToolButton::clicked, arrow, [&model, id, step] {
-                ObjectGroupRules rules(model);
-                if (const std::optional<FormObject> object = model.object(id))
-                    rules.stepSize(id, rules.shownSize(*object) + step);
-            });
-            sizeRow->addWidget(arrow);
-        }
+        sizeRow->addWidget(stepper(body, [&model, id](int step) {
+            ObjectGroupRules rules(model);
+            if (const std::optional<FormObject> object = model.object(id))
+                rules.stepSize(id, rules.shownSize(*object) + step);
+        }));
         if (QWidget *mark = styleMark(model, id, *object, LookField::fontSize, body))
             sizeRow->addWidget(mark);
         sizeRow->addStretch(1);
@@ -540,7 +644,7 @@ InspectorGroup::View appearanceBody(FormObjectInspectorModel &model, const QStri
             colours.append(made);
         }
         if (const std::optional<QString> fillNote = ObjectGroupRules::fillNote(kind))
-            form->addRow(note(*fillNote, body, InspectorLook::tertiary(*body)));
+            form->addRow(KindRows::note(*fillNote, body));
 
         QLineEdit *corners = nullptr;
         if (ObjectGroupRules::showsCorners(*object)) {
@@ -549,7 +653,7 @@ InspectorGroup::View appearanceBody(FormObjectInspectorModel &model, const QStri
             form->addRow(T(QStringLiteral("Corners")), corners);
         }
         QCheckBox *border = nullptr;
-        if (kind == FormObjectKind::box) {
+        if (ObjectGroupRules::showsBorder(kind)) {
             border = new QCheckBox(T(QStringLiteral("Border")), body);
             QObject::connect(border, &QCheckBox::toggled, border,
                              [&model, id](bool on) { ObjectGroupRules(model).setBorder(id, on); });
@@ -567,7 +671,7 @@ InspectorGroup::View appearanceBody(FormObjectInspectorModel &model, const QStri
             form->addRow(T(QStringLiteral("Aligned")), aligned.widget);
         }
 
-        body->fill = [&model, id, style, size, weight, colours, corners, border, aligned] {
+        body->show = [&model, id, style, size, weight, colours, corners, border, aligned] {
             const std::optional<FormObject> object = model.object(id);
             if (!object)
                 return;
@@ -629,14 +733,14 @@ InspectorGroup::View behaviorBody(FormObjectInspectorModel &model, const QString
         QCheckBox *visible = nullptr;
         QCheckBox *enabled = nullptr;
         QLabel *stateNote = nullptr;
-        if (kind != FormObjectKind::timer) {
+        if (ObjectGroupRules::showsStateToggles(kind)) {
             visible = new QCheckBox(T(QStringLiteral("Visible")), body);
             enabled = new QCheckBox(T(QStringLiteral("Enabled")), body);
             QObject::connect(visible, &QCheckBox::toggled, visible,
                              [write](bool on) { write([on](FormObject &object) { object.isVisible = on; }); });
             QObject::connect(enabled, &QCheckBox::toggled, enabled,
                              [write](bool on) { write([on](FormObject &object) { object.isEnabled = on; }); });
-            stateNote = note(QString(), body, InspectorLook::tertiary(*body));
+            stateNote = KindRows::note(QString(), body);
             column->addWidget(visible);
             column->addWidget(enabled);
             column->addWidget(stateNote);
@@ -658,7 +762,7 @@ InspectorGroup::View behaviorBody(FormObjectInspectorModel &model, const QString
                                    });
             form->addRow(T(QStringLiteral("Required")), requirement.widget);
             column->addWidget(row);
-            requirementNote = note(QString(), body, InspectorLook::tertiary(*body));
+            requirementNote = KindRows::note(QString(), body);
             column->addWidget(requirementNote);
         }
         QWidget *rows = scripts.make();
@@ -667,10 +771,10 @@ InspectorGroup::View behaviorBody(FormObjectInspectorModel &model, const QString
 
         QCheckBox *returnKey = nullptr;
         QCheckBox *escapeKey = nullptr;
-        if (kind == FormObjectKind::button) {
+        if (ObjectGroupRules::showsKeyboard(kind)) {
             auto *header = new QLabel(T(QStringLiteral("Keyboard")).toUpper(), body);
             header->setFont(InspectorLook::font(*body, 10, QFont::DemiBold));
-            setColour(header, QPalette::WindowText, InspectorLook::tertiary(*body));
+            KindBody::tint(header, &InspectorLook::tertiary);
             returnKey = new QCheckBox(T(QStringLiteral("Return presses this button")), body);
             escapeKey = new QCheckBox(T(QStringLiteral("Escape presses this button")), body);
             QObject::connect(returnKey, &QCheckBox::toggled, returnKey,
@@ -680,12 +784,12 @@ InspectorGroup::View behaviorBody(FormObjectInspectorModel &model, const QString
             column->addWidget(header);
             column->addWidget(returnKey);
             column->addWidget(escapeKey);
-            column->addWidget(note(T(QStringLiteral("The desktop draws the Return button highlighted, so the form says "
-                                                    "which key does what.")),
-                                   body, InspectorLook::tertiary(*body)));
+            column->addWidget(KindRows::note(T(QStringLiteral("The system draws the Return button highlighted, so the "
+                                                              "form says which key does what.")),
+                                             body));
         }
 
-        body->fill = [&model, id, scripts, rows, visible, enabled, stateNote, requirement, requirementNote, returnKey,
+        body->show = [&model, id, scripts, rows, visible, enabled, stateNote, requirement, requirementNote, returnKey,
                       escapeKey, body] {
             const std::optional<FormObject> object = model.object(id);
             if (!object)
@@ -713,9 +817,7 @@ InspectorGroup::View behaviorBody(FormObjectInspectorModel &model, const QString
                           : T(QStringLiteral("An empty required field stops the save, brings its page forward and puts "))
                                 + T(QStringLiteral("the cursor in it. In a script: form.")) + object->name
                                 + QStringLiteral(".required."));
-                setColour(requirementNote, QPalette::WindowText,
-                          warns ? LookColors::from(body->palette()).hue(LookColors::Hue::orange)
-                                : InspectorLook::tertiary(*body));
+                setColour(requirementNote, QPalette::WindowText, warns ? orange(*body) : InspectorLook::tertiary(*body));
             }
             scripts.refresh(rows);
             if (returnKey) {
@@ -744,7 +846,7 @@ InspectorGroup::View pagesBody(FormObjectInspectorModel &model, const QString &i
         const QList<TabPage> pages = object->settings.pages.value_or(QList<TabPage>());
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        column->setSpacing(8);
         struct PageRow {
             QToolButton *symbol;
             QLineEdit *title;
@@ -757,10 +859,9 @@ InspectorGroup::View pagesBody(FormObjectInspectorModel &model, const QString &i
             symbol->setFixedWidth(22);
             symbol->setToolTip(T(QStringLiteral("Choose a symbol for this page")));
             const QString target = QStringLiteral("page:") + QString::number(index);
-            QObject::connect(symbol, &QToolButton::clicked, symbol, [&model, id, target, symbol] {
-                std::optional<QString> chosen = model.symbolName(id, target);
-                if (SymbolPicker::choose(chosen, symbol))
-                    model.setSymbolName(id, target, chosen);
+            QObject::connect(symbol, &QToolButton::clicked, symbol, [id, target, symbol] {
+                if (FormObjectInspector *pane = FormObjectInspector::of(symbol))
+                    pane->chooseSymbol(id, target);
             });
             auto *title = new QLineEdit(body);
             title->setPlaceholderText(T(QStringLiteral("Title")));
@@ -771,7 +872,7 @@ InspectorGroup::View pagesBody(FormObjectInspectorModel &model, const QString &i
             code->setFixedWidth(70);
             code->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             code->setFont(InspectorLook::monospacedFont(*body, 10));
-            setColour(code, QPalette::WindowText, InspectorLook::tertiary(*body));
+            KindBody::tint(code, &InspectorLook::tertiary);
             code->setToolTip(T(QStringLiteral("How code reaches it: form.")) + object->name + QLatin1Char('.')
                              + pages[index].name);
             auto *remove = new QToolButton(body);
@@ -788,7 +889,7 @@ InspectorGroup::View pagesBody(FormObjectInspectorModel &model, const QString &i
             column->addLayout(line);
             rows.append({symbol, title});
         }
-        body->fill = [&model, id, rows] {
+        body->show = [&model, id, rows] {
             const std::optional<FormObject> object = model.object(id);
             if (!object)
                 return;
@@ -797,20 +898,44 @@ InspectorGroup::View pagesBody(FormObjectInspectorModel &model, const QString &i
                 const std::optional<QString> &symbol = pages[index].symbolName;
                 rows[index].symbol->setIcon(
                     SymbolImage::icon(symbol && !symbol->isEmpty() ? *symbol : QStringLiteral("plus.square.dashed")));
-                show(rows[index].title, pages[index].title);
+                KindRows::setText(rows[index].title, pages[index].title);
             }
         };
     });
 }
+
+// The plus in the Pages header: a quiet symbol in the secondary colour, a little bolder
+// than the text beside it, drawn again when the palette changes.
+class AddPageButton : public QToolButton {
+public:
+    AddPageButton() { showSymbol(); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+            showSymbol();
+    }
+
+private:
+    void showSymbol()
+    {
+        const int side = QFontMetrics(InspectorLook::font(*this, 13)).height() - 2;
+        setIconSize(QSize(side, side));
+        setIcon(QIcon(QPixmap::fromImage(SymbolImage::image(QStringLiteral("plus"), QSize(side, side),
+                                                            InspectorLook::secondary(*this), devicePixelRatioF(),
+                                                            FontWeight::semibold))));
+    }
+};
 
 InspectorGroup::View addPageButton(FormObjectInspectorModel &model, const QString &id)
 {
     InspectorGroup::View made;
     made.structure = QStringLiteral("add");
     made.make = [&model, id] {
-        auto *add = new QToolButton;
+        auto *add = new AddPageButton;
         add->setAutoRaise(true);
-        add->setIcon(SymbolImage::icon(QStringLiteral("plus")));
         add->setToolTip(T(QStringLiteral("Add a page")));
         add->setAccessibleName(add->toolTip());
         QObject::connect(add, &QToolButton::clicked, add, [&model, id] { ObjectGroupRules(model).addPage(id); });
@@ -898,6 +1023,15 @@ AnchorEditor::AnchorEditor(std::function<void(const Anchors &)> update, QWidget 
     setColour(m_summary, QPalette::WindowText, InspectorLook::secondary(*this));
     column->addWidget(m_summary);
     setAnchors(m_anchors);
+}
+
+void AnchorEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_summary->setFont(InspectorLook::font(*this, 10));
+        setColour(m_summary, QPalette::WindowText, InspectorLook::secondary(*this));
+    }
 }
 
 void AnchorEditor::setAnchors(const Anchors &anchors)

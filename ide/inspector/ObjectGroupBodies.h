@@ -27,6 +27,10 @@ public:
     QCheckBox *box(int edge) const { return m_boxes[edge]; }
     QLabel *summary() const { return m_summary; }
 
+protected:
+    // The sentence is drawn in the palette's secondary colour, again when the palette changes.
+    void changeEvent(QEvent *event) override;
+
 private:
     std::function<void(const Anchors &)> m_update;
     Anchors m_anchors;

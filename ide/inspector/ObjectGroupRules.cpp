@@ -71,6 +71,21 @@ bool ObjectGroupRules::showsSymbol(FormObjectKind kind)
     return kind == K::box || kind == K::card;
 }
 
+bool ObjectGroupRules::showsStateToggles(FormObjectKind kind)
+{
+    return kind != K::timer;
+}
+
+bool ObjectGroupRules::showsKeyboard(FormObjectKind kind)
+{
+    return kind == K::button;
+}
+
+bool ObjectGroupRules::showsBorder(FormObjectKind kind)
+{
+    return kind == K::box;
+}
+
 bool ObjectGroupRules::showsRequirement(FormObjectKind kind)
 {
     return among(kind, {K::textField, K::passwordField, K::textArea, K::numberField, K::dateField, K::checkbox,

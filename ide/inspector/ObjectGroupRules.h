@@ -29,7 +29,13 @@ public:
     // "Placeholder", "Second line" (a card) or none.
     static std::optional<QString> placeholderLabel(FormObjectKind kind);
     static bool showsSymbol(FormObjectKind kind);
+    // "Visible" and "Enabled" with their note: every kind but the timer, which is never seen.
+    static bool showsStateToggles(FormObjectKind kind);
     static bool showsRequirement(FormObjectKind kind);
+    // The Return and Escape toggles: buttons only.
+    static bool showsKeyboard(FormObjectKind kind);
+    // "Border": boxes only.
+    static bool showsBorder(FormObjectKind kind);
     static bool showsAlignment(FormObjectKind kind);
     static bool showsCorners(const FormObject &object);
     // "Behind", "Filled", "Color" or "Fill".

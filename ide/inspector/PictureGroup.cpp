@@ -4,6 +4,7 @@
 #include "Forms/Views/Display/BarcodeView.h"
 #include "Kit/LookColors.h"
 #include "Kit/Views/ReportViewKit.h"
+#include "Kit/Views/SoftSegments.h"
 #include "Kit/Views/SymbolImage.h"
 #include "Kit/Views/SymbolView.h"
 #include "Project/BrevastolProject.h"
@@ -11,10 +12,10 @@
 #include "databrowser/PicturePicker.h"
 #include "databrowser/SymbolPicker.h"
 #include "inspector/KindRows.h"
+#include "inspector/MiddleElidedLabel.h"
 #include "workspace/ProjectWorkspace.h"
 
 #include <QBuffer>
-#include <QButtonGroup>
 #include <QColorDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -58,6 +58,14 @@ void applySource(ObjectSettings &settings, Source source)
             settings.barcodeKind = BarcodeKind::qr;
         break;
     }
+}
+
+void chooseSymbolColor(ObjectSettings &settings, bool custom, const QColor &label)
+{
+    if (!custom)
+        settings.symbolColor.reset();
+    else if (!settings.symbolColor)
+        settings.symbolColor = FormBackground::hex(label);
 }
 
 ImageScaling scalingShown(const ObjectSettings &settings)
@@ -159,15 +167,120 @@ private:
     double m_opacity;
 };
 
-QToolButton *segment(const QString &title, QWidget *parent)
+// The warning's triangle in the warning's colour, again whenever the palette changes.
+class WarningSymbol : public QWidget {
+public:
+    explicit WarningSymbol(QWidget *parent) : QWidget(parent)
+    {
+        const int side = QFontMetrics(InspectorLook::font(*parent, 10)).height() - 2;
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        SymbolImage::paint(painter, QRectF(rect()), QStringLiteral("exclamationmark.triangle"), warningColour(*this));
+    }
+};
+
+QString sourceValue(Source source)
 {
-    auto *button = new QToolButton(parent);
-    button->setText(title);
-    button->setCheckable(true);
-    button->setAutoRaise(false);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return button;
+    switch (source) {
+    case Source::picture: return QStringLiteral("picture");
+    case Source::symbol: return QStringLiteral("symbol");
+    case Source::barcode: return QStringLiteral("barcode");
+    }
+    return {};
+}
+
+// A form of labelled rows whose labels stand in the middle of their row's height, so that
+// "From asset" lines up with its thumbnail and button.
+QFormLayout *labelledRows()
+{
+    auto *rows = new QFormLayout;
+    rows->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    rows->setVerticalSpacing(8);
+    return rows;
+}
+
+// The barcode's kind, what it is for, the warning while unbound, the Code 128 note and
+// an example drawn in the chosen kind.
+std::function<void(const FormObject &)> addBarcodeRows(QVBoxLayout *stack, KindBody *body,
+                                                       const std::function<void(const std::function<void(FormObject &)> &)> &update)
+{
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(8);
+    auto *form = labelledRows();
+    auto *kind = new QComboBox(body);
+    kind->setObjectName(QStringLiteral("barcodeKind"));
+    for (BarcodeKind each : allBarcodeKinds())
+        kind->addItem(displayName(each), rawValue(each));
+    form->addRow(T(QStringLiteral("Kind")), kind);
+    rows->addLayout(form);
+    QObject::connect(kind, &QComboBox::activated, body, [update, kind](int index) {
+        const std::optional<BarcodeKind> chosen = barcodeKindFromRawValue(kind->itemData(index).toString());
+        update([chosen](FormObject &object) { object.settings.barcodeKind = chosen; });
+    });
+    auto *explanation = KindRows::note(QString(), body, 10);
+    KindBody::tint(explanation, &InspectorLook::secondary);
+    explanation->setObjectName(QStringLiteral("barcodeDescription"));
+    rows->addWidget(explanation);
+
+    auto *warning = new QWidget(body);
+    warning->setObjectName(QStringLiteral("unboundWarning"));
+    auto *warningRow = new QHBoxLayout(warning);
+    warningRow->setContentsMargins(0, 0, 0, 0);
+    warningRow->setSpacing(4);
+    auto *symbol = new WarningSymbol(warning);
+    auto *warningText =
+        KindRows::note(T(QStringLiteral("Bind this object to a field — that value becomes the barcode.")), warning);
+    KindBody::tint(warningText, &warningColour);
+    warningRow->addWidget(symbol, 0, Qt::AlignTop);
+    warningRow->addWidget(warningText, 1);
+    rows->addWidget(warning);
+
+    auto *asciiNote = KindRows::note(T(QStringLiteral("Code 128 takes plain ASCII only. Umlauts and other letters outside "
+                                                      "it cannot be encoded, and the object says so where it is drawn.")),
+                                     body);
+    asciiNote->setObjectName(QStringLiteral("code128Note"));
+    rows->addWidget(asciiNote);
+
+    auto *exampleBox = new QVBoxLayout;
+    exampleBox->setSpacing(4);
+    auto *example = new QLabel(T(QStringLiteral("Example")), body);
+    example->setFont(InspectorLook::font(*body, 9, QFont::DemiBold));
+    KindBody::tint(example, &InspectorLook::tertiary);
+    exampleBox->addWidget(example);
+    auto *barcode = new BarcodeView(QStringLiteral("BREVASTOL-12345"), BarcodeKind::qr, body);
+    barcode->setObjectName(QStringLiteral("barcodeExample"));
+    exampleBox->addWidget(barcode, 0, Qt::AlignLeft);
+    rows->addLayout(exampleBox);
+    stack->addLayout(rows);
+
+    return [=](const FormObject &object) {
+        const BarcodeKind chosen = object.settings.barcodeKind.value_or(BarcodeKind::qr);
+        {
+            const QSignalBlocker blocker(kind);
+            kind->setCurrentIndex(kind->findData(rawValue(chosen)));
+        }
+        explanation->setText(description(chosen));
+        warning->setVisible(showsUnboundWarning(object));
+        asciiNote->setVisible(chosen == BarcodeKind::code128);
+        barcode->setBarcode(QStringLiteral("BREVASTOL-12345"), chosen);
+        if (chosen == BarcodeKind::code128) {
+            barcode->setMinimumWidth(0);
+            barcode->setMaximumWidth(QWIDGETSIZE_MAX);
+            barcode->setFixedHeight(48);
+            barcode->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            exampleBox->setAlignment(barcode, Qt::Alignment());
+        } else {
+            barcode->setFixedSize(84, 84);
+            exampleBox->setAlignment(barcode, Qt::AlignLeft);
+        }
+    };
 }
 
 KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source current)
@@ -179,100 +292,30 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
     const auto update = [&model, id](const std::function<void(FormObject &)> &change) { model.updateObject(id, change); };
 
     // Shows
-    auto *shows = new QWidget(body);
-    shows->setAccessibleName(T(QStringLiteral("Shows")));
-    auto *segments = new QHBoxLayout(shows);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto *group = new QButtonGroup(shows);
-    group->setExclusive(true);
+    QStringList titles;
+    QStringList values;
     for (Source each : {Source::picture, Source::symbol, Source::barcode}) {
-        QToolButton *button = segment(sourceTitle(each), shows);
-        button->setObjectName(QStringLiteral("source.%1").arg(int(each)));
-        button->setChecked(each == current);
-        group->addButton(button, int(each));
-        segments->addWidget(button);
+        titles.append(sourceTitle(each));
+        values.append(sourceValue(each));
     }
-    QObject::connect(group, &QButtonGroup::idClicked, body, [update](int chosen) {
-        update([chosen](FormObject &object) { applySource(object.settings, Source(chosen)); });
+    auto *shows = new SoftSegments(titles, values, sourceValue(current), body);
+    shows->setObjectName(QStringLiteral("source"));
+    shows->setAccessibleName(T(QStringLiteral("Shows")));
+    QObject::connect(shows, &SoftSegments::valueChosen, body, [update](const QString &chosen) {
+        for (Source each : {Source::picture, Source::symbol, Source::barcode}) {
+            if (sourceValue(each) == chosen)
+                update([each](FormObject &object) { applySource(object.settings, each); });
+        }
     });
     stack->addWidget(shows);
 
     std::function<void(const FormObject &)> show;
     if (current == Source::barcode) {
-        auto *rows = new QVBoxLayout;
-        rows->setSpacing(8);
-        auto *form = new QFormLayout;
-        auto *kind = new QComboBox(body);
-        kind->setObjectName(QStringLiteral("barcodeKind"));
-        for (BarcodeKind each : allBarcodeKinds())
-            kind->addItem(displayName(each), rawValue(each));
-        form->addRow(T(QStringLiteral("Kind")), kind);
-        rows->addLayout(form);
-        QObject::connect(kind, &QComboBox::activated, body, [update, kind](int index) {
-            const std::optional<BarcodeKind> chosen = barcodeKindFromRawValue(kind->itemData(index).toString());
-            update([chosen](FormObject &object) { object.settings.barcodeKind = chosen; });
-        });
-        auto *explanation = KindRows::note(QString(), body, 10);
-        KindBody::tint(explanation, &InspectorLook::secondary);
-        explanation->setObjectName(QStringLiteral("barcodeDescription"));
-        rows->addWidget(explanation);
-
-        auto *warning = new QWidget(body);
-        warning->setObjectName(QStringLiteral("unboundWarning"));
-        auto *warningRow = new QHBoxLayout(warning);
-        warningRow->setContentsMargins(0, 0, 0, 0);
-        warningRow->setSpacing(4);
-        const QColor orange = warningColour(*body);
-        auto *symbol = new QLabel(warning);
-        const int side = QFontMetrics(InspectorLook::font(*body, 10)).height() - 2;
-        symbol->setPixmap(SymbolImage::icon(QStringLiteral("exclamationmark.triangle"), orange).pixmap(side, side));
-        symbol->setAlignment(Qt::AlignTop);
-        auto *warningText = KindRows::note(T(QStringLiteral("Bind this object to a field — that value becomes the barcode.")), warning);
-        KindBody::tint(warningText, &warningColour);
-        warningRow->addWidget(symbol);
-        warningRow->addWidget(warningText, 1);
-        rows->addWidget(warning);
-
-        auto *asciiNote = KindRows::note(T(QStringLiteral("Code 128 takes plain ASCII only. Umlauts and other letters outside it cannot be encoded, and the object says so where it is drawn.")), body);
-        asciiNote->setObjectName(QStringLiteral("code128Note"));
-        rows->addWidget(asciiNote);
-
-        auto *exampleBox = new QVBoxLayout;
-        exampleBox->setSpacing(4);
-        auto *example = new QLabel(T(QStringLiteral("Example")), body);
-        example->setFont(InspectorLook::font(*body, 9, QFont::DemiBold));
-        KindBody::tint(example, &InspectorLook::tertiary);
-        exampleBox->addWidget(example);
-        auto *barcode = new BarcodeView(QStringLiteral("BREVASTOL-12345"), BarcodeKind::qr, body);
-        barcode->setObjectName(QStringLiteral("barcodeExample"));
-        exampleBox->addWidget(barcode, 0, Qt::AlignLeft);
-        rows->addLayout(exampleBox);
-        stack->addLayout(rows);
-
-        show = [=](const FormObject &object) {
-            const BarcodeKind chosen = object.settings.barcodeKind.value_or(BarcodeKind::qr);
-            {
-                const QSignalBlocker blocker(kind);
-                kind->setCurrentIndex(kind->findData(rawValue(chosen)));
-            }
-            explanation->setText(description(chosen));
-            warning->setVisible(showsUnboundWarning(object));
-            asciiNote->setVisible(chosen == BarcodeKind::code128);
-            barcode->setBarcode(QStringLiteral("BREVASTOL-12345"), chosen);
-            if (chosen == BarcodeKind::code128) {
-                barcode->setMinimumWidth(0);
-                barcode->setMaximumWidth(QWIDGETSIZE_MAX);
-                barcode->setFixedHeight(48);
-                barcode->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-                exampleBox->setAlignment(barcode, Qt::Alignment());
-            } else {
-                barcode->setFixedSize(84, 84);
-                exampleBox->setAlignment(barcode, Qt::AlignLeft);
-            }
-        };
+        show = addBarcodeRows(stack, body, update);
     } else {
         std::function<void(const FormObject &)> showSymbol;
+        // The colour, scaling and asset rows share one column of labels.
+        QFormLayout *rows = labelledRows();
         if (current == Source::symbol) {
             auto *symbolRow = new QHBoxLayout;
             symbolRow->setSpacing(10);
@@ -288,17 +331,16 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             auto *symbolText = new QVBoxLayout;
             symbolText->setSpacing(3);
             auto *change = new QPushButton(T(QStringLiteral("Change Symbol…")), body);
+            change->setObjectName(QStringLiteral("changeSymbol"));
             change->setAutoDefault(false);
             symbolText->addWidget(change, 0, Qt::AlignLeft);
-            auto *name = new QLabel(body);
+            auto *name = new MiddleElidedLabel(body);
             name->setObjectName(QStringLiteral("symbolName"));
-            name->setTextFormat(Qt::PlainText);
             name->setTextInteractionFlags(Qt::TextSelectableByMouse);
             name->setFont(InspectorLook::monospacedFont(*body, 10));
             KindBody::tint(name, &InspectorLook::secondary);
             symbolText->addWidget(name);
-            symbolRow->addLayout(symbolText);
-            symbolRow->addStretch(1);
+            symbolRow->addLayout(symbolText, 1);
             stack->addLayout(symbolRow);
             QObject::connect(change, &QPushButton::clicked, body, [&model, id, update, body] {
                 const std::optional<FormObject> object = model.object(id);
@@ -309,38 +351,28 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
                     update([chosen](FormObject &each) { each.settings.symbolName = chosen; });
             });
 
-            auto *colourForm = new QFormLayout;
             auto *colourRow = new QHBoxLayout;
             colourRow->setSpacing(6);
-            auto *colourSegments = new QButtonGroup(body);
-            auto *system = segment(T(QStringLiteral("System")), body);
-            auto *custom = segment(T(QStringLiteral("Custom")), body);
-            system->setObjectName(QStringLiteral("colour.system"));
-            custom->setObjectName(QStringLiteral("colour.custom"));
-            system->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            custom->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            colourSegments->addButton(system, 0);
-            colourSegments->addButton(custom, 1);
+            auto *colour = new SoftSegments({T(QStringLiteral("System")), T(QStringLiteral("Custom"))},
+                                            {QStringLiteral("system"), QStringLiteral("custom")}, QString(), body);
+            colour->setObjectName(QStringLiteral("symbolColour"));
+            colour->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             auto *well = new QPushButton(body);
             well->setObjectName(QStringLiteral("colourWell"));
             well->setAutoDefault(false);
-            well->setFixedSize(36, 20);
-            auto *pair = new QHBoxLayout;
-            pair->setSpacing(0);
-            pair->addWidget(system);
-            pair->addWidget(custom);
-            colourRow->addLayout(pair);
+            well->setFixedSize(36, 22);
+            colourRow->addWidget(colour);
             colourRow->addWidget(well);
             colourRow->addStretch(1);
-            colourForm->addRow(T(QStringLiteral("Color")), colourRow);
-            stack->addLayout(colourForm);
-            stack->addWidget(KindRows::note(T(QStringLiteral("System follows the form's appearance — light on a dark form, dark on a light one.")), body));
-            stack->addWidget(ReportViewKit::divider(Qt::Horizontal, body));
-            QObject::connect(colourSegments, &QButtonGroup::idClicked, body, [update, body](int chosen) {
-                const std::optional<QString> colour = chosen == 1
-                    ? std::optional(FormBackground::hex(body->palette().color(QPalette::WindowText)))
-                    : std::nullopt;
-                update([colour](FormObject &object) { object.settings.symbolColor = colour; });
+            rows->addRow(T(QStringLiteral("Color")), colourRow);
+            rows->addRow(KindRows::note(
+                T(QStringLiteral("System follows the form's appearance — light on a dark form, dark on a light one.")), body));
+            rows->addRow(ReportViewKit::divider(Qt::Horizontal, body));
+            QObject::connect(colour, &SoftSegments::valueChosen, body, [update, body](const QString &chosen) {
+                const QColor label = body->palette().color(QPalette::WindowText);
+                update([custom = chosen == QLatin1String("custom"), label](FormObject &object) {
+                    chooseSymbolColor(object.settings, custom, label);
+                });
             });
             QObject::connect(well, &QPushButton::clicked, body, [&model, id, update, body] {
                 const std::optional<FormObject> object = model.object(id);
@@ -356,14 +388,13 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
                 preview->setColor(object.settings.symbolColor);
                 preview->setVisible(!symbolName.isEmpty());
                 tile->update();
-                name->setText(symbolName);
+                name->setFullText(symbolName, symbolName);
                 name->setVisible(!symbolName.isEmpty());
                 const bool hasColour = object.settings.symbolColor.has_value();
-                const QSignalBlocker blocker(colourSegments);
-                (hasColour ? custom : system)->setChecked(true);
+                colour->setValue(hasColour ? QStringLiteral("custom") : QStringLiteral("system"));
                 well->setVisible(hasColour);
                 if (hasColour) {
-                    QPixmap swatch(28, 12);
+                    QPixmap swatch(26, 12);
                     swatch.fill(FormBackground::color(*object.settings.symbolColor));
                     well->setIcon(swatch);
                     well->setIconSize(swatch.size());
@@ -371,12 +402,11 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             };
         }
 
-        auto *form = new QFormLayout;
         auto *scaling = new QComboBox(body);
         scaling->setObjectName(QStringLiteral("scaling"));
         for (ImageScaling each : ImageScaling::allCases())
             scaling->addItem(scalingTitle(each), each.rawValue());
-        form->addRow(T(QStringLiteral("Scaling")), scaling);
+        rows->addRow(T(QStringLiteral("Scaling")), scaling);
         QObject::connect(scaling, &QComboBox::activated, body, [update, scaling](int index) {
             const std::optional<ImageScaling> chosen = ImageScaling::fromRawValue(scaling->itemData(index).toString());
             update([chosen](FormObject &object) { object.settings.scaling = chosen; });
@@ -388,11 +418,9 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             auto *thumbnailTile = new Tile(QSize(34, 26), 5, 0.30, body);
             thumbnailTile->setObjectName(QStringLiteral("assetThumbnail"));
             assetRow->addWidget(thumbnailTile);
-            auto *assetName = new QLabel(body);
+            auto *assetName = new MiddleElidedLabel(body);
             assetName->setObjectName(QStringLiteral("assetName"));
-            assetName->setTextFormat(Qt::PlainText);
             assetName->setFont(InspectorLook::font(*body, 10));
-            assetName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             KindBody::tint(assetName, &InspectorLook::secondary);
             auto *assetText = new QVBoxLayout;
             assetText->setSpacing(2);
@@ -402,7 +430,7 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
             assetText->addWidget(pick, 0, Qt::AlignLeft);
             assetText->addWidget(assetName);
             assetRow->addLayout(assetText, 1);
-            form->addRow(T(QStringLiteral("From asset")), assetRow);
+            rows->addRow(T(QStringLiteral("From asset")), assetRow);
             QObject::connect(pick, &QPushButton::clicked, body, [&model, id, update, body] {
                 const std::optional<FormObject> object = model.object(id);
                 if (!object)
@@ -427,12 +455,10 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
                     thumbnailTile->update();
                 }
                 pick->setText(asset ? T(QStringLiteral("Change Picture…")) : T(QStringLiteral("Choose Picture…")));
-                const QString shown = asset ? *asset : T(QStringLiteral("Use the field's value"));
-                assetName->setText(assetName->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(assetName->width(), 120)));
-                assetName->setToolTip(asset.value_or(QString()));
+                assetName->setFullText(asset ? *asset : T(QStringLiteral("Use the field's value")), asset.value_or(QString()));
             };
         }
-        stack->addLayout(form);
+        stack->addLayout(rows);
         show = [=](const FormObject &object) {
             if (showSymbol)
                 showSymbol(object);
@@ -445,14 +471,11 @@ KindBody *makeBody(FormObjectInspectorModel &model, const QString &id, Source cu
         };
     }
 
-    body->show = [&model, id, show, group] {
+    body->show = [&model, id, show, shows] {
         const std::optional<FormObject> object = model.object(id);
         if (!object)
             return;
-        {
-            const QSignalBlocker blocker(group);
-            group->button(int(source(object->settings)))->setChecked(true);
-        }
+        shows->setValue(sourceValue(source(object->settings)));
         show(*object);
     };
     return body;

@@ -5,6 +5,7 @@
 #include "inspector/InspectorGroup.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -23,6 +24,9 @@ Source source(const ObjectSettings &settings);
 // Switching keeps the asset, the symbol colour and the scaling, so a picture chosen
 // earlier comes back when the developer switches back to it.
 void applySource(ObjectSettings &settings, Source source);
+// "System" (false) lets the symbol follow the form's appearance; "Custom" (true) starts
+// from the label colour of the moment, and keeps a colour the symbol already has.
+void chooseSymbolColor(ObjectSettings &settings, bool custom, const QColor &label);
 // What the Scaling menu shows; an absent scaling counts as fitting proportionally.
 ImageScaling scalingShown(const ObjectSettings &settings);
 // A barcode draws its field's value, so an unbound one draws nothing; any binding, also

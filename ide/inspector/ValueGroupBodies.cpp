@@ -393,27 +393,49 @@ void choicesBody(InspectorGroup &group, const Context &context)
 
 // --- List groups
 
+// The strip of the "Buttons" picker; its symbols take the palette's colour again when the
+// desktop turns dark.
+class EdgeStrip : public QWidget {
+public:
+    explicit EdgeStrip(QWidget *parent) : QWidget(parent) {}
+    void showSymbols()
+    {
+        const int side = QFontMetrics(InspectorLook::font(*this, 13)).height();
+        for (QToolButton *button : findChildren<QToolButton *>()) {
+            button->setIconSize(QSize(side, side));
+            button->setIcon(SymbolImage::icon(button->property("symbol").toString(), InspectorLook::secondary(*this)));
+        }
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+            showSymbols();
+    }
+};
+
 // The segmented "Buttons" picker: one symbol per edge, the help text as its tooltip.
 QWidget *edgePicker(Body &body, const Reader &reader, QButtonGroup *&buttons)
 {
-    auto *strip = new QWidget(&body);
+    auto *strip = new EdgeStrip(&body);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     buttons = new QButtonGroup(strip);
     buttons->setExclusive(true);
-    const int side = QFontMetrics(InspectorLook::font(body, 13)).height();
     for (const RowActionEdge edge : RowActionEdge::allCases()) {
         auto *button = new QToolButton(strip);
         button->setCheckable(true);
         button->setAutoRaise(false);
-        button->setIconSize(QSize(side, side));
-        button->setIcon(SymbolImage::icon(edge.symbolName(), InspectorLook::secondary(body)));
+        button->setProperty("symbol", edge.symbolName());
         button->setToolTip(ListGroups::edgeHelp(edge));
         button->setAccessibleName(ListGroups::edgeHelp(edge));
         buttons->addButton(button, int(RowActionEdge::Case(edge)));
         row->addWidget(button);
     }
+    strip->showSymbols();
     QObject::connect(buttons, &QButtonGroup::idClicked, strip, [reader](int id) {
         reader.settings([id](ObjectSettings &s) { s.rowActionEdge = RowActionEdge(RowActionEdge::Case(id)); });
     });

@@ -253,9 +253,15 @@ TranslationEditor::TranslationEditor(const EditorRegistry::Context &context, std
     auto *placardStack = new QVBoxLayout(m_placardPage);
     placardStack->addStretch(1);
     m_placard = new EmptyStateView(m_placardPage);
-    // A sentence of a placard reads best at the width of a short paragraph.
+    // A sentence of a placard reads best at the width of a short paragraph. The placard sits
+    // between stretches rather than aligned in its column: an aligned widget gets only its
+    // size hint, which leaves a wrapped sentence a few words wide and cut off below.
     m_placard->setMaximumWidth(520);
-    placardStack->addWidget(m_placard, 0, Qt::AlignHCenter);
+    auto *placardLine = new QHBoxLayout;
+    placardLine->addStretch(1);
+    placardLine->addWidget(m_placard, 100);
+    placardLine->addStretch(1);
+    placardStack->addLayout(placardLine);
     m_placardAdd = makeAddLanguage(m_placardPage);
     placardStack->addWidget(m_placardAdd, 0, Qt::AlignHCenter);
     placardStack->addStretch(1);

@@ -18,6 +18,13 @@ namespace {
 using Language = RuntimeText::Language;
 using State = ProjectTranslations::State;
 
+// Missing, a machine translation of an older base text, or one of the developer's own of an
+// older base text: what a chip counts.
+bool wantsAttention(State state)
+{
+    return state == State::missing || state == State::staleAutomatic || state == State::needsReview;
+}
+
 bool isAbout(const TranslatableTexts::Text &text, const std::optional<QString> &table)
 {
     return table ? text.module.kind == TranslatableTexts::Module::Kind::table && text.module.tableName == *table
@@ -103,19 +110,36 @@ void TranslationEditorModel::refresh()
     }
     ++m_collections;
     // Every column's counts at once: the chips, the fill label and the submenu all need them.
+    // Each text is rated once per column; the rows under a filter read the same rating.
+    m_states.clear();
     m_attention.clear();
     m_fillable.clear();
+    m_ratedGeneration = m_workspace.translationsGeneration();
     const ProjectTranslations &translations = m_workspace.project().translations;
     const Language base = m_workspace.baseLanguage();
     for (const Language language : languages()) {
+        QList<State> states;
+        states.reserve(m_texts.size());
         qint64 open = 0;
+        qint64 fillable = 0;
         for (const Text &text : std::as_const(m_texts)) {
             const State state = ProjectTranslations::state(translations.entry(language, text.key), text.baseText);
-            open += state == State::missing || state == State::staleAutomatic || state == State::needsReview;
+            states.append(state);
+            open += wantsAttention(state);
+            fillable += language != base && TranslationFill::fills(state);
         }
+        m_states.insert(int(language), std::move(states));
         m_attention.insert(int(language), open);
-        m_fillable.insert(int(language), TranslationFill::fillable(m_texts, translations, language, base).size());
+        m_fillable.insert(int(language), fillable);
     }
+}
+
+const QList<State> *TranslationEditorModel::ratedStates(Language language) const
+{
+    if (m_ratedGeneration != m_workspace.translationsGeneration())
+        return nullptr;
+    const auto rated = m_states.constFind(int(language));
+    return rated == m_states.cend() ? nullptr : &*rated;
 }
 
 QList<Language> TranslationEditorModel::languages() const
@@ -149,9 +173,11 @@ QList<TranslationEditorModel::Text> TranslationEditorModel::rows(std::optional<L
 {
     if (!language || m_filter == Filter::all)
         return m_texts;
+    const QList<State> *rated = ratedStates(*language);
     QList<Text> kept;
-    for (const Text &text : m_texts) {
-        if (keeps(m_filter, state(*language, text)))
+    for (qsizetype index = 0; index < m_texts.size(); ++index) {
+        const Text &text = m_texts.at(index);
+        if (keeps(m_filter, rated ? rated->at(index) : state(*language, text)))
             kept.append(text);
     }
     return kept;
@@ -160,20 +186,18 @@ QList<TranslationEditorModel::Text> TranslationEditorModel::rows(std::optional<L
 qint64 TranslationEditorModel::attentionCount(Language language) const
 {
     const auto counted = m_attention.constFind(int(language));
-    if (counted != m_attention.cend())
+    if (counted != m_attention.cend() && m_ratedGeneration == m_workspace.translationsGeneration())
         return *counted;
     qint64 open = 0;
-    for (const Text &text : m_texts) {
-        const State now = state(language, text);
-        open += now == State::missing || now == State::staleAutomatic || now == State::needsReview;
-    }
+    for (const Text &text : m_texts)
+        open += wantsAttention(state(language, text));
     return open;
 }
 
 qint64 TranslationEditorModel::fillableCount(Language language) const
 {
     const auto counted = m_fillable.constFind(int(language));
-    if (counted != m_fillable.cend())
+    if (counted != m_fillable.cend() && m_ratedGeneration == m_workspace.translationsGeneration())
         return *counted;
     return TranslationFill::fillable(m_texts, m_workspace.project().translations, language, m_workspace.baseLanguage())
         .size();

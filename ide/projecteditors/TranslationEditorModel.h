@@ -140,6 +140,9 @@ public:
 
 private:
     State state(Language language, const Text &text) const;
+    // The state of every module text in the language as the last refresh rated it; none
+    // when the translations changed since or the language was no column then.
+    const QList<State> *ratedStates(Language language) const;
 
     ProjectWorkspace &m_workspace;
     std::optional<QString> m_table;
@@ -148,6 +151,10 @@ private:
     std::function<IntelligenceProvider()> m_providerSource;
     std::optional<Engines> m_givenEngines;
     QList<Text> m_texts;
+    // Each text rated once per column and refresh; the counts, the rows under a filter and the
+    // placard all read the one rating.
+    QHash<int, QList<State>> m_states;
+    qint64 m_ratedGeneration = -1;
     QHash<int, qint64> m_attention;
     QHash<int, qint64> m_fillable;
     qint64 m_collections = 0;

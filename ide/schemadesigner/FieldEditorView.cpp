@@ -60,6 +60,7 @@ QHBoxLayout *labelledRow(const QString &title, QWidget *control, QLabel **label 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *text = new QLabel(title);
+    text->setBuddy(control);
     row->addWidget(text);
     row->addStretch(1);
     row->addWidget(control);
@@ -468,10 +469,27 @@ void FieldEditorView::refresh()
     m_computed->refresh();
 }
 
+// Return in a name or number field commits that field and leaves the sheet open.
+static bool isReturnInLineField(const QKeyEvent &key, const QWidget *focus)
+{
+    const bool isReturn = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return isReturn && key.modifiers() == Qt::NoModifier && qobject_cast<const QLineEdit *>(focus);
+}
+
+bool FieldEditorView::event(QEvent *event)
+{
+    // The sheet's Return shortcut (its default button) would take the key before the field
+    // sees it; claiming it here lets the key reach the field.
+    if (event->type() == QEvent::ShortcutOverride && isReturnInLineField(*static_cast<QKeyEvent *>(event), focusWidget())) {
+        event->accept();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
 void FieldEditorView::keyPressEvent(QKeyEvent *event)
 {
-    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && event->modifiers() == Qt::NoModifier && qobject_cast<QLineEdit *>(focusWidget())) {
+    if (isReturnInLineField(*event, focusWidget())) {
         event->accept();
         return;
     }

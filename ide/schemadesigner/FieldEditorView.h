@@ -72,6 +72,7 @@ public slots:
 
 protected:
     // Return in a text field commits it; it does not also close the sheet.
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "schemadesigner/RelationshipSheet.h"
 
 #include "Kit/LookColors.h"
+#include "Kit/Views/ProminentButton.h"
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
 #include "schemadesigner/RelationshipSheetModel.h"
@@ -114,12 +115,7 @@ RelationshipSheet::RelationshipSheet(ProjectWorkspace &workspace, const PendingR
     m_cancel->setAutoDefault(false);
     m_connect = new QPushButton(QStringLiteral("Connect"), this);
     m_connect->setDefault(true);
-    // The prominent button: filled with the accent colour.
-    const LookColors colors = LookColors::from(palette());
-    QPalette prominent = m_connect->palette();
-    prominent.setColor(QPalette::Button, colors.accent);
-    prominent.setColor(QPalette::ButtonText, colors.onAccent);
-    m_connect->setPalette(prominent);
+    ProminentButton::apply(m_connect);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_connect);
     layout->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include "FormModel/Look/LookFont.h"
 #include "Kit/LookColors.h"
+#include "Kit/Views/ProminentButton.h"
 #include "Kit/Views/SymbolImage.h"
 #include "Schema/Schema.h"
 #include "schemadesigner/LinkDragLayer.h"
@@ -209,11 +210,8 @@ QWidget *SchemaCanvasView::makeEmptyState()
     sentence->setPalette(secondary);
     m_emptyStateButton = new QPushButton(QStringLiteral("Add Table"), panel);
     m_emptyStateButton->setDefault(true);
-    // The one prominent action of the empty canvas: filled with the accent colour.
-    QPalette prominent = m_emptyStateButton->palette();
-    prominent.setColor(QPalette::Button, colors.accent);
-    prominent.setColor(QPalette::ButtonText, colors.onAccent);
-    m_emptyStateButton->setPalette(prominent);
+    // The one prominent action of the empty canvas.
+    ProminentButton::apply(m_emptyStateButton);
     connect(m_emptyStateButton, &QPushButton::clicked, m_model, &SchemaCanvasModel::addTable);
 
     column->addWidget(symbol);

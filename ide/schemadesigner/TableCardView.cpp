@@ -94,6 +94,8 @@ TableCardView::TableCardView(SchemaCanvasModel &canvas, const Table &table, QGra
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
+    // Named after its table, so tools that read the window (accessibility, automation) can tell the cards apart.
+    setObjectName(QStringLiteral("tableCard.") + table.name);
     const QString id = table.id;
     m_manipulation = std::make_unique<DirectManipulation>(
         QStringLiteral("schemaCanvas"), [this, id] { m_canvas.selectTable(id); }, [](QPointF) {},
@@ -123,6 +125,7 @@ void TableCardView::setTable(const Table &table)
         return;
     prepareGeometryChange();
     m_table = table;
+    setObjectName(QStringLiteral("tableCard.") + table.name);
     m_visibleFields = table.visibleFields();
     refreshGeometry();
     update();

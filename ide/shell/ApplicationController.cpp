@@ -67,6 +67,8 @@ ApplicationController::ApplicationController(Environment environment, QObject *p
 
 ApplicationController::~ApplicationController()
 {
+    // The run holds the provider settings, which go before it otherwise.
+    m_assistant.reset();
     Logbook::shared().setObserver({});
 }
 
@@ -240,6 +242,32 @@ void ApplicationController::setNewProjectRequest(std::optional<NewProjectRequest
         return;
     m_newProjectRequest = std::move(request);
     emit newProjectRequestChanged();
+}
+
+void ApplicationController::setAssistantRequest(const NewProjectRequest &request)
+{
+    if (request == m_assistantRequest)
+        return;
+    m_assistantRequest = request;
+    emit assistantRequestChanged();
+}
+
+void ApplicationController::setAssistant(std::shared_ptr<ProjectAssistant> assistant)
+{
+    if (assistant == m_assistant)
+        return;
+    // The run let go of may be the one whose window is still on the stack: it goes with the
+    // last holder, which is that window's content once the event loop has deleted it.
+    m_assistant = std::move(assistant);
+    emit assistantChanged();
+}
+
+void ApplicationController::setAssistantResult(std::optional<QString> folder)
+{
+    if (folder == m_assistantResult)
+        return;
+    m_assistantResult = std::move(folder);
+    emit assistantResultChanged();
 }
 
 // --- Alerts

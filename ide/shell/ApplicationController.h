@@ -18,6 +18,7 @@ namespace brevastol {
 class ApplicationDialogs;
 class BrevastolError;
 class BrevastolProject;
+class ProjectAssistant;
 class ProjectWorkspace;
 class UpdateWindow;
 
@@ -96,6 +97,18 @@ public:
     const std::optional<NewProjectRequest> &newProjectRequest() const { return m_newProjectRequest; }
     void setNewProjectRequest(std::optional<NewProjectRequest> request);
 
+    // The name and identifier the assistant window builds its project with.
+    const NewProjectRequest &assistantRequest() const { return m_assistantRequest; }
+    void setAssistantRequest(const NewProjectRequest &request);
+    // The run the assistant window drives; none before the first and after it has built
+    // or been cancelled. A run that is let go of may still be waiting for an answer, which
+    // then goes nowhere.
+    const std::shared_ptr<ProjectAssistant> &assistant() const { return m_assistant; }
+    void setAssistant(std::shared_ptr<ProjectAssistant> assistant);
+    // The project folder the assistant has just built, until a window takes it to open it.
+    const std::optional<QString> &assistantResult() const { return m_assistantResult; }
+    void setAssistantResult(std::optional<QString> folder);
+
     // A modal warning alert: the error's message, its technical detail below.
     void presentError(const BrevastolError &error);
 
@@ -127,6 +140,9 @@ signals:
     void workspacesChanged();
     void recentProjectsChanged();
     void newProjectRequestChanged();
+    void assistantRequestChanged();
+    void assistantChanged();
+    void assistantResultChanged();
     void isCheckingForUpdateChanged();
 
 private:
@@ -143,6 +159,9 @@ private:
     QMap<QString, std::shared_ptr<ProjectWorkspace>> m_workspaces;
     QStringList m_recentProjects;
     std::optional<NewProjectRequest> m_newProjectRequest;
+    NewProjectRequest m_assistantRequest = NewProjectRequest::standard();
+    std::shared_ptr<ProjectAssistant> m_assistant;
+    std::optional<QString> m_assistantResult;
     std::unique_ptr<AISettings> m_ai;
     std::unique_ptr<UpdateCheck> m_updates;
     std::unique_ptr<UpdateWindow> m_updateWindow;

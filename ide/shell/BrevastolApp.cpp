@@ -1,6 +1,7 @@
 #include "shell/BrevastolApp.h"
 
 #include "Support/Logbook.h"
+#include "assistant/AssistantWindow.h"
 #include "preferences/PreferencesWindow.h"
 #include "preferences/AboutWindow.h"
 #include "preferences/WindowFrameGuard.h"
@@ -16,6 +17,7 @@ BrevastolApp::BrevastolApp(ApplicationController::Environment environment, QStri
     : QObject(parent), m_controller(std::move(environment)), m_arguments(std::move(arguments))
 {
     exitProgram = [](int status) { QCoreApplication::exit(status); };
+    connect(&m_controller, &ApplicationController::assistantResultChanged, this, &BrevastolApp::openAssistantResult);
 }
 
 BrevastolApp::~BrevastolApp()
@@ -25,6 +27,7 @@ BrevastolApp::~BrevastolApp()
     for (const QPointer<ProjectWindow> &window : std::as_const(m_projectWindows))
         delete window.data();
     delete m_welcome.data();
+    delete m_assistant.data();
     delete m_preferences.data();
     delete m_about.data();
 }
@@ -115,6 +118,32 @@ AboutWindow *BrevastolApp::aboutWindow() const
     return m_about;
 }
 
+void BrevastolApp::openAssistant()
+{
+    // Kept once made: closing it is not cancelling, and the run it shows goes on.
+    if (!m_assistant)
+        m_assistant = new AssistantWindow(m_controller, *this);
+    m_assistant->show();
+    m_assistant->raise();
+    m_assistant->activateWindow();
+}
+
+AssistantWindow *BrevastolApp::assistantWindow() const
+{
+    return m_assistant;
+}
+
+void BrevastolApp::openAssistantResult()
+{
+    // The welcome window takes the project when it is open; it closes itself then.
+    const std::optional<QString> folder = m_controller.assistantResult();
+    if (!folder || m_welcome)
+        return;
+    m_controller.setAssistantResult(std::nullopt);
+    if (m_controller.openWorkspace(*folder))
+        openProjectWindow(*folder);
+}
+
 void BrevastolApp::closeProjectWindow(const QString &folder)
 {
     if (ProjectWindow *window = projectWindow(folder))
@@ -182,6 +211,8 @@ void BrevastolApp::closeEverything()
     for (ProjectWindow *window : projectWindows())
         window->closeWithoutAsking();
     dismissWelcome();
+    if (m_assistant)
+        m_assistant->close();
     if (m_preferences)
         m_preferences->close();
 }

@@ -13,6 +13,7 @@
 namespace brevastol {
 
 class AboutWindow;
+class AssistantWindow;
 class PreferencesWindow;
 class ProjectWindow;
 class WelcomeWindow;
@@ -20,6 +21,10 @@ class WelcomeWindow;
 // The development environment as a program: its one controller and its windows, the
 // welcome window and one window per open project folder. It starts with the project
 // named on the command line ("--open" followed by a folder), else with the welcome window.
+//
+// The project the assistant builds is opened by the welcome window when it is open, and by
+// the program itself otherwise, so a project built while the developer worked elsewhere
+// still gets its window.
 //
 // Closing the last project window brings the welcome window back, so the program always
 // shows a window until it is quit: Quit (which first asks about every edited project),
@@ -64,17 +69,22 @@ public:
     void openAbout() override;
     // None while the about window is closed.
     AboutWindow *aboutWindow() const;
+    void openAssistant() override;
+    // None until it is first opened.
+    AssistantWindow *assistantWindow() const;
     void quit() override;
 
 private:
     void closeEverything();
     void projectWindowClosing(const QString &folder);
+    void openAssistantResult();
 
     ApplicationController m_controller;
     QStringList m_arguments;
     QPointer<WelcomeWindow> m_welcome;
     QPointer<PreferencesWindow> m_preferences;
     QPointer<AboutWindow> m_about;
+    QPointer<AssistantWindow> m_assistant;
     QMap<QString, QPointer<ProjectWindow>> m_projectWindows;
     bool m_isEnding = false;
 };

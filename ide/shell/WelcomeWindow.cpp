@@ -2,11 +2,12 @@
 
 #include "Kit/LookColors.h"
 #include "FormModel/Look/LookFont.h"
+#include "Kit/Views/ProminentButton.h"
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
+#include "assistant/NewProjectSheet.h"
 #include "shell/ApplicationController.h"
 #include "shell/BrevastolCommands.h"
-#include "shell/NewProjectSheet.h"
 #include "shell/ProgramMark.h"
 #include "shell/RecentProjectRow.h"
 #include "shell/WindowScenes.h"
@@ -64,13 +65,8 @@ QPushButton *largeButton(const QString &title, const QString &symbol, bool promi
     button->setFont(LookFont::system(14).qfont());
     button->setIconSize(QSize(16, 16));
     if (prominent) {
-        // The desktop's suggested action: the accent colour with its own text colour.
-        const LookColors colors = LookColors::from(button->palette());
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, colors.accent);
-        palette.setColor(QPalette::ButtonText, colors.onAccent);
-        button->setPalette(palette);
-        button->setIcon(SymbolImage::icon(symbol, colors.onAccent));
+        ProminentButton::apply(button);
+        button->setIcon(SymbolImage::icon(symbol, LookColors::from(button->palette()).onAccent));
         button->setDefault(true);
     } else {
         button->setIcon(SymbolImage::icon(symbol));
@@ -113,6 +109,7 @@ WelcomeWindow::WelcomeWindow(ApplicationController &controller, WindowScenes &sc
     connect(&m_controller, &ApplicationController::recentProjectsChanged, this, &WelcomeWindow::refreshRecentProjects);
     connect(&m_controller, &ApplicationController::newProjectRequestChanged, this,
             &WelcomeWindow::refreshNewProjectSheet);
+    connect(&m_controller, &ApplicationController::assistantResultChanged, this, &WelcomeWindow::openAssistantResult);
     refreshRecentProjects();
     refreshNewProjectSheet();
 }
@@ -256,13 +253,22 @@ void WelcomeWindow::refreshNewProjectSheet()
     }
     if (!request || m_sheet)
         return;
-    m_sheet = new NewProjectSheet(m_controller, *request, this);
+    m_sheet = new NewProjectSheet(m_controller, m_scenes, *request, this);
     connect(m_sheet, &NewProjectSheet::created, this, &WelcomeWindow::openProjectWindow);
     connect(m_sheet, &QDialog::finished, this, [this, id = request->id] {
         if (m_controller.newProjectRequest() && m_controller.newProjectRequest()->id == id)
             m_controller.setNewProjectRequest(std::nullopt);
     });
     m_sheet->open();
+}
+
+void WelcomeWindow::openAssistantResult()
+{
+    const std::optional<QString> folder = m_controller.assistantResult();
+    if (!folder)
+        return;
+    m_controller.setAssistantResult(std::nullopt);
+    openProjectWindow(*folder);
 }
 
 void WelcomeWindow::closeEvent(QCloseEvent *event)

@@ -16,8 +16,8 @@ class WindowScenes;
 
 // The window the development environment opens with: its mark, "New Project" and "Open
 // Project", and beside them the recent projects. It presents the new-project sheet
-// whenever the controller holds a new-project request, and closes itself whenever it has
-// opened a project. Ctrl+N, Ctrl+O and Ctrl+Q work here as in the project windows.
+// whenever the controller holds a new-project request, opens the project the assistant has
+// just built, and closes itself whenever it has opened a project. Ctrl+N, Ctrl+O and Ctrl+Q work here as in the project windows.
 class WelcomeWindow : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +50,7 @@ private:
     QWidget *makeRecentColumn();
     void refreshRecentProjects();
     void refreshNewProjectSheet();
+    void openAssistantResult();
 
     ApplicationController &m_controller;
     WindowScenes &m_scenes;

@@ -22,6 +22,8 @@ public:
     virtual void openPreferences() = 0;
     // Shows the about window in front, made anew when it was closed.
     virtual void openAbout() = 0;
+    // Shows the one assistant window in front, with the run the controller holds.
+    virtual void openAssistant() = 0;
     // Ends the program once every edited project has been asked about; a cancelled
     // question leaves everything open.
     virtual void quit() = 0;

@@ -180,11 +180,11 @@ void WorkspaceView::makeToolbar()
     if (ShellFeatures::builds) {
         // The toolbar's builds start at once; the menu's open the sheet on its choices.
         add(QStringLiteral("Test Build"), QStringLiteral("hammer"),
-            QStringLiteral("Build the application to try out on this computer"), [this] {
+            QStringLiteral("Test build with the last settings — unsigned, for this computer"), [this] {
                 m_workspace.setBuildRequest(BuildRequest::make(BuildPipeline::Kind::test, true));
             });
         add(QStringLiteral("Release Build"), QStringLiteral("shippingbox"),
-            QStringLiteral("Build the application as it goes to a customer"), [this] {
+            QStringLiteral("Release build with the last settings — packaged"), [this] {
                 m_workspace.setBuildRequest(BuildRequest::make(BuildPipeline::Kind::release, true));
             });
         m_toolbar->addSeparator();

@@ -68,6 +68,11 @@ void takeBack(ProjectTranslations &translations, Language language, const QList<
 
 } // namespace
 
+bool fills(ProjectTranslations::State state)
+{
+    return state == ProjectTranslations::State::missing || state == ProjectTranslations::State::staleAutomatic;
+}
+
 QList<Text> fillable(const QList<Text> &texts, const ProjectTranslations &translations, Language language,
                      Language baseLanguage)
 {
@@ -75,9 +80,7 @@ QList<Text> fillable(const QList<Text> &texts, const ProjectTranslations &transl
     if (language == baseLanguage)
         return result;
     for (const Text &text : texts) {
-        const ProjectTranslations::State state =
-            ProjectTranslations::state(translations.entry(language, text.key), text.baseText);
-        if (state == ProjectTranslations::State::missing || state == ProjectTranslations::State::staleAutomatic)
+        if (fills(ProjectTranslations::state(translations.entry(language, text.key), text.baseText)))
             result.append(text);
     }
     return result;

@@ -3,6 +3,7 @@
 #include "Scripting/Intelligence/IntelligenceProvider.h"
 #include "Support/BrevastolError.h"
 #include "Support/RuntimeText.h"
+#include "Translations/ProjectTranslations.h"
 #include "Translations/TranslatableTexts.h"
 
 #include <QList>
@@ -14,8 +15,6 @@
 #include <variant>
 
 namespace brevastol {
-
-class ProjectTranslations;
 
 // Fills a project's missing and outdated machine translations: it works out which texts
 // need one in each language, hands them in chunks to a translator the caller chooses,
@@ -61,6 +60,9 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 // Fills the translations in place; never fails as a whole: failures go into the outcome.
 Outcome fill(ProjectTranslations &translations, const QList<Text> &texts, const QList<Language> &languages,
              Language baseLanguage, qint64 chunk, const Progress &progress, const Translator &translate);
+// Whether a fill writes over an entry in this state: only a missing one or a machine
+// translation of an older base text; what the developer wrote is never filled.
+bool fills(ProjectTranslations::State state);
 // The texts a fill would send for the language: missing or out-of-date machine translations.
 QList<Text> fillable(const QList<Text> &texts, const ProjectTranslations &translations, Language language,
                      Language baseLanguage);

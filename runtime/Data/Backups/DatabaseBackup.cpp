@@ -1064,9 +1064,7 @@ Info write(SQLiteConnection &live, const QString &packagePath, const std::option
     if (!QDir().mkpath(destination))
         throw BrevastolError(QStringLiteral("The folder “%@” could not be created."), {destination});
 
-    const std::int64_t needed = DiskSpace::fileSize(live.path())
-                                + DiskSpace::fileSize(DatabaseEncryption::filesDatabasePath(live.path()));
-    DiskSpace::ensureRoom(needed, packagePath);
+    DiskSpace::ensureRoom(DiskSpace::databaseFootprint(live.path()), packagePath);
 
     removeStaleLeftovers(destination);
     const QString staging = QDir(destination).filePath(QLatin1Char('.') + package.fileName() + stagingSuffix);

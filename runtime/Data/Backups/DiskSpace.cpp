@@ -1,5 +1,6 @@
 #include "Data/Backups/DiskSpace.h"
 
+#include "Data/AttachmentStore.h"
 #include "Support/BrevastolError.h"
 
 #include <QFileInfo>
@@ -16,21 +17,32 @@ std::int64_t fileSize(const QString &path)
     return info.size();
 }
 
-void ensureRoom(std::int64_t neededBytes, const QString &path, std::optional<std::int64_t> freeBytes)
+std::optional<std::int64_t> freeBytes(const QString &path)
 {
-    if (!freeBytes) {
-        const QStorageInfo volume(QFileInfo(path).absolutePath());
-        if (!volume.isValid() || !volume.isReady())
-            return;
-        freeBytes = volume.bytesAvailable();
-        if (*freeBytes < 0)
-            return;
-    }
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    if (!volume.isValid() || !volume.isReady())
+        return std::nullopt;
+    const std::int64_t available = volume.bytesAvailable();
+    if (available < 0)
+        return std::nullopt;
+    return available;
+}
+
+std::int64_t databaseFootprint(const QString &databasePath)
+{
+    return fileSize(databasePath) + fileSize(AttachmentStore::path(databasePath));
+}
+
+void ensureRoom(std::int64_t neededBytes, const QString &path, std::optional<std::int64_t> knownFreeBytes)
+{
+    const std::optional<std::int64_t> free = knownFreeBytes ? knownFreeBytes : freeBytes(path);
+    if (!free)
+        return;
     const std::int64_t wanted = neededBytes + safetyMargin;
-    if (*freeBytes >= wanted)
+    if (*free >= wanted)
         return;
     throw BrevastolError(QStringLiteral("There is not enough free space on this disk: this copy needs about %@ and only %@ is free. Nothing was written — free some space and try again."),
-                         {byteCountText(wanted), byteCountText(*freeBytes)});
+                         {byteCountText(wanted), byteCountText(*free)});
 }
 
 QString byteCountText(std::int64_t bytes)

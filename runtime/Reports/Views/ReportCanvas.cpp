@@ -216,7 +216,9 @@ void ReportCanvas::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.scale(m_designer->zoom(), m_designer->zoom());
     paintGutter(painter, colors);
-    paintPaper(painter, colors);
+    // The sheet is white paper in a dark window too: what is drawn on it (frames, band lines,
+    // placeholders) takes the light look, or it would vanish into the white.
+    paintPaper(painter, LookColors::light());
 }
 
 void ReportCanvas::paintGutter(QPainter &painter, const LookColors &colors) const

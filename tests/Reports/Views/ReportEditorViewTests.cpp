@@ -2,6 +2,7 @@
 // canvas, the toolbar's menus, the inspector and the editor sheet's two buttons.
 
 #include "../../Data/ShopDatabase.h"
+#include "Kit/LookColors.h"
 #include "Reports/Views/ReportCanvas.h"
 #include "Reports/Views/ReportEditorSheet.h"
 #include "Reports/Views/ReportEditorView.h"
@@ -245,4 +246,21 @@ TEST(ReportEditorSheetTest, CancelDropsTheEditsAndAFailedSaveKeepsThem)
     QTest::keyClick(&other, Qt::Key_Escape);
     EXPECT_EQ(other.result(), QDialog::Rejected);
     EXPECT_EQ(cancelled, 0);
+}
+
+// The page is white paper on a dark desktop too: its frames and band lines look the same.
+TEST_F(ReportEditorViewTest, ThePageLooksTheSameOnADarkDesktop)
+{
+    ReportCanvas *canvas = editor.canvas();
+    const QRect paper = QRectF(onScreen(canvas->paperRect().topLeft()), onScreen(canvas->paperRect().bottomRight()))
+                            .toAlignedRect()
+                            .adjusted(2, 2, -2, -2);
+    const QImage light = canvas->grab(paper).toImage();
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    QCoreApplication::processEvents();
+    const QImage dark = canvas->grab(paper).toImage();
+    QApplication::setPalette(before);
+    ASSERT_FALSE(light.isNull());
+    EXPECT_EQ(light, dark);
 }

@@ -1,8 +1,10 @@
 #include "BuildSheetTestSupport.h"
+#include "FakeDesktopHost.h"
 
 #include "Kit/LookColors.h"
 #include "Kit/Views/EditorShell.h"
 #include "Kit/Views/ElidedText.h"
+#include "Player/ApplicationPayload.h"
 #include "Project/StartingData.h"
 #include "Support/DesktopHost.h"
 #include "build/BuildSheetModel.h"
@@ -15,6 +17,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+
+#include <csignal>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -34,21 +38,19 @@ void grabSheet(QWidget &widget, const QString &name)
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-// A desktop that keeps what it was asked to show.
-class RevealingDesktop final : public DesktopHost {
-public:
-    QStringList revealed;
-    bool openURL(const QUrl &) override { return false; }
-    bool openFile(const QString &) override { return false; }
-    bool revealFile(const QString &path) override
-    {
-        revealed.append(path);
-        return true;
-    }
-    QString clipboardText() override { return {}; }
-    void setClipboardText(const QString &) override {}
-    void beep() override {}
-};
+// Whether a process of this id is still there.
+bool isRunning(qint64 process)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(process));
+}
+
+// Ends a program the test started, asking first and insisting when it does not listen.
+void stop(qint64 process)
+{
+    ::kill(pid_t(process), SIGTERM);
+    if (!serveUntil([&] { return !isRunning(process); }, 10000))
+        ::kill(pid_t(process), SIGKILL);
+}
 
 BrevastolProject translatedNotes(const TemporaryFolder &folder)
 {
@@ -122,11 +124,25 @@ TEST(BuildSheetView, TheBuildButtonRunsATestBuildAndShowsItsStepsAndResult)
     EXPECT_TRUE(grabbedDuring);
     grabSheet(sheet, QStringLiteral("build-sheet-after"));
 
-    auto desktop = std::make_shared<RevealingDesktop>();
+    auto desktop = std::make_shared<FakeDesktopHost>();
     installDesktopHost(desktop);
     sheet.itemButtons(QStringLiteral("Show in File Manager")).first()->click();
     installDesktopHost(nullptr);
     EXPECT_EQ(desktop->revealed, QStringList{application});
+
+    // "Open" starts the built application itself: finding no database of its own, it makes
+    // one from the starting data it carries.
+    const ProjectSettings &settings = workspace.project().settings;
+    const QString database = QDir(ApplicationPayload::dataFolder(settings.bundleIdentifier))
+                                 .filePath(settings.name + QStringLiteral(".sqlite"));
+    ASSERT_FALSE(QFileInfo::exists(database));
+    const std::optional<qint64> started = sheet.model().openItem(application);
+    ASSERT_TRUE(started);
+    const bool madeItsDatabase = serveUntil([&] { return QFileInfo::exists(database); }, 60000);
+    EXPECT_TRUE(isRunning(*started));
+    stop(*started);
+    EXPECT_TRUE(madeItsDatabase);
+    EXPECT_FALSE(workspace.lastError());
 
     // "Build again" goes back to the choices, which are kept.
     sheet.buildAgainButton()->click();

@@ -2,19 +2,18 @@
 // clamping, the steppers; and the group on screen.
 
 #include "KindSettingsTestSupport.h"
+#include "Kit/LookColors.h"
 #include "inspector/CalendarGroup.h"
 #include "inspector/ChartGroup.h"
+#include "inspector/InspectorLook.h"
 #include "inspector/ListSourcePicker.h"
 #include "inspector/PictureGroup.h"
 #include "inspector/TimerGroup.h"
 
-#include <QJsonArray>
-#include "Kit/LookColors.h"
-#include "inspector/InspectorLook.h"
-#include <QLabel>
-
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -158,7 +157,7 @@ TEST(CalendarGroupView, FieldsMappedViewsUntickedAndHoursSet)
     grabKindGroup(bench.inspector.get(), QStringLiteral("calendar-group"));
 }
 
-// The walk through all four groups, saved and opened again: the form file holds
+// A barcode, a timer, a chart and a calendar set up, saved and opened again: the form file holds
 // exactly the settings the groups wrote.
 TEST(KindSettingsGroups, TheWrittenSettingsAreExactlyWhatIsSavedAndReopened)
 {
@@ -213,11 +212,140 @@ TEST(CalendarGroupView, NotesFollowThePaletteWhenItTurnsDark)
                         QStringLiteral("cal"));
     bench.inspector->setPalette(LookColors::dark().palette());
     settleInspector();
-    grabKindGroup(bench.inspector.get(), QStringLiteral("calendar-group-dark"));
     auto *snap = bench.find<QSpinBox>(QStringLiteral("snap"));
     ASSERT_TRUE(snap);
     for (QLabel *label : snap->parentWidget()->findChildren<QLabel *>()) {
         if (label->wordWrap())
             EXPECT_EQ(label->palette().color(QPalette::WindowText), InspectorLook::tertiary(*label->parentWidget()));
     }
+}
+
+TEST(CalendarGroupView, ARelationshipOffersItsTablesFieldsAndOpensOnFollowsTheTickedViews)
+{
+    // Start shows a customer; the calendar shows that customer's orders.
+    FormObject calendar = kindObject(QStringLiteral("cal"), QStringLiteral("planner"), FormObjectKind::calendar);
+    calendar.binding = QStringLiteral("orders");
+    KindInspector bench(calendar, QStringLiteral("cal"));
+    bench.workspace->addForm(QStringLiteral("Appointment"), QStringLiteral("Orders"));
+    bench.workspace->addForm(QStringLiteral("Zone"), QStringLiteral("Orders"));
+    settleInspector();
+    const QStringList offered = CalendarGroup::offeredFields(bench.model, bench.object());
+    const std::optional<Table> orders = bench.workspace->schema().table(QStringLiteral("Orders"));
+    ASSERT_TRUE(orders);
+    QStringList expected;
+    for (const Field &field : orders->fields)
+        expected.append(field.name);
+    EXPECT_EQ(offered, expected) << "every field of the target table, the key field included";
+    EXPECT_TRUE(offered.contains(QStringLiteral("customer")));
+    auto *from = bench.find<QComboBox>(QStringLiteral("field.menu.From"));
+    ASSERT_TRUE(from);
+    EXPECT_EQ(from->count(), 1 + offered.size());
+
+    // "Opens" lists every form of the project, this one included, by name.
+    auto *opens = bench.find<QComboBox>(QStringLiteral("opensForm"));
+    QStringList forms;
+    for (int index = 1; index < opens->count(); ++index)
+        forms.append(opens->itemText(index));
+    EXPECT_EQ(forms, CalendarGroup::formNames(bench.model));
+    EXPECT_TRUE(std::is_sorted(forms.begin(), forms.end()));
+    EXPECT_TRUE(forms.contains(start));
+    emit opens->activated(opens->findData(QStringLiteral("Zone")));
+    EXPECT_EQ(bench.object().settings.calendarForm, QStringLiteral("Zone"));
+    opens = bench.find<QComboBox>(QStringLiteral("opensForm"));
+    emit opens->activated(0);
+    EXPECT_FALSE(bench.object().settings.calendarForm);
+
+    bench.find<QCheckBox>(QStringLiteral("view.month"))->click();
+    EXPECT_EQ(bench.object().settings.calendarViews,
+              (QList<CalendarViewKind>{CalendarViewKind::week, CalendarViewKind::agenda, CalendarViewKind::month}));
+    auto *opensOn = bench.find<QComboBox>(QStringLiteral("opensOn"));
+    QStringList views;
+    for (int index = 0; index < opensOn->count(); ++index)
+        views.append(opensOn->itemText(index));
+    EXPECT_EQ(views, (QStringList{QStringLiteral("Week"), QStringLiteral("Agenda"), QStringLiteral("Month")}));
+    EXPECT_EQ(opensOn->currentText(), QStringLiteral("Week"));
+
+    // Snap steps by five and never leaves 1 to 60; a new appointment by fifteen within 5 to 480.
+    auto *snap = bench.find<QSpinBox>(QStringLiteral("snap"));
+    snap->stepBy(1);
+    EXPECT_EQ(bench.object().settings.calendarSnapMinutes, 20);
+    bench.find<QSpinBox>(QStringLiteral("snap"))->stepBy(-4);
+    EXPECT_EQ(bench.object().settings.calendarSnapMinutes, 1);
+    auto *length = bench.find<QSpinBox>(QStringLiteral("newAppointment"));
+    length->stepBy(100);
+    EXPECT_EQ(bench.object().settings.calendarDefaultMinutes, 480);
+    EXPECT_EQ(bench.find<QSpinBox>(QStringLiteral("newAppointment"))->text(), QStringLiteral("480 min"));
+}
+
+// The same walk on screen: each setting chosen in its group's controls, saved and opened
+// again, and the form file holds those settings and no others.
+TEST(KindSettingsGroups, WhatTheControlsWriteIsWhatIsSavedAndReopened)
+{
+    FormObject calendar = kindObject(QStringLiteral("cal"), QStringLiteral("planner"), FormObjectKind::calendar);
+    calendar.settings.listTable = QStringLiteral("Orders");
+    KindInspector bench(kindObject(QStringLiteral("i"), QStringLiteral("code"), FormObjectKind::image), QStringLiteral("i"));
+    bench.workspace->updateForm(start, [&](FormDefinition &form) {
+        form.objects.append(kindObject(QStringLiteral("tm"), QStringLiteral("ticker"), FormObjectKind::timer));
+        form.objects.append(kindObject(QStringLiteral("c"), QStringLiteral("sales"), FormObjectKind::chart));
+        form.objects.append(calendar);
+    });
+    const auto select = [&bench](const QString &id) {
+        bench.selected = id;
+        bench.inspector->scheduleRefresh();
+        settleInspector();
+    };
+
+    // A barcode, warned about until it is bound to "code", then Code 128 with its note.
+    clickSegment(bench.find<SoftSegments>(QStringLiteral("source")), QStringLiteral("barcode"));
+    EXPECT_TRUE(bench.find<QWidget>(QStringLiteral("unboundWarning"))->isVisible());
+    bench.model.updateObject(QStringLiteral("i"), [](FormObject &object) { object.binding = QStringLiteral("code"); });
+    EXPECT_FALSE(bench.find<QWidget>(QStringLiteral("unboundWarning"))->isVisible());
+    auto *kind = bench.find<QComboBox>(QStringLiteral("barcodeKind"));
+    emit kind->activated(kind->findData(QStringLiteral("code128")));
+    EXPECT_TRUE(bench.find<QWidget>(QStringLiteral("code128Note"))->isVisible());
+
+    // A timer of 2.5 seconds that starts with the form.
+    select(QStringLiteral("tm"));
+    auto *interval = bench.find<QLineEdit>(QStringLiteral("interval"));
+    interval->setText(interval->locale().toString(2.5));
+    emit interval->editingFinished();
+    bench.find<QCheckBox>(QStringLiteral("startsAutomatically"))->click();
+
+    // A ring of counts grouped by region.
+    select(QStringLiteral("c"));
+    auto *shape = bench.find<QComboBox>(QStringLiteral("shape"));
+    emit shape->activated(shape->findData(QStringLiteral("donut")));
+    auto *value = bench.find<QComboBox>(QStringLiteral("value"));
+    emit value->activated(value->findData(QStringLiteral("count")));
+    QTest::keyClicks(bench.find<QLineEdit>(QStringLiteral("groupedBy")), QStringLiteral("region"));
+
+    // A calendar from start to end, without Agenda, from 8 to 18.
+    select(QStringLiteral("cal"));
+    QTest::keyClicks(bench.find<QLineEdit>(QStringLiteral("field.path.From")), QStringLiteral("starts"));
+    QTest::keyClicks(bench.find<QLineEdit>(QStringLiteral("field.path.To")), QStringLiteral("ends"));
+    bench.find<QCheckBox>(QStringLiteral("view.agenda"))->click();
+    bench.find<QSpinBox>(QStringLiteral("firstHour"))->setValue(8);
+    bench.find<QSpinBox>(QStringLiteral("lastHour"))->setValue(18);
+
+    bench.workspace->save();
+    ASSERT_FALSE(bench.workspace->lastError());
+    const std::unique_ptr<ProjectWorkspace> reopened = ProjectWorkspace::open(bench.path);
+    QMap<QString, QJsonObject> settings;
+    QMap<QString, std::optional<QString>> bindings;
+    for (const FormObject &object : reopened->forms().value(start).objects) {
+        settings.insert(object.id, object.settings.toJson());
+        bindings.insert(object.id, object.binding);
+    }
+    EXPECT_EQ(settings.value(QStringLiteral("i")), (QJsonObject{{"barcodeKind", "code128"}}));
+    EXPECT_EQ(bindings.value(QStringLiteral("i")), QStringLiteral("code"));
+    EXPECT_EQ(settings.value(QStringLiteral("tm")), (QJsonObject{{"interval", 2.5}, {"startsAutomatically", true}}));
+    EXPECT_EQ(settings.value(QStringLiteral("c")),
+              (QJsonObject{{"chartKind", "donut"}, {"function", "count"}, {"categoryPath", "region"}}));
+    EXPECT_EQ(bindings.value(QStringLiteral("c")), std::nullopt);
+    EXPECT_EQ(settings.value(QStringLiteral("cal")), (QJsonObject{{"listTable", "Orders"},
+                                                                  {"calendarFrom", "starts"},
+                                                                  {"calendarTo", "ends"},
+                                                                  {"calendarViews", QJsonArray{"week"}},
+                                                                  {"calendarFirstHour", 8},
+                                                                  {"calendarLastHour", 18}}));
 }

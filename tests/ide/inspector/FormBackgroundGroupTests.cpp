@@ -2,6 +2,7 @@
 // light or dark line, undo, and the palette tiles with their menu under the offscreen
 // platform.
 
+#include "GroupGrabSupport.h"
 #include "InspectorTestSupport.h"
 #include "../shell/ShellTestSupport.h"
 #include "Kit/Views/SoftSegments.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -29,16 +29,6 @@ void settle()
     for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents();
     flushDeferredDeletes();
-}
-
-void grab(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();
-    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 FormBackground solid(const QString &color)
@@ -124,8 +114,10 @@ TEST(FormBackgroundGroup, ChoosingAndApplyingAreOneUndoStepPaletteEditsNone)
 
     FormBackgroundGroup::choose(workspace, start, true);
     EXPECT_EQ(form().background, FormBackground::presets().first().background) << "Paper while the palette is empty";
-    FormBackgroundGroup::change(workspace, start, [](FormBackground &b) { b.style = FormBackgroundStyle::gradient; });
-    FormBackgroundGroup::choose(workspace, start, true);
+    const FormBackground dusk{FormBackgroundStyle::gradient, QStringLiteral("#223344"), QStringLiteral("#8899AA"),
+                              GradientDirection::diagonal};
+    FormBackgroundGroup::apply(workspace, start, dusk);
+    EXPECT_EQ(form().background, dusk);
     ASSERT_EQ(workspace.undoStack().size(), steps + 1) << "two changes of the background in a row are one step";
     EXPECT_EQ(workspace.undoStack().last().label, QStringLiteral("Change Background"));
 
@@ -142,6 +134,26 @@ TEST(FormBackgroundGroup, ChoosingAndApplyingAreOneUndoStepPaletteEditsNone)
     FormBackgroundGroup::choose(workspace, start, true);
     workspace.undo();
     EXPECT_EQ(form().background, std::nullopt) << "the run of background changes undoes as one";
+}
+
+TEST(FormBackgroundGroup, ChoosingWhatTheFormHasKeepsItsColoursAndRecordsNothing)
+{
+    InspectorBench bench;
+    ProjectWorkspace &workspace = *bench.workspace;
+    workspace.setBackgroundPresets(paletteOf(2));
+    const FormBackground own{FormBackgroundStyle::gradient, QStringLiteral("#223344"), QStringLiteral("#FFEEDD"),
+                             GradientDirection::diagonal};
+    workspace.setBackground(own, start);
+    workspace.undoHistory().setUndoStack({});
+
+    FormBackgroundGroup::choose(workspace, start, true);
+    EXPECT_EQ(workspace.forms().value(start).background, own) << "not the palette's first tile";
+    EXPECT_TRUE(workspace.undoStack().isEmpty());
+
+    workspace.setBackground(std::nullopt, start);
+    FormBackgroundGroup::choose(workspace, start, false);
+    EXPECT_EQ(workspace.forms().value(start).background, std::nullopt);
+    EXPECT_TRUE(workspace.undoStack().isEmpty());
 }
 
 // An inspector of the bench's Start form with the form's groups registered, in a window.
@@ -165,9 +177,7 @@ struct BackgroundPanel : InspectorBench {
     {
         auto *control = body()->findChild<SoftSegments *>(QLatin1String(segments));
         ASSERT_NE(control, nullptr);
-        const qsizetype index = control->values().indexOf(value);
-        QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(index).center().toPoint());
-        settle();
+        clickSegment(control, value);
     }
     std::optional<FormBackground> background() const { return workspace->forms().value(start).background; }
 };
@@ -203,8 +213,9 @@ TEST(FormBackgroundGroupView, SystemShowsOnlyTheChoiceCustomShowsThePalette)
     EXPECT_EQ(panel.workspace->backgroundPresets().first(), *panel.background());
     ASSERT_TRUE(panel.tile(0)->entry());
     EXPECT_TRUE(panel.tile(0)->isCurrent());
-    grab(panel.inspector->formGroups()->section(QStringLiteral("form.background")),
-         QStringLiteral("form-background-group"));
+    grabLightAndDark(
+        panel.inspector.get(), [&] { return panel.inspector->formGroups()->section(QStringLiteral("form.background")); },
+        QStringLiteral("form-background-group"));
 
     // The saved gradient applies on another form in one click, as one undo step.
     QMap<QString, FormDefinition> forms = panel.workspace->forms();

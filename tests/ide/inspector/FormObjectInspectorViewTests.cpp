@@ -8,6 +8,7 @@
 #include "formdesigner/FormDesignerView.h"
 #include "inspector/CompactNumberField.h"
 #include "inspector/FormObjectInspector.h"
+#include "inspector/FormGroups.h"
 #include "inspector/FormObjectListView.h"
 #include "inspector/InspectorAccent.h"
 #include "inspector/InspectorColumn.h"
@@ -347,13 +348,34 @@ TEST(FormObjectInspectorTest, ASelectedButtonShowsItsGroupsAndOpensItsScript)
     ASSERT_TRUE(scripted);
     EXPECT_EQ(scripted->group().essence, QStringLiteral("1 of 4 scripted"));
     grab(bench.inspector.get(), QStringLiteral("inspector-object"));
-    bench.inspector->setPalette(LookColors::dark().palette());
+    {
+        const DarkDesktop dark;
+        settle();
+        grab(bench.inspector.get(), QStringLiteral("inspector-object-dark"));
+    }
+
+    // Without its script, the button's onClick row makes one from the starter text.
+    QMap<QString, QString> scripts = bench.workspace->formScripts();
+    scripts.remove(QStringLiteral("forms/Start/saveButton.onClick.js"));
+    bench.workspace->setFormScripts(scripts);
+    bench.select(QStringLiteral("b"));
+    InspectorSectionView *buttonBehavior = bench.section(QStringLiteral("object.behavior"));
+    ASSERT_TRUE(buttonBehavior);
+    if (!buttonBehavior->isExpanded())
+        buttonBehavior->toggle();
     settle();
-    grab(bench.inspector.get(), QStringLiteral("inspector-object-dark"));
+    rows = qobject_cast<ScriptRowList *>(buttonBehavior->content());
+    ASSERT_TRUE(rows && rows->buttons().size() == 1);
+    EXPECT_FALSE(rows->buttons().at(0)->row().hasCode);
+    QTest::mouseClick(rows->buttons().at(0), Qt::LeftButton);
+    EXPECT_EQ(bench.workspace->formScripts().value(QStringLiteral("forms/Start/saveButton.onClick.js")),
+              FormEvent(FormEvent::onClick).starterCode(QStringLiteral("saveButton")));
+    EXPECT_EQ(bench.workspace->activeTab(), EditorTab::formScript(start, QStringLiteral("saveButton.onClick.js")));
 }
 
 TEST(FormObjectInspectorTest, TheFormsBehaviorRowsAndTheGrabOfTheFormView)
 {
+    registerFormGroups();
     InspectorWindow bench;
     InspectorSectionView *behavior = bench.section(QStringLiteral("form.behavior"));
     ASSERT_TRUE(behavior);
@@ -370,6 +392,15 @@ TEST(FormObjectInspectorTest, TheFormsBehaviorRowsAndTheGrabOfTheFormView)
     EXPECT_EQ(badges, (QStringList{QString(), QStringLiteral("may refuse"), QString(), QStringLiteral("may refuse"),
                                    QString(), QString(), QString(), QString()}));
     grab(bench.inspector.get(), QStringLiteral("inspector-form"));
+    {
+        const DarkDesktop dark;
+        settle();
+        grab(bench.inspector.get(), QStringLiteral("inspector-form-dark"));
+        // Faint texts follow the desktop into the dark, rather than keeping their light grey.
+        auto *note = bench.inspector->findChild<QLabel *>(QStringLiteral("limitNote"));
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->palette().color(QPalette::WindowText), LookColors::from(LookColors::dark().palette()).tertiaryLabel);
+    }
     QTest::mouseClick(rows->buttons().at(0), Qt::LeftButton);
     EXPECT_EQ(bench.workspace->activeTab(), EditorTab::formScript(start, QStringLiteral("form.onOpen.js")));
 }

@@ -2,6 +2,7 @@
 // edit one undo step, a rename carried through the form's scripts and undone together
 // with them, and the compact rows in the form object panel.
 
+#include "GroupGrabSupport.h"
 #include "InspectorTestSupport.h"
 #include "../shell/ShellTestSupport.h"
 #include "inspector/FormGroups.h"
@@ -12,7 +13,6 @@
 #include "projecteditors/VariableRows.h"
 #include "projecteditors/VariableRowsLogic.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -142,11 +142,9 @@ TEST(FormVariablesGroupView, TheCompactRowsFollowTheForm)
     ASSERT_TRUE(bench.workspace->forms().value(start).variables);
     EXPECT_EQ(bench.workspace->forms().value(start).variables->first().name, QStringLiteral("count"));
 
-    const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        section->grab().save(QDir(folder).filePath(QStringLiteral("form-variables-group.png")));
-    }
+    grabLightAndDark(
+        &inspector, [&] { return inspector.formGroups()->section(QStringLiteral("form.variables")); },
+        QStringLiteral("form-variables-group"));
 }
 
 } // namespace brevastol::test::formvariables

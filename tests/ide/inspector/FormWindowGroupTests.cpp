@@ -2,6 +2,7 @@
 // with the window kind and resizing, the tables offered, and the group's controls in the
 // form object panel under the offscreen platform.
 
+#include "GroupGrabSupport.h"
 #include "InspectorTestSupport.h"
 #include "../shell/ShellTestSupport.h"
 #include "Schema/SchemaBuilder.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -26,16 +26,6 @@ void settle()
     for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents();
     flushDeferredDeletes();
-}
-
-void grab(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();
-    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 using Limit = FormWindowGroup::Limit;
@@ -246,7 +236,9 @@ TEST(FormWindowGroupView, TheDoneWhenWindowOfACustomerDialog)
     EXPECT_EQ(smallestWidth->text(), QLocale().toString(400));
     EXPECT_EQ(panel.form().minimumWidth, std::optional<double>(400));
     EXPECT_EQ(panel.workspace->undoStack().size(), steps) << "window settings record no undo step";
-    grab(panel.inspector->formGroups()->section(QStringLiteral("form.window")), QStringLiteral("form-window-group"));
+    grabLightAndDark(
+        panel.inspector.get(), [&] { return panel.inspector->formGroups()->section(QStringLiteral("form.window")); },
+        QStringLiteral("form-window-group"));
 
     // A sheet hides the buttons and the header; turning resizing off hides the limits.
     panel.control<QCheckBox>(QStringLiteral("closeButton"))->setChecked(false);

@@ -3,6 +3,7 @@
 // An inspector of the bench's Start form with the kind groups' bodies registered, the
 // selection held here, in a window; and the grabs judged by eye.
 
+#include "GroupGrabSupport.h"
 #include "InspectorTestSupport.h"
 #include "../shell/ShellTestSupport.h"
 #include "inspector/FormObjectInspector.h"
@@ -11,7 +12,6 @@
 #include "inspector/KindSettingsGroups.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 namespace brevastol::test {
 
@@ -24,12 +24,7 @@ inline void settleInspector()
 
 inline void grabKindGroup(QWidget *widget, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QCoreApplication::processEvents();
-    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    grabLightAndDark(widget, name);
 }
 
 inline FormObject kindObject(const QString &id, const QString &name, FormObjectKind kind)

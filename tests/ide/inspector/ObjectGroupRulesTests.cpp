@@ -14,43 +14,6 @@ namespace {
 
 using Language = ProjectTranslations::Language;
 
-Field schemaField(const QString &name, bool required = false)
-{
-    Field made;
-    made.id = name;
-    made.name = name;
-    made.required = required;
-    return made;
-}
-
-// Pets belong to an owner: from pets, "owner" leads to one owner.
-Schema petsAndOwners()
-{
-    Schema schema;
-    Table pets;
-    pets.id = QStringLiteral("P");
-    pets.name = QStringLiteral("pets");
-    pets.fields = {schemaField(QStringLiteral("a"), true), schemaField(QStringLiteral("b"))};
-    Field key = schemaField(QStringLiteral("ownerID"));
-    key.managedByRelationship = QStringLiteral("ownership");
-    pets.fields.append(key);
-    Table owners;
-    owners.id = QStringLiteral("O");
-    owners.name = QStringLiteral("owners");
-    owners.fields = {schemaField(QStringLiteral("name"))};
-    Relationship ownership;
-    ownership.id = QStringLiteral("R");
-    ownership.name = QStringLiteral("ownership");
-    ownership.tableA = QStringLiteral("owners");
-    ownership.tableB = QStringLiteral("pets");
-    ownership.nameFromA = QStringLiteral("pets");
-    ownership.nameFromB = QStringLiteral("owner");
-    ownership.foreignKeyField = QStringLiteral("ownerID");
-    schema.tables = {pets, owners};
-    schema.relationships = {ownership};
-    return schema;
-}
-
 struct RulesBench : InspectorBench {
     ObjectGroupRules rules{model};
 
@@ -84,18 +47,23 @@ TEST(ObjectGroupRules, RowsFollowTheKind)
         std::optional<QString> placeholder;
         bool symbol;
         bool requirement;
+        bool stateToggles = true;
+        bool keyboard = false;
+        bool border = false;
+        bool alignment = false;
+        bool style = true;
     };
     const std::optional<QString> none;
     const QList<Case> cases{
-        {FormObjectKind::textField, true, none, true, QStringLiteral("Placeholder"), false, true},
+        {FormObjectKind::textField, true, none, true, QStringLiteral("Placeholder"), false, true, true, false, false, true},
         {FormObjectKind::card, false, QStringLiteral("Heading"), false, QStringLiteral("Second line"), true, false},
-        {FormObjectKind::button, false, QStringLiteral("Text"), false, none, false, false},
+        {FormObjectKind::button, false, QStringLiteral("Text"), false, none, false, false, true, true},
         {FormObjectKind::tabs, false, none, false, none, false, false},
-        {FormObjectKind::timer, false, none, false, none, false, false},
-        {FormObjectKind::separator, false, none, false, none, false, false},
+        {FormObjectKind::timer, false, none, false, none, false, false, false, false, false, false, false},
+        {FormObjectKind::separator, false, none, false, none, false, false, true, false, false, false, false},
         {FormObjectKind::checkbox, true, QStringLiteral("Text"), false, none, false, true},
-        {FormObjectKind::label, true, QStringLiteral("Text"), false, none, false, false},
-        {FormObjectKind::box, false, QStringLiteral("Text"), false, none, true, false},
+        {FormObjectKind::label, true, QStringLiteral("Text"), false, none, false, false, true, false, false, true},
+        {FormObjectKind::box, false, QStringLiteral("Text"), false, none, true, false, true, false, true, false},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.kind.rawValue().toStdString());
@@ -105,6 +73,11 @@ TEST(ObjectGroupRules, RowsFollowTheKind)
         EXPECT_EQ(ObjectGroupRules::placeholderLabel(each.kind), each.placeholder);
         EXPECT_EQ(ObjectGroupRules::showsSymbol(each.kind), each.symbol);
         EXPECT_EQ(ObjectGroupRules::showsRequirement(each.kind), each.requirement);
+        EXPECT_EQ(ObjectGroupRules::showsStateToggles(each.kind), each.stateToggles);
+        EXPECT_EQ(ObjectGroupRules::showsKeyboard(each.kind), each.keyboard);
+        EXPECT_EQ(ObjectGroupRules::showsBorder(each.kind), each.border);
+        EXPECT_EQ(ObjectGroupRules::showsAlignment(each.kind), each.alignment);
+        EXPECT_EQ(each.kind.takesStyle(), each.style);
     }
     EXPECT_EQ(ObjectGroupRules::fillLabel(FormObjectKind::button), QStringLiteral("Filled"));
     EXPECT_EQ(ObjectGroupRules::fillLabel(FormObjectKind::card), QStringLiteral("Color"));

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace brevastol;
@@ -74,6 +73,21 @@ TEST(PictureGroupRules, SwitchingKeepsTheAssetTheColourAndTheScaling)
     EXPECT_EQ(switched(chosen, {PictureGroup::Source::barcode}).barcodeKind, BarcodeKind::pdf417);
 }
 
+TEST(PictureGroupRules, CustomStartsFromTheLabelColourAndKeepsAColourOfItsOwn)
+{
+    const QColor label(0x22, 0x33, 0x44);
+    ObjectSettings settings;
+    PictureGroup::chooseSymbolColor(settings, true, label);
+    EXPECT_EQ(settings.symbolColor, QStringLiteral("#223344"));
+    settings.symbolColor = QStringLiteral("#ABCDEF");
+    PictureGroup::chooseSymbolColor(settings, true, label);
+    EXPECT_EQ(settings.symbolColor, QStringLiteral("#ABCDEF"));
+    PictureGroup::chooseSymbolColor(settings, false, label);
+    EXPECT_FALSE(settings.symbolColor);
+    PictureGroup::chooseSymbolColor(settings, false, label);
+    EXPECT_FALSE(settings.symbolColor);
+}
+
 TEST(PictureGroupRules, OnlyAnUnboundBarcodeIsWarnedAbout)
 {
     FormObject object;
@@ -111,16 +125,27 @@ TEST(PictureGroupView, TheSourceSegmentsSwitchWhatIsStoredAndTheBarcodeRowsFollo
     EXPECT_EQ(pick->text(), QStringLiteral("Choose Picture…"));
     grabKindGroup(bench.inspector.get(), QStringLiteral("picture-group-picture"));
 
-    QTest::mouseClick(bench.find<QToolButton>(QStringLiteral("source.1")), Qt::LeftButton);
+    clickSegment(bench.find<SoftSegments>(QStringLiteral("source")), QStringLiteral("symbol"));
     EXPECT_EQ(bench.object().settings.symbolName, QStringLiteral("star"));
-    QTest::mouseClick(bench.find<QToolButton>(QStringLiteral("colour.custom")), Qt::LeftButton);
+    ASSERT_TRUE(bench.find<QPushButton>(QStringLiteral("changeSymbol")));
+    EXPECT_EQ(bench.find<QPushButton>(QStringLiteral("changeSymbol"))->text(), QStringLiteral("Change Symbol…"));
+    EXPECT_EQ(bench.find<QLabel>(QStringLiteral("symbolName"))->text(), QStringLiteral("star"));
+    EXPECT_FALSE(bench.find<QWidget>(QStringLiteral("colourWell"))->isVisible()) << "the system colour has no well";
+    clickSegment(bench.find<SoftSegments>(QStringLiteral("symbolColour")), QStringLiteral("custom"));
     EXPECT_EQ(bench.object().settings.symbolColor,
               FormBackground::hex(bench.inspector->palette().color(QPalette::WindowText)));
     ASSERT_TRUE(bench.find<QWidget>(QStringLiteral("colourWell")));
     EXPECT_TRUE(bench.find<QWidget>(QStringLiteral("colourWell"))->isVisible());
+    // A colour of its own survives a second click on "Custom".
+    bench.model.updateObject(QStringLiteral("i"), [](FormObject &object) { object.settings.symbolColor = QStringLiteral("#3B76E8"); });
+    clickSegment(bench.find<SoftSegments>(QStringLiteral("symbolColour")), QStringLiteral("custom"));
+    EXPECT_EQ(bench.object().settings.symbolColor, QStringLiteral("#3B76E8"));
     grabKindGroup(bench.inspector.get(), QStringLiteral("picture-group-symbol"));
+    clickSegment(bench.find<SoftSegments>(QStringLiteral("symbolColour")), QStringLiteral("system"));
+    EXPECT_FALSE(bench.object().settings.symbolColor);
+    EXPECT_FALSE(bench.find<QWidget>(QStringLiteral("colourWell"))->isVisible());
 
-    QTest::mouseClick(bench.find<QToolButton>(QStringLiteral("source.2")), Qt::LeftButton);
+    clickSegment(bench.find<SoftSegments>(QStringLiteral("source")), QStringLiteral("barcode"));
     EXPECT_EQ(bench.object().settings.barcodeKind, BarcodeKind::qr);
     EXPECT_FALSE(bench.object().settings.symbolName);
     auto *warning = bench.find<QWidget>(QStringLiteral("unboundWarning"));

@@ -2,6 +2,7 @@
 // offscreen platform, writing through the workspace. With BREVASTOL_GRAB_DIR set, each
 // group is saved as a picture there.
 
+#include "GroupGrabSupport.h"
 #include "InspectorTestSupport.h"
 #include "../shell/ShellTestSupport.h"
 #include "Kit/LookColors.h"
@@ -13,16 +14,17 @@
 #include "inspector/InspectorSectionView.h"
 #include "inspector/ListSourcePicker.h"
 #include "inspector/ValueGroupBodies.h"
+#include "inspector/ValueGroups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace brevastol::test {
@@ -52,7 +54,8 @@ QList<FormObject> valueObjects()
             object(QStringLiteral("p"), QStringLiteral("pin"), FormObjectKind::passwordField, 140),
             object(QStringLiteral("q"), QStringLiteral("bar"), FormObjectKind::progress, 170),
             list,
-            object(QStringLiteral("r"), QStringLiteral("customerPicker"), FormObjectKind::recordField, 420)};
+            object(QStringLiteral("r"), QStringLiteral("customerPicker"), FormObjectKind::recordField, 420),
+            object(QStringLiteral("f"), QStringLiteral("finder"), FormObjectKind::searchField, 450)};
 }
 
 struct ValueWindow : InspectorBench {
@@ -97,13 +100,8 @@ struct ValueWindow : InspectorBench {
     ObjectSettings settings(const QString &id) const { return object(id)->settings; }
     void grabGroup(const QString &groupID, const QString &name)
     {
-        const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        settle();
-        if (InspectorSectionView *section = inspector->objectGroups()->section(groupID))
-            section->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        grabLightAndDark(
+            inspector.get(), [this, groupID] { return inspector->objectGroups()->section(groupID); }, name);
     }
 };
 
@@ -217,6 +215,103 @@ TEST(ValueGroupBodies, AFixedListIsTypedAndEditedInItsRows)
     EXPECT_FALSE(bench.settings(QStringLiteral("g")).choices);
 }
 
+// The text of the body's wrapping notes, in order.
+QStringList notes(QWidget *body)
+{
+    QStringList texts;
+    for (QLabel *label : body->findChildren<QLabel *>()) {
+        if (label->wordWrap())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+TEST(ValueGroupBodies, TheNotesTeachTheScriptPathAndTheProgressBarSwitchesAtOnce)
+{
+    ValueWindow bench;
+    bench.select(QStringLiteral("p"));
+    QWidget *password = bench.body(QStringLiteral("object.kind.password"));
+    ASSERT_TRUE(password);
+    ASSERT_EQ(notes(password).size(), 1);
+    EXPECT_TRUE(notes(password).first().contains(QStringLiteral("read form.pin.value and store")));
+    bench.grabGroup(QStringLiteral("object.kind.password"), QStringLiteral("group-password"));
+
+    bench.select(QStringLiteral("f"));
+    QWidget *search = bench.body(QStringLiteral("object.kind.search"));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(notes(search), QStringList{ValueGroups::searchNote(*bench.object(QStringLiteral("f")))});
+    bench.grabGroup(QStringLiteral("object.kind.search"), QStringLiteral("group-search"));
+
+    bench.select(QStringLiteral("q"));
+    QWidget *progress = bench.body(QStringLiteral("object.kind.progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(notes(progress).first().startsWith(QStringLiteral("form.bar.value = 0.4")));
+    QCheckBox *endless = find<QCheckBox>(progress, QStringLiteral("No known end"));
+    ASSERT_TRUE(endless);
+    endless->click();
+    settle();
+    EXPECT_EQ(bench.settings(QStringLiteral("q")).isIndeterminate, std::optional<bool>(true));
+    EXPECT_EQ(notes(bench.body(QStringLiteral("object.kind.progress"))),
+              QStringList{QStringLiteral("Shows a moving stripe. Nothing to set from code.")});
+    bench.grabGroup(QStringLiteral("object.kind.progress"), QStringLiteral("group-progress"));
+    find<QCheckBox>(bench.body(QStringLiteral("object.kind.progress")), QStringLiteral("No known end"))->click();
+    settle();
+    EXPECT_FALSE(bench.settings(QStringLiteral("q")).isIndeterminate) << "off is unset, not false";
+    EXPECT_TRUE(notes(bench.body(QStringLiteral("object.kind.progress"))).first().startsWith(QStringLiteral("form.bar.value")));
+
+    // A number field bound to a text field sets its own decimals, until its currency decides.
+    bench.workspace->updateForm(start, [](FormDefinition &form) {
+        for (FormObject &each : form.objects) {
+            if (each.id == QStringLiteral("n"))
+                each.binding = QStringLiteral("name");
+        }
+    });
+    bench.select(QStringLiteral("n"));
+    QWidget *number = bench.body(QStringLiteral("object.kind.number"));
+    ASSERT_TRUE(number);
+    EXPECT_TRUE(find<QSpinBox>(number)) << "a text field does not decide the decimals";
+    find<QCheckBox>(number, QStringLiteral("Show as an amount"))->click();
+    settle();
+    number = bench.body(QStringLiteral("object.kind.number"));
+    EXPECT_EQ(bench.settings(QStringLiteral("n")).isCurrency, std::optional<bool>(true));
+    EXPECT_FALSE(find<QSpinBox>(number));
+    EXPECT_TRUE(notes(number).first().startsWith(QStringLiteral("The currency decides the decimals")));
+    bench.grabGroup(QStringLiteral("object.kind.number"), QStringLiteral("group-number-currency"));
+    find<QCheckBox>(number, QStringLiteral("Show as an amount"))->click();
+    settle();
+    EXPECT_EQ(bench.settings(QStringLiteral("n")).isCurrency, std::optional<bool>(false)) << "the amount is stored both ways";
+
+    // Bound to a decimal field, the field's scale decides and nothing can be set.
+    Schema schema = bench.workspace->schema();
+    for (Table &table : schema.tables) {
+        if (table.name == QStringLiteral("Customers")) {
+            Field discount = table.fields.first();
+            discount.id = QStringLiteral("t.customers.discount");
+            discount.name = QStringLiteral("discount");
+            discount.type = FieldType::decimal;
+            discount.scale = 2;
+            table.fields.append(discount);
+        }
+    }
+    bench.workspace->setSchema(schema);
+    bench.workspace->updateForm(start, [](FormDefinition &form) {
+        for (FormObject &each : form.objects) {
+            if (each.id == QStringLiteral("n"))
+                each.binding = QStringLiteral("discount");
+        }
+    });
+    settle();
+    number = bench.body(QStringLiteral("object.kind.number"));
+    EXPECT_FALSE(find<QSpinBox>(number));
+    bool fromTheField = false;
+    for (QLabel *label : number->findChildren<QLabel *>())
+        fromTheField = fromTheField || label->text() == QStringLiteral("2 — from the field");
+    EXPECT_TRUE(fromTheField);
+    EXPECT_EQ(notes(number).first(), QStringLiteral("“discount” stores 2 decimal places. Showing more would invent "
+                                                    "precision the data has not got."));
+    bench.grabGroup(QStringLiteral("object.kind.number"), QStringLiteral("group-number-field"));
+}
+
 TEST(ValueGroupBodies, RangeFieldsReadAndShowTheGermanWayOfWriting)
 {
     const QLocale before;
@@ -317,9 +412,6 @@ TEST(ValueGroupBodies, TheSettingsLandInTheSavedFormAndNothingElse)
     ASSERT_TRUE(pickerLabelled(picker, QStringLiteral("Detail line")));
     choose(pickerLabelled(picker, QStringLiteral("Open in")), QStringLiteral("CustomerSheet"));
     bench.grabGroup(QStringLiteral("object.kind.recordField"), QStringLiteral("group-record-picker"));
-    bench.inspector->setPalette(LookColors::dark().palette());
-    settle();
-    bench.grabGroup(QStringLiteral("object.kind.recordField"), QStringLiteral("group-record-picker-dark"));
 
     bench.workspace->save();
     ASSERT_FALSE(bench.workspace->lastError());
@@ -388,6 +480,25 @@ TEST(ValueGroupBodies, TheRecordPickerShowsItsDefaultsAndTheListOpensItsConfigur
     });
     bench.select(QStringLiteral("l"));
     QWidget *list = bench.body(QStringLiteral("object.kind.list"));
+
+    // The edge of the action bar stores every choice, the bottom one included.
+    const auto edge = [&bench](const QString &help) -> QToolButton * {
+        for (QToolButton *each : bench.body(QStringLiteral("object.kind.list"))->findChildren<QToolButton *>()) {
+            if (each->toolTip() == help)
+                return each;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(edge(QStringLiteral("Under the list")));
+    EXPECT_TRUE(edge(QStringLiteral("Under the list"))->isChecked()) << "nothing stored shows the bottom";
+    edge(QStringLiteral("Above the list"))->click();
+    settle();
+    EXPECT_EQ(bench.settings(QStringLiteral("l")).rowActionEdge, RowActionEdge(RowActionEdge::top));
+    EXPECT_TRUE(edge(QStringLiteral("Above the list"))->isChecked());
+    edge(QStringLiteral("Under the list"))->click();
+    settle();
+    EXPECT_EQ(bench.settings(QStringLiteral("l")).rowActionEdge, RowActionEdge(RowActionEdge::bottom));
+
     QPushButton *configure = find<QPushButton>(list, QStringLiteral("Configure list…"));
     ASSERT_TRUE(configure && configure->isEnabled());
     configure->click();

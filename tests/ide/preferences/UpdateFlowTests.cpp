@@ -56,6 +56,7 @@ struct NoScenes : WindowScenes {
     void quit() override {}
     void openPreferences() override {}
     void openAbout() override {}
+    void openAssistant() override {}
 };
 
 } // namespace

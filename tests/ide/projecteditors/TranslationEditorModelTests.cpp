@@ -149,6 +149,29 @@ TEST(TranslationEditorModel, FiltersKeepRowsByTheirStateAndCountWhatWantsAttenti
                   .size());
 }
 
+// A refresh rates each text once per column; a translation that changes after it is not
+// judged by that rating, refreshed or not.
+TEST(TranslationEditorModel, ATranslationChangedSinceTheRefreshIsRatedAnew)
+{
+    TranslationsBench shop;
+    store(shop.workspace, Language::german, shop.label(1),
+          Entry{shop.baseOf(1), QStringLiteral("Eins"), Provenance::automatic});
+    TranslationEditorModel model = shop.model();
+    model.setFilter(Filter::missing);
+    ASSERT_EQ(model.rows(Language::german).size(), 18);
+    ASSERT_EQ(model.attentionCount(Language::german), 18);
+    const qint64 collected = model.collections();
+
+    store(shop.workspace, Language::german, shop.label(2),
+          Entry{shop.baseOf(2), QStringLiteral("Zwei"), Provenance::manual});
+    EXPECT_EQ(model.rows(Language::german).size(), 17);
+    EXPECT_EQ(model.attentionCount(Language::german), 17);
+    EXPECT_EQ(model.fillableCount(Language::german), 17);
+    model.setFilter(Filter::automatic);
+    EXPECT_EQ(shop.keys(model.rows(Language::german)), QStringList{shop.label(1)});
+    EXPECT_EQ(model.collections(), collected) << "rating anew collects nothing";
+}
+
 TEST(TranslationEditorModel, PlacardsSayWhyTheGridIsEmpty)
 {
     TranslationsBench shop;
@@ -342,6 +365,26 @@ TEST(TranslationEditorModel, ProvidersAreNamedAndTheOnDeviceOneIsNot)
                  {AISettings::Provider::apple, std::nullopt}};
     for (const auto &c : cases)
         EXPECT_EQ(TranslationEditorModel::remoteProviderName(c.provider), c.name);
+}
+
+// Neither the system translation service nor the on-device model exists on this system, so
+// a fill is a model provider's or nobody's: the menu holds the provider alone.
+TEST(TranslationEditorModel, OnThisSystemOnlyAModelProviderFills)
+{
+    for (const Language language : RuntimeText::allCases())
+        EXPECT_EQ(Engines::onThisSystem(Language::english, language), Engines{})
+            << RuntimeText::rawValue(language).toStdString();
+
+    TranslationsBench shop;
+    shop.workspace.setDraftTranslationLanguages({Language::german});
+    TranslationEditorModel model(shop.workspace, QStringLiteral("Orders"));
+    model.setProvider(AISettings::Provider::openai);
+    model.refresh();
+    const TranslationEditorModel::FillControl control = model.fillControl(Language::german);
+    ASSERT_TRUE(control.isMenu);
+    ASSERT_EQ(control.items.size(), 1);
+    EXPECT_EQ(control.items.first().machine, Machine::provider);
+    EXPECT_EQ(control.items.first().title, QStringLiteral("With OpenAI — your texts are sent there"));
 }
 
 TEST(TranslationEditorModel, WhereTextsShowTheKeysLastPartWithDotsSpread)

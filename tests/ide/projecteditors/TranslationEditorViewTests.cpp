@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -94,6 +95,18 @@ TEST(TranslationEditorView, ADeveloperAddsGermanTypesFillsAndConfirms)
     EXPECT_FALSE(editor->fillButton()->isVisible());
     EXPECT_FALSE(editor->strip()->isVisible());
     shop.grab(shop.window, QStringLiteral("translations-empty"));
+    // The placard's sentence is a short paragraph, wrapped and whole, not a column of words
+    // cut off, once the layout has settled.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    QLabel *sentence = nullptr;
+    for (QLabel *label : editor->placard()->findChildren<QLabel *>()) {
+        if (label->text() == editor->placard()->description())
+            sentence = label;
+    }
+    ASSERT_TRUE(sentence);
+    EXPECT_GE(sentence->width(), 360);
+    EXPECT_GE(sentence->height(), sentence->heightForWidth(sentence->width()));
 
     // Add German.
     QAction *german = TranslationsWindow::action(editor->headerAddLanguage()->menu(), QStringLiteral("🇩🇪 Deutsch"));

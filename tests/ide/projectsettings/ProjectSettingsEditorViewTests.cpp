@@ -1,4 +1,5 @@
 #include "SettingsTestSupport.h"
+#include "FakeDesktopHost.h"
 
 #include "Kit/LookColors.h"
 #include "navigator/ApplicationIconWell.h"
@@ -61,27 +62,6 @@ struct SettingsWindow : ShellProgram {
             QCoreApplication::processEvents();
         widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
-};
-
-// A desktop that notes what it was asked to show, or refuses as a desktop without a file
-// manager would.
-class RevealingDesktop final : public DesktopHost {
-public:
-    QStringList revealed;
-    bool refuses = false;
-
-    bool openURL(const QUrl &) override { return false; }
-    bool openFile(const QString &) override { return false; }
-    bool revealFile(const QString &path) override
-    {
-        if (refuses)
-            throw BrevastolError(QStringLiteral("No file manager can show “%1”.").arg(path));
-        revealed.append(path);
-        return true;
-    }
-    QString clipboardText() override { return {}; }
-    void setClipboardText(const QString &) override {}
-    void beep() override {}
 };
 
 void choose(QComboBox *box, int row)
@@ -247,7 +227,7 @@ TEST(ProjectSettingsEditorView, ThePreviewShowsTheParagraphsOfTheAboutText)
 
 TEST(ProjectSettingsEditorView, ShowInFileManagerShowsTheProjectFolderAndTheDevelopmentDatabase)
 {
-    const auto desktop = std::make_shared<RevealingDesktop>();
+    const auto desktop = std::make_shared<FakeDesktopHost>();
     installDesktopHost(desktop);
     {
         SettingsWindow shop;
@@ -282,6 +262,7 @@ TEST(ProjectSettingsEditorView, TheTabInTheDarkPalette)
         emit editor->nameField()->textEdited(editor->nameField()->text());
         EXPECT_TRUE(editor->nameProblemLabel()->isVisible());
         SettingsWindow::grab(shop.window, QStringLiteral("settings-tab-dark"));
+        SettingsWindow::grab(editor->scrollArea()->widget(), QStringLiteral("settings-tab-dark-whole"));
     }
     QApplication::setPalette(before);
 }

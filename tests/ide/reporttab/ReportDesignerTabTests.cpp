@@ -1,6 +1,7 @@
 #include "../shell/ShellTestSupport.h"
 
 #include "Forms/Application/ApplicationRuntime.h"
+#include "Kit/LookColors.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Project/BrevastolProject.h"
 #include "Reports/ReportDesigner.h"
@@ -11,6 +12,7 @@
 #include "workspace/DevelopmentDatabase.h"
 #include "workspace/ReportsDocument.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -217,6 +219,22 @@ TEST(ReportDesignerTabView, AnUnopenableDatabaseShowsWhyAndShowingTheTabAgainTri
     ASSERT_TRUE(tab);
     EXPECT_TRUE(tab->editorView());
     EXPECT_EQ(tab->shownPage(), tab->editorView()->parentWidget());
+}
+
+TEST(ReportDesignerTabView, TheReportTabInTheDarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        ReportWindow shop;
+        ReportDesignerTab *tab = shop.open(QStringLiteral("Everyone"));
+        ASSERT_TRUE(tab && tab->editorView());
+        ReportWindow::grab(shop.window, QStringLiteral("report-tab-dark"));
+        // The ground beside the page follows the palette.
+        const QImage shown = tab->grab().toImage();
+        EXPECT_LT(shown.pixelColor(8, shown.height() / 2).lightness(), 100);
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(ReportDesignerTabView, OpeningAndClosingAReportTabLetsGoOfEveryFile)

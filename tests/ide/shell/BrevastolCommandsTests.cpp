@@ -22,6 +22,7 @@ struct RecordingScenes : WindowScenes {
     void quit() override { calls.append(QStringLiteral("quit")); }
     void openPreferences() override { calls.append(QStringLiteral("openPreferences")); }
     void openAbout() override { calls.append(QStringLiteral("openAbout")); }
+    void openAssistant() override { calls.append(QStringLiteral("openAssistant")); }
 };
 
 QStringList titles(BrevastolCommands::Menu menu)
@@ -257,7 +258,7 @@ TEST(BrevastolCommands, NewProjectAsksTheWelcomeWindowForTheSheet)
     commands.trigger(ID::newProject);
     ASSERT_TRUE(controller.newProjectRequest());
     EXPECT_EQ(controller.newProjectRequest()->name, QStringLiteral("My Application"));
-    EXPECT_EQ(controller.newProjectRequest()->bundleIdentifier, QStringLiteral("com.yourcompany.MyApplication"));
+    EXPECT_EQ(controller.newProjectRequest()->bundleIdentifier, QStringLiteral("com.example.MyApplication"));
     EXPECT_EQ(scenes.calls, QStringList{QStringLiteral("openWelcome")});
     const QUuid first = controller.newProjectRequest()->id;
     commands.trigger(ID::newProject);

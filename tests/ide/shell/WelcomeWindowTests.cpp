@@ -1,7 +1,5 @@
 #include "ShellTestSupport.h"
-#include "Kit/Views/EditorShell.h"
-#include "Kit/Views/ElidedText.h"
-#include "shell/NewProjectSheet.h"
+#include "assistant/NewProjectSheet.h"
 #include "shell/ProjectWindow.h"
 #include "shell/RecentProjectRow.h"
 #include "shell/WelcomeWindow.h"
@@ -137,22 +135,23 @@ TEST(WelcomeWindow, NewProjectCreatesAnEmptyProjectAndOpensIt)
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("My Application"));
-    EXPECT_EQ(sheet->identifierField()->text(), QStringLiteral("com.yourcompany.MyApplication"));
+    EXPECT_EQ(sheet->identifierField()->text(), QStringLiteral("com.example.MyApplication"));
 
     // The identifier follows the name until it is typed.
-    sheet->nameField()->setText(QStringLiteral("Bakery 2"));
-    EXPECT_EQ(sheet->identifierField()->text(), QStringLiteral("com.yourcompany.Bakery2"));
-    sheet->setLocation(shell.folder.path());
-    EXPECT_EQ(sheet->shell()->footerLabel()->text(),
-              QStringLiteral("Creates the folder “Bakery 2.brevastol” in ") + QDir::toNativeSeparators(shell.folder.path())
-                  + QStringLiteral("."));
+    sheet->nameField()->selectAll();
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Bakery 2"));
+    EXPECT_EQ(sheet->identifierField()->text(), QStringLiteral("com.example.Bakery2"));
+    EXPECT_EQ(sheet->mainButton()->text(), QStringLiteral("Choose Location…"));
 
-    sheet->shell()->primaryButton()->click();
+    shell.folderAnswers.append(shell.folder.path());
+    sheet->mainButton()->click();
+    EXPECT_EQ(shell.folderRequests, (QList<FolderPanelRequest>{{QStringLiteral("Where should “Bakery 2.brevastol” be created?"),
+                                                               QStringLiteral("Create Here")}}));
     const QString folder = shell.path(QStringLiteral("Bakery 2.brevastol"));
     ASSERT_TRUE(shell.program->projectWindow(folder));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("project.json"))));
     EXPECT_EQ(shell.controller().workspaces().value(folder)->project().settings.bundleIdentifier,
-              QStringLiteral("com.yourcompany.Bakery2"));
+              QStringLiteral("com.example.Bakery2"));
     EXPECT_FALSE(shell.controller().newProjectRequest());
 }
 
@@ -164,16 +163,17 @@ TEST(WelcomeWindow, ARefusedNewProjectKeepsTheSheetAndWhatWasTyped)
     shell.controller().setNewProjectRequest(NewProjectRequest::standard());
     NewProjectSheet *sheet = shell.program->welcomeWindow()->newProjectSheet();
     ASSERT_TRUE(sheet);
-    sheet->nameField()->setText(QStringLiteral("Shop"));
-    sheet->setLocation(shell.folder.path());
-    sheet->shell()->primaryButton()->click();
+    sheet->nameField()->selectAll();
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Shop"));
+    shell.folderAnswers.append(shell.folder.path());
+    sheet->mainButton()->click();
     EXPECT_EQ(shell.alertMessages(), QStringList{QStringLiteral("“Shop.brevastol” already exists at this location.")});
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Shop"));
     EXPECT_TRUE(shell.program->projectWindows().isEmpty());
 
     // Cancelling clears the request.
-    sheet->shell()->cancelButton()->click();
+    sheet->cancelButton()->click();
     EXPECT_FALSE(shell.controller().newProjectRequest());
 }
 

@@ -3,7 +3,7 @@
 #include "shell/WelcomeWindow.h"
 #include "shell/WorkspaceView.h"
 #include "shell/EditorTabBar.h"
-#include "shell/NewProjectSheet.h"
+#include "assistant/NewProjectSheet.h"
 #include "shell/QuickOpenView.h"
 #include "Kit/LookColors.h"
 
