@@ -19,6 +19,8 @@
 #include <QTextBlock>
 #include <QToolTip>
 
+#include <utility>
+
 namespace brevastol {
 
 CodeEditor::CodeEditor(QWidget *parent) : QPlainTextEdit(parent)
@@ -126,12 +128,17 @@ void CodeEditor::afterTyping(const QString &typed)
 
 void CodeEditor::scheduleRefresh()
 {
-    // After the insertion has been fully processed, once however fast the keys come.
+    // After the insertion has been fully processed, once however fast the keys come; a
+    // key that closes the panel before the refresh runs (a ";" right after a letter) takes
+    // it back, so the panel does not open again over the key that closed it.
+    m_refreshWanted = true;
     if (m_refreshPending)
         return;
     m_refreshPending = true;
     QMetaObject::invokeMethod(this, [this] {
         m_refreshPending = false;
+        if (!std::exchange(m_refreshWanted, false))
+            return;
         refreshCompletion();
     }, Qt::QueuedConnection);
 }
@@ -238,6 +245,7 @@ CompletionPanel &CodeEditor::ensureCompletion()
 
 void CodeEditor::hideCompletion()
 {
+    m_refreshWanted = false;
     if (m_completion)
         m_completion->hidePanel();
 }

@@ -139,6 +139,7 @@ private:
     std::optional<TextRange> m_explained;
     bool m_settingText = false;
     bool m_refreshPending = false;
+    bool m_refreshWanted = false;
     // The variable map of hover help, for the text it was made from.
     std::optional<ScriptHelp::VariableMap> m_helpVariables;
     QString m_helpVariablesText;
