@@ -184,33 +184,29 @@ QList<ScriptPattern::Match> ScriptPattern::matchesBeginningAt(const QString &tex
 
 QList<qsizetype> ScriptPattern::placesOf(const QString &text, const QStringList &literals)
 {
-    // One reading of the text for all the literals, in order, so the places come sorted:
-    // a unit that begins none of them is passed over after one look.
-    QList<QStringView> candidates;
-    char16_t lowest = 0xFFFF, highest = 0;
+    // The text is searched once for each first character the literals begin with (a
+    // search the library runs many units at a time), and a literal is compared only where
+    // its first character stands.
+    QList<QChar> firsts;
     for (const QString &literal : literals) {
-        if (literal.isEmpty())
-            continue;
-        candidates.append(literal);
-        lowest = std::min(lowest, literal.front().unicode());
-        highest = std::max(highest, literal.front().unicode());
+        if (!literal.isEmpty() && !firsts.contains(literal.front()))
+            firsts.append(literal.front());
     }
-    QList<qsizetype> places;
-    if (candidates.isEmpty())
-        return places;
     const QStringView whole(text);
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    for (qsizetype at = 0; at < whole.size(); ++at) {
-        const char16_t unit = units[at];
-        if (unit < lowest || unit > highest)
-            continue;
-        for (const QStringView &literal : std::as_const(candidates)) {
-            if (literal.front().unicode() == unit && whole.sliced(at).startsWith(literal)) {
-                places.append(at);
-                break;
+    QList<qsizetype> places;
+    for (const QChar first : std::as_const(firsts)) {
+        for (qsizetype at = whole.indexOf(first); at >= 0; at = whole.indexOf(first, at + 1)) {
+            const QStringView rest = whole.sliced(at);
+            for (const QString &literal : literals) {
+                if (!literal.isEmpty() && literal.front() == first && rest.startsWith(literal)) {
+                    places.append(at);
+                    break;
+                }
             }
         }
     }
+    if (firsts.size() > 1)
+        std::sort(places.begin(), places.end());
     return places;
 }
 
