@@ -1,6 +1,7 @@
 #include "schemadesigner/FieldEditorComputedBlock.h"
 
 #include "FormModel/Look/LookFont.h"
+#include "Kit/LookColors.h"
 #include "Kit/Views/ReportViewKit.h"
 #include "Kit/Views/SymbolImage.h"
 #include "schemadesigner/FieldEditorModel.h"
@@ -25,8 +26,11 @@ namespace {
 using ReportViewKit::Tone;
 using Kind = FieldEditorModel::Kind;
 
-const QColor warningOrange(0xff, 0x9f, 0x0a);
-const QColor problemRed(0xff, 0x45, 0x3a);
+// The warning and the problem in the system's orange and red, for the palette shown.
+QColor hueOf(const QWidget *widget, LookColors::Hue hue)
+{
+    return LookColors::from(widget->palette()).hue(hue);
+}
 
 QLabel *wrapping(const QString &text, LookFont::TextStyle style, Tone tone)
 {
@@ -134,10 +138,11 @@ FieldEditorComputedBlock::FieldEditorComputedBlock(FieldEditorModel &model, QWid
     circleLayout->setContentsMargins(0, 0, 0, 0);
     circleLayout->setSpacing(5);
     auto *circleSymbol = new QLabel;
-    circleSymbol->setPixmap(SymbolImage::icon(QStringLiteral("arrow.triangle.2.circlepath"), warningOrange).pixmap(12, 12));
+    const QColor orange = hueOf(this, LookColors::Hue::orange);
+    circleSymbol->setPixmap(SymbolImage::icon(QStringLiteral("arrow.triangle.2.circlepath"), orange).pixmap(12, 12));
     circleLayout->addWidget(circleSymbol, 0, Qt::AlignTop);
     m_circle = wrapping(QString(), LookFont::TextStyle::caption, Tone::secondary);
-    ReportViewKit::setTextColor(m_circle, warningOrange);
+    ReportViewKit::setTextColor(m_circle, orange);
     circleLayout->addWidget(m_circle, 1);
     layout->addWidget(m_circleRow);
 
@@ -367,7 +372,7 @@ void FieldEditorComputedBlock::refreshPreview()
         ReportViewKit::setTextColor(m_previewLine, ReportViewKit::color(this, Tone::tertiary));
     } else if (m_model.previewProblem()) {
         m_previewLine->setFont(LookFont::style(LookFont::TextStyle::callout).qfont());
-        ReportViewKit::setTextColor(m_previewLine, problemRed);
+        ReportViewKit::setTextColor(m_previewLine, hueOf(this, LookColors::Hue::red));
     } else {
         m_previewLine->setFont(LookFont::system(15, FontWeight::medium).qfont());
         ReportViewKit::setTextColor(m_previewLine, ReportViewKit::color(this, Tone::primary));

@@ -3,6 +3,7 @@
 #include "Data/DatabaseSession.h"
 #include "FormModel/Look/LookFont.h"
 #include "Kit/EditorTint.h"
+#include "Kit/LookColors.h"
 #include "Kit/Views/EditorMasterDetail.h"
 #include "Kit/Views/EditorShell.h"
 #include "Kit/Views/EditorSymbolTile.h"
@@ -399,6 +400,13 @@ void FieldEditorView::refreshList()
         }
     }
     m_masterDetail->setSelection(m_model->fieldID());
+    const QColor quiet = LookColors::from(list->palette()).tertiaryLabel;
+    const QColor chosen = list->palette().color(QPalette::HighlightedText);
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        if (auto *marks = list->itemWidget(item) ? list->itemWidget(item)->findChild<FieldMarks *>() : nullptr)
+            marks->setColor(item->isSelected() ? chosen : quiet);
+    }
 }
 
 QStringList FieldEditorView::listedFields() const

@@ -28,15 +28,24 @@ FieldMarks::FieldMarks(const Field &field, QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(spacing));
-    const LookColors colors = LookColors::from(palette());
     for (const Mark &mark : marks(field)) {
         auto *symbol = new QLabel(this);
-        symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(mark.symbol, QSize(int(symbolSize), int(symbolSize)),
-                                                                colors.tertiaryLabel, devicePixelRatioF())));
         symbol->setToolTip(mark.help);
         symbol->setAlignment(Qt::AlignVCenter);
         row->addWidget(symbol);
+        m_symbols.append({symbol, mark.symbol});
     }
+    setColor(LookColors::from(palette()).tertiaryLabel);
+}
+
+void FieldMarks::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    for (const auto &[label, symbol] : m_symbols)
+        label->setPixmap(QPixmap::fromImage(
+            SymbolImage::image(symbol, QSize(int(symbolSize), int(symbolSize)), color, devicePixelRatioF())));
 }
 
 } // namespace brevastol

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <utility>
+
+class QLabel;
 
 namespace brevastol {
 
@@ -24,7 +28,17 @@ public:
     // The marks of a field in their fixed order: asterisk, diamond, key, function.
     static QList<Mark> marks(const Field &field);
 
+    // Drawn in the tertiary label colour.
     explicit FieldMarks(const Field &field, QWidget *parent = nullptr);
+
+    // On a chosen row the marks take the row's highlighted text colour, as its symbol and
+    // name do; the tertiary grey would all but vanish on the selection's ground.
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+
+private:
+    QList<std::pair<QLabel *, QString>> m_symbols;
+    QColor m_color;
 };
 
 } // namespace brevastol

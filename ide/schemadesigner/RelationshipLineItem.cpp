@@ -137,9 +137,11 @@ void RelationshipLineItem::paint(QPainter *painter, const QStyleOptionGraphicsIt
         return;
     const QRectF capsule = labelRect();
     painter->save();
-    painter->setOpacity(painter->opacity() * (emphasised ? 1 : Geometry::quietLabelOpacity));
+    // Only the words go quiet: a capsule faded with them lets the line run through the
+    // middle of the text, which then reads as struck through.
     painter->setBrush(withAlpha(colors.windowBackground, 0.9));
     painter->drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter->setOpacity(painter->opacity() * (emphasised ? 1 : Geometry::quietLabelOpacity));
     painter->setFont(labelFont());
     painter->setPen(emphasised ? colors.accent : colors.secondaryLabel);
     painter->drawText(capsule, Qt::AlignCenter, Geometry::label(m_inputs.relationship));

@@ -94,7 +94,8 @@ RelationshipSheet::RelationshipSheet(ProjectWorkspace &workspace, const PendingR
     layout->addSpacing(4);
     layout->addWidget(m_summary);
     layout->addSpacing(16);
-    layout->addWidget(makeForm());
+    m_form = makeForm();
+    layout->addWidget(m_form);
 
     m_problemRow = new QWidget(this);
     auto *problemLayout = new QHBoxLayout(m_problemRow);
@@ -266,7 +267,19 @@ void RelationshipSheet::refresh()
     m_problem->setText(model.problem().value_or(QString()));
     m_problemRow->setVisible(model.problem().has_value());
     m_connect->setEnabled(model.canConnect());
-    adjustSize();
+    fitHeight();
+}
+
+void RelationshipSheet::fitHeight()
+{
+    // The sections shown for the kind and the problem's wrapped lines decide the height.
+    // Their layouts only hear of it once the event loop turns, so the form and the problem
+    // row are measured anew here, at the sheet's one width.
+    m_form->updateGeometry();
+    m_problemRow->updateGeometry();
+    // Also lets go of the smallest height of what was shown before.
+    layout()->activate();
+    resize(sheetWidth, heightForWidth(sheetWidth));
 }
 
 void RelationshipSheet::connectTables()

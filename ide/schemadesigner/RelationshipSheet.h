@@ -54,8 +54,10 @@ public:
 private:
     QWidget *makeForm();
     void refresh();
+    void fitHeight();
 
     RelationshipSheetModel *m_model = nullptr;
+    QWidget *m_form = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_summary = nullptr;
     QRadioButton *m_oneToMany = nullptr;

@@ -164,6 +164,11 @@ void SchemaInspectorModel::setDeleteRule(const QString &relationshipID, Relation
     Schema schema = m_workspace.schema();
     for (Relationship &relationship : schema.relationships) {
         if (relationship.id == relationshipID) {
+            // Clearing a required key would make every deletion of a parent with children
+            // fail; the choice is not offered, and not taken from anywhere else either.
+            if (rule == Relationship::DeleteRule::nullify && relationship.deleteRule != rule
+                && !isNullifyEnabled(relationship))
+                return;
             relationship.deleteRule = rule;
             m_workspace.setSchema(std::move(schema));
             return;

@@ -66,6 +66,7 @@ public:
     void setSearchable(const QString &tableID, bool on);
     // An empty note stores none; any other text is stored as it is.
     void setNote(const QString &tableID, const QString &note);
+    // "Keep them, clear the link" is refused while the relationship's key is required.
     void setDeleteRule(const QString &relationshipID, Relationship::DeleteRule rule);
     void showData(const QString &tableID);
     void deleteTable(const QString &tableID);

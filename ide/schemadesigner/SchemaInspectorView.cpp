@@ -3,6 +3,7 @@
 #include "inspector/InspectorColumn.h"
 
 #include "Kit/LookColors.h"
+#include "Kit/Views/ElidedText.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Kit/Views/ReportViewKit.h"
 #include "schemadesigner/SchemaInspectorModel.h"
@@ -34,15 +35,15 @@ QVBoxLayout *column(QWidget *widget, int spacing)
 }
 
 // Caption in capitals, then the name, at most two lines of it.
-QLabel *addSectionHeader(QVBoxLayout *layout, const QString &caption, QWidget *parent)
+ElidedText *addSectionHeader(QVBoxLayout *layout, const QString &caption, QWidget *parent)
 {
     auto *header = new QWidget(parent);
     QVBoxLayout *lines = column(header, 2);
     lines->addWidget(ReportViewKit::heading(caption, header));
-    QLabel *name = ReportViewKit::label(QString(), LookFont::TextStyle::title3, Tone::primary, FontWeight::semibold, header);
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    // A long name wraps, or is cut, within the column rather than widening it.
+    auto *name = new ElidedText(QString(), header);
+    name->setFont(LookFont::style(LookFont::TextStyle::title3).withWeight(FontWeight::semibold).qfont());
+    name->setMaximumLines(2);
+    // A long name wraps, and ends in an ellipsis, within the column rather than widening it.
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lines->addWidget(name);
     layout->addWidget(header);

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace brevastol {
 
+class ElidedText;
 class EmptyStateView;
 class ProjectWorkspace;
 class SchemaInspectorModel;
@@ -41,7 +42,7 @@ public:
     QWidget *tableSection() const { return m_tableSection; }
     QWidget *relationshipSection() const { return m_relationshipSection; }
     EmptyStateView *emptyState() const { return m_emptyState; }
-    QLabel *tableName() const { return m_tableName; }
+    ElidedText *tableName() const { return m_tableName; }
     QLabel *fieldCount() const { return m_fieldCount; }
     QLabel *relationshipCount() const { return m_relationshipCount; }
     QCheckBox *searchBox() const { return m_search; }
@@ -49,7 +50,7 @@ public:
     QPlainTextEdit *noteEditor() const { return m_note; }
     QPushButton *showDataButton() const { return m_showData; }
     QPushButton *deleteTableButton() const { return m_deleteTable; }
-    QLabel *relationshipName() const { return m_relationshipName; }
+    ElidedText *relationshipName() const { return m_relationshipName; }
     QLabel *kindValue() const { return m_kind; }
     // The rows of table B and then table A: label and value.
     QLabel *propertyLabel(int row) const { return row == 0 ? m_labelB : m_labelA; }
@@ -73,7 +74,7 @@ private:
     EmptyStateView *m_emptyState = nullptr;
     QString m_tableID;
     QString m_relationshipID;
-    QLabel *m_tableName = nullptr;
+    ElidedText *m_tableName = nullptr;
     QLabel *m_fieldCount = nullptr;
     QLabel *m_relationshipCount = nullptr;
     QCheckBox *m_search = nullptr;
@@ -81,7 +82,7 @@ private:
     QPlainTextEdit *m_note = nullptr;
     QPushButton *m_showData = nullptr;
     QPushButton *m_deleteTable = nullptr;
-    QLabel *m_relationshipName = nullptr;
+    ElidedText *m_relationshipName = nullptr;
     QLabel *m_kind = nullptr;
     QLabel *m_labelB = nullptr;
     QLabel *m_valueB = nullptr;

@@ -51,8 +51,12 @@ QString MigrationConsent::summary(const MigrationPlan &plan)
 
 int MigrationConsent::summaryHeight(const QString &summary)
 {
-    const int lines = int(summary.split(QLatin1Char('\n')).size());
-    return std::clamp(lines * 16 + 12, 44, 180);
+    return summaryHeight(int(summary.split(QLatin1Char('\n')).size()), 16);
+}
+
+int MigrationConsent::summaryHeight(int lines, int lineHeight)
+{
+    return std::clamp(lines * lineHeight + 12, 44, 180);
 }
 
 } // namespace brevastol

@@ -46,6 +46,9 @@ QStringList buttonTitles();
 QString summary(const MigrationPlan &plan);
 // How tall the summary's scrolling view is: 16 points a line plus 12, from 44 to 180.
 int summaryHeight(const QString &summary);
+// The same for a view that counts the lines it shows (a long line wrapped counts as two)
+// with the line height of its own font.
+int summaryHeight(int lines, int lineHeight);
 
 } // namespace MigrationConsent
 

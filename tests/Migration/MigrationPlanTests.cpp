@@ -74,6 +74,10 @@ TEST(MigrationConsent, SummaryTextsAndHeight)
     for (int i = 0; i < 20; ++i)
         many.steps.append(a);
     EXPECT_EQ(MigrationConsent::summaryHeight(MigrationConsent::summary(many)), 180);
+    // A view that counts its shown lines, with a font of its own.
+    EXPECT_EQ(MigrationConsent::summaryHeight(5, 18), 102);
+    EXPECT_EQ(MigrationConsent::summaryHeight(1, 18), 44);
+    EXPECT_EQ(MigrationConsent::summaryHeight(10, 18), 180);
 
     RuntimeText::use(RuntimeText::Language::english);
     EXPECT_EQ(MigrationConsent::messageText(QStringLiteral("Shop")), QStringLiteral("Shop needs to update its data."));

@@ -160,6 +160,17 @@ void EditorShell::setPrimaryEnabled(bool enabled)
         m_primary->setEnabled(enabled);
 }
 
+void EditorShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The buttons were made before the shell sat in its dialog, so the dialog does not know
+    // its default yet and, as it appears, would take the first button it finds ("Cancel").
+    // Named again now, the primary button (or "Done") is the one drawn as the default.
+    QPushButton *button = m_primary ? m_primary : m_done;
+    button->setDefault(false);
+    button->setDefault(true);
+}
+
 } // namespace brevastol
 
 #include "moc_EditorShell.cpp"

@@ -58,6 +58,9 @@ public:
     QPushButton *primaryButton() const { return m_primary; }
     QPushButton *doneButton() const { return m_done; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QColor m_tint;
     QWidget *m_header = nullptr;

@@ -7,6 +7,7 @@
 #include "Data/Views/BackupWindowController.h"
 #include "SchemaFixtures.h"
 #include "TestSupport.h"
+#include "ViewGrabs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,12 +87,8 @@ protected:
     // Saves what the user sees, when a folder for pictures is given.
     static void grab(QWidget &view, const QString &name)
     {
-        const QString target = qEnvironmentVariable("BREVASTOL_GRAB_FOLDER");
-        if (target.isEmpty())
-            return;
         QApplication::processEvents();
-        QDir().mkpath(target);
-        view.grab().save(QDir(target).filePath(name + QStringLiteral(".png")));
+        saveGrab(view, name);
     }
 
     void runQueued()

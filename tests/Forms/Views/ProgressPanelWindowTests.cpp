@@ -2,9 +2,9 @@
 // each paint shows, and the input it takes or drops while the work runs.
 
 #include "Forms/Views/FormWindows/ProgressPanelWindow.h"
+#include "ViewGrabs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -13,16 +13,6 @@
 
 namespace brevastol::test {
 namespace {
-
-// Saves what the user sees, when a folder for pictures is given.
-void grab(QWidget &view, const QString &name)
-{
-    const QString target = qEnvironmentVariable("BREVASTOL_GRAB_FOLDER");
-    if (target.isEmpty())
-        return;
-    QDir().mkpath(target);
-    view.grab().save(QDir(target).filePath(name + QStringLiteral(".png")));
-}
 
 QString shownText(QWidget &panel, const QString &text)
 {
@@ -64,7 +54,7 @@ TEST(ProgressPanelWindow, TheLayoutFollowsTheCancelButton)
     EXPECT_EQ(shownText(panel, QStringLiteral("30%")), QStringLiteral("30%"));
     EXPECT_EQ(shownText(panel, QStringLiteral("about 40 seconds left")), QStringLiteral("about 40 seconds left"));
     EXPECT_TRUE(panel.findChild<QProgressBar *>()->isHidden());
-    grab(panel, QStringLiteral("progress-measured"));
+    saveGrab(panel, QStringLiteral("progress-measured"));
 
     // A new panel is built for the next show, without a button this time.
     window.tearDown();
@@ -74,7 +64,7 @@ TEST(ProgressPanelWindow, TheLayoutFollowsTheCancelButton)
     EXPECT_EQ(window.panel()->height(), ProgressPanelWindow::heightWithoutButton);
     EXPECT_FALSE(window.panel()->findChild<QPushButton *>());
     EXPECT_FALSE(window.panel()->findChild<QProgressBar *>()->isHidden());
-    grab(*window.panel(), QStringLiteral("progress-indeterminate"));
+    saveGrab(*window.panel(), QStringLiteral("progress-indeterminate"));
 }
 
 TEST(ProgressPanelWindow, WhileItPaintsOnlyThePanelTakesInput)

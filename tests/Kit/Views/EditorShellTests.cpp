@@ -12,12 +12,15 @@
 #include "Kit/Views/ElidedText.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace brevastol::test {
 namespace {
@@ -98,6 +101,39 @@ TEST_F(EditorShellTest, APrimaryWithoutAnActionDoesNothing)
     const auto shell = shown(QStringLiteral("Save"), true, {});
     QTest::mouseClick(shell->primaryButton(), Qt::LeftButton);
     EXPECT_EQ(dismissals, 0);
+}
+
+TEST_F(EditorShellTest, InADialogThePrimaryButtonIsTheDefault)
+{
+    // As the sheets build it: the shell first, then put into its dialog.
+    for (const std::optional<QString> &primaryTitle : {std::optional<QString>(QStringLiteral("Keep field")),
+                                                       std::optional<QString>()}) {
+        QDialog dialog;
+        auto *shell = new EditorShell(QStringLiteral("tablecells"), QStringLiteral("Field"), QString(),
+                                      EditorTint::schema(), QString(), primaryTitle, true, {}, [] {}, nullptr, nullptr);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(shell);
+        dialog.resize(480, 320);
+        dialog.show();
+        QPushButton *expected = primaryTitle ? shell->primaryButton() : shell->doneButton();
+        EXPECT_TRUE(expected->isDefault());
+        if (shell->cancelButton())
+            EXPECT_FALSE(shell->cancelButton()->isDefault()) << "throwing away is never the default";
+    }
+}
+
+TEST(ElidedText, AWordLongerThanTheLineIsBrokenAtItsEdge)
+{
+    ElidedText text(QStringLiteral("CustomersOfTheNorthernRegionArchivedBefore2020 and their addresses"));
+    text.setFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+    text.setMaximumLines(2);
+    text.resize(180, text.heightForWidth(180));
+    const QStringList lines = text.shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Customers")));
+    EXPECT_TRUE(text.isElided());
+    for (const QString &line : lines)
+        EXPECT_LE(QFontMetricsF(text.font()).horizontalAdvance(line), 180.0) << line.toStdString();
 }
 
 TEST_F(EditorShellTest, LongTextsKeepTheirLines)

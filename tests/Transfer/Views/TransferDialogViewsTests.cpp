@@ -3,6 +3,7 @@
 // a picture there.
 
 #include "../TransferDialogSupport.h"
+#include "ViewGrabs.h"
 #include "Transfer/Views/ExportDialogView.h"
 #include "Transfer/Views/ImportDialogView.h"
 #include "Transfer/Views/TransferDialogFrame.h"
@@ -33,14 +34,12 @@ namespace {
 
 void grab(QWidget &view, const QString &name)
 {
-    const QString target = qEnvironmentVariable("BREVASTOL_GRAB_FOLDER");
-    if (target.isEmpty())
+    if (qEnvironmentVariable("BREVASTOL_GRAB_FOLDER").isEmpty())
         return;
     // Rows added to a shown window are shown, and laid out, by posted events.
     for (int round = 0; round < 4; ++round)
         QApplication::processEvents();
-    QDir().mkpath(target);
-    view.grab().save(QDir(target).filePath(name + QStringLiteral(".png")));
+    saveGrab(view, name);
 }
 
 template <typename T>

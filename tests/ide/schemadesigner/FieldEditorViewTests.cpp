@@ -12,12 +12,14 @@
 #include "schemadesigner/FieldEditorComputedBlock.h"
 #include "schemadesigner/FieldEditorModel.h"
 #include "schemadesigner/FieldEditorView.h"
+#include "schemadesigner/FieldMarks.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,7 +46,9 @@ void grabFieldEditor(QWidget &widget, const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QCoreApplication::sendPostedEvents();
+    // The scroll areas take their content's final height a turn or two of the loop later.
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
@@ -64,7 +68,9 @@ struct SheetDesign {
 // Scrolls the detail pane down to the preview box at its foot.
 void showPreviewBox(FieldEditorComputedBlock &computed)
 {
-    QCoreApplication::sendPostedEvents();
+    // Once the blocks have their final heights.
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
     for (QWidget *widget = computed.previewBox(); widget; widget = widget->parentWidget()) {
         if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {
             scroll->ensureWidgetVisible(computed.previewBox(), 0, 0);
@@ -118,6 +124,15 @@ TEST(FieldEditorView, TheNameCommitsOnReturnTrimmedWithoutClosingTheSheet)
     view.typeBox()->setFocus();
     design.workspace.undo();
     EXPECT_EQ(name->text(), QStringLiteral("cost"));
+
+    // Leaving the field commits what was typed, too.
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("amount "));
+    QFocusEvent lost(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(name, &lost);
+    EXPECT_EQ(design.fields(QStringLiteral("Items")).first(), QStringLiteral("amount"));
+    EXPECT_EQ(name->text(), QStringLiteral("amount"));
 }
 
 TEST(FieldEditorView, TheListReordersAddsAndRemovesThroughItsMenus)
@@ -138,11 +153,13 @@ TEST(FieldEditorView, TheListReordersAddsAndRemovesThroughItsMenus)
     EXPECT_EQ(view.nameField()->text(), QStringLiteral("c"));
     EXPECT_FALSE(view.moveDownAction()->isEnabled());
 
-    // Ctrl+Return adds a plain field and chooses it.
-    // The offscreen platform delivers no shortcuts; the action is the sheet's own.
+    // Ctrl+Return adds a plain field and chooses it, wherever the focus is in the sheet.
     EXPECT_TRUE(view.actions().contains(view.addFieldAction()));
     EXPECT_EQ(view.addFieldAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
-    view.addFieldAction()->trigger();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.typeBox()->setFocus();
+    QTest::keyClick(view.typeBox(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(view.listedFields(), (QStringList{"b", "a", "c", "field"}));
     EXPECT_EQ(view.nameField()->text(), QStringLiteral("field"));
 
@@ -334,6 +351,15 @@ TEST(FieldEditorView, ASheetWithAComputedSumShowsItsValueOnARealRecord)
         grabFieldEditor(dark, QStringLiteral("field-editor-computed-dark"));
     }
     QApplication::setPalette(before);
+
+    // The chosen row's marks take the selection's text colour, like its name.
+    QListWidget *list = view.masterDetail()->list();
+    ASSERT_EQ(list->item(1)->text(), QStringLiteral("total"));
+    auto *marks = list->itemWidget(list->item(1))->findChild<FieldMarks *>();
+    ASSERT_TRUE(marks);
+    EXPECT_EQ(marks->color(), list->palette().color(QPalette::HighlightedText));
+    list->setCurrentRow(0);
+    EXPECT_EQ(marks->color(), LookColors::from(list->palette()).tertiaryLabel);
 
     view.openTransfer(false);
     ASSERT_TRUE(view.transferDialog());

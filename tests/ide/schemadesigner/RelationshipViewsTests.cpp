@@ -2,6 +2,7 @@
 
 #include "FakeWindowSystem.h"
 #include "Kit/LookColors.h"
+#include "Kit/Views/ElidedText.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "inspector/InspectorColumn.h"
 #include "inspector/InspectorSettings.h"
@@ -25,10 +26,12 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -274,6 +277,10 @@ TEST(RelationshipViews, TheSheetRefusesInPlaceAndFollowsTheKind)
     EXPECT_TRUE(designer.workspace.schema().relationships.isEmpty());
     grab(*sheet, QStringLiteral("relationship-sheet-refused"));
 
+    // The sheet is as tall as what it shows, whatever was shown before.
+    const auto fits = [sheet] { return sheet->height() == sheet->heightForWidth(RelationshipSheet::sheetWidth); };
+    EXPECT_TRUE(fits()) << "with the problem";
+
     // Empty, Connect is off and Return does nothing.
     sheet->manyNameField()->clear();
     QTest::keyClicks(sheet->manyNameField(), QStringLiteral("a"));
@@ -300,6 +307,7 @@ TEST(RelationshipViews, TheSheetRefusesInPlaceAndFollowsTheKind)
     EXPECT_FALSE(sheet->oneToManySection()->isVisible());
     EXPECT_TRUE(sheet->manyToManySection()->isVisible());
     EXPECT_TRUE(sheet->connectButton()->isEnabled());
+    EXPECT_TRUE(fits()) << "many-to-many, without the rule";
     grab(*sheet, QStringLiteral("relationship-sheet-many-to-many"));
     QTest::mouseClick(sheet->connectButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!designer.canvas->linkLayer().sheet(), 2000);
@@ -368,6 +376,39 @@ TEST(RelationshipViews, LinesHoverSelectOnTheirBandAndOfferDeletion)
     workspace.setCanvasScale(0.55);
     EXPECT_FALSE(designer.line()->inputs().showsLabel);
     EXPECT_TRUE(designer.line()->labelRect().isEmpty());
+}
+
+TEST(RelationshipViews, AQuietLabelKeepsTheLineFromRunningThroughItsWords)
+{
+    const LookColors colors = LookColors::current();
+    RelationshipLineItem line;
+    RelationshipLineItem::Inputs inputs;
+    inputs.relationship.kind = Relationship::Kind::manyToMany;
+    inputs.relationship.nameFromA = QStringLiteral("articles");
+    inputs.relationship.nameFromB = QStringLiteral("tags");
+    inputs.path.start = {20, 40};
+    inputs.path.end = {320, 40};
+    inputs.path.startIsHorizontal = true;
+    inputs.sourceColor = colors.hue(LookColors::Hue::red);
+    inputs.targetColor = colors.hue(LookColors::Hue::red);
+    line.setInputs(inputs);
+    ASSERT_FALSE(line.isEmphasised());
+
+    QImage image(340, 80, QImage::Format_ARGB32);
+    image.fill(colors.windowBackground);
+    {
+        QPainter painter(&image);
+        line.paint(&painter, nullptr, nullptr);
+    }
+    // Beside the words, inside the capsule, where the line passes underneath.
+    const QRectF capsule = line.labelRect();
+    const QColor under = image.pixelColor(QPoint(int(capsule.left() + 3), int(capsule.center().y())));
+    const QColor onLine = image.pixelColor(QPoint(int(capsule.left() - 12), int(capsule.center().y())));
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    ASSERT_GT(distance(onLine, colors.windowBackground), 150) << "the sample outside the capsule lies on the line";
+    EXPECT_LT(distance(under, colors.windowBackground), distance(onLine, colors.windowBackground) / 6);
 }
 
 TEST(RelationshipViews, TheInspectorShowsATableAndWritesItsEdits)
@@ -486,6 +527,7 @@ TEST(RelationshipViews, LinesAndPanelsOnTheDarkDesktop)
         EXPECT_TRUE(tags->isEmphasised());
         EXPECT_TRUE(designer.line(0)->inputs().isDimmed) << "Customers and Orders are neither of the two";
         EXPECT_FALSE(designer.line(2)->inputs().isDimmed);
+        QTRY_COMPARE_WITH_TIMEOUT(designer.line(0)->opacity(), RelationshipLineGeometry::dimmedOpacity, 1000);
         EXPECT_EQ(designer.inspector->kindValue()->text(), QStringLiteral("Many to many"));
         EXPECT_TRUE(designer.inspector->manyToManyNote()->isVisible());
         EXPECT_FALSE(designer.inspector->ruleBlock()->isVisible());
@@ -499,6 +541,7 @@ TEST(RelationshipViews, LinesAndPanelsOnTheDarkDesktop)
 
         workspace.setSelectedRelationshipID(std::nullopt);
         workspace.setSelectedTableID(QStringLiteral("t.Customers"));
+        QTRY_COMPARE_WITH_TIMEOUT(designer.line(0)->opacity(), 1.0, 1000);
         grab(designer.window, QStringLiteral("inspector-table-dark"));
 
         // A name longer than the column is wide leaves the column as it is.
@@ -509,6 +552,13 @@ TEST(RelationshipViews, LinesAndPanelsOnTheDarkDesktop)
         QApplication::processEvents();
         EXPECT_EQ(designer.inspector->width(), InspectorSettings::shared().shownWidth());
         EXPECT_LE(designer.inspector->widget()->width(), designer.inspector->viewport()->width());
+        // Two lines of it at most, the long word broken at the edge, the rest cut short.
+        ElidedText *name = designer.inspector->tableName();
+        const QStringList lines = name->shownLines();
+        EXPECT_EQ(lines.size(), 2);
+        EXPECT_TRUE(name->isElided());
+        for (const QString &line : lines)
+            EXPECT_LE(QFontMetricsF(name->font()).horizontalAdvance(line), name->width()) << line.toStdString();
         grab(designer.window, QStringLiteral("inspector-long-name-dark"));
     }
     QApplication::setPalette(light);

@@ -192,6 +192,13 @@ TEST(SchemaInspectorModel, ClearingTheLinkIsNotOfferedForARequiredKey)
     Inspector required(inspectorShop(true));
     const Relationship orders = required.workspace.schema().relationships.at(0);
     EXPECT_FALSE(required.model.isNullifyEnabled(orders));
+    // Not written either, whoever asks: deleting any parent with children would then fail.
+    const Schema before = required.workspace.schema();
+    required.model.setDeleteRule(orders.id, Rule::nullify);
+    EXPECT_EQ(required.workspace.schema(), before);
+    required.model.setDeleteRule(orders.id, Rule::cascade);
+    EXPECT_EQ(required.workspace.schema().relationships.at(0).deleteRule, Rule::cascade);
+    required.model.setDeleteRule(orders.id, Rule::prevent);
     // A combination stored elsewhere stays as it is; the inspector only shows it.
     Schema stored = required.workspace.schema();
     stored.relationships[0].deleteRule = Rule::nullify;

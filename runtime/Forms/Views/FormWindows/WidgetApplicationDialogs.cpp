@@ -71,21 +71,25 @@ QMessageBox *WidgetApplicationDialogs::makeAlert(const AlertRequest &request, QW
         auto *field = new QLineEdit(*request.textField, alert);
         field->setObjectName(QLatin1String(textFieldName));
         field->setFixedSize(280, 24);
-        // Under the texts, in their column, above the buttons.
-        auto *grid = qobject_cast<QGridLayout *>(alert->layout());
-        auto *buttons = alert->findChild<QDialogButtonBox *>();
-        const QLabel *text = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        if (grid && buttons && text) {
-            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-            grid->getItemPosition(grid->indexOf(text), &row, &column, &rowSpan, &columnSpan);
-            grid->removeWidget(buttons);
-            const int fieldRow = grid->rowCount();
-            grid->addWidget(field, fieldRow, column, 1, columnSpan, Qt::AlignLeft);
-            grid->addWidget(buttons, fieldRow + 1, 0, 1, grid->columnCount());
-        }
+        placeUnderTexts(*alert, field);
         QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
     }
     return alert;
+}
+
+void WidgetApplicationDialogs::placeUnderTexts(QMessageBox &box, QWidget *widget)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    auto *buttons = box.findChild<QDialogButtonBox *>();
+    const QLabel *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!grid || !buttons || !text)
+        return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(text), &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(buttons);
+    const int widgetRow = grid->rowCount();
+    grid->addWidget(widget, widgetRow, column, 1, columnSpan, Qt::AlignLeft);
+    grid->addWidget(buttons, widgetRow + 1, 0, 1, grid->columnCount());
 }
 
 AlertAnswer WidgetApplicationDialogs::answer(const QMessageBox &alert, const AlertRequest &request)

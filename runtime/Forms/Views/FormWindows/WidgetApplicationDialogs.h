@@ -19,6 +19,9 @@ public:
     static QMessageBox *makeAlert(const AlertRequest &request, QWidget *parent = nullptr);
     // The answer a finished message box gives.
     static AlertAnswer answer(const QMessageBox &alert, const AlertRequest &request);
+    // Puts a widget of one's own into a message box: under its texts, in their column,
+    // above the buttons.
+    static void placeUnderTexts(QMessageBox &box, QWidget *widget);
 };
 
 } // namespace brevastol
