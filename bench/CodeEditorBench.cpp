@@ -1,9 +1,12 @@
-// One keystroke typed in the middle of a script in the code editor (name check, colour
-// runs and the repaint), against the same keystroke in a bare text edit in the same run,
-// for scripts of 500, 2,000 and 10,000 lines. A keystroke has to fit in one frame
-// (16.7 ms) so that typing never stutters.
+// One keystroke typed in the middle of a script in the code editor, with all the work it
+// sets off in a script tab: the name check and the colour runs, the completion refresh it
+// posts, the lines the margin offers breakpoints on, and the repaint. Against the same
+// keystroke in a bare text edit in the same run, for scripts of 500, 2,000 and 10,000
+// lines. A keystroke has to fit in one frame (16.7 ms) so that typing never stutters.
 #include "BenchScriptSchema.h"
 #include "BenchSupport.h"
+#include "ScriptTooling/ScriptInstrumentation.h"
+#include "scripteditor/BreakpointGutter.h"
 #include "scripteditor/CodeEditor.h"
 
 #include <QApplication>
@@ -46,7 +49,8 @@ void typeOneKey(QPlainTextEdit &editor)
     QCoreApplication::sendEvent(&editor, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QCoreApplication::sendEvent(&editor, &release);
-    editor.viewport()->repaint();
+    // What the keystroke left for the event loop: the completion refresh and the repaint.
+    QCoreApplication::processEvents();
 }
 
 void keystroke(benchmark::State &state, int lines)
@@ -56,10 +60,18 @@ void keystroke(benchmark::State &state, int lines)
     bare.resize(800, 600);
     bare.setPlainText(script);
     bare.show();
+    ScriptInstrumentation::BreakableLineTracker breakable;
     CodeEditor code;
     CodeEditor::Inputs inputs;
     inputs.colouring.schema = bench::scriptShopSchema();
     code.setInputs(inputs);
+    // The margin of a script tab, whose breakable lines follow every change of the text.
+    auto *gutter = new BreakpointGutter(&code);
+    QObject::connect(&code, &QPlainTextEdit::textChanged, gutter, [&code, gutter, &breakable] {
+        BreakpointGutterRules rules = gutter->rules();
+        rules.breakableLines = breakable.update(code.toPlainText());
+        gutter->setRules(std::move(rules));
+    });
     code.resize(800, 600);
     code.setScript(script);
     code.show();

@@ -10,6 +10,7 @@
 #include "Project/BrevastolProject.h"
 #include "Project/ProjectSettings.h"
 #include "ScriptTooling/ReservedNames.h"
+#include "ScriptTooling/ScriptPattern.h"
 #include "Scripting/Intelligence/IntelligenceTransport.h"
 #include "Scripting/Intelligence/OnDeviceModel.h"
 #include "Support/BrevastolError.h"
@@ -434,7 +435,9 @@ QList<ProjectReview::Finding> ProjectReview::scriptFindings(const BrevastolProje
                                        plain < 0 ? 1 : lineAt(plain)));
         }
         for (const QString &marker : markers) {
-            const qsizetype at = text.indexOf(marker);
+            // Found through its first letter, which the library seeks many units at a time;
+            // its search for a short text reads one unit at a time.
+            const qsizetype at = ScriptPattern::placesOf(text, {marker}).value(0, -1);
             if (at >= 0)
                 found.append(scriptFinding(Weight::unfinished, path, where,
                                            marker + QStringLiteral(": ") + markerNote(at + marker.size(), text),

@@ -5,6 +5,7 @@
 #include "Support/DesktopHost.h"
 #include "scripteditor/CodeEditor.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,6 +114,14 @@ void BreakpointGutter::mousePressEvent(QMouseEvent *event)
         click(*line, event->modifiers().testFlag(Qt::AltModifier) ? Click::withAlt : Click::plain);
     else if (event->button() == Qt::RightButton)
         click(*line, Click::secondary);
+    event->accept();
+}
+
+void BreakpointGutter::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The right button's press has asked for a condition already; left to travel on to
+    // the editor, the menu request that follows it would open the text's menu over the
+    // condition sheet.
     event->accept();
 }
 

@@ -19,6 +19,8 @@
 #include <QTextBlock>
 #include <QToolTip>
 
+#include <utility>
+
 namespace brevastol {
 
 CodeEditor::CodeEditor(QWidget *parent) : QPlainTextEdit(parent)
@@ -126,12 +128,17 @@ void CodeEditor::afterTyping(const QString &typed)
 
 void CodeEditor::scheduleRefresh()
 {
-    // After the insertion has been fully processed, once however fast the keys come.
+    // After the insertion has been fully processed, once however fast the keys come; a
+    // key that closes the panel before the refresh runs (a ";" right after a letter) takes
+    // it back, so the panel does not open again over the key that closed it.
+    m_refreshWanted = true;
     if (m_refreshPending)
         return;
     m_refreshPending = true;
     QMetaObject::invokeMethod(this, [this] {
         m_refreshPending = false;
+        if (!std::exchange(m_refreshWanted, false))
+            return;
         refreshCompletion();
     }, Qt::QueuedConnection);
 }
@@ -238,6 +245,7 @@ CompletionPanel &CodeEditor::ensureCompletion()
 
 void CodeEditor::hideCompletion()
 {
+    m_refreshWanted = false;
     if (m_completion)
         m_completion->hidePanel();
 }
@@ -249,7 +257,11 @@ TextRange CodeEditor::completionRange() const
 
 QList<CompletionEngine::Suggestion> CodeEditor::suggestions(TextRange range) const
 {
-    const QString text = toPlainText();
+    return suggestions(toPlainText(), range);
+}
+
+QList<CompletionEngine::Suggestion> CodeEditor::suggestions(const QString &text, TextRange range) const
+{
     CompletionEngine engine;
     engine.schema = m_inputs.colouring.schema;
     engine.form = m_inputs.colouring.form;
@@ -260,13 +272,14 @@ QList<CompletionEngine::Suggestion> CodeEditor::suggestions(TextRange range) con
 
 void CodeEditor::refreshCompletion()
 {
+    // One copy of a long script's text for the whole refresh.
     const QString text = toPlainText();
-    const TextRange range = completionRange();
+    const TextRange range = ScriptTyping::completionRange(text, selectionRange());
     if (range.location < 0 || range.end() > text.size()) {
         hideCompletion();
         return;
     }
-    const QList<CompletionEngine::Suggestion> found = suggestions(range);
+    const QList<CompletionEngine::Suggestion> found = suggestions(text, range);
     const std::optional<ScriptSignature::Signature> signature =
         ScriptSignature::signature(text, textCursor().position());
     ensureCompletion().show(found, signature, viewport(), caretRect());

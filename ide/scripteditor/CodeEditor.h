@@ -75,6 +75,7 @@ public:
     TextRange selectionRange() const;
     TextRange completionRange() const;
     QList<CompletionEngine::Suggestion> suggestions(TextRange range) const;
+    QList<CompletionEngine::Suggestion> suggestions(const QString &text, TextRange range) const;
     std::optional<Explained> help(qsizetype position);
     bool jump(qsizetype position);
     // The character whose glyph lies under the point (viewport coordinates); nothing
@@ -138,6 +139,7 @@ private:
     std::optional<TextRange> m_explained;
     bool m_settingText = false;
     bool m_refreshPending = false;
+    bool m_refreshWanted = false;
     // The variable map of hover help, for the text it was made from.
     std::optional<ScriptHelp::VariableMap> m_helpVariables;
     QString m_helpVariablesText;

@@ -6,6 +6,7 @@
 #include "Schema/SchemaBuilder.h"
 #include "ScriptTooling/ScriptPattern.h"
 
+#include <QHash>
 #include <QMap>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -28,6 +29,46 @@ QString fieldDetail(const Field &field)
 bool isNameCharacter(char32_t c)
 {
     return QChar::isLetterOrNumber(c) || c == U'_' || c == U'$';
+}
+
+bool isPlainNameCharacter(QChar c)
+{
+    return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'_' || c == u'$';
+}
+
+// Where an arrow function's parameters can begin. Every match of the two arrow patterns
+// ends in "=>" with nothing but blanks between it and a ")" (a list in brackets) or a
+// name (a lone parameter). The list begins at a "(" after the ")" before that one, which
+// it cannot reach past; the lone name begins where the run of name characters in front of
+// the blanks begins, since a name character before it fails the look-behind. Blanks are
+// read broadly, every space, line break and separator, so no place either pattern could
+// begin at is left out: the patterns themselves decide there. Trying them only at these
+// places is what keeps a request in a long script within a frame.
+QList<qsizetype> arrowPlaces(const QString &text, bool bracketed)
+{
+    QList<qsizetype> places;
+    for (qsizetype arrow = text.indexOf(u"=>"); arrow >= 0; arrow = text.indexOf(u"=>", arrow + 1)) {
+        qsizetype end = arrow;
+        while (end > 0 && text[end - 1].isSpace())
+            --end;
+        if (bracketed) {
+            if (end == 0 || text[end - 1] != u')')
+                continue;
+            for (qsizetype at = end - 2; at >= 0 && text[at] != u')'; --at) {
+                if (text[at] == u'(')
+                    places.append(at);
+            }
+        } else {
+            qsizetype start = end;
+            while (start > 0 && isPlainNameCharacter(text[start - 1]))
+                --start;
+            if (start < end)
+                places.append(start);
+        }
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
 }
 
 } // namespace
@@ -208,13 +249,29 @@ QList<Suggestion> CompletionEngine::scriptNames(const QString &text) const
     return scriptNames(request);
 }
 
+QList<Suggestion> CompletionEngine::scriptNamesByScanning(const QString &text) const
+{
+    Request request(text, true);
+    return scriptNames(request);
+}
+
 QList<Suggestion> CompletionEngine::scriptNames(Request &request) const
 {
     const QString &text = request.text;
     QMap<QString, Suggestion> byName;
+    // Every declaration of a name is typed as of the end of the text, so all of them give
+    // the same type: a name declared in every loop of a long script is typed once, not
+    // once per loop (each typing reads every declaration of the name before it).
+    QHash<QString, std::optional<PathType>> typeOfName;
+    // Each pattern is tried only where a match can begin, unless the request reads the
+    // text the plain way, as the yardstick of those places.
+    const auto matches = [&](const ScriptPattern &pattern, const auto &places) {
+        return request.scanning ? pattern.matchesTryingEverywhere(text) : places();
+    };
     static const ScriptPattern declarations(
-        QStringLiteral("\\b(let|const|var|function)\\s+([A-Za-z_$][A-Za-z0-9_$]*)"));
-    for (const ScriptPattern::Match &match : declarations.matches(text)) {
+        QStringLiteral("\\b(let|const|var|function)\\s+([A-Za-z_$][A-Za-z0-9_$]*)"),
+        {QStringLiteral("let"), QStringLiteral("const"), QStringLiteral("var"), QStringLiteral("function")});
+    for (const ScriptPattern::Match &match : matches(declarations, [&] { return declarations.matches(text); })) {
         const QString word = match.captured(text, 1);
         const QString name = match.captured(text, 2);
         if (word == QLatin1String("function")) {
@@ -222,7 +279,10 @@ QList<Suggestion> CompletionEngine::scriptNames(Request &request) const
             continue;
         }
         QString detail = word;
-        if (const auto type = typeOfDeclaredName(name, text.size(), request)) {
+        auto known = typeOfName.constFind(name);
+        if (known == typeOfName.cend())
+            known = typeOfName.insert(name, typeOfDeclaredName(name, text.size(), request));
+        if (const std::optional<PathType> &type = *known) {
             if (type->kind == PathType::Kind::record)
                 detail += QString::fromUtf8(" · a ") + SchemaBuilder::singular(type->table);
             else if (type->kind == PathType::Kind::records)
@@ -231,11 +291,16 @@ QList<Suggestion> CompletionEngine::scriptNames(Request &request) const
         byName.insert(name, {name, detail, Kind::variable, std::nullopt});
     }
 
-    static const ScriptPattern functionParameters(QStringLiteral("\\bfunction\\s*[A-Za-z0-9_$]*\\s*\\(([^)]*)\\)"));
+    static const ScriptPattern functionParameters(QStringLiteral("\\bfunction\\s*[A-Za-z0-9_$]*\\s*\\(([^)]*)\\)"),
+                                                  {QStringLiteral("function")});
     static const ScriptPattern arrowParameters(QStringLiteral("\\(([^)]*)\\)\\s*=>"));
     static const ScriptPattern arrowParameter(QStringLiteral("(?<![\\w.$])([A-Za-z_$][A-Za-z0-9_$]*)\\s*=>"));
-    for (const ScriptPattern *pattern : {&functionParameters, &arrowParameters, &arrowParameter}) {
-        for (const ScriptPattern::Match &match : pattern->matches(text)) {
+    const QList<ScriptPattern::Match> parameters[] = {
+        matches(functionParameters, [&] { return functionParameters.matches(text); }),
+        matches(arrowParameters, [&] { return arrowParameters.matchesBeginningAt(text, arrowPlaces(text, true)); }),
+        matches(arrowParameter, [&] { return arrowParameter.matchesBeginningAt(text, arrowPlaces(text, false)); })};
+    for (const QList<ScriptPattern::Match> &found : parameters) {
+        for (const ScriptPattern::Match &match : found) {
             const QStringList pieces = match.captured(text, 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
             for (const QString &piece : pieces) {
                 const QString name = Request::trimmedBlanks(piece);

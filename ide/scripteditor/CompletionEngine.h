@@ -125,6 +125,9 @@ public:
     QList<Suggestion> startSuggestions(const QString &text, const QString &word) const;
     // The names the whole script declares, sorted.
     QList<Suggestion> scriptNames(const QString &text) const;
+    // The same names, found by searching the whole text with each pattern rather than
+    // trying it only where a match can begin: the yardstick of those places.
+    QList<Suggestion> scriptNamesByScanning(const QString &text) const;
     QList<Suggestion> databaseMembers() const;
     QList<Suggestion> tableMembers(const QString &table) const;
     QList<Suggestion> recordMembers(const QString &table) const;

@@ -137,19 +137,21 @@ void CompletionEngine::Request::index()
     m_indexed = true;
     // A declaration can only begin where one of its words stands before a blank, and a
     // loop only where "for" stands before its bracket; none of these words can begin
-    // inside another, so finding them one after the other misses none.
+    // inside another, so finding them one after the other misses none. The patterns are
+    // tried only where their words stand.
     static const ScriptPattern declarationWord(QStringLiteral("(?:let|var|const)(?=\\s)"));
     static const ScriptPattern loopWord(QStringLiteral("\\bfor(?=\\s*\\()"));
-    for (const ScriptPattern::Match &word : declarationWord.matches(text)) {
-        const qsizetype start = word.range().location;
-        if (const auto whole = anyDeclaration().matchAt(text, start, text.size()))
-            m_declarations[whole->captured(text, 1)].append({start, *whole});
-    }
-    for (const ScriptPattern::Match &word : loopWord.matches(text)) {
-        const qsizetype start = word.range().location;
-        if (const auto whole = anyLoop().matchAt(text, start, text.size()))
-            m_loops[whole->captured(text, 1)].append({start, *whole});
-    }
+    const auto starts = [&](const ScriptPattern &word, const QStringList &literals) {
+        QList<qsizetype> places;
+        for (const ScriptPattern::Match &match : word.matchesBeginningAt(text, ScriptPattern::placesOf(text, literals)))
+            places.append(match.range().location);
+        return places;
+    };
+    const QStringList declarationWords{QStringLiteral("let"), QStringLiteral("var"), QStringLiteral("const")};
+    for (const auto &[start, whole] : anyDeclaration().matchesAtEach(text, starts(declarationWord, declarationWords)))
+        m_declarations[whole.captured(text, 1)].append({start, whole});
+    for (const auto &[start, whole] : anyLoop().matchesAtEach(text, starts(loopWord, {QStringLiteral("for")})))
+        m_loops[whole.captured(text, 1)].append({start, whole});
 }
 
 const QList<CompletionEngine::Request::Candidate> &CompletionEngine::Request::declarations(const QString &name)

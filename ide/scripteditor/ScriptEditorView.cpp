@@ -311,13 +311,13 @@ void ScriptEditorView::updateDebugging()
     const QString text = m_editor->toPlainText();
     if (m_breakableText != text) {
         m_breakableText = text;
-        m_breakableLines = ScriptInstrumentation::instrument(text, QString()).breakableLines;
+        m_breakableLines.update(text);
     }
     const std::optional<ScriptDebugger::Pause> pause = pauseHere();
     BreakpointGutterRules rules;
     rules.breakpoints = m_context.workspace.breakpointLines(*m_tab);
     rules.conditionalBreakpoints = m_context.workspace.conditionalBreakpointLines(*m_tab);
-    rules.breakableLines = m_breakableLines;
+    rules.breakableLines = m_breakableLines.lines();
     rules.errorLine = m_editor->inputs().colouring.errorLine;
     if (pause && pause->line > 0)
         rules.pausedLine = pause->line;

@@ -2,6 +2,7 @@
 
 #include "shell/EditorRegistry.h"
 #include "ScriptTooling/ScriptDebugger.h"
+#include "ScriptTooling/ScriptInstrumentation.h"
 #include "workspace/EditorTab.h"
 
 #include <QSet>
@@ -84,7 +85,7 @@ private:
     DebugBar *m_debugBar = nullptr;
     BreakpointConditionSheet *m_conditionSheet = nullptr;
     // The lines that take a breakpoint, for the text they were found in.
-    QSet<int> m_breakableLines;
+    ScriptInstrumentation::BreakableLineTracker m_breakableLines;
     std::optional<QString> m_breakableText;
 };
 

@@ -4,16 +4,21 @@
 #include "Kit/LookColors.h"
 #include "Kit/Views/SymbolImage.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -328,8 +333,52 @@ void VariableTree::cancelEdit()
     rebuild();
 }
 
+std::optional<qsizetype> VariableTree::rowAt(const QPoint &point) const
+{
+    const QModelIndex index = m_view->indexAt(point);
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return std::nullopt;
+    return index.row();
+}
+
+bool VariableTree::isOverEditButton(const QPoint &point) const
+{
+    const std::optional<qsizetype> row = rowAt(point);
+    if (!row)
+        return false;
+    const QRect editButton = parts(*row).editButton;
+    return !editButton.isNull()
+        && editButton.contains(point - m_view->visualRect(m_model->index(int(*row), 0)).topLeft());
+}
+
+void VariableTree::copyValue(qsizetype row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].isEmptyBranch)
+        return;
+    QGuiApplication::clipboard()->setText(m_rows[row].variable.value);
+}
+
 bool VariableTree::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (isOverEditButton(help->pos()))
+            QToolTip::showText(help->globalPos(), editButtonTip, m_view->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    // The values are painted, not labels: their text is taken from the row's menu.
+    if (watched == m_view->viewport() && event->type() == QEvent::ContextMenu) {
+        auto *request = static_cast<QContextMenuEvent *>(event);
+        const std::optional<qsizetype> row = rowAt(request->pos());
+        if (!row || m_rows[*row].isEmptyBranch)
+            return false;
+        QMenu menu;
+        menu.addAction(QStringLiteral("Copy Value"), this, [this, at = *row] { copyValue(at); });
+        menu.exec(request->globalPos());
+        return true;
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m_view->indexAt(mouse->position().toPoint());

@@ -39,11 +39,18 @@ public:
     // The field of the open edit; none while no edit is open.
     QLineEdit *editField() const { return m_field; }
 
+    static inline const QString editButtonTip = QStringLiteral("Change this value in the running application");
+
     // What the pointer does on a row, reachable for the tests.
     void toggleRow(qsizetype row);
     void beginEditingRow(qsizetype row);
     void commitEdit();
     void cancelEdit();
+    // Puts the row's value on the clipboard (its stored text, also while it shows unread).
+    void copyValue(qsizetype row) const;
+    // The row at a point of the list's viewport, and whether the point is on its edit button.
+    std::optional<qsizetype> rowAt(const QPoint &point) const;
+    bool isOverEditButton(const QPoint &point) const;
 
     // Where the parts of a row lie, in the row's own coordinates.
     struct Parts {

@@ -546,6 +546,98 @@ const QSet<QString> &ScriptInstrumentation::Scopes::keywords()
 
 // MARK: - The pass
 
+namespace {
+
+qsizetype indentationOf(const QString &line)
+{
+    qsizetype indentation = 0;
+    while (indentation < line.size() && (line[indentation] == u' ' || line[indentation] == u'\t'))
+        ++indentation;
+    return indentation;
+}
+
+// Whether the line, read with what the scanner knows of the lines before it, receives a
+// probe. The code is the line without its indentation.
+bool takesProbe(const ScriptInstrumentation::Scanner &scanner, const QString &code)
+{
+    using Scanner = ScriptInstrumentation::Scanner;
+    return scanner.state == Scanner::State::code && scanner.roundDepth == 0 && scanner.squareDepth == 0
+        && scanner.substitutionDepths.isEmpty() && !scanner.braceIsBlock.contains(false)
+        && ScriptInstrumentation::canTakeProbe(code) && scanner.allowsProbe(code);
+}
+
+} // namespace
+
+QSet<int> ScriptInstrumentation::breakableLines(const QString &source)
+{
+    QSet<int> result;
+    Scanner scanner;
+    int number = 0;
+    for (const QString &line : source.split(u'\n')) {
+        ++number;
+        if (takesProbe(scanner, line.mid(indentationOf(line))))
+            result.insert(number);
+        scanner.consume(line);
+    }
+    return result;
+}
+
+const QSet<int> &ScriptInstrumentation::BreakableLineTracker::update(const QString &source)
+{
+    const QStringList lines = source.split(u'\n');
+    const qsizetype oldCount = m_lines.size();
+    const qsizetype newCount = lines.size();
+    qsizetype prefix = 0;
+    while (prefix < oldCount && prefix < newCount && m_lines[prefix] == lines[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < oldCount - prefix && suffix < newCount - prefix
+           && m_lines[oldCount - 1 - suffix] == lines[newCount - 1 - suffix])
+        ++suffix;
+
+    // Read from the first changed line on. A line of the unchanged end met in the state the
+    // old reading had before it goes on exactly as the old reading went on.
+    Scanner scanner = m_states[prefix];
+    QList<Scanner> states;
+    QList<bool> breakable;
+    qsizetype line = prefix;
+    qsizetype oldLine = oldCount;
+    for (; line < newCount; ++line) {
+        if (line >= newCount - suffix) {
+            const qsizetype counterpart = line - newCount + oldCount;
+            if (m_states[counterpart] == scanner) {
+                oldLine = counterpart;
+                break;
+            }
+        }
+        states.append(scanner);
+        breakable.append(takesProbe(scanner, lines[line].mid(indentationOf(lines[line]))));
+        scanner.consume(lines[line]);
+    }
+    m_linesRead = line - prefix;
+    if (line == newCount) {
+        // Read to the end: the state after the last line is the reading's own.
+        m_states.erase(m_states.begin() + prefix, m_states.end());
+        m_breakable.erase(m_breakable.begin() + prefix, m_breakable.end());
+        states.append(scanner);
+    } else {
+        m_states.erase(m_states.begin() + prefix, m_states.begin() + oldLine);
+        m_breakable.erase(m_breakable.begin() + prefix, m_breakable.begin() + oldLine);
+    }
+    m_states.insert(prefix, states.size(), Scanner());
+    std::move(states.begin(), states.end(), m_states.begin() + prefix);
+    m_breakable.insert(prefix, breakable.size(), false);
+    std::copy(breakable.cbegin(), breakable.cend(), m_breakable.begin() + prefix);
+    m_lines = lines;
+
+    m_set.clear();
+    for (qsizetype at = 0; at < m_breakable.size(); ++at) {
+        if (m_breakable[at])
+            m_set.insert(int(at + 1));
+    }
+    return m_set;
+}
+
 ScriptInstrumentation::Result ScriptInstrumentation::instrument(const QString &source, const QString &file)
 {
     const QStringList lines = source.split(u'\n');
@@ -560,17 +652,11 @@ ScriptInstrumentation::Result ScriptInstrumentation::instrument(const QString &s
     int number = 0;
     for (const QString &line : lines) {
         ++number;
-        qsizetype indentation = 0;
-        while (indentation < line.size() && (line[indentation] == u' ' || line[indentation] == u'\t'))
-            ++indentation;
+        const qsizetype indentation = indentationOf(line);
         const QString code = line.mid(indentation);
 
         const bool startsInCode = scanner.state == Scanner::State::code;
-        const bool everyBraceIsBlock = !scanner.braceIsBlock.contains(false);
-        const bool probe = startsInCode && scanner.roundDepth == 0 && scanner.squareDepth == 0
-            && scanner.substitutionDepths.isEmpty() && everyBraceIsBlock && canTakeProbe(code)
-            && scanner.allowsProbe(code);
-        if (probe) {
+        if (takesProbe(scanner, code)) {
             result.breakableLines.insert(number);
             written.append(line.left(indentation) + probeStart + QString::number(number) + probeEnd + code);
         } else {

@@ -135,6 +135,31 @@ public:
     };
 
     static Result instrument(const QString &source, const QString &file);
+    // The lines the pass gives a probe, found without writing the script or following its
+    // scopes, in time linear in the script's length (the names in scope of every line are
+    // not).
+    static QSet<int> breakableLines(const QString &source);
+
+    // The breakable lines of a text that changes a little at a time, as the editor's margin
+    // needs them after every keystroke. Only the lines from the first changed one on are
+    // read again, and only until the reading arrives at unchanged lines in the state it had
+    // there before: from then on nothing can differ. The answer is always breakableLines
+    // of the whole text.
+    class BreakableLineTracker {
+    public:
+        const QSet<int> &update(const QString &source);
+        const QSet<int> &lines() const { return m_set; }
+        // How many lines the last update read, for the tests.
+        qsizetype linesRead() const { return m_linesRead; }
+
+    private:
+        QStringList m_lines;
+        // The scanner before each line, and after the last.
+        QList<Scanner> m_states{Scanner()};
+        QList<bool> m_breakable;
+        QSet<int> m_set;
+        qsizetype m_linesRead = 0;
+    };
     // The text as a JavaScript double-quoted literal.
     static QString quoted(const QString &text);
     // Whether the line's code, on its own, may take a probe.

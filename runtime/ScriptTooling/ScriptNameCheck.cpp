@@ -167,6 +167,11 @@ namespace {
 // Where "name = database.Table…" can begin: a little before each "database.", over nothing
 // but names, spaces and "=". Trying the pattern only there is what keeps colouring a long
 // script fast; anywhere else it cannot match, since nothing before its "database." holds a dot.
+bool isAsciiWordCharacter(QChar c)
+{
+    return c == QLatin1Char('_') || (c.unicode() < 0x80 && c.isLetterOrNumber());
+}
+
 QList<qsizetype> singleRecordPlaces(const QString &masked)
 {
     static const QString anchor = QStringLiteral("database.");
@@ -181,9 +186,11 @@ QList<qsizetype> singleRecordPlaces(const QString &masked)
                 break;
             --start;
         }
+        // Only where a name begins: after a letter, digit or "_" the look-behind fails.
         for (qsizetype at = start; at < found; ++at) {
             const QChar c = masked.at(at);
-            if (c == QLatin1Char('_') || (c.unicode() < 0x80 && c.isLetter()))
+            const bool begins = at == 0 || !isAsciiWordCharacter(masked.at(at - 1));
+            if (begins && (c == QLatin1Char('_') || (c.unicode() < 0x80 && c.isLetter())))
                 places.append(at);
         }
     }
@@ -197,13 +204,15 @@ void ScriptNameCheck::fieldProblems(const QString &masked, const Schema &schema,
 {
     static const ScriptPattern loops(QStringLiteral(
         "\\bfor\\s*\\(\\s*(?:let|const|var)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+of\\s+database\\.([A-Za-z_][A-Za-z0-9_]*)"
-        "(?:\\s*\\.\\s*(?:where|whereAny|orderBy|limit|search)\\s*\\([^;\\n]*?\\))*\\s*\\.\\s*all\\s*\\("));
+        "(?:\\s*\\.\\s*(?:where|whereAny|orderBy|limit|search)\\s*\\([^;\\n]*?\\))*\\s*\\.\\s*all\\s*\\("),
+        {QStringLiteral("for")});
     // A receiver begins where a name begins: without the look-behind every letter of every
     // name in the script would start a try that reads the rest of that name again.
     static const ScriptPattern singleRecords(QStringLiteral(
         "(?<![A-Za-z0-9_])(?:(?:let|const|var)\\s+)?([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*database\\.([A-Za-z_][A-Za-z0-9_]*)"
         "(?:\\s*\\.\\s*(?:where|whereAny|orderBy|limit|search)\\s*\\([^;\\n]*?\\))*\\s*\\.\\s*(?:first|find|create)\\s*\\("));
-    static const ScriptPattern declarations(QStringLiteral("(?:let|const|var)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*="));
+    static const ScriptPattern declarations(QStringLiteral("(?:let|const|var)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*="),
+                                            {QStringLiteral("let"), QStringLiteral("const"), QStringLiteral("var")});
 
     QHash<QString, QString> tableOf;
     QHash<QString, int> typed;
@@ -272,7 +281,8 @@ void ScriptNameCheck::fieldProblems(const QString &masked, const Schema &schema,
             uses = usesOf.value(receiver);
         } else {
             const ScriptPattern memberPattern(QStringLiteral("(?<![\\w.])") + ScriptPattern::escaped(receiver)
-                                              + QStringLiteral("\\.([A-Za-z_][A-Za-z0-9_]*)"));
+                                                  + QStringLiteral("\\.([A-Za-z_][A-Za-z0-9_]*)"),
+                                              {receiver});
             for (const ScriptPattern::Match &match : memberPattern.matches(masked))
                 uses.append(match.range(1));
         }
@@ -299,8 +309,10 @@ ScriptNameCheck::Analysis ScriptNameCheck::analyse(const QString &text, const Sc
                                                    const QList<VariableDeclaration> &declaredForm,
                                                    const QList<VariableDeclaration> &declaredApplication)
 {
-    static const ScriptPattern afterDatabase(QStringLiteral("(?<![\\w.])database\\.([A-Za-z_][A-Za-z0-9_]*)"));
-    static const ScriptPattern afterForm(QStringLiteral("(?<![\\w.])form\\.([A-Za-z_][A-Za-z0-9_]*)"));
+    static const ScriptPattern afterDatabase(QStringLiteral("(?<![\\w.])database\\.([A-Za-z_][A-Za-z0-9_]*)"),
+                                             {QStringLiteral("database.")});
+    static const ScriptPattern afterForm(QStringLiteral("(?<![\\w.])form\\.([A-Za-z_][A-Za-z0-9_]*)"),
+                                         {QStringLiteral("form.")});
     static const QSet<QString> formMembers{QStringLiteral("record"),   QStringLiteral("close"),
                                            QStringLiteral("load"),     QStringLiteral("name"),
                                            QStringLiteral("variable"), QStringLiteral("validate"),

@@ -70,6 +70,11 @@ ScriptPattern::ScriptPattern(const QString &pattern) : m_compiled(std::make_uniq
         uregex_close(expression);
 }
 
+ScriptPattern::ScriptPattern(const QString &pattern, QStringList anchors) : ScriptPattern(pattern)
+{
+    m_anchors = std::move(anchors);
+}
+
 ScriptPattern::~ScriptPattern() = default;
 
 bool ScriptPattern::isValid() const
@@ -79,12 +84,21 @@ bool ScriptPattern::isValid() const
 
 QList<ScriptPattern::Match> ScriptPattern::matches(const QString &text) const
 {
+    if (!m_anchors.isEmpty())
+        return matchesBeginningAt(text, placesOf(text, m_anchors));
     return search(text, false);
 }
 
 bool ScriptPattern::matchesAnywhere(const QString &text) const
 {
+    if (!m_anchors.isEmpty())
+        return !matches(text).isEmpty();
     return !search(text, true).isEmpty();
+}
+
+QList<ScriptPattern::Match> ScriptPattern::matchesTryingEverywhere(const QString &text) const
+{
+    return search(text, false);
 }
 
 std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, qsizetype position, qsizetype limit) const
@@ -103,6 +117,45 @@ std::optional<ScriptPattern::Match> ScriptPattern::matchAt(const QString &text, 
     if (!uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
         return std::nullopt;
     return groupsOf(search.expression, uregex_groupCount(search.expression, &status));
+}
+
+QList<std::pair<qsizetype, ScriptPattern::Match>> ScriptPattern::matchesAtEach(const QString &text,
+                                                                               const QList<qsizetype> &places) const
+{
+    return tryPlaces(text, places, false);
+}
+
+QList<std::pair<qsizetype, ScriptPattern::Match>> ScriptPattern::tryPlaces(const QString &text,
+                                                                           const QList<qsizetype> &places,
+                                                                           bool passOverlapped) const
+{
+    QList<std::pair<qsizetype, Match>> result;
+    if (!m_compiled->expression || places.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
+        return result;
+    // One copy of the compiled pattern for all the places: making one per place cost more
+    // than most tries.
+    Search search;
+    if (!search.open(m_compiled->expression, text, text.size()))
+        return result;
+    UErrorCode status = U_ZERO_ERROR;
+    uregex_useTransparentBounds(search.expression, true, &status);
+    if (U_FAILURE(status))
+        return result;
+    const int32_t groupCount = uregex_groupCount(search.expression, &status);
+    qsizetype next = 0;
+    for (const qsizetype place : places) {
+        if (place < 0 || place > text.size() || (passOverlapped && place < next))
+            continue;
+        status = U_ZERO_ERROR;
+        uregex_setRegion64(search.expression, place, text.size(), &status);
+        if (U_FAILURE(status) || !uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
+            continue;
+        const Match match = groupsOf(search.expression, groupCount);
+        const TextRange whole = match.groups.first();
+        next = whole.length > 0 ? whole.end() : whole.end() + 1;
+        result.append({place, match});
+    }
+    return result;
 }
 
 ScriptPattern::Match ScriptPattern::groupsOf(void *expression, int groupCount)
@@ -124,30 +177,37 @@ ScriptPattern::Match ScriptPattern::groupsOf(void *expression, int groupCount)
 QList<ScriptPattern::Match> ScriptPattern::matchesBeginningAt(const QString &text, const QList<qsizetype> &places) const
 {
     QList<Match> result;
-    if (!m_compiled->expression || places.isEmpty() || text.size() > std::numeric_limits<int32_t>::max())
-        return result;
-    Search search;
-    if (!search.open(m_compiled->expression, text, text.size()))
-        return result;
-    UErrorCode status = U_ZERO_ERROR;
-    uregex_useTransparentBounds(search.expression, true, &status);
-    if (U_FAILURE(status))
-        return result;
-    const int32_t groupCount = uregex_groupCount(search.expression, &status);
-    qsizetype next = 0;
-    for (const qsizetype place : places) {
-        if (place < next || place > text.size())
-            continue;
-        status = U_ZERO_ERROR;
-        uregex_setRegion64(search.expression, place, text.size(), &status);
-        if (U_FAILURE(status) || !uregex_lookingAt64(search.expression, -1, &status) || U_FAILURE(status))
-            continue;
-        const Match match = groupsOf(search.expression, groupCount);
-        result.append(match);
-        const TextRange whole = match.groups.first();
-        next = whole.length > 0 ? whole.end() : whole.end() + 1;
-    }
+    for (auto &[place, match] : tryPlaces(text, places, true))
+        result.append(std::move(match));
     return result;
+}
+
+QList<qsizetype> ScriptPattern::placesOf(const QString &text, const QStringList &literals)
+{
+    // The text is searched once for each first character the literals begin with (a
+    // search the library runs many units at a time), and a literal is compared only where
+    // its first character stands.
+    QList<QChar> firsts;
+    for (const QString &literal : literals) {
+        if (!literal.isEmpty() && !firsts.contains(literal.front()))
+            firsts.append(literal.front());
+    }
+    const QStringView whole(text);
+    QList<qsizetype> places;
+    for (const QChar first : std::as_const(firsts)) {
+        for (qsizetype at = whole.indexOf(first); at >= 0; at = whole.indexOf(first, at + 1)) {
+            const QStringView rest = whole.sliced(at);
+            for (const QString &literal : literals) {
+                if (!literal.isEmpty() && literal.front() == first && rest.startsWith(literal)) {
+                    places.append(at);
+                    break;
+                }
+            }
+        }
+    }
+    if (firsts.size() > 1)
+        std::sort(places.begin(), places.end());
+    return places;
 }
 
 QList<ScriptPattern::Match> ScriptPattern::search(const QString &text, bool firstOnly) const

@@ -44,7 +44,7 @@ QString kindTitle(VariableKind kind)
 
 QList<Problem> ScriptNameCheck::topLevelReturnProblems(const QString &masked)
 {
-    static const ScriptPattern pattern(QStringLiteral("(?<![\\w.$])return(?![\\w$])"));
+    static const ScriptPattern pattern(QStringLiteral("(?<![\\w.$])return(?![\\w$])"), {QStringLiteral("return")});
     const QList<ScriptPattern::Match> matches = pattern.matches(masked);
     QList<Problem> result;
     if (matches.isEmpty())
@@ -80,7 +80,8 @@ QList<Problem> ScriptNameCheck::impossibleChoiceComparisons(const QString &maske
 
     static const ScriptPattern variables(QStringLiteral("\\b(?:const|let|var)\\s+") + identifier
                                          + QStringLiteral("\\s*=\\s*form\\.") + identifier
-                                         + QStringLiteral("\\.value\\b"));
+                                         + QStringLiteral("\\.value\\b"),
+                                         {QStringLiteral("const"), QStringLiteral("let"), QStringLiteral("var")});
     QHash<QString, QString> switchOfVariable;
     for (const ScriptPattern::Match &match : variables.matches(masked)) {
         const QString variable = match.captured(masked, 1);
@@ -90,27 +91,35 @@ QList<Problem> ScriptNameCheck::impossibleChoiceComparisons(const QString &maske
     }
 
     // A pattern, the group of the object (0: the variable's object) and of the text.
+    // A pattern, the literal each of its matches begins with, the group of the object (0:
+    // the variable's object) and of the text.
     struct Comparison {
         QString pattern;
+        QString anchor;
         int objectGroup;
         int textGroup;
         QString object;
     };
+    const QString quote = QStringLiteral("\"");
     QList<Comparison> comparisons{
-        {QStringLiteral("\\bform\\.") + identifier + QStringLiteral("\\.value\\s*[=!]==?\\s*\"([^\"]*)\""), 1, 2, {}},
-        {QStringLiteral("\"([^\"]*)\"\\s*[=!]==?\\s*form\\.") + identifier + QStringLiteral("\\.value\\b"), 2, 1, {}},
+        {QStringLiteral("\\bform\\.") + identifier + QStringLiteral("\\.value\\s*[=!]==?\\s*\"([^\"]*)\""),
+         QStringLiteral("form."), 1, 2, {}},
+        {QStringLiteral("\"([^\"]*)\"\\s*[=!]==?\\s*form\\.") + identifier + QStringLiteral("\\.value\\b"), quote, 2, 1,
+         {}},
     };
     QStringList mapped = switchOfVariable.keys();
     std::sort(mapped.begin(), mapped.end());
     for (const QString &variable : mapped) {
         const QString escaped = ScriptPattern::escaped(variable);
         const QString object = switchOfVariable.value(variable);
-        comparisons.append({QStringLiteral("\\b") + escaped + QStringLiteral("\\s*[=!]==?\\s*\"([^\"]*)\""), 0, 1, object});
-        comparisons.append({QStringLiteral("\"([^\"]*)\"\\s*[=!]==?\\s*") + escaped + QStringLiteral("\\b"), 0, 1, object});
+        comparisons.append(
+            {QStringLiteral("\\b") + escaped + QStringLiteral("\\s*[=!]==?\\s*\"([^\"]*)\""), variable, 0, 1, object});
+        comparisons.append(
+            {QStringLiteral("\"([^\"]*)\"\\s*[=!]==?\\s*") + escaped + QStringLiteral("\\b"), quote, 0, 1, object});
     }
 
     for (const Comparison &comparison : comparisons) {
-        const ScriptPattern pattern(comparison.pattern);
+        const ScriptPattern pattern(comparison.pattern, {comparison.anchor});
         for (const ScriptPattern::Match &match : pattern.matches(masked)) {
             const QString object =
                 comparison.objectGroup == 0 ? comparison.object : match.captured(masked, comparison.objectGroup);
@@ -133,7 +142,8 @@ QList<Problem> ScriptNameCheck::impossibleSwitchCases(const QString &masked, con
                                                       const QHash<QString, QString> &switchOfVariable)
 {
     static const ScriptPattern switches(QStringLiteral("\\bswitch\\s*\\(\\s*(?:form\\.") + identifier
-                                        + QStringLiteral("\\.value|") + identifier + QStringLiteral(")\\s*\\)\\s*\\{"));
+                                        + QStringLiteral("\\.value|") + identifier + QStringLiteral(")\\s*\\)\\s*\\{"),
+                                        {QStringLiteral("switch")});
     QList<Problem> result;
     for (const ScriptPattern::Match &match : switches.matches(masked)) {
         const QString object = match.took(1) ? match.captured(masked, 1)
@@ -203,8 +213,9 @@ bool ScriptNameCheck::isCaseLabel(const QString &text, qsizetype before)
 QList<Problem> ScriptNameCheck::bareRecordProblems(const QString &masked)
 {
     static const ScriptPattern ownRecord(
-        QStringLiteral("(?:(?:let|const|var)\\s+record\\b|function[^(]*\\([^)]*\\brecord\\b)"));
-    static const ScriptPattern uses(QStringLiteral("(?<![\\w.$])record\\s*\\."));
+        QStringLiteral("(?:(?:let|const|var)\\s+record\\b|function[^(]*\\([^)]*\\brecord\\b)"),
+        {QStringLiteral("let"), QStringLiteral("const"), QStringLiteral("var"), QStringLiteral("function")});
+    static const ScriptPattern uses(QStringLiteral("(?<![\\w.$])record\\s*\\."), {QStringLiteral("record")});
     QList<Problem> result;
     if (ownRecord.matchesAnywhere(masked))
         return result;
@@ -219,8 +230,9 @@ QList<Problem> ScriptNameCheck::bareRecordProblems(const QString &masked)
 QList<Problem> ScriptNameCheck::bareFormProblems(const QString &masked)
 {
     static const ScriptPattern ownForm(
-        QStringLiteral("(?:(?:let|const|var)\\s+form\\b|function[^(]*\\([^)]*\\bform\\b)"));
-    static const ScriptPattern uses(QStringLiteral("(?<![\\w.$])form\\s*\\."));
+        QStringLiteral("(?:(?:let|const|var)\\s+form\\b|function[^(]*\\([^)]*\\bform\\b)"),
+        {QStringLiteral("let"), QStringLiteral("const"), QStringLiteral("var"), QStringLiteral("function")});
+    static const ScriptPattern uses(QStringLiteral("(?<![\\w.$])form\\s*\\."), {QStringLiteral("form")});
     QList<Problem> result;
     if (ownForm.matchesAnywhere(masked))
         return result;
@@ -249,7 +261,8 @@ QList<Problem> ScriptNameCheck::undeclaredVariables(const QString &masked, const
     const QSet<QString> names(declared->cbegin(), declared->cend());
 
     const ScriptPattern pattern(QStringLiteral("(?<![\\w.])") + ScriptPattern::escaped(receiver)
-                                + QStringLiteral("\\.") + identifier);
+                                    + QStringLiteral("\\.") + identifier,
+                                {receiver});
     for (const ScriptPattern::Match &match : pattern.matches(masked)) {
         const TextRange range = match.range(1);
         const QString name = masked.mid(range.location, range.length);
@@ -274,7 +287,8 @@ QList<Problem> ScriptNameCheck::wrongShapedValues(const QString &masked, const Q
     }
     const ScriptPattern pattern(
         QStringLiteral("(?<![\\w.])") + ScriptPattern::escaped(receiver) + QStringLiteral("\\.") + identifier
-        + QStringLiteral("\\s*=\\s*") + QStringLiteral("(\"[^\"\\n]*\"|'[^'\\n]*'|-?[0-9]+(?:\\.[0-9]+)?|true|false|\\[\\s*\\]|\\{\\s*\\})"));
+        + QStringLiteral("\\s*=\\s*") + QStringLiteral("(\"[^\"\\n]*\"|'[^'\\n]*'|-?[0-9]+(?:\\.[0-9]+)?|true|false|\\[\\s*\\]|\\{\\s*\\})"),
+        {receiver});
     for (const ScriptPattern::Match &match : pattern.matches(masked)) {
         const TextRange range = match.range(1);
         const QString name = masked.mid(range.location, range.length);
@@ -308,7 +322,8 @@ QList<Problem> ScriptNameCheck::wrongShapedValues(const QString &masked, const Q
 QList<Problem> ScriptNameCheck::wholeTableReads(const QString &masked, const RowCounts &rowCounts)
 {
     static const ScriptPattern pattern(QStringLiteral("\\bdatabase\\.") + identifier
-                                       + QStringLiteral("\\.all\\s*\\(\\s*\\)"));
+                                           + QStringLiteral("\\.all\\s*\\(\\s*\\)"),
+                                       {QStringLiteral("database.")});
     QList<Problem> result;
     if (rowCounts.isEmpty())
         return result;

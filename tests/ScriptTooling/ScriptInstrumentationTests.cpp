@@ -4,7 +4,10 @@
 #include "Scripting/Engine/ScriptContext.h"
 #include "ScriptTooling/ScriptInstrumentation.h"
 
+#include "RandomTexts.h"
+
 using namespace brevastol;
+using brevastol::test::randomTexts;
 
 namespace {
 
@@ -391,6 +394,80 @@ TEST(ScriptInstrumentationTest, ProbesLeaveWhatTrickyScriptsDoUnchanged)
         for (const int line : instrumented.probedLines)
             EXPECT_TRUE(result.breakableLines.contains(line)) << "probe reported line " << line;
     }
+}
+
+// The lines found without writing the script are those the whole pass gives a probe.
+TEST(ScriptInstrumentationTest, BreakableLinesAloneAreThoseOfThePass)
+{
+    QStringList sources;
+    for (const TrickyScript &tricky : trickyScripts)
+        sources.append(QString::fromUtf8(tricky.source));
+    const QStringList pieces{QStringLiteral("let a = 1"), QStringLiteral(";"), QStringLiteral("\n"),
+                             QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("("), QStringLiteral(")"),
+                             QStringLiteral("'"), QStringLiteral("\""), QStringLiteral("`"), QStringLiteral("${"),
+                             QStringLiteral("/"), QStringLiteral("//"), QStringLiteral("/*"), QStringLiteral("*/"),
+                             QStringLiteral("if (x)"), QStringLiteral("do"), QStringLiteral("while (y)"),
+                             QStringLiteral("case 1:"), QStringLiteral("\\"), QStringLiteral("  "),
+                             QStringLiteral("\t"), QStringLiteral("x = {a: 1,"), QStringLiteral("f()"),
+                             QStringLiteral("+"), QStringLiteral("++"), QStringLiteral("class C"),
+                             QStringLiteral("\r")};
+    sources += randomTexts(pieces, 3000, 23, 20260519);
+    sources.append(QString());
+    for (const QString &source : sources) {
+        ASSERT_EQ(ScriptInstrumentation::breakableLines(source),
+                  ScriptInstrumentation::instrument(source, scriptFile).breakableLines)
+            << source.toStdString();
+    }
+}
+
+// Edits at every place of scripts, one after the other as typing makes them: the tracker
+// answers what a reading of the whole text answers, and reads little of an unchanged end.
+TEST(ScriptInstrumentationTest, TheTrackedBreakableLinesAreThoseOfTheWholeText)
+{
+    QStringList sources;
+    for (const TrickyScript &tricky : trickyScripts)
+        sources.append(QString::fromUtf8(tricky.source));
+    const QStringList typed{QStringLiteral("x"), QStringLiteral("\n"), QStringLiteral("{"), QStringLiteral("}"),
+                            QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("`"), QStringLiteral("'"),
+                            QStringLiteral("("), QStringLiteral(";"), QStringLiteral("\\"), QStringLiteral("${")};
+    QRandomGenerator random(20260520);
+    for (const QString &source : std::as_const(sources)) {
+        ScriptInstrumentation::BreakableLineTracker tracker;
+        QString text = source;
+        ASSERT_EQ(tracker.update(text), ScriptInstrumentation::breakableLines(text));
+        for (qsizetype at = 0; at <= source.size(); at += 3) {
+            // Something typed, then sometimes taken away again, or a piece cut out.
+            const qsizetype place = std::min(at, text.size());
+            const QString insertion = typed.at(int(random.bounded(qsizetype(typed.size()))));
+            text.insert(place, insertion);
+            ASSERT_EQ(tracker.update(text), ScriptInstrumentation::breakableLines(text))
+                << "after typing at " << place << ":\n" << text.toStdString();
+            if (random.bounded(3) == 0) {
+                text.remove(place, insertion.size());
+            } else if (random.bounded(3) == 0) {
+                text.remove(place, std::min<qsizetype>(random.bounded(1, 12), text.size() - place));
+            }
+            ASSERT_EQ(tracker.update(text), ScriptInstrumentation::breakableLines(text))
+                << "after deleting at " << place << ":\n" << text.toStdString();
+        }
+    }
+
+    // A keystroke in the middle of a long script reads its own line and little more.
+    QString script;
+    for (int line = 0; line < 400; ++line)
+        script += QStringLiteral("let a%1 = f(%1);\n").arg(line);
+    ScriptInstrumentation::BreakableLineTracker tracker;
+    tracker.update(script);
+    EXPECT_EQ(tracker.linesRead(), 401);
+    const qsizetype middle = script.indexOf(QStringLiteral("let a200"));
+    script.insert(middle + 6, u'9');
+    EXPECT_EQ(tracker.update(script), ScriptInstrumentation::breakableLines(script));
+    EXPECT_LE(tracker.linesRead(), 2);
+    // A comment opened there changes the rest, and the rest is read.
+    script.insert(middle, QStringLiteral("/* "));
+    EXPECT_EQ(tracker.update(script), ScriptInstrumentation::breakableLines(script));
+    EXPECT_EQ(tracker.linesRead(), 201);
+    EXPECT_EQ(tracker.lines().size(), 200);
 }
 
 TEST(ScriptInstrumentationTest, AProbeWritesItsCallInFrontOfTheLine)

@@ -4,9 +4,10 @@
 #include "ScriptTooling/ScriptScan.h"
 #include "ScriptTooling/ScriptWordSet.h"
 
-#include <QRandomGenerator>
+#include "RandomTexts.h"
 
 using namespace brevastol;
+using brevastol::test::randomTexts;
 
 TEST(ScriptPatternTest, MatchesInTextOrderWithTheirGroupsInUtf16Units)
 {
@@ -105,6 +106,24 @@ TEST(ScriptPatternTest, TryingEveryPlaceFindsWhatASearchFinds)
             EXPECT_EQ(tried, searched) << source << " in " << sample;
         }
     }
+    // Each place tried by itself, as matchAt tries it, however the matches overlap.
+    const ScriptPattern declaration(QStringLiteral("(?<![a-z])let ([a-z]+)"));
+    const QString lets = QStringLiteral("let let ab xlet cd let");
+    const QList<qsizetype> tries{0, 1, 4, 12, 16, 19, 40};
+    QList<std::pair<qsizetype, QList<TextRange>>> each, one;
+    for (const auto &[place, match] : declaration.matchesAtEach(lets, tries))
+        each.append({place, match.groups});
+    for (const qsizetype place : tries) {
+        if (const auto match = declaration.matchAt(lets, place, lets.size()))
+            one.append({place, match->groups});
+    }
+    EXPECT_EQ(each, one);
+    EXPECT_EQ(each.size(), 2) << "\"let let\" and \"let ab\"; the let inside xlet fails its look-behind";
+    // The places of literals: ascending, each once, overlapping occurrences included.
+    EXPECT_EQ(ScriptPattern::placesOf(QStringLiteral("letlet aaa let"), {QStringLiteral("let"), QStringLiteral("aa"),
+                                                                          QStringLiteral("tle"), QString()}),
+              (QList<qsizetype>{0, 2, 3, 7, 8, 11}));
+    EXPECT_TRUE(ScriptPattern::placesOf(QStringLiteral("abc"), {QStringLiteral("x")}).isEmpty());
     // Only the places given are tried.
     const ScriptPattern word(QStringLiteral("[a-z]+"));
     const auto some = word.matchesBeginningAt(QStringLiteral("ab cd ef"), {3, 4, 6});
@@ -127,16 +146,7 @@ QStringList randomScriptTexts(int count)
                              QStringLiteral("\u200d"), QStringLiteral("\u00ad"), QStringLiteral("Ω"),
                              QStringLiteral("\u0663"), QString::fromUcs4(U"\U0001D465"),
                              QString::fromUcs4(U"\U0001F600"), QStringLiteral("\u2460")};
-    QRandomGenerator random(20261218);
-    QStringList texts;
-    for (int round = 0; round < count; ++round) {
-        QString text;
-        const int length = int(random.bounded(1, 9));
-        for (int i = 0; i < length; ++i)
-            text += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
-        texts.append(text);
-    }
-    return texts;
+    return randomTexts(pieces, count, 8, 20261218);
 }
 
 QList<QList<TextRange>> groupsOf(const QList<ScriptPattern::Match> &matches)
@@ -171,4 +181,45 @@ TEST(ScriptScanTest, MemberUsesAreWhatTheirPatternFinds)
     EXPECT_EQ(uses[0].captured(script, 2), QStringLiteral("total"));
     EXPECT_EQ(uses[1].captured(script, 0), QStringLiteral("a.b"));
     EXPECT_EQ(uses[2].captured(script, 0), QStringLiteral("x1.y2"));
+}
+
+// A pattern tried only where its anchors stand finds what trying every position finds,
+// with look-behinds, word boundaries and alternatives at its start, and anchors that
+// overlap or stand inside other words.
+TEST(ScriptPatternTest, AnAnchoredPatternFindsWhatTryingEverywhereFinds)
+{
+    struct Anchored {
+        const char *pattern;
+        QStringList anchors;
+    };
+    const Anchored patterns[] = {
+        {"(?<![\\w.])database\\.([A-Za-z_][A-Za-z0-9_]*)", {QStringLiteral("database.")}},
+        {"\\bfor\\s*\\(\\s*(?:let|const|var)\\s+([A-Za-z_]\\w*)", {QStringLiteral("for")}},
+        {"(?:let|const|var)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*=", {"let", "const", "var"}},
+        {"\"([^\"]*)\"\\s*[=!]==?\\s*x\\b", {QStringLiteral("\"")}},
+        {"(?:(?:let|const|var)\\s+form\\b|function[^(]*\\([^)]*\\bform\\b)", {"let", "const", "var", "function"}},
+        {"(?<![\\w.$])form\\s*\\.", {QStringLiteral("form")}},
+    };
+    const QStringList pieces{QStringLiteral("database"), QStringLiteral("."),    QStringLiteral("for"),
+                             QStringLiteral("let"),      QStringLiteral("const"), QStringLiteral("var"),
+                             QStringLiteral("function"), QStringLiteral("form"),  QStringLiteral("x"),
+                             QStringLiteral("\""),       QStringLiteral(" "),     QStringLiteral("("),
+                             QStringLiteral(")"),        QStringLiteral("="),     QStringLiteral("=="),
+                             QStringLiteral("!"),        QStringLiteral("a"),     QStringLiteral("_1"),
+                             QStringLiteral("é"),        QStringLiteral("\n"),    QStringLiteral("$")};
+    QStringList texts{QStringLiteral("for (let a of b) {}; xfor(const c"), QStringLiteral("\"a\" == x; \"b\"\"c\" !== x1 \"d\"!=x"),
+                      QStringLiteral("function f(a, form) { form.x }"), QStringLiteral("adatabase.b database.c .database.d")};
+    texts += randomTexts(pieces, 3000, 15, 20260521);
+    for (const Anchored &anchored : patterns) {
+        const ScriptPattern pattern(QString::fromUtf8(anchored.pattern), anchored.anchors);
+        bool found = false;
+        for (const QString &text : std::as_const(texts)) {
+            const auto placed = pattern.matches(text);
+            ASSERT_EQ(groupsOf(placed), groupsOf(pattern.matchesTryingEverywhere(text)))
+                << anchored.pattern << " in " << text.toStdString();
+            ASSERT_EQ(pattern.matchesAnywhere(text), !placed.isEmpty()) << anchored.pattern;
+            found = found || !placed.isEmpty();
+        }
+        EXPECT_TRUE(found) << anchored.pattern << " matched none of the texts";
+    }
 }

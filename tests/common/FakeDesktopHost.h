@@ -8,12 +8,13 @@
 namespace brevastol::test {
 
 // A desktop that keeps the files it was asked to open and to show and does neither; or
-// refuses to show them, as a desktop without a file manager would.
+// refuses to show them, as a desktop without a file manager would. It counts its beeps.
 class FakeDesktopHost final : public DesktopHost {
 public:
     QStringList openedFiles;
     QStringList revealed;
     bool refuses = false;
+    int beeps = 0;
 
     bool openURL(const QUrl &) override { return false; }
     bool openFile(const QString &path) override
@@ -30,7 +31,7 @@ public:
     }
     QString clipboardText() override { return {}; }
     void setClipboardText(const QString &) override {}
-    void beep() override {}
+    void beep() override { ++beeps; }
 };
 
 } // namespace brevastol::test

@@ -217,6 +217,16 @@ TEST_F(EditorFixture, ThePanelOpensAfterADotAndTheKeysSteerIt)
     // Deleting never opens the panel.
     key(Qt::Key_Backspace);
     EXPECT_FALSE(panelShown());
+
+    // Keys faster than the refresh they post: the one that closes the panel has the last
+    // word, and the next Return is a new line.
+    setText(QString());
+    type(QStringLiteral("database.Cu;"));
+    EXPECT_FALSE(panelShown());
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(), QStringLiteral("database.Cu;\n"));
+    type(QStringLiteral("database.Cu"));
+    EXPECT_TRUE(panelShown()) << "a later key that refreshes still opens it";
 }
 
 TEST_F(EditorFixture, TheSignatureShowsWhileACallIsTyped)

@@ -1,3 +1,4 @@
+#include "RandomTexts.h"
 #include "ScriptEditorFixtures.h"
 
 #include <QSet>
@@ -215,6 +216,48 @@ TEST(CompletionEngine, TheCatalogueHoldsEveryScriptObject)
     EXPECT_FALSE(CompletionEngine::manualLink(QStringLiteral("nothingLikeIt")));
     EXPECT_EQ(CompletionEngine::group(QStringLiteral("forms"))->members[0].toJson().value("manual").toObject().value("group"),
               QStringLiteral("forms"));
+}
+
+// The declarations and parameters found by trying each pattern only where a match can
+// begin are exactly those a search of the whole text finds, also where arrows, brackets,
+// blanks and names of other scripts meet in ways a tidy script never shows.
+TEST(CompletionEngine, ScriptNamesFoundAtTheirPlacesAreThoseASearchFinds)
+{
+    const CompletionEngine engine = shopEngine();
+    QStringList scripts = {
+        QStringLiteral("const a = database.Orders.first();\nlet b = a.customer;\nfunction f(x, y) { var z = 1; }\n"),
+        QStringLiteral("list.map((row, at) => row.total + at);\nlist.filter(r=>r.paid).forEach( item  =>  log(item));"),
+        QStringLiteral("(a, (b)) => 1; ((c)) => 2; (d)\n\t=>\n 3; f(g)(h) => 4; ) => 5; (=> 6"),
+        QStringLiteral("x.y => 1; $ => 2; _a$1 => 3; 9lives => 4; \u00e9t\u00e9 => 5; a\u00e9 => 6; a\u2003=> 7; a\u00a0=>8"),
+        QStringLiteral("==> a ==> b => => c=>d=>e; (p)=>(q)=>r; function(){}; function  named ( one ,two,, ) {}"),
+        QStringLiteral("outlet x = 1; letter = 2; constant y; varnish z; functional w; let\nnext = 3; const\u00a0nb = 4;"),
+        QStringLiteral("for (const o of database.Orders.all()) { let o = 1; }\nconst o = record; let o = database.Customers.all();"),
+        QStringLiteral("async (a, b) => {}; (a /* ) */, b) => 0; (\"(\", x) => y; ((((((((a))))))) => 1"),
+        QString(),
+    };
+    // And short texts of the pieces the patterns and their places look for, thrown together.
+    const QStringList pieces{QStringLiteral("let "), QStringLiteral("const"), QStringLiteral("var"),
+                             QStringLiteral("function"), QStringLiteral(" "), QStringLiteral("\n"),
+                             QStringLiteral("\u2028"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("=>"),
+                             QStringLiteral("="), QStringLiteral(">"), QStringLiteral(","), QStringLiteral("a"),
+                             QStringLiteral("b1"), QStringLiteral("$"), QStringLiteral("_"), QStringLiteral("."),
+                             QStringLiteral("\u00e9"), QStringLiteral("7"), QStringLiteral("{}")};
+    scripts += randomTexts(pieces, 3000, 13, 20260519);
+    const auto described = [](const QList<CompletionEngine::Suggestion> &rows) {
+        QStringList lines;
+        for (const auto &row : rows)
+            lines.append(row.text + QStringLiteral(" · ") + row.detail);
+        return lines;
+    };
+    for (const QString &script : scripts) {
+        const auto placed = engine.scriptNames(script);
+        const auto searched = engine.scriptNamesByScanning(script);
+        ASSERT_EQ(described(placed), described(searched)) << script.toStdString();
+        ASSERT_EQ(placed, searched) << script.toStdString();
+    }
+    // The tidy cases find what they should.
+    EXPECT_EQ(texts(engine.scriptNames(scripts[1])), (QStringList{"at", "item", "r"}));
+    EXPECT_EQ(texts(engine.scriptNames(scripts[0])), (QStringList{"a", "b", "f", "x", "y", "z"}));
 }
 
 TEST(CompletionEngine, TableMembersNameTheSingular)

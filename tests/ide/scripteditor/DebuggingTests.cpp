@@ -1,7 +1,10 @@
 #include "../shell/ShellTestSupport.h"
 
+#include "FakeDesktopHost.h"
+
 #include "Forms/Application/ApplicationRuntime.h"
 #include "Kit/LookColors.h"
+#include "Kit/SoftControl.h"
 #include "Kit/Views/SoftSegments.h"
 #include "scripteditor/BreakpointConditionSheet.h"
 #include "scripteditor/BreakpointGutter.h"
@@ -17,6 +20,8 @@
 #include "workspace/RunControl.h"
 #include "workspace/ScriptsDocument.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
@@ -27,6 +32,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -118,10 +124,21 @@ struct DebugWindow : Registered, ShopWindow {
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        QCoreApplication::processEvents();
+        // Let the pickers' pills finish sliding to the segment just chosen.
+        serve([] { return false; }, SoftControl::segmentMilliseconds * 2);
         window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 };
+
+// The row of a name in a tree; -1 when it has none.
+qsizetype rowOf(const VariableTree &tree, const QString &name)
+{
+    for (qsizetype at = 0; at < tree.rows().size(); ++at) {
+        if (tree.rows()[at].variable.name == name)
+            return at;
+    }
+    return -1;
+}
 
 const QString stepping = QStringLiteral("function add(a) {\n"
                                         "  const b = a + 1;\n"
@@ -151,6 +168,9 @@ TEST(Debugging, TheMarginNumbersLinesAndFindsTheLineOfAClick)
     EXPECT_EQ(gutter->lineAt(280), 2) << "below the text: the line of its last character";
 
     // Clicks reach the owner's callbacks by the rules; a refused line beeps first.
+    const auto desktop = std::make_shared<FakeDesktopHost>();
+    installDesktopHost(desktop);
+    const auto uninstall = qScopeGuard([] { installDesktopHost(nullptr); });
     QList<std::pair<QString, int>> calls;
     gutter->onToggle = [&](int line) { calls.append({QStringLiteral("toggle"), line}); };
     gutter->onRefuse = [&](int line) { calls.append({QStringLiteral("refuse"), line}); };
@@ -167,6 +187,63 @@ TEST(Debugging, TheMarginNumbersLinesAndFindsTheLineOfAClick)
     QTest::mouseClick(gutter, Qt::RightButton, Qt::NoModifier, second);
     EXPECT_EQ(calls, (QList<std::pair<QString, int>>{
                          {"toggle", 1}, {"condition", 1}, {"condition", 1}, {"refuse", 2}}));
+    EXPECT_EQ(desktop->beeps, 1) << "only the refused left click beeps";
+
+    // The right button's menu request that follows the press stays in the margin: the
+    // text's own menu does not open over the condition sheet.
+    struct MenuWatch : QObject {
+        int requests = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::ContextMenu)
+                return false;
+            ++requests;
+            return true;
+        }
+    } watch;
+    editor.installEventFilter(&watch);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, first, gutter->mapToGlobal(first));
+    QApplication::sendEvent(gutter, &request);
+    EXPECT_EQ(watch.requests, 0);
+    QContextMenuEvent inText(QContextMenuEvent::Mouse, QPoint(20, 10), editor.viewport()->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(&editor, &inText);
+    EXPECT_EQ(watch.requests, 1) << "the text keeps its menu";
+}
+
+// The edit button says what it does; a painted value is copied from the row's menu.
+TEST(Debugging, TheTreesEditButtonSaysWhatItDoesAndItsValuesCanBeCopied)
+{
+    ScriptDebugger::Variable count;
+    count.name = count.path = QStringLiteral("count");
+    count.value = QStringLiteral("5");
+    count.kind = ScriptDebugger::Variable::Kind::number;
+    ScriptDebugger::Variable order = count;
+    order.name = order.path = QStringLiteral("order");
+    order.value = QStringLiteral("Order 12");
+    order.kind = ScriptDebugger::Variable::Kind::record;
+    order.isUnread = true;
+    VariableTree tree;
+    tree.state().change = [](const ScriptDebugger::Variable &, const QString &) { return std::nullopt; };
+    tree.resize(500, 200);
+    tree.setVariables({count, order}, 1);
+    tree.show();
+    QCoreApplication::processEvents();
+
+    QWidget *viewport = tree.view()->viewport();
+    const QRect first = tree.view()->visualRect(tree.view()->model()->index(0, 0));
+    const QPoint onButton = first.topLeft() + tree.parts(0).editButton.center();
+    EXPECT_TRUE(tree.isOverEditButton(onButton));
+    EXPECT_FALSE(tree.isOverEditButton(first.topLeft() + QPoint(30, first.height() / 2)));
+    QHelpEvent help(QEvent::ToolTip, onButton, viewport->mapToGlobal(onButton));
+    QApplication::sendEvent(viewport, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Change this value in the running application"));
+    QToolTip::hideText();
+    EXPECT_TRUE(tree.parts(1).editButton.isNull()) << "a record is never typed over";
+
+    tree.copyValue(0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("5"));
+    tree.copyValue(1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Order 12")) << "the stored text, not the …";
 }
 
 TEST(Debugging, TheMarginSetsBreakpointsRefusesOtherLinesAndOpensTheConditionSheet)
@@ -301,22 +378,36 @@ TEST(Debugging, StopsAtTheBreakpointStepsShowsWatchesAndQueriesAndStops)
 }
 
 // A breakpoint in the application's start script, and Debug from the Run menu: the
-// application stops there, shows where and what it remembers, steps, and Stop ends it.
-TEST(Debugging, TheApplicationStopsAtABreakpointOfItsStartScriptAndStopEndsTheRun)
+// application stops there, shows its locals and call stack, a watch shows its value, the
+// state pane lists what the application remembers and changes it, Step Over moves one
+// line, and Stop ends the run. In both appearances, as the grabs show the paused editor
+// with its bar and the state pane.
+class TheDoneWhenRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TheDoneWhenRun, TheApplicationStopsAtABreakpointOfItsStartScriptAndStopEndsTheRun)
 {
+    const bool dark = GetParam();
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(LookColors::dark().palette());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
     DebugWindow w;
     ScriptEditorView *view = w.open(QStringLiteral("app.onStart.js"),
                                     QStringLiteral("application.variable.greeting = \"hello\";\n"
                                                    "let opened = 1;\n"
                                                    "forms.open(\"Start\");\n"
-                                                   "log(\"started\");\n"));
+                                                   "log(\"started \" + application.variable.greeting);\n"
+                                                   "log(\"not reached\");\n"));
     ASSERT_TRUE(view);
     w.clickGutter(view, 2);
     w.view().bottomPane()->setTab(BottomPane::Tab::state);
     auto *pane = qobject_cast<StatePane *>(w.view().bottomPane()->page());
     ASSERT_TRUE(pane);
+    const QString watch = QStringLiteral("application.variable.greeting.length");
     QList<int> lines;
     QStringList remembered;
+    QList<std::pair<QString, QString>> watched;
+    QString greetingAfterChange;
     w.debug([&] { w.window->action(BrevastolCommands::ID::debug)->trigger(); },
             [&](int stop) -> std::optional<Step> {
                 DebugBar *bar = view->debugBar();
@@ -328,17 +419,36 @@ TEST(Debugging, TheApplicationStopsAtABreakpointOfItsStartScriptAndStopEndsTheRu
                 if (stop == 0) {
                     EXPECT_FALSE(bar->variables()->rows().isEmpty());
                     EXPECT_GE(bar->stackList()->topLevelItemCount(), 1);
+                    EXPECT_EQ(bar->stackList()->topLevelItem(0)->text(1), QStringLiteral("app/app.onStart.js:2"));
+                    w.run().setDebugPane(DebugPane::watch);
+                    bar->watchField()->setText(watch);
+                    bar->watchButton()->click();
+                    watched = bar->watchRows();
                     pane->refresh();
-                    if (VariableTree *tree = pane->tree(QStringLiteral("application"))) {
-                        for (const auto &row : tree->rows())
-                            remembered.append(row.variable.name + QStringLiteral("=") + row.variable.value);
-                    }
+                    VariableTree *tree = pane->tree(QStringLiteral("application"));
+                    EXPECT_TRUE(tree);
+                    if (!tree)
+                        return Step::stop;
+                    for (const auto &row : tree->rows())
+                        remembered.append(row.variable.name + QStringLiteral("=") + row.variable.value);
+                    tree->beginEditingRow(rowOf(*tree, QStringLiteral("greeting")));
+                    if (tree->editField())
+                        tree->editField()->setText(QStringLiteral("bye"));
+                    tree->commitEdit();
+                    greetingAfterChange = bar->pause().evaluate(QStringLiteral("application.variable.greeting"));
+                    // The watch list is the one to look at in the grab, the variables after it.
+                    w.grab(dark ? QStringLiteral("debugging-paused-state-dark") : QStringLiteral("debugging-paused-state"));
+                    w.run().setDebugPane(DebugPane::variables);
+                    w.grab(dark ? QStringLiteral("debugging-paused-variables-dark")
+                                : QStringLiteral("debugging-paused-variables"));
                     return Step::over;
                 }
                 return Step::stop;
             });
     EXPECT_EQ(lines, (QList<int>{2, 3}));
     EXPECT_TRUE(remembered.contains(QStringLiteral("greeting=\"hello\""))) << remembered.join(u',').toStdString();
+    EXPECT_EQ(watched, (QList<std::pair<QString, QString>>{{watch, QStringLiteral("5")}}));
+    EXPECT_EQ(greetingAfterChange, QStringLiteral("\"bye\""));
     EXPECT_FALSE(w.workspace().debugRuntime());
     EXPECT_FALSE(w.workspace().debugPause());
     EXPECT_FALSE(view->debugBar());
@@ -346,7 +456,11 @@ TEST(Debugging, TheApplicationStopsAtABreakpointOfItsStartScriptAndStopEndsTheRu
     for (const ConsoleMessage &message : w.workspace().console())
         console.append(message.text);
     EXPECT_TRUE(console.filter(QStringLiteral("started")).isEmpty()) << console.join(u'|').toStdString();
+    EXPECT_TRUE(console.filter(QStringLiteral("not reached")).isEmpty()) << console.join(u'|').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Debugging, TheDoneWhenRun, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
 
 TEST(Debugging, AfterAFailureBreakHerePutsABreakpointOnTheFailingLine)
 {
@@ -369,6 +483,20 @@ TEST(Debugging, AfterAFailureBreakHerePutsABreakpointOnTheFailingLine)
     EXPECT_EQ(bar->breakHereButton()->toolTip(),
               QStringLiteral("Put a breakpoint on line 3 so the next run stops there before it fails"));
     w.grab(QStringLiteral("debugging-failed"));
+    // Return closes the failure's bar; the next failure brings it back.
+    w.window->activateWindow();
+    bar->closeButton()->setFocus();
+    QTest::keyClick(bar->closeButton(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.workspace().debugPause());
+    flushDeferredDeletes();
+    EXPECT_FALSE(view->debugBar());
+    view->debugButton()->click();
+    w.fakes.mainLoop->runPending();
+    QCoreApplication::processEvents();
+    bar = view->debugBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->pause().isPostMortem);
     bar->breakHereButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.workspace().breakpointLines(EditorTab::script(QStringLiteral("fails.js"))), QSet<int>{3});
@@ -406,14 +534,10 @@ TEST(Debugging, TheStatePaneListsAndChangesWhatTheApplicationRemembersWithoutRun
                 EXPECT_TRUE(tree);
                 if (!tree)
                     return Step::go;
-                qsizetype countRow = -1;
-                for (qsizetype at = 0; at < tree->rows().size(); ++at) {
-                    names.append(tree->rows()[at].variable.name);
-                    if (tree->rows()[at].variable.name == QStringLiteral("count"))
-                        countRow = at;
-                }
+                for (const auto &row : tree->rows())
+                    names.append(row.variable.name);
                 w.grab(QStringLiteral("debugging-state"));
-                tree->beginEditingRow(countRow);
+                tree->beginEditingRow(rowOf(*tree, QStringLiteral("count")));
                 EXPECT_TRUE(pane->isEditing());
                 EXPECT_TRUE(tree->editField());
                 if (tree->editField())

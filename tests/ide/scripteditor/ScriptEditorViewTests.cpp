@@ -189,8 +189,8 @@ TEST(ScriptEditorView, BackToTheFormAndJumpsOpenTheirTabs)
     EXPECT_EQ(shop.workspace().editorTabs().activeTab(), EditorTab::data(QStringLiteral("Customers")));
 }
 
-// A developer opens a form's script, completes a table name, looks at its card, comments
-// the line out, saves, and finds the script in the project folder.
+// A developer opens a form's script, completes a table name, looks at the card of a field,
+// comments the line out, saves, and finds the script in the project folder.
 TEST(ScriptEditorView, WritesAFormScriptFromTheKeyboard)
 {
     ScriptWindow shop;
@@ -200,18 +200,21 @@ TEST(ScriptEditorView, WritesAFormScriptFromTheKeyboard)
     editor->setFocus();
     EXPECT_EQ(editor->toPlainText(), QString());
 
-    ScriptWindow::type(editor, QStringLiteral("database.Cu"));
+    ScriptWindow::type(editor, QStringLiteral("const c = database.Cu"));
     ASSERT_TRUE(editor->isCompletionVisible());
     const CompletionPanel *panel = editor->completionPanel();
     EXPECT_EQ(panel->suggestions().value(panel->selectedRow()).text, QStringLiteral("Customers"));
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(editor->toPlainText(), QStringLiteral("database.Customers"));
-    ScriptWindow::type(editor, QStringLiteral(".all();"));
-    EXPECT_EQ(editor->toPlainText(), QStringLiteral("database.Customers.all();"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("const c = database.Customers"));
+    ScriptWindow::type(editor, QStringLiteral(".first();"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ScriptWindow::type(editor, QStringLiteral("log(c.name);"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("const c = database.Customers.first();\nlog(c.name);"));
 
-    // The card of the table under the resting pointer.
-    const QPoint onTable = editor->rect({12, 1}).center();
-    QMouseEvent move(QEvent::MouseMove, QPointF(onTable), editor->viewport()->mapToGlobal(QPointF(onTable)),
+    // The card of the field under the resting pointer.
+    const qsizetype field = editor->toPlainText().indexOf(QStringLiteral("name"));
+    const QPoint onField = editor->rect({field + 1, 1}).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(onField), editor->viewport()->mapToGlobal(QPointF(onField)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(editor->viewport(), &move);
     QElapsedTimer waited;
@@ -219,17 +222,18 @@ TEST(ScriptEditorView, WritesAFormScriptFromTheKeyboard)
     while (waited.elapsed() < 3000 && !(editor->helpPanel() && editor->helpPanel()->isVisible()))
         QTest::qWait(20);
     ASSERT_TRUE(editor->helpPanel() && editor->helpPanel()->isVisible());
-    EXPECT_EQ(editor->helpPanel()->help().kind, ScriptHelp::Help::Kind::table);
+    EXPECT_EQ(editor->helpPanel()->help().kind, ScriptHelp::Help::Kind::field);
+    EXPECT_EQ(editor->helpPanel()->help().title, QStringLiteral("name"));
 
     QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier);
-    EXPECT_EQ(editor->toPlainText(), QStringLiteral("// database.Customers.all();"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("const c = database.Customers.first();\n// log(c.name);"));
     EXPECT_TRUE(shop.workspace().hasUnsavedChanges());
 
     shop.workspace().save();
     EXPECT_FALSE(shop.workspace().hasUnsavedChanges());
     QFile file(QDir(shop.folder).filePath(QStringLiteral("forms/Start/header.onClick.js")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("// database.Customers.all();"));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("const c = database.Customers.first();\n// log(c.name);"));
 }
 
 TEST(ScriptEditorView, LooksRightWithBothPanelsOpen)
