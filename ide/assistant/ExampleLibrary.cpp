@@ -158,7 +158,10 @@ QString makeCopy(const Example &example, const QString &name, const QString &bun
 
     const TemporaryFolder temporary{
         QDir(QDir::tempPath()).filePath(QStringLiteral("brevastol-example-") + QUuid::createUuid().toString(QUuid::WithoutBraces))};
-    if (!QDir().mkpath(temporary.path))
+    // Private to this user, and made here rather than found: a folder of that name that is
+    // already there is nobody's to unpack into.
+    if (!QDir().mkpath(QDir::tempPath())
+        || !QDir().mkdir(temporary.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         throw fileSystemFailure(temporary.path, QStringLiteral("the folder could not be created"));
 
     QFile archive(*archiveURL);

@@ -11,6 +11,7 @@
 #include "shell/ApplicationController.h"
 #include "workspace/ProjectWorkspace.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -47,6 +48,24 @@ QPixmap iconTile(const QWidget *widget)
     return tile;
 }
 
+// The advice card's tinted rounded ground, drawn from the palette it has at the moment.
+class AdviceCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = ReportViewKit::color(this, Tone::accent);
+        fill.setAlphaF(0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 11, 11);
+    }
+};
+
 QString summaryPart(Weight weight, qsizetype count)
 {
     switch (weight) {
@@ -66,16 +85,13 @@ ProjectReviewView::ProjectReviewView(ProjectWorkspace &workspace, AISettings &ai
     : EditorPage(parent), m_workspace(workspace), m_ai(ai)
 {
     setObjectName(QStringLiteral("projectReview"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, LookColors::from(palette()).controlBackground);
-    setPalette(background);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
-    column->addWidget(ReportViewKit::divider(Qt::Horizontal, this));
+    m_divider = ReportViewKit::divider(Qt::Horizontal, this);
+    column->addWidget(m_divider);
 
     m_body = new QStackedWidget(this);
     m_empty = new EmptyStateView(m_body);
@@ -103,8 +119,12 @@ ProjectReviewView::ProjectReviewView(ProjectWorkspace &workspace, AISettings &ai
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
+    // The tab's own ground shows through. Only this one colour is the list's own: a style
+    // sheet would fix all of them, and the rows would stay light when the desktop turns dark.
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    QPalette clear = m_list->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_list->setPalette(clear);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (const ProjectReview::Finding *finding = m_rows->finding(index))
             jump(*finding);
@@ -123,6 +143,7 @@ ProjectReviewView::ProjectReviewView(ProjectWorkspace &workspace, AISettings &ai
                 runReview();
         },
         Qt::QueuedConnection);
+    applyPalette();
     refresh();
 }
 
@@ -141,16 +162,15 @@ QWidget *ProjectReviewView::makeHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    auto *tile = new QLabel(header);
-    tile->setFixedSize(40, 40);
-    tile->setPixmap(iconTile(this));
-    row->addWidget(tile, 0, Qt::AlignVCenter);
+    m_tile = new QLabel(header);
+    m_tile->setFixedSize(40, 40);
+    row->addWidget(m_tile, 0, Qt::AlignVCenter);
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     lines->addWidget(ReportViewKit::label(T(QStringLiteral("To do")), TextStyle::title3, Tone::primary,
                                           FontWeight::semibold, header));
-    m_summary = ReportViewKit::label(QString(), TextStyle::callout, Tone::secondary, FontWeight::regular, header);
+    m_summary = tonedLabel(QString(), TextStyle::callout, Tone::secondary, FontWeight::regular, header);
     m_summary->setObjectName(QStringLiteral("reviewSummary"));
     lines->addWidget(m_summary);
     // The lines take the free width, so a summary that grows after the first layout is never cut.
@@ -177,24 +197,14 @@ QWidget *ProjectReviewView::makeCard()
     outerRow->setContentsMargins(16, 14, 16, 0);
     m_card = outer;
 
-    auto *card = new QFrame(outer);
+    auto *card = new AdviceCard(outer);
     card->setObjectName(QStringLiteral("adviceCard"));
-    QColor fill = ReportViewKit::color(this, Tone::accent);
-    fill.setAlphaF(0.08);
-    card->setStyleSheet(QStringLiteral("#adviceCard { background: rgba(%1, %2, %3, %4); border-radius: 11px; }")
-                            .arg(fill.red())
-                            .arg(fill.green())
-                            .arg(fill.blue())
-                            .arg(fill.alphaF()));
     outerRow->addWidget(card);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(10);
-    auto *symbol = new QLabel(card);
-    symbol->setPixmap(QPixmap::fromImage(SymbolImage::image(QStringLiteral("sparkles"), QSize(16, 16),
-                                                            ReportViewKit::color(this, Tone::accent),
-                                                            devicePixelRatioF())));
-    row->addWidget(symbol, 0, Qt::AlignTop);
+    m_cardSymbol = new QLabel(card);
+    row->addWidget(m_cardSymbol, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     m_adviceText = ReportViewKit::label(QString(), TextStyle::callout, Tone::primary, FontWeight::regular, card);
@@ -203,7 +213,7 @@ QWidget *ProjectReviewView::makeCard()
     m_adviceText->setWordWrap(true);
     m_adviceText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     texts->addWidget(m_adviceText);
-    QLabel *note = ReportViewKit::label(
+    QLabel *note = tonedLabel(
         T(QStringLiteral("The assistant's opinion, not a rule — it saw this list and nothing else of your project.")),
         TextStyle::caption, Tone::tertiary, FontWeight::regular, card);
     note->setWordWrap(true);
@@ -215,6 +225,43 @@ QWidget *ProjectReviewView::makeCard()
     row->addWidget(close, 0, Qt::AlignTop);
     outer->hide();
     return outer;
+}
+
+QLabel *ProjectReviewView::tonedLabel(const QString &text, LookFont::TextStyle style, Tone tone, FontWeight weight,
+                                      QWidget *parent)
+{
+    QLabel *label = ReportViewKit::label(text, style, Tone::primary, weight, parent);
+    m_toned.emplace_back(label, tone);
+    return label;
+}
+
+void ProjectReviewView::applyPalette()
+{
+    for (const auto &[label, tone] : m_toned) {
+        if (label)
+            ReportViewKit::setTextColor(label, ReportViewKit::color(this, tone));
+    }
+    QPalette line = m_divider->palette();
+    line.setColor(QPalette::WindowText, LookColors::from(palette()).separator);
+    m_divider->setPalette(line);
+    m_tile->setPixmap(iconTile(this));
+    m_cardSymbol->setPixmap(QPixmap::fromImage(SymbolImage::image(
+        QStringLiteral("sparkles"), QSize(16, 16), ReportViewKit::color(this, Tone::accent), devicePixelRatioF())));
+}
+
+void ProjectReviewView::changeEvent(QEvent *event)
+{
+    EditorPage::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyPalette();
+}
+
+void ProjectReviewView::paintEvent(QPaintEvent *)
+{
+    // Painted rather than set as the window colour, so that the palette below keeps
+    // following the desktop.
+    QPainter painter(this);
+    painter.fillRect(rect(), LookColors::from(palette()).controlBackground);
 }
 
 void ProjectReviewView::showEvent(QShowEvent *event)

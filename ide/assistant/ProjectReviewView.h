@@ -1,12 +1,16 @@
 #pragma once
 
 #include "assistant/ProjectReview.h"
+#include "Kit/Views/ReportViewKit.h"
 #include "shell/EditorRegistry.h"
 
 #include <QMessageBox>
 #include <QPointer>
 #include <optional>
+#include <utility>
+#include <vector>
 
+class QFrame;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -61,10 +65,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *makeHeader();
     QWidget *makeCard();
+    QLabel *tonedLabel(const QString &text, LookFont::TextStyle style, ReportViewKit::Tone tone, FontWeight weight,
+                       QWidget *parent);
+    // The colours taken from the palette, again whenever it changes (the desktop turning dark).
+    void applyPalette();
     void refresh();
     void setProblem(const std::optional<QString> &problem);
 
@@ -76,6 +86,10 @@ private:
     bool m_isThinking = false;
     std::optional<QString> m_problem;
 
+    std::vector<std::pair<QPointer<QLabel>, ReportViewKit::Tone>> m_toned;
+    QLabel *m_tile = nullptr;
+    QFrame *m_divider = nullptr;
+    QLabel *m_cardSymbol = nullptr;
     QLabel *m_summary = nullptr;
     QPushButton *m_adviceButton = nullptr;
     QPushButton *m_checkAgain = nullptr;

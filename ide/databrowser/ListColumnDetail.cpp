@@ -72,6 +72,7 @@ ListColumnDetail::ListColumnDetail(ListConfiguratorModel &sheet, QWidget *parent
     layout->addWidget(m_pane);
 
     connect(m_pane, &EditorMasterDetail::selectionChanged, this, [this](const QVariant &id) {
+        ListDetailKit::showChoice(*m_pane);
         m_sheet.setChosenColumn(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
     });
     connect(m_pane->addingMenu(), &QMenu::aboutToShow, this, [this] {
@@ -183,7 +184,7 @@ void ListColumnDetail::chooseColor()
         return;
     const ListColumn column = m_model.columns()[*index];
     const QColor chosen = QColorDialog::getColor(FormBackground::color(column.backgroundColor.value_or(QString())),
-                                                 this, QStringLiteral("Column Colour"));
+                                                 this, QStringLiteral("Column Color"));
     if (chosen.isValid())
         m_model.setColor(*index, chosen);
 }
@@ -209,6 +210,7 @@ void ListColumnDetail::refresh()
                                   colors.secondaryLabel, column.title, column.path,
                                   column.summary ? QStringLiteral("sum") : QString());
         m_pane->setSelection(m_sheet.chosenColumn() ? QVariant(*m_sheet.chosenColumn()) : QVariant());
+        ListDetailKit::showChoice(*m_pane);
         m_shownRows = rows;
     }
     const std::optional<qsizetype> index = m_model.chosenIndex();

@@ -22,6 +22,8 @@ namespace ListDetailKit {
 QListWidgetItem *addRow(EditorMasterDetail &pane, const QVariant &id, const QString &symbol, const QColor &symbolColor,
                         const QString &title, const QString &note, const QString &trailingSymbol = QString(),
                         const QString &trailingHelp = QString());
+// Draws the rows of `addRow` as chosen or not, after the choice was set or changed.
+void showChoice(EditorMasterDetail &pane);
 // A titled section whose rows go into the form layout it hands back; the footer under it.
 QFormLayout *section(QWidget *parent, const QString &title, QWidget **box, QLabel **footer = nullptr);
 QLabel *note(const QString &text, QWidget *parent, bool tertiary = false, bool smaller = true);

@@ -80,6 +80,7 @@ RowActionDetail::RowActionDetail(ListConfiguratorModel &sheet, QWidget *parent)
         m_pane->addingMenu()->addAction(SymbolImage::icon(kind.defaultSymbol()), RowActionDetailModel::menuTitle(kind),
                                         this, [this, kind] { m_model.add(kind); });
     connect(m_pane, &EditorMasterDetail::selectionChanged, this, [this](const QVariant &id) {
+        ListDetailKit::showChoice(*m_pane);
         m_sheet.setChosenAction(id.isValid() ? std::optional<QUuid>(id.toUuid()) : std::nullopt);
     });
     connect(m_addStandard, &QPushButton::clicked, this, [this] { m_model.addStandard(); });
@@ -209,6 +210,7 @@ void RowActionDetail::refresh()
                                   action.inBar ? QString() : QStringLiteral("contextualmenu.and.cursorarrow"),
                                   QStringLiteral("Only in the right-click menu"));
         m_pane->setSelection(m_sheet.chosenAction() ? QVariant(*m_sheet.chosenAction()) : QVariant());
+        ListDetailKit::showChoice(*m_pane);
         m_shownRows = rows;
     }
     const std::optional<qsizetype> index = m_model.chosenIndex();

@@ -182,11 +182,13 @@ void RowActionDetailModel::renameScript(const QString &typed, qsizetype index)
     // else the file of its name.
     const std::optional<std::optional<QString>> remembered = m_sheet.carriedFile(action.id);
     const std::optional<QString> oldFile = remembered ? *remembered : scriptFile(action);
-
-    change(index, [&name](RowAction &edited) {
-        edited.scriptName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
-    });
+    const auto storeName = [&](const QString &stored) {
+        change(index, [&stored](RowAction &edited) {
+            edited.scriptName = stored.isEmpty() ? std::nullopt : std::optional<QString>(stored);
+        });
+    };
     if (name.isEmpty()) {
+        storeName(name);
         // The code waits in its file for the next name, which takes it along.
         m_sheet.setCarriedFile(action.id, oldFile);
         return;
@@ -194,26 +196,42 @@ void RowActionDetailModel::renameScript(const QString &typed, qsizetype index)
     RowAction renamed = action;
     renamed.scriptName = name;
     const std::optional<QString> newFile = scriptFile(renamed);
-    if (!newFile || newFile == oldFile)
+    if (!newFile || newFile == oldFile) {
+        storeName(name);
         return;
+    }
 
     FormScriptsDocument &scripts = m_sheet.scripts();
     const QString newKey = scriptKey(m_sheet.formName(), *newFile);
     const bool newHoldsText = !scripts.value().value(newKey).isEmpty();
     const QString oldText = oldFile ? scripts.value().value(scriptKey(m_sheet.formName(), *oldFile)) : QString();
+    if (!oldText.isEmpty() && newHoldsText) {
+        // Another script's text is never replaced, and this action's code stays under the
+        // old name. The action keeps that name too: named after the other file, it would
+        // leave its own code in a file no action names, which the next save leaves out.
+        storeName(scriptName(*oldFile));
+        m_sheet.setCarriedFile(action.id, oldFile);
+        return;
+    }
+    storeName(name);
     if (oldText.isEmpty()) {
         // Nothing of this action's to carry; a file another script fills is not its own.
         m_sheet.setCarriedFile(action.id, newHoldsText ? std::nullopt : newFile);
         return;
     }
-    if (newHoldsText) {
-        // Another script's text is never replaced: the code stays under the old name.
-        m_sheet.setCarriedFile(action.id, oldFile);
-        return;
-    }
     scripts.setPart(newKey, oldText);
     scripts.removePart(scriptKey(m_sheet.formName(), *oldFile));
     m_sheet.setCarriedFile(action.id, newFile);
+}
+
+QString RowActionDetailModel::scriptName(const QString &file) const
+{
+    // The file of a name: the object's name, ".", the name and ".js".
+    const QString prefix = m_sheet.objectName() + QLatin1Char('.');
+    const QString suffix = QStringLiteral(".js");
+    if (!file.startsWith(prefix) || !file.endsWith(suffix) || file.size() <= prefix.size() + suffix.size())
+        return {};
+    return file.mid(prefix.size(), file.size() - prefix.size() - suffix.size());
 }
 
 QString RowActionDetailModel::javaScriptString(const QString &text)

@@ -44,7 +44,8 @@ public:
     bool scriptHasCode(const RowAction &action) const;
     // Stores the typed name (trimmed, letters, digits and "_" only) and carries the
     // action's code to the file of the new name. Code never lands on a file that holds
-    // text already, and a name emptied on the way keeps the code for the next name.
+    // text already: then the action keeps the name of the file its code is in. A name
+    // emptied on the way keeps the code for the next name.
     void renameScript(const QString &typed, qsizetype index);
     // Writes the starter script unless the file has code, then opens it.
     void writeAndOpen(qsizetype index);
@@ -62,6 +63,8 @@ public:
     static QString emptyDescription();
 
 private:
+    // The script name a file of this list object stands for; empty for any other file.
+    QString scriptName(const QString &file) const;
     void change(qsizetype index, const std::function<void(RowAction &)> &edit);
 
     ListConfiguratorModel &m_sheet;

@@ -60,10 +60,15 @@ QVariant FormGeneratorItemsModel::data(const QModelIndex &index, int role) const
         if (item.isGroup())
             return {};
         return item.isOn ? Qt::Checked : Qt::Unchecked;
-    case Qt::DecorationRole:
+    case Qt::DecorationRole: {
         if (item.isGroup())
             return SymbolImage::icon(QStringLiteral("rectangle.dashed"), colors.accent);
-        return SymbolImage::icon(m_state.symbol(item.text), colors.secondaryLabel);
+        // An unticked row fades as a whole, its symbol with its caption.
+        QColor tone = colors.secondaryLabel;
+        if (!item.isOn)
+            tone.setAlphaF(tone.alphaF() * 0.45f);
+        return SymbolImage::icon(m_state.symbol(item.text), tone);
+    }
     case Qt::ForegroundRole: {
         if (item.isGroup() || item.isOn)
             return {};

@@ -2,12 +2,17 @@
 
 #include "Kit/LookColors.h"
 #include "Kit/Views/SymbolImage.h"
+#include "Support/RuntimeText.h"
 #include "formdesigner/FormGeneratorItemsModel.h"
 #include "formdesigner/FormGeneratorState.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QUuid>
 
 namespace brevastol {
@@ -69,6 +74,18 @@ QSize FormGeneratorRowDelegate::sizeHint(const QStyleOptionViewItem &option, con
     return size;
 }
 
+QWidget *FormGeneratorRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                                const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        const QUuid id = index.data(FormGeneratorItemsModel::idRole).toUuid();
+        FormGeneratorState &state = m_state;
+        connect(line, &QLineEdit::textEdited, line, [&state, id](const QString &text) { state.setCaption(id, text); });
+    }
+    return editor;
+}
+
 bool FormGeneratorRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                            const QStyleOptionViewItem &option, const QModelIndex &index)
 {
@@ -80,6 +97,22 @@ bool FormGeneratorRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *mo
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool FormGeneratorRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                         const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && index.data(FormGeneratorItemsModel::isHeadingRole).toBool() &&
+        removeButtonRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), removeHelp(), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QString FormGeneratorRowDelegate::removeHelp()
+{
+    return T(QStringLiteral("Remove the heading — its fields stay"));
 }
 
 void FormGeneratorRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

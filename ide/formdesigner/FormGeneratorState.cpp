@@ -392,11 +392,15 @@ std::optional<QString> FormGeneratorState::tallWarning() const
     if (made.size() < 2 || std::any_of(made.cbegin(), made.cend(),
                                        [](const FormBuilder::Group &group) { return !group.caption.has_value(); }))
         return std::nullopt;
-    const double height = FormBuilder::stackedHeight(made, *found, m_workspace.schema(), m_wantsHeader);
-    if (!(height > tallestComfortable))
+    return tallWarningFor(FormBuilder::stackedHeight(made, *found, m_workspace.schema(), m_wantsHeader));
+}
+
+std::optional<QString> FormGeneratorState::tallWarningFor(double stackedHeight)
+{
+    if (!(stackedHeight > tallestComfortable))
         return std::nullopt;
     return T(QStringLiteral("%@ points tall — taller than most laptop screens. Tabs would fit."),
-             QString::number(qint64(std::trunc(height))));
+             QString::number(qint64(std::trunc(stackedHeight))));
 }
 
 QString FormGeneratorState::message() const

@@ -119,6 +119,8 @@ public:
     QString summary() const;
     std::optional<QString> problem() const;
     std::optional<QString> tallWarning() const;
+    // The hint for a form of frames stacked to that height: none up to 620 points.
+    static std::optional<QString> tallWarningFor(double stackedHeight);
     // The bottom bar's line: the problem, else the tall-form hint, else nothing.
     QString message() const;
     bool canCreate() const { return !problem().has_value(); }

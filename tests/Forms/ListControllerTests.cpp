@@ -339,6 +339,43 @@ TEST_F(ListTest, ColumnsFollowTheDefinition)
     EXPECT_FALSE(controller->columnsChanged());
 }
 
+TEST_F(ListTest, OtherSettingsOfTheSameColumnsAreTakenOverWithoutMakingThemAgain)
+{
+    start();
+    bulkItems(3);
+    const auto instance = window();
+    auto controller = std::make_unique<ListController>(listObject(), *instance, *runtime, true);
+    container.shown = {{0, 100}, {1, 100}, {2, 100}};
+    controller->attach(&container);
+    ASSERT_EQ(container.rebuilds, 1);
+    EXPECT_FALSE(controller->flags(controller->index(0, 2)) & Qt::ItemIsEditable);
+    int resets = 0;
+    int headings = 0;
+    QObject::connect(controller.get(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(controller.get(), &QAbstractItemModel::headerDataChanged, [&] { ++headings; });
+
+    // An editor that opens a list's cells for typing, widens one and adds a footer.
+    FormObject changed = listObject();
+    QList<ListColumn> columns = *changed.settings.columns;
+    columns[2].isEditable = true;
+    columns[0].width = 240;
+    columns[0].summary = ListColumnSummary::count;
+    changed.settings.columns = columns;
+    controller->setObject(changed);
+    controller->answerRequests(0, 0);
+    EXPECT_EQ(controller->columns(), columns);
+    EXPECT_TRUE(controller->flags(controller->index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(container.footerShown);
+    EXPECT_EQ(container.rebuilds, 2) << "the view takes the widths";
+    EXPECT_EQ(resets, 0) << "rows and selection stay";
+    EXPECT_EQ(headings, 1);
+
+    // Nothing new: nothing happens.
+    controller->answerRequests(0, 0);
+    EXPECT_EQ(container.rebuilds, 2);
+    EXPECT_EQ(headings, 1);
+}
+
 TEST(ListCellText, DescribedAndPlainTexts)
 {
     UsEnglishLocale english;

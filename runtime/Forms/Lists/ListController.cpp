@@ -225,6 +225,8 @@ void ListController::answerRequests(qint64 reloadCount, qint64 selectionRequestC
     if (columnsChanged()) {
         buildColumns();
         showFooterIfNeeded();
+    } else if (definedColumns() != m_columns) {
+        takeColumnSettings();
     }
     m_container->setAllowsMultipleSelection(m_object.settings.allowsMultipleSelection.value_or(false));
     refreshActionBar();
@@ -345,6 +347,18 @@ void ListController::buildColumns()
     m_isApplyingSelection = wasApplying;
     if (m_container)
         m_container->columnsRebuilt();
+}
+
+void ListController::takeColumnSettings()
+{
+    m_columns = definedColumns();
+    if (m_shownCount > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_shownCount) - 1, int(m_columns.size()) - 1));
+    if (!m_columns.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+    if (m_container)
+        m_container->columnsRebuilt();
+    showFooterIfNeeded();
 }
 
 bool ListController::columnsChanged() const

@@ -49,8 +49,8 @@ public:
 
     // The columns in the order the user arranged them.
     virtual QList<ShownColumn> shownColumns() const = 0;
-    // The columns were made again from the definition: their widths and order are the
-    // definition's now.
+    // The columns were made again from the definition, or took its other settings: their
+    // widths and order are the definition's now.
     virtual void columnsRebuilt() = 0;
     virtual bool showsFooter() const = 0;
     virtual void setShowsFooter(bool shows) = 0;
@@ -211,6 +211,10 @@ public:
     void buildColumns();
     // Whether the table's columns (count, paths, titles, the user's order) differ from the definition's.
     bool columnsChanged() const;
+    // The same columns with other settings (editable, width, alignment, colour, summary):
+    // taken over without making the columns again, so the view keeps its rows, its
+    // selection and a drag of a column's edge that is still going on.
+    void takeColumnSettings();
     // The view's columns moved or were resized.
     void columnsWereRearranged();
     const QList<SortDescriptor> &sortDescriptors() const { return m_sortDescriptors; }

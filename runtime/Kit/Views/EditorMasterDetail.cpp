@@ -67,9 +67,11 @@ EditorMasterDetail::EditorMasterDetail(const QString &addTitle, const QString &r
     // Sidebar rows: a little room around each, the chosen one on a rounded accent ground.
     const LookColors colors = LookColors::from(palette());
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; padding: 4px; }"
-                                         "QListWidget::item { padding: 3px 4px; border-radius: 5px; }"
+                                         "QListWidget::item { padding: %3px %4px; border-radius: 5px; }"
                                          "QListWidget::item:selected { background: %1; color: %2; }")
-                              .arg(colors.accent.name(), colors.onAccent.name()));
+                              .arg(colors.accent.name(), colors.onAccent.name())
+                              .arg(rowPaddingY)
+                              .arg(rowPaddingX));
     m_list->setIconSize(QSize(16, 16));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { emit selectionChanged(selection()); });

@@ -25,6 +25,9 @@ public:
     static constexpr int toolbarHeight = 30;
     static constexpr int toolbarSpacing = 10;
     static constexpr int toolbarPadding = 10;
+    // The room inside each row around what it shows, a widget set on the row included.
+    static constexpr int rowPaddingX = 4;
+    static constexpr int rowPaddingY = 3;
 
     // Without `add`, the plus opens a menu titled `addTitle` whose items the caller puts
     // into addingMenu(); without `remove`, the minus is dimmed. `moreTitle` brings the

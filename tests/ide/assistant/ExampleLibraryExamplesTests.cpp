@@ -1,26 +1,36 @@
 // The two examples as they ship inside the program: copied out, counted against their
 // rows, checked as the build checks them, built and run in the real player.
 #include "../../Forms/Views/PixelTesting.h"
+#include "CannedHttpServer.h"
 #include "FakeApplicationDialogs.h"
 #include "TestSupport.h"
 #include "assistant/ExampleLibrary.h"
+#include "assistant/ProjectReview.h"
 
 #include "Data/DatabaseSession.h"
 #include "Data/Queries/Query.h"
 #include "Schema/Relationship.h"
 #include "SQLite/SQLiteValue.h"
 #include "FormModel/FormDefinition.h"
+#include "FormModel/FormEvent.h"
+#include "FormModel/FormObject.h"
+#include "FormModel/Lists/RowAction.h"
 #include "Forms/Application/ApplicationRuntime.h"
+#include "Forms/Application/WindowSystem.h"
 #include "Forms/FormWindows/FormInstance.h"
 #include "Forms/Views/FormWindows/FormWindow.h"
 #include "Forms/Views/FormWindows/FormWindows.h"
+#include "Kit/LookColors.h"
 #include "Player/PlayerHost.h"
 #include "Player/RunMessage.h"
 #include "Player/Views/PlayerDesk.h"
 #include "Project/BrevastolProject.h"
 #include "ScriptTooling/ScriptNameCheck.h"
 #include "Support/BrevastolError.h"
+#include "Support/DesktopHost.h"
+#include "Support/Views/WidgetDesktopHost.h"
 #include "Transfer/SampleData/SampleData.h"
+#include "Support/RuntimeText.h"
 #include "build/BuildPipeline.h"
 
 #include <QApplication>
@@ -30,6 +40,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -149,9 +161,43 @@ TEST(ExampleLibraryExamples, harbourSupplyCopiedAsCornerShopFitsItsRowAndRunsSho
     EXPECT_TRUE(project.unreadableFiles.isEmpty());
     EXPECT_EQ(nameProblems(project), QStringList());
 
+    // The row: 7 tables, 11 windows, 7 reports, 79 scripts …
     EXPECT_EQ(project.schema.visibleTables().size(), 7);
     EXPECT_EQ(project.forms.size(), 11);
     EXPECT_EQ(project.reports.size(), 7);
+    EXPECT_EQ(project.applicationScripts.size() + project.formScripts.size(), 79);
+    // … every object kind Brevastol has …
+    QSet<QString> kinds;
+    QSet<QString> listActions;
+    for (const FormDefinition &form : project.forms) {
+        for (const FormObject &object : form.objects) {
+            kinds.insert(object.kind.rawValue());
+            for (const RowAction &action : object.settings.rowActions.value_or(QList<RowAction>()))
+                listActions.insert(action.kind.rawValue());
+        }
+    }
+    QSet<QString> everyKind;
+    for (const FormObjectKind kind : FormObjectKind::allCases())
+        everyKind.insert(kind.rawValue());
+    EXPECT_EQ(kinds, everyKind);
+    // … find and sort, import and export, from the lists and from scripts …
+    for (const QString action : {QStringLiteral("find"), QStringLiteral("sort"), QStringLiteral("importRecords"),
+                                 QStringLiteral("exportRecords")})
+        EXPECT_TRUE(listActions.contains(action)) << action.toStdString();
+    EXPECT_FALSE(project.searches.isEmpty());
+    QString allScripts;
+    for (const QString &source : project.formScripts)
+        allScripts += source;
+    for (const QString call : {QStringLiteral(".findDialog("), QStringLiteral(".sortDialog("),
+                               QStringLiteral(".importDialog("), QStringLiteral(".exportDialog("),
+                               QStringLiteral(".saved("), QStringLiteral("ai.ask(")})
+        EXPECT_TRUE(allScripts.contains(call)) << call.toStdString();
+    // … translated, and with nothing left for the review but the identifier the copy was given.
+    EXPECT_TRUE(project.translations.languages().contains(RuntimeText::Language::german));
+    const QList<ProjectReview::Finding> review = ProjectReview::findings(project);
+    ASSERT_EQ(review.size(), 1);
+    EXPECT_EQ(review.first().id(), QStringLiteral("1|Application · Identifier|The identifier is still the placeholder "
+                                                  "“com.example.CornerShop”."));
     {
         const std::shared_ptr<DatabaseSession> session = project.openDevelopmentDatabase();
         const QMap<QString, qint64> counts = SampleData::rowCounts(*session, project.schema);
@@ -214,9 +260,18 @@ protected:
     void launch(const QString &program)
     {
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        // As the player's own start does: the desktop's clipboard, file manager and sounds.
+        WidgetDesktopHost::install();
         qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
         PlayerHost::Desk desk = PlayerDesk::make();
         desk.dialogs = dialogs;
+        // The running application's alerts too are answered here, and kept.
+        desk.windowSystem = [make = desk.windowSystem, dialogs = dialogs](ApplicationRuntime &runtime,
+                                                                          std::function<void()> requestQuit) {
+            WindowSystem system = make(runtime, std::move(requestQuit));
+            system.dialogs = dialogs;
+            return system;
+        };
         desk.quit = [](int) {};
         PlayerHost::Environment environment;
         environment.executableFolder = QFileInfo(program).absolutePath();
@@ -225,6 +280,8 @@ protected:
         environment.write = [this](const RunMessage &message) {
             if (const RunMessage::Output *output = message.asOutput())
                 said.append(output->text);
+            if (const RunMessage::Failure *failure = message.asFailure())
+                failures.append(failure->message);
         };
         host = std::make_unique<PlayerHost>(environment, desk);
         host->launch();
@@ -252,9 +309,20 @@ protected:
         return found;
     }
 
+    // Every alert the application showed, and every failure it reported.
+    QStringList complaints() const
+    {
+        QStringList found = failures;
+        for (const AlertRequest &request : dialogs->requests)
+            found.append(request.message + QLatin1Char(' ') + request.informativeText);
+        return found;
+    }
+
     void TearDown() override
     {
         host.reset();
+        installDesktopHost(nullptr);
+        QApplication::setPalette(QPalette());
         qunsetenv("XDG_DATA_HOME");
     }
 
@@ -262,7 +330,16 @@ protected:
     std::shared_ptr<FakeApplicationDialogs> dialogs = std::make_shared<FakeApplicationDialogs>();
     std::unique_ptr<PlayerHost> host;
     QStringList said;
+    QStringList failures;
 };
+
+// The desk's two appearances: the application's palette, and the dark one of the kit.
+const QList<std::pair<QString, QPalette>> &appearances()
+{
+    static const QList<std::pair<QString, QPalette>> both{{QStringLiteral("light"), LookColors::light().palette()},
+                                                           {QStringLiteral("dark"), LookColors::dark().palette()}};
+    return both;
+}
 
 } // namespace
 
@@ -276,11 +353,136 @@ TEST_F(ExampleWindows, harbourSupplysStartWindowAndBenchmarksResults)
         const ExampleLibrary::Example &chosen = example(resource);
         BrevastolProject project = BrevastolProject::open(
             ExampleLibrary::makeCopy(chosen, chosen.name, QStringLiteral("com.example.") + resource, copyFolder.path()));
-        launch(buildApplication(project, copyFolder));
-        const QPointer<FormWindow> shown = window(form);
-        ASSERT_TRUE(shown);
-        QTest::qWait(200);
-        keepForLooking(shown->grab().toImage(), picture);
+        const QString program = buildApplication(project, copyFolder);
+        for (const auto &[appearance, palette] : appearances()) {
+            QApplication::setPalette(palette);
+            launch(program);
+            const QPointer<FormWindow> shown = window(form);
+            ASSERT_TRUE(shown);
+            QTest::qWait(200);
+            keepForLooking(shown->grab().toImage(), picture + QLatin1Char('-') + appearance);
+            host.reset();
+        }
+        EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(ExampleWindows, everyWindowOfHarbourSupplyOpensWithoutAFailure)
+{
+    TemporaryFolder copyFolder;
+    const ExampleLibrary::Example &chosen = example(QStringLiteral("HarbourSupply"));
+    BrevastolProject project = BrevastolProject::open(
+        ExampleLibrary::makeCopy(chosen, chosen.name, QStringLiteral("com.example.HarbourSupply"), copyFolder.path()));
+    const QString program = buildApplication(project, copyFolder);
+    for (const auto &[appearance, palette] : appearances()) {
+        SCOPED_TRACE(appearance.toStdString());
+        QApplication::setPalette(palette);
+        launch(program);
+        ASSERT_TRUE(window(QStringLiteral("Start")));
+        for (auto form = project.forms.cbegin(); form != project.forms.cend(); ++form) {
+            SCOPED_TRACE(form.key().toStdString());
+            // A sheet shows the first record of its table, as a double click in its list would.
+            RecordPointer record;
+            if (form->boundTable) {
+                const QList<RecordPointer> records = host->runtime()->session().records(Query(*form->boundTable).limited(1));
+                ASSERT_FALSE(records.isEmpty());
+                record = records.first();
+            }
+            if (form.key() != QLatin1String("Start"))
+                host->runtime()->openForm(form.key(), record);
+            const QPointer<FormWindow> shown = window(form.key());
+            ASSERT_TRUE(shown);
+            QTest::qWait(100);
+            keepForLooking(shown->grab().toImage(),
+                           QStringLiteral("example-harbour-supply-") + form.key() + QLatin1Char('-') + appearance);
+        }
+        if (appearance == QLatin1String("light")) {
+            // Then what a click, a keystroke or a choice in each window sets off; only the two
+            // buttons that ask the person something first are left to their own tests.
+            const QSet<FormEvent> setOff{FormEvent::onClick,        FormEvent::onChanged,  FormEvent::onSelectionChange,
+                                         FormEvent::onRowsChanged,  FormEvent::onTimer,    FormEvent::onDateRangeChanged};
+            const QSet<QString> asking{QStringLiteral("draftReplyButton"), QStringLiteral("markPaidButton")};
+            const QList<std::shared_ptr<FormInstance>> windows = host->runtime()->openForms();
+            for (const std::shared_ptr<FormInstance> &instance : windows) {
+                const QString prefix = QStringLiteral("forms/") + instance->definition().name + QLatin1Char('/');
+                for (auto script = project.formScripts.cbegin(); script != project.formScripts.cend(); ++script) {
+                    if (!script.key().startsWith(prefix))
+                        continue;
+                    const QStringList parts = script.key().mid(prefix.size()).chopped(3).split(u'.');
+                    const std::optional<FormEvent> event = FormEvent::fromRawValue(parts.value(1));
+                    if (parts.size() != 2 || parts.first() == QLatin1String("form") || asking.contains(parts.first())
+                        || !event || !setOff.contains(*event))
+                        continue;
+                    SCOPED_TRACE(script.key().toStdString());
+                    host->runtime()->dispatch(*event, *instance, parts.first());
+                }
+            }
+        }
+        // The overview's other pages, each with its own objects on it.
+        const QPointer<FormWindow> overview = window(QStringLiteral("Overview"));
+        ASSERT_TRUE(overview);
+        for (const QString page : {QStringLiteral("countries"), QStringLiteral("due"), QStringLiteral("quote")}) {
+            host->runtime()->evaluateScript(QStringLiteral("forms.window(\"Overview\").tabs.value = \"%1\";").arg(page),
+                                            QStringLiteral("look.js"), false);
+            QTest::qWait(100);
+            keepForLooking(overview->grab().toImage(),
+                           QStringLiteral("example-harbour-supply-Overview-") + page + QLatin1Char('-') + appearance);
+        }
+        EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'\n').toStdString();
         host.reset();
     }
+}
+
+
+TEST_F(ExampleWindows, theInvoiceSheetDraftsAReplyAndRecordsAPayment)
+{
+    TemporaryFolder copyFolder;
+    const ExampleLibrary::Example &chosen = example(QStringLiteral("HarbourSupply"));
+    BrevastolProject project = BrevastolProject::open(
+        ExampleLibrary::makeCopy(chosen, chosen.name, QStringLiteral("com.example.HarbourSupply"), copyFolder.path()));
+    launch(buildApplication(project, copyFolder));
+    ASSERT_TRUE(window(QStringLiteral("Start")));
+    ApplicationRuntime &runtime = *host->runtime();
+
+    // An open invoice whose customer wrote something.
+    RecordPointer invoice;
+    for (const RecordPointer &candidate : runtime.session().records(Query(QStringLiteral("invoices")))) {
+        if (!candidate->storedValue(QStringLiteral("message")).isNull()
+            && candidate->storedValue(QStringLiteral("paid")).integerValue().value_or(0) == 0) {
+            invoice = candidate;
+            break;
+        }
+    }
+    ASSERT_TRUE(invoice);
+    const QString message = invoice->storedValue(QStringLiteral("message")).textValue().value_or(QString());
+    runtime.openForm(QStringLiteral("InvoiceSheet"), invoice);
+    ASSERT_TRUE(window(QStringLiteral("InvoiceSheet")));
+    const std::shared_ptr<FormInstance> sheet = runtime.openForms().last();
+    ASSERT_EQ(sheet->definition().name, QStringLiteral("InvoiceSheet"));
+
+    // The reply is drafted by the model the application chose, here a service on this computer.
+    CannedHttpServer service;
+    const QString draft = QStringLiteral("Dear captain, thank you for your note; we will see to it at once.");
+    service.enqueue(CannedAnswer::json(
+        {{QStringLiteral("choices"),
+          QJsonArray{QJsonObject{{QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                                        {QStringLiteral("content"), draft}}}}}}}));
+    runtime.evaluateScript(QStringLiteral("ai.use(\"custom\", { endpoint: \"%1/v1\", model: \"harbour\" });")
+                               .arg(service.address()),
+                           QStringLiteral("setup.js"), false);
+    runtime.dispatch(FormEvent::onClick, *sheet, QStringLiteral("draftReplyButton"));
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_TRUE(service.requests().first().json().value(QStringLiteral("messages")).toArray().last().toObject()
+                    .value(QStringLiteral("content")).toString().contains(message));
+    EXPECT_EQ(sheet->value(QStringLiteral("reply")).toText(), draft);
+
+    // Marking it paid asks how, and the payment it records marks the invoice paid.
+    const qint64 payments = runtime.session().count(Query(QStringLiteral("payments")));
+    runtime.dispatch(FormEvent::onClick, *sheet, QStringLiteral("markPaidButton"));
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests.first().buttons.value(0), QStringLiteral("Bank transfer"));
+    EXPECT_EQ(runtime.session().count(Query(QStringLiteral("payments"))), payments + 1);
+    EXPECT_EQ(runtime.session().find(QStringLiteral("invoices"), invoice->id())->storedValue(QStringLiteral("paid")),
+              SQLiteValue::integer(1));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }

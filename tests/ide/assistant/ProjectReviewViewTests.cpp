@@ -38,6 +38,7 @@ void grab(QWidget &view, const QString &name)
     if (folder.isEmpty())
         return;
     QCoreApplication::processEvents();
+    QDir().mkpath(folder);
     view.grab().save(QDir(folder).filePath(name));
 }
 
@@ -179,6 +180,11 @@ TEST(ProjectReviewView, AdviceShowsInACardAndAFailureInAnAlert)
         bench.answer(answer);
         dark.askForAdvice();
         ASSERT_TRUE(waitUntil([&] { return dark.advice().has_value(); }));
+        // Made light and turned dark afterwards, as when the desktop changes: every text follows.
+        EXPECT_TRUE(LookColors::isDarkPalette(dark.list()->palette()));
+        EXPECT_TRUE(LookColors::isDarkPalette(dark.adviceText()->palette()));
+        EXPECT_EQ(dark.summaryLabel()->palette().color(QPalette::WindowText),
+                  LookColors::from(dark.palette()).secondaryLabel);
         grab(dark, QStringLiteral("review-tab-dark.png"));
     }
 

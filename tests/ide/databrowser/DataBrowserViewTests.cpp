@@ -1,11 +1,16 @@
+#include "../../common/PointerDrag.h"
 #include "BrowserFixture.h"
 #include "Forms/Views/Lists/ListContainerView.h"
 #include "Forms/Views/Lists/ListRecordTableView.h"
 #include "Forms/Views/Lists/ListTableView.h"
 #include "Forms/Views/Lists/RecordTableView.h"
+#include "Kit/LookColors.h"
+#include "Kit/SoftControl.h"
 #include "Kit/Views/EditorMasterDetail.h"
 #include "Kit/Views/EmptyStateView.h"
 #include "Kit/Views/SoftSegments.h"
+#include "Forms/Views/Searches/SearchEditorView.h"
+#include "Forms/Searches/SearchEditorModel.h"
 #include "UsEnglishLocale.h"
 #include "databrowser/DataBrowserModel.h"
 #include "databrowser/DataBrowserView.h"
@@ -17,6 +22,7 @@
 #include "workspace/UserDefaults.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -30,6 +36,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -60,7 +67,8 @@ void grabWidget(QWidget &widget, const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QCoreApplication::processEvents();
+    // The part picker's pill slides to its part; the picture is taken once it is there.
+    QTest::qWait(2 * SoftControl::segmentMilliseconds);
     widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
@@ -85,6 +93,36 @@ void addColumns(Desk &desk, ListConfigurator &sheet, const QStringList &paths)
     ASSERT_TRUE(sheet.preview());
 }
 
+
+
+// The paths of the list's columns as the form holds them, in their order.
+QStringList columnPaths(const ListConfigurator &sheet)
+{
+    QStringList paths;
+    for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
+        paths.append(column.path);
+    return paths;
+}
+
+// The order list's configurator over that many orders, open with its number and label columns.
+struct OrderListSheet {
+    Desk desk;
+    EditorRegistry::Context context;
+    ListConfigurator sheet;
+
+    explicit OrderListSheet(int orders)
+        : context(seeded(desk, orders).context()), sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"))
+    {
+        sheet.show();
+        addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    }
+
+    static Desk &seeded(Desk &desk, int orders)
+    {
+        addOrders(desk, orders);
+        return desk;
+    }
+};
 
 } // namespace
 
@@ -131,6 +169,76 @@ TEST(DataBrowserView, UnlockAddAndDeleteInTheBrowser)
     EXPECT_EQ(view.lockButton()->text(), QStringLiteral("Read only"));
 }
 
+TEST(DataBrowserView, ATypedCellIsSavedAndFindAndSortNarrowsTheRows)
+{
+    UsEnglishLocale english;
+    Desk desk;
+    for (int i = 0; i < 4; ++i)
+        desk.addCustomer(QStringLiteral("C%1").arg(i), i);
+    const EditorRegistry::Context context = desk.context();
+    DataBrowserView view(context, QStringLiteral("Customers"));
+    view.resize(1100, 520);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    desk.settle();
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("4 records"));
+    QTableView *table = tableOf(*view.table());
+    int note = -1;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        if (table->model()->headerData(column, Qt::Horizontal).toString() == QStringLiteral("Note"))
+            note = column;
+    }
+    ASSERT_GE(note, 0);
+    EXPECT_FALSE(table->model()->flags(table->model()->index(0, note)) & Qt::ItemIsEditable) << "locked";
+
+    // Unlocked, a cell takes what is typed into it and the record is saved.
+    QTest::mouseClick(view.lockButton(), Qt::LeftButton);
+    desk.settle();
+    table = tableOf(*view.table());
+    const QModelIndex cell = table->model()->index(0, note);
+    ASSERT_TRUE(table->model()->flags(cell) & Qt::ItemIsEditable);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto *editor = table->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("typed here"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    desk.settle();
+    SavedSearch::Block typed;
+    typed.rules.append(SavedSearch::Rule(QStringLiteral("note"), QueryOperator::equals,
+                                         SavedSearch::Value::text(QStringLiteral("typed here"))));
+    EXPECT_EQ(desk.session()->count(SavedSearch(QString(), QStringLiteral("Customers"), {typed}).query()), 1);
+
+    // Control-F brings the find and sort editor; what it finishes with narrows the rows.
+    SavedSearch::Block some;
+    some.rules.append(SavedSearch::Rule(QStringLiteral("code"), QueryOperator::greaterThan, SavedSearch::Value::number(1)));
+    bool shown = false;
+    QTimer::singleShot(0, &view, [&] {
+        QWidget *sheet = QApplication::activeModalWidget();
+        auto *editorView = sheet ? sheet->findChild<SearchEditorView *>() : nullptr;
+        if (!editorView) {
+            if (sheet)
+                sheet->close();
+            return;
+        }
+        shown = true;
+        editorView->model().replaceBlock(some, 0);
+        editorView->model().showThese();
+    });
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+    desk.settle();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("2 records"));
+    EXPECT_EQ(tableOf(*view.table())->model()->rowCount(), 2);
+    EXPECT_TRUE(view.showEverythingButton()->isVisible());
+    QTest::mouseClick(view.showEverythingButton(), Qt::LeftButton);
+    desk.settle();
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("4 records"));
+    EXPECT_FALSE(view.showEverythingButton()->isVisible());
+}
+
 TEST(ListConfigurator, ThePreviewFollowsTheColumnsAndAHeadingChoosesItsColumn)
 {
     Desk desk;
@@ -160,6 +268,34 @@ TEST(ListConfigurator, ThePreviewFollowsTheColumnsAndAHeadingChoosesItsColumn)
     sheet.model().previewHeaderClicked(QStringLiteral("label"));
     EXPECT_EQ(sheet.model().part(), ListConfiguratorModel::Part::columns);
     EXPECT_EQ(sheet.columnsPart()->headingField()->text(), QStringLiteral("Label"));
+}
+
+TEST(ListConfigurator, ThePreviewTakesEachSettingOfAColumn)
+{
+    OrderListSheet open(3);
+    Desk &desk = open.desk;
+    ListConfigurator &sheet = open.sheet;
+    ListColumnDetailModel &columns = sheet.columnsPart()->model();
+    QTableView *table = tableOf(*sheet.preview());
+    const auto alignment = [&] { return Qt::Alignment(table->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt()); };
+    EXPECT_FALSE(alignment() & Qt::AlignRight);
+    EXPECT_FALSE(table->model()->flags(table->model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    columns.setAlignment(1, ObjectAlignment::trailing);
+    columns.setWidth(0, 200);
+    columns.setEditable(1, true);
+    columns.setSummary(0, ListColumnSummary::sum);
+    desk.settle();
+    ASSERT_EQ(tableOf(*sheet.preview()), table) << "the same list, with the settings taken over";
+    EXPECT_TRUE(alignment() & Qt::AlignRight);
+    EXPECT_EQ(table->horizontalHeader()->sectionSize(0), 200);
+    EXPECT_TRUE(table->model()->flags(table->model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(sheet.preview()->list().container().showsFooter());
+    EXPECT_EQ(table->model()->rowCount(), 3);
+
+    columns.setSummary(0, std::nullopt);
+    desk.settle();
+    EXPECT_FALSE(sheet.preview()->list().container().showsFooter());
 }
 
 TEST(ListConfigurator, AScriptButtonIsWrittenAndOpened)
@@ -200,12 +336,12 @@ TEST(ListConfigurator, AScriptButtonIsWrittenAndOpened)
 
 TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
 {
-    Desk desk;
-    addOrders(desk, 3);
-    const EditorRegistry::Context context = desk.context();
-    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
-    sheet.show();
-    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    OrderListSheet open(3);
+    Desk &desk = open.desk;
+    ListConfigurator &sheet = open.sheet;
+    // With buttons the preview has its bar under the rows, which a drag also lays out anew.
+    sheet.buttonsPart()->model().addStandard();
+    desk.settle();
 
     // Drag the first heading past the second with the mouse, as a user does, twice over.
     for (int round = 0; round < 2; ++round) {
@@ -226,21 +362,15 @@ TEST(ListConfigurator, DraggingAHeadingInThePreviewReordersTheColumns)
         ASSERT_TRUE(sheet.preview());
         const QStringList expected = round == 0 ? QStringList{QStringLiteral("label"), QStringLiteral("number")}
                                                 : QStringList{QStringLiteral("number"), QStringLiteral("label")};
-        QStringList paths;
-        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
-            paths.append(column.path);
-        EXPECT_EQ(paths, expected) << "round " << round;
+        EXPECT_EQ(columnPaths(sheet), expected) << "round " << round;
     }
 }
 
 TEST(ListConfigurator, DraggingAHeadingsEdgeInThePreviewStoresItsWidth)
 {
-    Desk desk;
-    addOrders(desk, 1);
-    const EditorRegistry::Context context = desk.context();
-    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
-    sheet.show();
-    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label")});
+    OrderListSheet open(1);
+    Desk &desk = open.desk;
+    ListConfigurator &sheet = open.sheet;
 
     // The edge is dragged with pauses, so the preview takes each width while the button is still down.
     QHeaderView *header = tableOf(*sheet.preview())->horizontalHeader();
@@ -287,15 +417,16 @@ TEST(ListConfigurator, DraggingARowOnTheLeftReordersColumnsAndButtons)
     ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
     sheet.show();
     addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
-    const auto paths = [&] {
-        QStringList list;
-        for (const ListColumn &column : sheet.model().listObject()->settings.columns.value_or(QList<ListColumn>()))
-            list.append(column.path);
-        return list;
-    };
+    const auto paths = [&sheet] { return columnPaths(sheet); };
     QListWidget *list = sheet.columnsPart()->pane()->list();
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->dragDropMode(), QAbstractItemView::InternalMove);
+    // Each row has room for both its lines inside the list's padding.
+    for (int row = 0; row < list->count(); ++row) {
+        QWidget *shown = list->itemWidget(list->item(row));
+        ASSERT_TRUE(shown);
+        EXPECT_GE(shown->height(), shown->sizeHint().height()) << row;
+    }
     // Pressing a row chooses it without making the rows again, so the drag that follows finds it.
     QListWidgetItem *pressed = list->item(1);
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(pressed).center());
@@ -328,4 +459,87 @@ TEST(ListConfigurator, DraggingARowOnTheLeftReordersColumnsAndButtons)
     desk.settle();
     ASSERT_EQ(buttons.model().actions().size(), 2);
     EXPECT_EQ(buttons.model().actions().at(1).id, first);
+}
+
+TEST(ListConfigurator, RowsOnTheLeftMoveWhereThePointerDropsThem)
+{
+    if (!dragsHere())
+        return;
+    Desk desk;
+    const EditorRegistry::Context context = desk.context();
+    ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
+    const auto paths = [&sheet] { return columnPaths(sheet); };
+    // Onto the lower half of a row, or the upper half of one, as a hand lets go.
+    const auto drag = [&desk](EditorMasterDetail &pane, int from, int on, bool lowerHalf) {
+        QListWidget *list = pane.list();
+        const QRect start = list->visualItemRect(list->item(from));
+        const QRect target = list->visualItemRect(list->item(on));
+        dragWithThePointer(*list->viewport(), start.center(),
+                           QPoint(target.center().x(), lowerHalf ? target.bottom() - 2 : target.top() + 2));
+        desk.settle();
+    };
+    EditorMasterDetail &columnPane = *sheet.columnsPart()->pane();
+    drag(columnPane, 0, 2, true);
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("label"), QStringLiteral("customer.name"), QStringLiteral("number")}));
+    drag(columnPane, 2, 0, false);
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")}));
+    EXPECT_EQ(columnPane.list()->count(), 3) << "the list neither copies the row nor loses it";
+
+    sheet.model().setPart(ListConfiguratorModel::Part::actions);
+    desk.settle();
+    RowActionDetail &buttons = *sheet.buttonsPart();
+    buttons.model().addStandard();
+    desk.settle();
+    const QList<RowAction> standard = buttons.model().actions();
+    ASSERT_EQ(standard.size(), 3);
+    drag(*buttons.pane(), 2, 0, false);
+    const QList<RowAction> moved = buttons.model().actions();
+    ASSERT_EQ(moved.size(), 3);
+    EXPECT_EQ(moved.at(0).id, standard.at(2).id);
+    EXPECT_EQ(moved.at(1).id, standard.at(0).id);
+    EXPECT_EQ(buttons.pane()->list()->count(), 3);
+}
+
+TEST(ListConfigurator, GrabsOfTheBrowserAndEachPartInTheDark)
+{
+    UsEnglishLocale english;
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(LookColors::dark().palette());
+    {
+        Desk desk;
+        desk.addCustomer(QStringLiteral("Ada"), 1);
+        desk.addCustomer(QStringLiteral("Bea"), 2);
+        addOrders(desk, 3);
+        const EditorRegistry::Context context = desk.context();
+        DataBrowserView browser(context, QStringLiteral("Customers"));
+        browser.resize(1100, 520);
+        browser.show();
+        desk.settle();
+        QTest::mouseClick(browser.lockButton(), Qt::LeftButton);
+        desk.settle();
+        EXPECT_EQ(browser.countLabel()->text(), QStringLiteral("2 records"));
+        grabWidget(browser, QStringLiteral("data-browser-dark"));
+
+        ListConfigurator sheet(context, QStringLiteral("OrderList"), QStringLiteral("all"));
+        sheet.show();
+        addColumns(desk, sheet, {QStringLiteral("number"), QStringLiteral("label"), QStringLiteral("customer.name")});
+        sheet.columnsPart()->model().setSummary(0, ListColumnSummary::sum);
+        desk.settle();
+        grabWidget(sheet, QStringLiteral("list-configurator-columns-dark"));
+        sheet.model().setPart(ListConfiguratorModel::Part::actions);
+        desk.settle();
+        grabWidget(sheet, QStringLiteral("list-configurator-buttons-empty-dark"));
+        sheet.buttonsPart()->model().addStandard();
+        sheet.buttonsPart()->model().add(RowAction::Kind::script);
+        desk.settle();
+        grabWidget(sheet, QStringLiteral("list-configurator-buttons-dark"));
+        sheet.model().setPart(ListConfiguratorModel::Part::behavior);
+        desk.settle();
+        grabWidget(sheet, QStringLiteral("list-configurator-behavior-dark"));
+        EXPECT_EQ(sheet.model().summary(), QStringLiteral("3 columns \u00B7 4 buttons"));
+    }
+    QApplication::setPalette(before);
 }

@@ -432,10 +432,26 @@ TEST(ListConfiguratorModel, RenamingCarriesCodeAndNeverOverwritesAnotherScript)
     EXPECT_EQ(scriptAt(shop, QStringLiteral("all.sendLater.js")), QStringLiteral("first();\n"));
     EXPECT_EQ(orderListScripts(shop), (QStringList{QStringLiteral("all.send.js"), QStringLiteral("all.sendLater.js")}));
 
-    // Landing on the other file keeps the code under the old name.
+    // Landing on the other file keeps the code under the old name, and the button keeps
+    // that name with it: a button named after the other file would leave its own code in a
+    // file nothing names, which the save leaves out.
     typeName(actions, 0, QStringLiteral("sendLater"), QStringLiteral("send"));
     EXPECT_EQ(scriptAt(shop, QStringLiteral("all.send.js")), QStringLiteral("second();\n"));
     EXPECT_EQ(scriptAt(shop, QStringLiteral("all.sendL.js")), QStringLiteral("first();\n"));
+    EXPECT_EQ(actions.actions()[0].scriptName, QStringLiteral("sendL"));
+    EXPECT_EQ(actions.rowNote(actions.actions()[0]), QStringLiteral("sendL.js"));
+    shop.workspace->save();
+    {
+        const BrevastolProject reopened = BrevastolProject::open(shop.workspace->project().url());
+        EXPECT_EQ(reopened.formScripts.value(QStringLiteral("forms/OrderList/all.sendL.js")), QStringLiteral("first();\n"));
+        EXPECT_EQ(reopened.formScripts.value(QStringLiteral("forms/OrderList/all.send.js")), QStringLiteral("second();\n"));
+    }
+    // Typing on from the other file's name carries the code along again.
+    typeName(actions, 0, QStringLiteral("send"), QStringLiteral("sendNow"));
+    EXPECT_EQ(actions.actions()[0].scriptName, QStringLiteral("sendNow"));
+    EXPECT_EQ(scriptAt(shop, QStringLiteral("all.sendNow.js")), QStringLiteral("first();\n"));
+    EXPECT_EQ(orderListScripts(shop), (QStringList{QStringLiteral("all.send.js"), QStringLiteral("all.sendNow.js")}));
+    typeName(actions, 0, QStringLiteral("sendNow"), QStringLiteral("send"));
 
     // Emptied on the way, and saved meanwhile: the next name takes the code along.
     typeName(actions, 0, QStringLiteral("send"), QString());

@@ -2,9 +2,12 @@
 // fields reordered through the list's model, its size fields, Create and Undo, a refused
 // name that keeps the sheet open, and grabs of the sheet for an entry form and a list.
 
+#include "../../common/PointerDrag.h"
 #include "FormGeneratorTestSupport.h"
 #include "formdesigner/FormGeneratorItemsModel.h"
+#include "formdesigner/FormGeneratorRowDelegate.h"
 #include "formdesigner/FormGeneratorSheet.h"
+#include "Kit/LookColors.h"
 #include "inspector/CompactNumberField.h"
 #include "navigator/NavigatorView.h"
 #include "workspace/EditorTab.h"
@@ -14,13 +17,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace brevastol::test {
 namespace {
@@ -94,6 +100,73 @@ TEST(FormGeneratorSheetTests, TheListModelReordersTicksAndRenamesTheItems)
     QTest::mouseClick(sheet.tabsButton(), Qt::LeftButton);
     EXPECT_EQ(state.paging(), FormBuilder::Paging::tabs);
     EXPECT_FALSE(sheet.framesButton()->isChecked());
+}
+
+TEST(FormGeneratorSheetTests, AHeadingsRowSaysWhatRemovingLeavesAndItsCaptionFollowsEachKeystroke)
+{
+    GeneratorBench bench;
+    FormGeneratorSheet sheet(*bench.workspace, QStringLiteral("Categories"), Shape::entry, *bench.settings);
+    FormGeneratorState &state = sheet.state();
+    state.addHeading();
+    state.moveItems({3}, 0);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QListView *list = sheet.itemList();
+    const QRect removal = FormGeneratorRowDelegate::removeButtonRect(list->visualRect(list->model()->index(0, 0)));
+    QHelpEvent help(QEvent::ToolTip, removal.center(), list->viewport()->mapToGlobal(removal.center()));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Remove the heading — its fields stay"));
+    QToolTip::hideText();
+
+    list->edit(list->model()->index(0, 0));
+    auto *editor = list->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Co"));
+    EXPECT_EQ(state.items().first().text, QStringLiteral("Co")) << "before the editor is left";
+    EXPECT_EQ(state.groups().first().caption, QStringLiteral("Co"));
+    QTest::keyClicks(editor, QStringLiteral("ntact"));
+    EXPECT_EQ(state.items().first().text, QStringLiteral("Contact"));
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(state.items().first().text, QStringLiteral("Contact"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The row's data comes back into the open editor at every keystroke (a list of one row
+    // tells the editor so); typing in the middle keeps the cursor where it is.
+    state.setItems({state.items().first()});
+    list->edit(list->model()->index(0, 0));
+    QPointer<QLineEdit> alone = list->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(alone);
+    alone->setCursorPosition(2);
+    QTest::keyClicks(alone, QStringLiteral("XY"));
+    ASSERT_TRUE(alone) << "the editor stays open while typing";
+    EXPECT_EQ(state.items().first().text, QStringLiteral("CoXYntact"));
+    EXPECT_EQ(alone->cursorPosition(), 4);
+}
+
+TEST(FormGeneratorSheetTests, RowsMoveWhereThePointerDropsThem)
+{
+    if (!dragsHere())
+        return;
+    GeneratorBench bench;
+    FormGeneratorSheet sheet(*bench.workspace, QStringLiteral("Categories"), Shape::entry, *bench.settings);
+    sheet.state().addHeading();
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QListView *list = sheet.itemList();
+    const auto rect = [list](int row) { return list->visualRect(list->model()->index(row, 0)); };
+    // The first field onto the lower half of the last one, then the heading to the top.
+    dragWithThePointer(*list->viewport(), rect(0).center(), QPoint(rect(2).center().x(), rect(2).bottom() - 2));
+    EXPECT_EQ(generatorFieldNames(sheet.state()),
+              (QStringList{QStringLiteral("note"), QStringLiteral("active"), QStringLiteral("title"), QStringLiteral("#Group 1")}));
+    dragWithThePointer(*list->viewport(), rect(3).center(), QPoint(rect(0).center().x(), rect(0).top() + 2));
+    EXPECT_EQ(generatorFieldNames(sheet.state()),
+              (QStringList{QStringLiteral("#Group 1"), QStringLiteral("note"), QStringLiteral("active"), QStringLiteral("title")}));
+    EXPECT_EQ(list->model()->rowCount(), 4);
+    EXPECT_EQ(sheet.state().groups(),
+              (QList<FormBuilder::Group>{{QStringLiteral("Group 1"),
+                                          {QStringLiteral("note"), QStringLiteral("active"), QStringLiteral("title")}}}));
 }
 
 TEST(FormGeneratorSheetTests, SizeFieldsRememberRoundedSizesAndTheResetForgetsThem)
@@ -200,23 +273,35 @@ TEST(FormGeneratorSheetTests, GrabsOfTheSheetForAnEntryFormAndAList)
 {
     GeneratorBench bench;
     bench.workspace->addForm(QStringLiteral("OrderCard"), QStringLiteral("Orders"));
-    FormGeneratorSheet entry(*bench.workspace, QStringLiteral("Categories"), Shape::entry, *bench.settings);
-    entry.state().addHeading();
-    entry.state().moveItems({3}, 1);
-    entry.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&entry));
-    EXPECT_TRUE(entry.listSection()->isHidden());
-    EXPECT_EQ(entry.summaryLabel()->text(), QStringLiteral("3 fields · 1 group · colored band"));
-    grabGenerator(entry, QStringLiteral("form-generator-entry"));
+    const QPalette before = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? LookColors::dark().palette() : before);
+        const QString suffix = dark ? QStringLiteral("-dark") : QString();
+        FormGeneratorSheet entry(*bench.workspace, QStringLiteral("Categories"), Shape::entry, *bench.settings);
+        entry.state().addHeading();
+        entry.state().moveItems({3}, 1);
+        entry.state().setTick(entry.state().items().at(3).id, false);
+        entry.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&entry));
+        EXPECT_TRUE(entry.listSection()->isHidden());
+        EXPECT_EQ(entry.summaryLabel()->text(), QStringLiteral("2 fields · 1 group · colored band"));
+        grabGenerator(entry, QStringLiteral("form-generator-entry") + suffix);
 
-    FormGeneratorSheet list(*bench.workspace, QStringLiteral("Orders"), Shape::list, *bench.settings);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    EXPECT_FALSE(list.listSection()->isHidden());
-    EXPECT_EQ(list.opensChoice()->currentData().toString(), QStringLiteral("OrderCard"));
-    EXPECT_EQ(list.titleLabel()->text(), QStringLiteral("New list from “Orders”"));
-    EXPECT_FALSE(list.previewColumn()->findChildren<QLabel *>().isEmpty());
-    grabGenerator(list, QStringLiteral("form-generator-list"));
+        FormGeneratorSheet list(*bench.workspace, QStringLiteral("Orders"), Shape::list, *bench.settings);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        EXPECT_FALSE(list.listSection()->isHidden());
+        EXPECT_EQ(list.opensChoice()->currentData().toString(), QStringLiteral("OrderCard"));
+        EXPECT_EQ(list.titleLabel()->text(), QStringLiteral("New list from “Orders”"));
+        EXPECT_FALSE(list.previewColumn()->findChildren<QLabel *>().isEmpty());
+        grabGenerator(list, QStringLiteral("form-generator-list") + suffix);
+
+        // A problem in the bottom bar, in the dark too.
+        list.state().setAllFields(false);
+        EXPECT_EQ(list.messageLabel()->text(), QStringLiteral("Tick at least one field."));
+        grabGenerator(list, QStringLiteral("form-generator-problem") + suffix);
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace

@@ -216,6 +216,20 @@ TEST(FormGeneratorStateTests, TallWarningOnlyForCaptionedFramesAbove620)
     EXPECT_EQ(state.message(), QStringLiteral("Both forms need a name.")) << "the problem wins";
 }
 
+TEST(FormGeneratorStateTests, TheTallHintStartsPast620AndDropsTheFraction)
+{
+    const QString tail = QStringLiteral(" points tall — taller than most laptop screens. Tabs would fit.");
+    const QList<std::pair<double, std::optional<QString>>> cases = {
+        {480, std::nullopt},
+        {620, std::nullopt},
+        {620.5, QStringLiteral("620") + tail},
+        {621, QStringLiteral("621") + tail},
+        {1234.9, QStringLiteral("1234") + tail},
+    };
+    for (const auto &[height, hint] : cases)
+        EXPECT_EQ(FormGeneratorState::tallWarningFor(height), hint) << height;
+}
+
 TEST(FormGeneratorStateTests, SizesAreRoundedKeptToTheMinimumAndPerShape)
 {
     struct Case {

@@ -9,6 +9,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QToolBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
@@ -140,6 +144,88 @@ void clickTab(const QString &title)
                 click(bar, bar->tabRect(index).center());
                 return;
             }
+}
+
+// A row of the form inspector's object list, by the object's name.
+QWidget *objectRow(const QString &name)
+{
+    return visibleWidget<QWidget>([&](QWidget *widget) { return widget->inherits("brevastol::FormObjectListRow") && widget->accessibleName() == name; });
+}
+
+// Scrolls the panel holding the widget until it is in view, as the wheel would.
+void scrollTo(QWidget *widget)
+{
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+            area->ensureWidgetVisible(widget);
+            QApplication::processEvents();
+        }
+}
+
+QPlainTextEdit *codeEditor()
+{
+    return visibleWidget<QPlainTextEdit>([](QPlainTextEdit *editor) { return editor->inherits("brevastol::CodeEditor"); });
+}
+
+// The start script the newcomer writes, line by line as typed (the editor closes brackets
+// and quotes itself and steps over a closer typed again).
+QStringList startScript()
+{
+    return {QStringLiteral("forms.open(\"ContactList\");"), QStringLiteral("const greeting = \"Contacts Book started\";"),
+            QStringLiteral("log(greeting);")};
+}
+
+QWidget *debugBar()
+{
+    return visibleWidget<QWidget>([](QWidget *widget) { return widget->inherits("brevastol::DebugBar"); });
+}
+
+// A click in the breakpoint margin beside a line (counted from 1) of the script editor.
+void clickMargin(int line)
+{
+    QPlainTextEdit *editor = codeEditor();
+    QWidget *margin = nullptr;
+    for (QWidget *child : editor->findChildren<QWidget *>())
+        if (child->inherits("brevastol::BreakpointGutter"))
+            margin = child;
+    const QRect shown = editor->cursorRect(QTextCursor(editor->document()->findBlockByNumber(line - 1)));
+    const QPoint at = margin->mapFromGlobal(editor->viewport()->mapToGlobal(shown.center()));
+    click(margin, QPoint(margin->width() / 2, at.y()));
+}
+
+// An enabled button of the project window's toolbar.
+QAbstractButton *toolbarButton(const QString &text)
+{
+    return visibleWidget<QAbstractButton>([&](QAbstractButton *button) {
+        return button->isEnabled() && shownText(button->text()) == text && qobject_cast<QToolBar *>(button->parentWidget());
+    });
+}
+
+// How many console lines hold the text.
+int consoleCount(const QString &text)
+{
+    int count = 0;
+    for (QAbstractItemView *view : visibleWidgets<QAbstractItemView>())
+        if (view->inherits("QListView") || view->inherits("QTreeView"))
+            if (QAbstractItemModel *model = view->model())
+                for (int row = 0; row < model->rowCount(); ++row)
+                    count += model->index(row, 0).data().toString().contains(text) ? 1 : 0;
+    return count;
+}
+
+// Whether the console pane shows a line holding the text.
+bool consoleShows(const QString &text)
+{
+    for (QAbstractItemView *view : visibleWidgets<QAbstractItemView>())
+        if (view->inherits("QListView") || view->inherits("QTreeView"))
+            if (QAbstractItemModel *model = view->model())
+                for (int row = 0; row < model->rowCount(); ++row)
+                    if (model->index(row, 0).data().toString().contains(text))
+                        return true;
+    for (QPlainTextEdit *edit : visibleWidgets<QPlainTextEdit>())
+        if (edit->toPlainText().contains(text) && !edit->inherits("brevastol::CodeEditor"))
+            return true;
+    return false;
 }
 
 // A check box takes a click on its box or its text, not on the empty end of a wide row.
@@ -289,8 +375,82 @@ void planExplore(UserDriver &user)
 
     user.step(QStringLiteral("an object moved and its label changed"));
     user.deed(QStringLiteral("click the ContactSheet tab"), [] { clickTab(QStringLiteral("ContactSheet")); });
+    user.waitFor(QStringLiteral("phone in the object list"), [] { return objectRow(QStringLiteral("phone")) != nullptr; });
+    user.deed(QStringLiteral("choose phone in the object list"), [] {
+        QWidget *row = objectRow(QStringLiteral("phone"));
+        scrollTo(row);
+        click(row);
+    });
+    user.waitFor(QStringLiteral("phone's caption in the inspector"), [] { return controlLabelled<QLineEdit>(QStringLiteral("Caption")) != nullptr; });
+    user.deed(QStringLiteral("nudge phone right and down on the canvas"), [] {
+        QWidget *canvas = visibleWidget<QWidget>([](QWidget *widget) { return widget->inherits("brevastol::FormDesignerCanvas"); });
+        QTest::keyClick(canvas, Qt::Key_Right, Qt::AltModifier);
+        QTest::keyClick(canvas, Qt::Key_Right, Qt::AltModifier);
+        QTest::keyClick(canvas, Qt::Key_Down);
+    });
+    user.deed(QStringLiteral("type the caption"), [] {
+        auto *caption = controlLabelled<QLineEdit>(QStringLiteral("Caption"));
+        scrollTo(caption);
+        typeInto(caption, QStringLiteral("Telephone"));
+        QTest::keyClick(caption, Qt::Key_Return);
+    });
     user.pause(500);
     user.screen(QStringLiteral("12-sheet.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+
+    user.step(QStringLiteral("a start script"));
+    user.deed(QStringLiteral("click app.onStart.js in the navigator"), [] { clickRow(QStringLiteral("app.onStart.js")); });
+    user.waitFor(QStringLiteral("the script editor"), [] { return codeEditor() != nullptr; });
+    user.deed(QStringLiteral("type the script"), [] {
+        QPlainTextEdit *editor = codeEditor();
+        click(editor->viewport());
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        for (const QString &line : startScript()) {
+            QTest::keyClicks(editor, line);
+            // What the completion panel offers is not wanted here.
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+    });
+    user.waitFor(QStringLiteral("the script as typed"), [] { return codeEditor()->toPlainText().trimmed() == startScript().join(QLatin1Char('\n')); });
+    user.pause(300);
+    user.screen(QStringLiteral("13-script.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+
+    user.step(QStringLiteral("a breakpoint, and debugging to it"));
+    user.deed(QStringLiteral("click the margin beside line 3"), [] { clickMargin(3); });
+    user.pause(200);
+    user.deed(QStringLiteral("click Debug"), [] { click(buttonReading(QStringLiteral("Debug"))); });
+    user.waitFor(QStringLiteral("the debug bar"), [] { return debugBar() != nullptr; });
+    user.waitFor(QStringLiteral("greeting among the variables"), [] { return listRow(QStringLiteral("greeting")).isValid(); });
+    user.pause(300);
+    user.screen(QStringLiteral("14-paused.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+    user.deed(QStringLiteral("click Continue"), [] { click(buttonReading(QStringLiteral("Continue"), debugBar())); });
+    user.waitFor(QStringLiteral("the log line in the console"), [] { return consoleShows(QStringLiteral("Contacts Book started")); });
+    user.pause(300);
+    user.screen(QStringLiteral("15-continued.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+    user.deed(QStringLiteral("click Stop in the toolbar"), [] { click(toolbarButton(QStringLiteral("Stop"))); });
+    user.waitFor(QStringLiteral("the debugging to end"), [] { return !toolbarButton(QStringLiteral("Stop")); });
+
+    user.step(QStringLiteral("a test run in the player"));
+    user.deed(QStringLiteral("click Run in the toolbar"), [] { click(toolbarButton(QStringLiteral("Run"))); });
+    user.waitFor(QStringLiteral("the player's log line in the console"),
+                 [] { return consoleCount(QStringLiteral("Contacts Book started")) >= 2; }, 60000);
+    user.pause(300);
+    user.screen(QStringLiteral("16-test-run.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+    user.deed(QStringLiteral("click Stop in the toolbar"), [] { click(toolbarButton(QStringLiteral("Stop"))); });
+    user.waitFor(QStringLiteral("the test run to end"), [] { return !toolbarButton(QStringLiteral("Stop")); }, 30000);
+
+    user.step(QStringLiteral("sample data"));
+    user.deed(QStringLiteral("click Save in the toolbar"), [] { click(toolbarButton(QStringLiteral("Save"))); });
+    user.waitFor(QStringLiteral("the project saved"), [] { return !toolbarButton(QStringLiteral("Save")); }, 30000);
+    user.chooseMenu([] { return projectWindow(QStringLiteral("Contacts Book")); }, QStringLiteral("Data"), QStringLiteral("Fill with Sample Data…"));
+    user.waitFor(QStringLiteral("the sample-data sheet"), [] { return buttonReading(QStringLiteral("Fill")) != nullptr; });
+    user.pause(300);
+    user.screen(QStringLiteral("17-sample-data.png"), [] { return buttonReading(QStringLiteral("Fill"))->window(); });
+    user.deed(QStringLiteral("click Fill"), [] { click(buttonReading(QStringLiteral("Fill"))); });
+    user.waitFor(QStringLiteral("the rows written"), [] { return consoleShows(QStringLiteral("sample rows.")); }, 30000);
+    user.deed(QStringLiteral("close the sheet with Escape"), [] { QTest::keyClick(buttonReading(QStringLiteral("Fill"))->window(), Qt::Key_Escape); });
+    user.waitFor(QStringLiteral("the sheet closed"), [] { return buttonReading(QStringLiteral("Fill")) == nullptr; });
 }
 
 } // namespace
@@ -298,6 +458,9 @@ void planExplore(UserDriver &user)
 extern "C" Q_DECL_EXPORT void qt_testability_init()
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The programs the development environment starts (the player of a test run, a built
+    // application) are used as they are: the driver is not handed on to them.
+    qunsetenv("QT_LOAD_TESTABILITY");
     // Made once, for the life of the program, from its event loop.
     QTimer::singleShot(0, [environment] {
         auto *user = new UserDriver(environment.value(QStringLiteral("BREVASTOL_DRIVER_OUT")),

@@ -3,6 +3,9 @@
 const runsPerMeasurement = 3;
 // A change smaller than this share of the last median is noise, not a move.
 const threshold = 0.10;
+// The clock counts whole milliseconds, so each run repeats its work until this much time
+// has passed and keeps the time of one repetition.
+const shortest = 25;
 
 function median(values) {
     const sorted = values.slice().sort((a, b) => a - b);
@@ -11,8 +14,12 @@ function median(values) {
 
 function time(work) {
     const started = Date.now();
-    work();
-    return Date.now() - started;
+    let repetitions = 0;
+    do {
+        work();
+        ++repetitions;
+    } while (Date.now() - started < shortest);
+    return (Date.now() - started) / repetitions;
 }
 
 let scratch = 0;
@@ -33,8 +40,8 @@ const measurements = [
     ["Sort", "Database", () => { for (let i = 0; i < 5; ++i) scratch = database.samples.orderBy("label").limit(200).all().length; }],
     ["Sum", "Database", () => { for (let i = 0; i < 20; ++i) scratch = database.samples.sum("quantity"); }],
     ["First record", "Database", () => { for (let i = 0; i < 50; ++i) scratch = database.samples.orderBy("quantity", "desc").first(); }],
-    ["Change and save", "Database", () => { const list = database.samples.where("label", "beginsWith", "Measured").all(); for (const sample of list) { sample.quantity = sample.quantity + 1; sample.save(); } }],
-    ["Delete 100 records", "Database", () => { const list = database.samples.where("label", "beginsWith", "Measured").all(); for (const sample of list) sample.delete(); }],
+    ["Change and save", "Database", () => { const list = database.samples.where("label", "beginsWith", "Measured").limit(100).all(); for (const sample of list) { sample.quantity = sample.quantity + 1; sample.save(); } }],
+    ["Delete 100 records", "Database", () => { const list = database.samples.where("label", "beginsWith", "Measured").limit(100).all(); for (const sample of list) sample.delete(); }],
     // The bridge between the language and the program
     ["Read fields", "Bridge", () => { const list = database.samples.limit(200).all(); let sum = 0; for (const sample of list) sum += sample.quantity || 0; scratch = sum; }],
     ["Write fields", "Bridge", () => { const sample = database.samples.create(); for (let i = 0; i < 2000; ++i) sample.quantity = i; scratch = sample.quantity; }],
@@ -50,7 +57,7 @@ measurements.forEach(([name, area, work], index) => {
     const times = [];
     for (let run = 0; run < runsPerMeasurement; ++run)
         times.push(time(work));
-    const kept = median(times);
+    const kept = Math.round(median(times) * 1000) / 1000;
     let row = database.measurements.where("name", "=", name).first();
     if (!row) {
         row = database.measurements.create();
@@ -58,19 +65,24 @@ measurements.forEach(([name, area, work], index) => {
         row.area = area;
     }
     row.position = index + 1;
-    row.previous = row.median;
-    row.median = kept;
-    if (row.previous === null || row.previous === undefined) {
+    row.before = row.milliseconds;
+    row.milliseconds = kept;
+    if (row.before === null || row.before === undefined) {
         row.change = null;
         row.moved = "new";
     } else {
-        row.change = kept - row.previous;
-        const share = row.previous > 0 ? row.change / row.previous : (kept > 0 ? 1 : 0);
+        const share = row.before > 0 ? (kept - row.before) / row.before : (kept > 0 ? 1 : 0);
+        row.change = (share >= 0 ? "+" : "−") + Math.abs(Math.round(share * 100)) + " %";
         row.moved = share > threshold ? "slower" : (share < -threshold ? "faster" : "steady");
         if (row.moved !== "steady")
             ++moved;
     }
     row.save();
+});
+// What the repeated creating left behind goes, so that every run starts from the same table.
+database.transaction(() => {
+    for (const sample of database.samples.where("label", "beginsWith", "Measured").all())
+        sample.delete();
 });
 
 const run = database.runs.create();

@@ -1,0 +1,1 @@
+form.countLabel.value = language.text("{count} customers", { count: database.customers.count() });

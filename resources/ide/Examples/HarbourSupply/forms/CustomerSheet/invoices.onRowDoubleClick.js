@@ -1,0 +1,2 @@
+if (form.invoices.value)
+    forms.open("InvoiceSheet", form.invoices.value);

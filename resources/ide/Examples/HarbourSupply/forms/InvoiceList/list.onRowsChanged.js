@@ -1,0 +1,1 @@
+form.countLabel.value = language.text("{count} invoices", { count: database.invoices.count() });

@@ -1,0 +1,1 @@
+form.variable.showQuote();

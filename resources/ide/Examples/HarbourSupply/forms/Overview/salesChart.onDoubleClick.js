@@ -1,0 +1,2 @@
+// The reports behind the figures.
+reports.openManager();

@@ -1,0 +1,1 @@
+form.countLabel.value = language.text("{count} payments", { count: database.payments.count() });

@@ -1,0 +1,1 @@
+form.countLabel.value = language.text("{count} products", { count: database.products.count() });

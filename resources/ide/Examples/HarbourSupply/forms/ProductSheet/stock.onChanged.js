@@ -1,0 +1,2 @@
+const stock = Number(form.stock.value || 0);
+form.stockLabel.value = stock < 10 ? language.text("Running low — order more.") : "";

@@ -1,0 +1,2 @@
+form.list.show(database.suppliers.orderBy("name"));
+form.countLabel.value = language.text("{count} suppliers", { count: database.suppliers.count() });

@@ -1,0 +1,1 @@
+form.countLabel.value = language.text("{count} suppliers", { count: database.suppliers.count() });

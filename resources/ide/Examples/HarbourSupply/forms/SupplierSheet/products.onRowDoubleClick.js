@@ -1,0 +1,2 @@
+if (form.products.value)
+    forms.open("ProductSheet", form.products.value);
