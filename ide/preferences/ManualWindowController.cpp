@@ -22,13 +22,27 @@ static void initialiseManualResources()
 
 namespace brevastol {
 
+namespace {
+
+QPointer<ManualWindowController> sharedInstance;
+
+// The application's routines run first thing as it ends, while its widget machinery still
+// stands. Left to the application's children, the browser would go after that machinery
+// (the gestures its scroll area took) is gone, and free memory twice on the way out.
+void deleteSharedInstance()
+{
+    delete sharedInstance.data();
+}
+
+} // namespace
+
 ManualWindowController &ManualWindowController::shared()
 {
-    // Owned by the application so its window goes before the application does.
-    static QPointer<ManualWindowController> instance;
-    if (!instance)
-        instance = new ManualWindowController(qApp);
-    return *instance;
+    if (!sharedInstance) {
+        sharedInstance = new ManualWindowController(qApp);
+        qAddPostRoutine(deleteSharedInstance);
+    }
+    return *sharedInstance;
 }
 
 ManualWindowController::ManualWindowController(QObject *parent) : QObject(parent)

@@ -230,6 +230,16 @@ void SchemaCanvasModel::addFieldToSelectedTable()
 void SchemaCanvasModel::arrangeAutomatically()
 {
     const QMap<QString, QPointF> positions = CanvasLayout::automaticPositions(m_workspace.schema());
+    // One step that Undo takes back: the arrangement replaces every place the developer
+    // gave a card by hand. A canvas already arranged records none.
+    bool moves = false;
+    for (auto it = positions.cbegin(); it != positions.cend() && !moves; ++it) {
+        const std::optional<Table> table = m_workspace.table(it.key());
+        moves = table && table->canvasPosition != CanvasPoint{it.value().x(), it.value().y()};
+    }
+    if (!moves)
+        return;
+    m_workspace.recordUndo(QStringLiteral("Arrange Automatically"));
     for (auto it = positions.cbegin(); it != positions.cend(); ++it)
         m_workspace.moveTable(it.key(), CanvasPoint{it.value().x(), it.value().y()});
 }

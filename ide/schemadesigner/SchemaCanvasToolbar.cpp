@@ -112,7 +112,9 @@ void SchemaCanvasToolbar::refresh()
     m_zoom->setText(SchemaCanvasModel::zoomLabel(workspace.canvasScale()));
 
     const QStringList groups = m_canvas.colorGroups();
-    const bool filters = groups.size() >= 2;
+    // While a filter is in force the menu stays, even when fewer than two groups are left:
+    // its "All tables" is the only way back to the cards the filter hides.
+    const bool filters = groups.size() >= 2 || m_canvas.colorFilter().has_value();
     m_filterDivider->setVisible(filters);
     m_filter->setVisible(filters);
     if (groups != m_filterGroups) {

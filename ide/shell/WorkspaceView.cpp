@@ -9,6 +9,7 @@
 #include "inspector/InspectorSettings.h"
 #include "movein/MoveInSheet.h"
 #include "movein/RelationshipOfferSheet.h"
+#include "preferences/ManualWindowController.h"
 #include "shell/ApplicationController.h"
 #include "shell/BottomPane.h"
 #include "shell/EditorArea.h"
@@ -171,6 +172,10 @@ void WorkspaceView::makeToolbar()
         add(QStringLiteral("Run"), QStringLiteral("play.fill"),
             QStringLiteral("Save and start the application against the development database"),
             [this] { m_workspace.run(); });
+        if (ShellFeatures::debugging)
+            add(QStringLiteral("Debug"), QStringLiteral("ladybug.fill"),
+                QStringLiteral("Start the application with the debugger attached — scripts stop at their breakpoints"),
+                [this] { m_workspace.debugApplication(); });
         add(QStringLiteral("Stop"), QStringLiteral("stop.fill"), QStringLiteral("Close the running application"), [this] {
             m_workspace.stopRunning();
             ApplicationController::stopRuns(m_workspace);
@@ -203,6 +208,10 @@ void WorkspaceView::makeToolbar()
             QStringLiteral("Everything this project’s own checks can still see — faults, placeholders left to replace, "
                            "and what is not finished"),
             [this] { m_workspace.openTab(EditorTab::review()); });
+    if (ShellFeatures::manual)
+        add(QStringLiteral("Manual"), QStringLiteral("book"),
+            QStringLiteral("The manual — every command, every chapter, searchable"),
+            [] { ManualWindowController::shared().show(QStringLiteral("index.html")); });
 }
 
 QAction *WorkspaceView::toolbarAction(const QString &title) const
@@ -220,6 +229,9 @@ void WorkspaceView::refreshToolbar()
         save->setEnabled(m_workspace.hasUnsavedChanges());
     if (QAction *run = toolbarAction(QStringLiteral("Run")))
         run->setEnabled(!m_workspace.isRunning());
+    // One application under the debugger at a time, and none beside a test run.
+    if (QAction *debug = toolbarAction(QStringLiteral("Debug")))
+        debug->setEnabled(!m_workspace.isRunning() && !m_workspace.debugRuntime());
     if (QAction *stop = toolbarAction(QStringLiteral("Stop")))
         stop->setEnabled(m_workspace.isRunning() || m_workspace.debugRuntime());
     if (QAction *console = toolbarAction(QStringLiteral("Console")))

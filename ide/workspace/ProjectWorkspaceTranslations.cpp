@@ -220,7 +220,7 @@ void ProjectWorkspace::fillTranslations(const QList<RuntimeText::Language> &lang
     if (!postponed.isEmpty()) {
         appendConsole(ConsoleMessage::Kind::information,
                       RuntimeText::ownName(postponed.first())
-                          + QStringLiteral(" needs its language pack — macOS asks whether to download it, and the fill "
+                          + QStringLiteral(" needs its language pack — the system asks whether to download it, and the fill "
                                            "continues by itself."));
         setResumeFillAfterDownload(PostponedFill{postponed, table, allTexts});
         setPendingTranslationDownload(TranslationDownload{base, postponed.first()});

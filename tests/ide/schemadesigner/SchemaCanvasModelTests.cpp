@@ -281,5 +281,12 @@ TEST(SchemaCanvasModel, TablesAreAddedAtFreeSpotsDeletedAndArranged)
     EXPECT_EQ(shopCanvas.table(QStringLiteral("Note")).canvasPosition, (CanvasPoint{400, 60}));
     EXPECT_EQ(shopCanvas.table(QStringLiteral("Supplier")).canvasPosition, (CanvasPoint{740, 60}));
     EXPECT_EQ(shopCanvas.table(QStringLiteral("Order")).canvasPosition, (CanvasPoint{60, 224}));
-    EXPECT_TRUE(shopCanvas.workspace.undoStack().isEmpty()) << "arranging records no undo step of its own";
+    EXPECT_EQ(labels(shopCanvas.workspace.undoStack()), QStringList{QStringLiteral("Arrange Automatically")});
+
+    // Arranging again moves nothing and records nothing; one Undo puts every card back.
+    shopCanvas.model.arrangeAutomatically();
+    EXPECT_EQ(shopCanvas.workspace.undoStack().size(), 1);
+    shopCanvas.workspace.undo();
+    EXPECT_EQ(shopCanvas.table(QStringLiteral("Customer")).canvasPosition, shop().tables.at(0).canvasPosition);
+    EXPECT_EQ(shopCanvas.table(QStringLiteral("Order")).canvasPosition, shop().tables.at(1).canvasPosition);
 }

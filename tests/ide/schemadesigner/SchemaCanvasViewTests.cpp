@@ -383,6 +383,23 @@ TEST(SchemaCanvasView, TheToolbarFollowsTheSelectionAndTheColourGroups)
     plain.tables[4].colorLabel.reset();
     Shown one(plain);
     EXPECT_FALSE(one.view.toolbar()->filterButton()->isVisible());
+
+    // The last green table losing its label leaves one group and an empty canvas; the menu
+    // stays while the filter holds, so "All tables" still brings the cards back.
+    Schema recoloured = dozen();
+    Shown two(recoloured);
+    action(*two.view.toolbar()->filterButton()->menu(), QStringLiteral("Green"))->trigger();
+    recoloured.tables[1].colorLabel.reset();
+    recoloured.tables[4].colorLabel.reset();
+    two.workspace.setSchema(recoloured);
+    SchemaCanvasToolbar *filtered = two.view.toolbar();
+    EXPECT_TRUE(two.view.cards().isEmpty());
+    EXPECT_TRUE(filtered->filterButton()->isVisible());
+    EXPECT_EQ(filtered->filterButton()->toolTip(), QString::fromUtf8("Showing the green group \u2014 click for all tables"));
+    EXPECT_EQ(actionTexts(*filtered->filterButton()->menu()), (QStringList{"All tables", "—", "Blue"}));
+    action(*filtered->filterButton()->menu(), QStringLiteral("All tables"))->trigger();
+    EXPECT_EQ(two.view.cards().size(), 12);
+    EXPECT_FALSE(filtered->filterButton()->isVisible()) << "one group and no filter: no menu";
 }
 
 TEST(SchemaCanvasView, ADozenTablesAtFullSizeAndZoomedOut)

@@ -2,6 +2,7 @@
 
 #include "shell/BottomPane.h"
 #include "shell/ProjectWindow.h"
+#include "preferences/ManualWindowController.h"
 #include "shell/WorkspaceView.h"
 
 #include <QAction>
@@ -92,4 +93,48 @@ TEST(WorkspaceViewRun, RunAndStopFromTheToolbar)
     EXPECT_FALSE(picture.isNull());
     if (const QString folder = qEnvironmentVariable("BREVASTOL_GRAB_DIR"); !folder.isEmpty())
         picture.save(QDir(folder).filePath(QStringLiteral("console-after-run.png")));
+}
+
+// Debug starts the application inside the program under the debugger; while it runs there,
+// or while a test run goes, Debug waits, and Stop ends the debug run. The manual is one
+// press away.
+TEST(WorkspaceViewRun, DebugAndStopFromTheToolbarAndTheManualBesideThem)
+{
+    ShopWindow shop;
+    ProjectWorkspace &workspace = shop.workspace();
+    QAction *run = shop.view().toolbarAction(QStringLiteral("Run"));
+    QAction *debug = shop.view().toolbarAction(QStringLiteral("Debug"));
+    QAction *stop = shop.view().toolbarAction(QStringLiteral("Stop"));
+    QAction *manual = shop.view().toolbarAction(QStringLiteral("Manual"));
+    ASSERT_TRUE(run && debug && stop && manual);
+    EXPECT_EQ(debug->toolTip(),
+              QStringLiteral("Start the application with the debugger attached — scripts stop at their breakpoints"));
+    EXPECT_TRUE(debug->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+
+    debug->trigger();
+    shop.fakes.mainLoop->runPending();
+    ASSERT_TRUE(workspace.debugRuntime()) << qPrintable(workspace.console().last().text);
+    EXPECT_TRUE(runConsoleHas(workspace, QStringLiteral("Debugging Shop…")));
+    EXPECT_FALSE(debug->isEnabled());
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+
+    stop->trigger();
+    EXPECT_FALSE(workspace.debugRuntime());
+    EXPECT_TRUE(debug->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+
+    // A test run under way leaves no room for a debug run.
+    workspace.setIsRunning(true);
+    EXPECT_FALSE(debug->isEnabled());
+    EXPECT_FALSE(run->isEnabled());
+    workspace.setIsRunning(false);
+    EXPECT_TRUE(debug->isEnabled());
+
+    manual->trigger();
+    QWidget *manualWindow = ManualWindowController::shared().window();
+    ASSERT_TRUE(manualWindow);
+    EXPECT_TRUE(manualWindow->isVisible());
+    manualWindow->hide();
 }

@@ -228,6 +228,23 @@ bool consoleShows(const QString &text)
     return false;
 }
 
+QWidget *menuPanel()
+{
+    return visibleWidget<QWidget>([](QWidget *widget) { return widget->inherits("brevastol::MenuPanel"); });
+}
+
+// The field naming an item in the open menu.
+QLineEdit *menuItemField()
+{
+    QWidget *panel = menuPanel();
+    if (!panel)
+        return nullptr;
+    for (QLineEdit *field : panel->findChildren<QLineEdit *>())
+        if (field->isVisible())
+            return field;
+    return nullptr;
+}
+
 // A check box takes a click on its box or its text, not on the empty end of a wide row.
 void clickBox(QCheckBox *box)
 {
@@ -366,7 +383,7 @@ void planExplore(UserDriver &user)
         user.choosePopupItem(assistant);
         user.waitFor(QStringLiteral("the generator sheet"), [] { return buttonReading(QStringLiteral("Create")) != nullptr; });
         user.pause(300);
-        user.screen(picture, [] { return buttonReading(QStringLiteral("Create"))->window(); });
+        user.screen(picture, [] { return visibleWidget<QDialog>(); });
         user.deed(QStringLiteral("click Create"), [] { click(buttonReading(QStringLiteral("Create"))); });
         user.waitFor(QStringLiteral("the sheet to close"), [] { return buttonReading(QStringLiteral("Create")) == nullptr; });
     }
@@ -441,16 +458,32 @@ void planExplore(UserDriver &user)
     user.waitFor(QStringLiteral("the test run to end"), [] { return !toolbarButton(QStringLiteral("Stop")); }, 30000);
 
     user.step(QStringLiteral("sample data"));
-    user.deed(QStringLiteral("click Save in the toolbar"), [] { click(toolbarButton(QStringLiteral("Save"))); });
+    user.deed(QStringLiteral("save with Ctrl+S"), [] { QTest::keyClick(projectWindow(QStringLiteral("Contacts Book")), Qt::Key_S, Qt::ControlModifier); });
     user.waitFor(QStringLiteral("the project saved"), [] { return !toolbarButton(QStringLiteral("Save")); }, 30000);
     user.chooseMenu([] { return projectWindow(QStringLiteral("Contacts Book")); }, QStringLiteral("Data"), QStringLiteral("Fill with Sample Data…"));
     user.waitFor(QStringLiteral("the sample-data sheet"), [] { return buttonReading(QStringLiteral("Fill")) != nullptr; });
     user.pause(300);
-    user.screen(QStringLiteral("17-sample-data.png"), [] { return buttonReading(QStringLiteral("Fill"))->window(); });
+    user.screen(QStringLiteral("17-sample-data.png"), [] { return visibleWidget<QDialog>(); });
     user.deed(QStringLiteral("click Fill"), [] { click(buttonReading(QStringLiteral("Fill"))); });
     user.waitFor(QStringLiteral("the rows written"), [] { return consoleShows(QStringLiteral("sample rows.")); }, 30000);
-    user.deed(QStringLiteral("close the sheet with Escape"), [] { QTest::keyClick(buttonReading(QStringLiteral("Fill"))->window(), Qt::Key_Escape); });
-    user.waitFor(QStringLiteral("the sheet closed"), [] { return buttonReading(QStringLiteral("Fill")) == nullptr; });
+    user.deed(QStringLiteral("close the sheet with Escape"), [] { QTest::keyClick(visibleWidget<QDialog>(), Qt::Key_Escape); });
+    user.waitFor(QStringLiteral("the sheet closed"), [] { return visibleWidget<QDialog>() == nullptr; });
+
+    user.step(QStringLiteral("a menu item"));
+    user.deed(QStringLiteral("click Menu in the navigator"), [] { clickRow(QStringLiteral("Menu")); });
+    user.waitFor(QStringLiteral("the open menu"), [] { return menuPanel() != nullptr; });
+    // "+ Item" sits at the bottom left of the open menu.
+    user.deed(QStringLiteral("click + Item"), [] { click(menuPanel(), QPoint(28, menuPanel()->height() - 15)); });
+    user.waitFor(QStringLiteral("the new item's name field"), [] { return menuItemField() != nullptr; });
+    user.deed(QStringLiteral("type the item's title"), [] {
+        QLineEdit *title = menuItemField();
+        QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(title, QStringLiteral("Show Contacts"));
+        QTest::keyClick(title, Qt::Key_Return);
+    });
+    user.waitFor(QStringLiteral("the item named"), [] { return menuItemField() == nullptr; });
+    user.pause(500);
+    user.screen(QStringLiteral("18-menu.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
 }
 
 } // namespace

@@ -103,9 +103,14 @@ T *controlLabelled(const QString &label, QWidget *within = nullptr)
     return visibleWidget<T>([&](T *widget) { return inside(widget) && widget->accessibleName() == label; });
 }
 
+// Ends the run with a sentence: a deed found nothing to act on.
+[[noreturn]] void failDeed(const QString &reason);
+
 // A click brings its window to the front first, as the desktop does for a click.
 inline void bringToFront(QWidget *widget)
 {
+    if (!widget)
+        failDeed(QStringLiteral("the control to act on is not there"));
     QWidget *window = widget->window();
     if (window->isActiveWindow())
         return;
@@ -150,6 +155,7 @@ public:
         : m_out(outFolder), m_screens(screensFolder), m_log(QDir(outFolder).filePath(QStringLiteral("steps.log")))
     {
         m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+        current() = this;
         m_timer.setInterval(40);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     }
@@ -274,6 +280,12 @@ public:
         ::_exit(3);
     }
 
+    static UserDriver *&current()
+    {
+        static UserDriver *driver = nullptr;
+        return driver;
+    }
+
 private:
     enum class Kind { step, wait, deed };
     struct Action {
@@ -352,5 +364,10 @@ private:
     bool m_finished = false;
     bool m_deedPending = false;
 };
+
+inline void failDeed(const QString &reason)
+{
+    UserDriver::current()->fail(reason);
+}
 
 } // namespace newcomer
