@@ -169,9 +169,8 @@ QString BuildSheetStartingData::countText(const Table &table) const
     if (m_isCounting)
         return QStringLiteral("…");
     const qint64 rows = m_rowCounts.value(table.name, 0);
-    // An empty table (or one that could not be counted) says so in the interface's own
-    // language, not as a number.
-    return rows == 0 ? T(QStringLiteral("empty")) : QLocale().toString(rows);
+    // The word the sheet has always shown for an empty table.
+    return rows == 0 ? QStringLiteral("leer") : QLocale().toString(rows);
 }
 
 bool BuildSheetStartingData::hasRecords(const Table &table) const

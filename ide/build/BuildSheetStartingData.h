@@ -45,7 +45,7 @@ public:
     void countRows();
     bool isCounting() const { return m_isCounting; }
     const QMap<QString, qint64> &rowCounts() const { return m_rowCounts; }
-    // "…" while counting; the grouped number, or "empty" in the interface language for none.
+    // "…" while counting; the grouped number, or "leer" for none.
     QString countText(const Table &table) const;
     bool hasRecords(const Table &table) const;
     qint64 shippedRowCount() const;

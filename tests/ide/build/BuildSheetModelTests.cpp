@@ -4,7 +4,6 @@
 #include "Project/StartingData.h"
 #include "Schema/FieldComputation.h"
 #include "Schema/Relationship.h"
-#include "Support/RuntimeText.h"
 #include "build/BuildSheetModel.h"
 #include "build/BuildSheetStartingData.h"
 #include "workspace/ConsoleMessage.h"
@@ -13,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 
 using namespace brevastol;
 using namespace brevastol::test;
@@ -343,12 +341,7 @@ TEST(BuildSheetStartingData, RowsAreCountedOnceOnAConnectionOfTheirOwn)
     data.countRows();
     ASSERT_TRUE(serveUntil([&] { return !data.isCounting(); }));
     EXPECT_EQ(data.countText(orders), QStringLiteral("1,234"));
-    EXPECT_EQ(data.countText(customers), QStringLiteral("empty"));
-    {
-        RuntimeText::use(RuntimeText::Language::german);
-        const auto english = qScopeGuard([] { RuntimeText::use(RuntimeText::Language::english); });
-        EXPECT_EQ(data.countText(customers), QStringLiteral("leer"));
-    }
+    EXPECT_EQ(data.countText(customers), QStringLiteral("leer"));
     EXPECT_EQ(data.shippedRowCount(), 1234);
     EXPECT_EQ(data.summaryLine(), QStringLiteral("1 of 3 · 1,234 rows"));
     EXPECT_TRUE(data.warnsOfTestData());
@@ -368,7 +361,7 @@ TEST(BuildSheetStartingData, AnUnreadableDatabaseCountsNothing)
     data.countRows();
     ASSERT_TRUE(serveUntil([&] { return !data.isCounting(); }));
     EXPECT_TRUE(data.rowCounts().isEmpty());
-    EXPECT_EQ(data.countText(*workspace.schema().table(QStringLiteral("Orders"))), QStringLiteral("empty"));
+    EXPECT_EQ(data.countText(*workspace.schema().table(QStringLiteral("Orders"))), QStringLiteral("leer"));
     EXPECT_EQ(data.summaryLine(), QStringLiteral("3 of 3 · 0 rows"));
 }
 
