@@ -44,7 +44,7 @@ QString NewProjectNaming::symbol(Way way)
 QString NewProjectNaming::subtitle(Way way)
 {
     switch (way) {
-    case Way::empty: return QStringLiteral("One table, three windows, and it runs straight away.");
+    case Way::empty: return QStringLiteral("One window, no table yet, and it runs straight away.");
     case Way::example: return QStringLiteral("A finished project with its data — open it and take it apart.");
     case Way::described: break;
     }

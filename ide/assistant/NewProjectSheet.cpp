@@ -38,8 +38,9 @@ const QString headLine = QStringLiteral(
     "Both the name and the identifier can be changed later — the identifier only until the application has shipped.");
 const QString validCaption = QStringLiteral("Where the finished app keeps its data. Never change it after shipping.");
 const QString invalidCaption = QStringLiteral("Reverse domain style: com.yourcompany.App");
+// What an empty project really holds (the starter project): no table yet.
 const QString emptyDetails = QStringLiteral(
-    "A **people** table, a list and a sheet for it, and a **Start** window that explains where to go next. Press ▶︎ "
+    "A **Start** window that explains where to go next, and an empty data model for your first table. Press ▶︎ "
     "and it runs straight away.");
 const QString exampleNote = QStringLiteral(
     "A copy, with its data. Break it, rename it, take pieces out of it — the original is inside Brevastol and comes "
