@@ -262,8 +262,14 @@ TEST_F(ServerAppHostTest, ARestoreAnnouncesItselfAndComesBackOnTheRestoredData)
     ASSERT_EQ(desk.dialogs->requests.size(), 1);
     EXPECT_EQ(desk.dialogs->requests.first().informativeText.left(24), QStringLiteral("1 connection is active. "));
 
-    // The client hears the announcement, then loses its connection.
-    const auto announced = client->nextPush();
+    // The client hears the announcement, then loses its connection. The table-changed push
+    // of the save before may still be on its way: an answer can overtake it.
+    std::optional<WireMessage::Opened> announced;
+    for (int push = 0; push < 4; ++push) {
+        announced = client->nextPush();
+        if (!announced || announced->pushKind == WireMessage::Push::announcement)
+            break;
+    }
     ASSERT_TRUE(announced);
     EXPECT_EQ(announced->pushKind, WireMessage::Push::announcement);
     EXPECT_EQ(QString::fromUtf8(announced->payload),
