@@ -1,5 +1,6 @@
 #include "scripteditor/CodeEditor.h"
 
+#include "Kit/LookColors.h"
 #include "ScriptTooling/ScriptSignature.h"
 #include "Translations/TranslationMarking.h"
 #include "scripteditor/CommentToggling.h"
@@ -345,10 +346,36 @@ std::optional<TextRange> CodeEditor::errorLineRange() const
 
 void CodeEditor::updateErrorLine()
 {
-    // Most keystrokes happen without an error line: nothing to redo for them.
-    if (!m_inputs.colouring.errorLine && extraSelections().isEmpty())
+    // Most keystrokes happen without an error line or a search: nothing to redo for them.
+    if (!m_inputs.colouring.errorLine && m_found.isEmpty() && extraSelections().isEmpty())
         return;
-    setExtraSelections(m_highlighter->errorLineSelections());
+    QList<QTextEdit::ExtraSelection> selections = m_highlighter->errorLineSelections();
+    if (!m_found.isEmpty()) {
+        const LookColors colors = LookColors::from(palette());
+        QColor tint = colors.hue(LookColors::Hue::yellow);
+        // Light enough behind the script's own colours in either appearance.
+        tint.setAlphaF(colors.isDark ? 0.22 : 0.35);
+        const int length = document()->characterCount() - 1;
+        for (const TextRange &range : std::as_const(m_found)) {
+            if (range.end() > length)
+                continue;
+            QTextEdit::ExtraSelection found;
+            found.cursor = QTextCursor(document());
+            found.cursor.setPosition(int(range.location));
+            found.cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+            found.format.setBackground(tint);
+            selections.append(found);
+        }
+    }
+    setExtraSelections(selections);
+}
+
+void CodeEditor::setFoundRanges(QList<TextRange> ranges)
+{
+    if (ranges == m_found)
+        return;
+    m_found = std::move(ranges);
+    updateErrorLine();
 }
 
 // --- Hover help and jumps

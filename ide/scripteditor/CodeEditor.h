@@ -87,6 +87,9 @@ public:
     QRect caretRect() const;
     // The error line's range, when it lies within the text.
     std::optional<TextRange> errorLineRange() const;
+    // The places the find bar found, painted behind the text until the next call.
+    void setFoundRanges(QList<TextRange> ranges);
+    const QList<TextRange> &foundRanges() const { return m_found; }
 
     void refreshCompletion();
     void insertCompletion(const QString &text);
@@ -137,6 +140,7 @@ private:
     QTimer m_hoverTimer;
     QPoint m_hoverPoint;
     std::optional<TextRange> m_explained;
+    QList<TextRange> m_found;
     bool m_settingText = false;
     bool m_refreshPending = false;
     bool m_refreshWanted = false;

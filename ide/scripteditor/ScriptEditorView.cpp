@@ -10,6 +10,7 @@
 #include "scripteditor/BreakpointConditionSheet.h"
 #include "scripteditor/BreakpointGutter.h"
 #include "scripteditor/CodeEditor.h"
+#include "scripteditor/CodeFindBar.h"
 #include "scripteditor/DebugBar.h"
 #include "shell/ShellFeatures.h"
 #include "workspace/EditorTabs.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,7 +131,19 @@ ScriptEditorView::ScriptEditorView(const EditorRegistry::Context &context, QWidg
 
     m_editor = new CodeEditor(this);
     m_editor->setFrameShape(QFrame::NoFrame);
+    m_findBar = new CodeFindBar(*m_editor, this);
+    m_findBar->hide();
+    layout->addWidget(m_findBar);
     layout->addWidget(m_editor, 1);
+    const auto findKey = [this](QKeySequence::StandardKey key, auto action) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, m_findBar, action);
+    };
+    findKey(QKeySequence::Find, [this] { m_findBar->open(); });
+    findKey(QKeySequence::Replace, [this] { m_findBar->open(true); });
+    findKey(QKeySequence::FindNext, [this] { m_findBar->findNext(); });
+    findKey(QKeySequence::FindPrevious, [this] { m_findBar->findPrevious(); });
     setFocusProxy(m_editor);
     m_debugArea = new QWidget(this);
     auto *debugLayout = new QVBoxLayout(m_debugArea);

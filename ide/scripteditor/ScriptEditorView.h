@@ -18,6 +18,7 @@ class ApplicationScriptsDocument;
 class BreakpointConditionSheet;
 class BreakpointGutter;
 class CodeEditor;
+class CodeFindBar;
 class DebugBar;
 class FormScriptsDocument;
 class FormsDocument;
@@ -43,6 +44,7 @@ public:
     const EditorTab &tab() const { return *m_tab; }
     const std::optional<EditorTab> &loadedTab() const { return m_loadedTab; }
     CodeEditor *editor() const { return m_editor; }
+    CodeFindBar *findBar() const { return m_findBar; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     QToolButton *backToFormButton() const { return m_backToForm; }
@@ -78,6 +80,7 @@ private:
     QLabel *m_subtitle = nullptr;
     QToolButton *m_backToForm = nullptr;
     CodeEditor *m_editor = nullptr;
+    CodeFindBar *m_findBar = nullptr;
     QToolButton *m_runButton = nullptr;
     QToolButton *m_debugButton = nullptr;
     BreakpointGutter *m_gutter = nullptr;

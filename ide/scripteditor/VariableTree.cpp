@@ -273,6 +273,16 @@ void VariableTree::rebuild()
     m_model->setRowCount(0);
     m_model->setRowCount(int(m_rows.size()));
     m_model->setColumnCount(1);
+    // The delegate paints the rows; the model still carries their words, for assistive
+    // technology and for whatever reads the view's rows.
+    for (qsizetype at = 0; at < m_rows.size(); ++at) {
+        const auto &row = m_rows[at];
+        if (row.isEmptyBranch)
+            continue;
+        const QModelIndex index = m_model->index(int(at), 0);
+        m_model->setData(index, row.variable.name, Qt::DisplayRole);
+        m_model->setData(index, row.variable.name + QLatin1Char(' ') + row.variable.value, Qt::AccessibleTextRole);
+    }
     for (qsizetype at = 0; at < m_rows.size(); ++at) {
         if (m_rows[at].isEmptyBranch || !m_state.change || m_state.editing() != m_rows[at].variable.path)
             continue;

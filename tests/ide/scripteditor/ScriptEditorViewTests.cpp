@@ -2,6 +2,7 @@
 
 #include "Kit/LookColors.h"
 #include "scripteditor/CodeEditor.h"
+#include "scripteditor/CodeFindBar.h"
 #include "scripteditor/CompletionPanel.h"
 #include "scripteditor/HelpPanel.h"
 #include "scripteditor/ScriptEditorView.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QToolButton>
@@ -166,6 +168,42 @@ TEST(ScriptEditorView, FollowsChangesFromOutside)
     EXPECT_EQ(view->editor()->toPlainText(), restored);
 }
 
+TEST(ScriptEditorView, CtrlFFindsInTheScriptAndReplacingStoresIt)
+{
+    ScriptWindow shop;
+    ScriptEditorView *view = shop.open(saveScript);
+    view->editor()->setFocus();
+    QCoreApplication::processEvents();
+    const QString before = view->editor()->toPlainText();
+    ASSERT_FALSE(view->findBar()->isVisible());
+
+    QTest::keyClick(view->editor(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(view->findBar()->isVisible());
+    EXPECT_TRUE(view->findBar()->findField()->hasFocus());
+    const QString word = QStringLiteral("saved");
+    ASSERT_TRUE(before.contains(word));
+    view->findBar()->findField()->setText(word);
+    ASSERT_FALSE(view->findBar()->matches().isEmpty());
+
+    // F3 steps on from the field as from the text.
+    QTest::keyClick(view->findBar()->findField(), Qt::Key_F3);
+    EXPECT_EQ(view->editor()->textCursor().selectedText(), word);
+
+    // Ctrl+H shows the replace field; replacing is an edit of the script like typing.
+    QTest::keyClick(view->findBar()->findField(), Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(view->findBar()->isReplacing());
+    view->findBar()->replaceField()->setText(QStringLiteral("REPLACED"));
+    const int count = view->findBar()->replaceAll();
+    EXPECT_GE(count, 1);
+    const QString stored = shop.workspace().formScripts().value(QStringLiteral("tables/Customers/table.onSave.js"));
+    EXPECT_EQ(stored, view->editor()->toPlainText());
+    EXPECT_EQ(stored.count(QStringLiteral("REPLACED")), count);
+
+    QTest::keyClick(view->findBar()->findField(), Qt::Key_Escape);
+    EXPECT_FALSE(view->findBar()->isVisible());
+    EXPECT_TRUE(view->editor()->hasFocus());
+}
+
 TEST(ScriptEditorView, BackToTheFormAndJumpsOpenTheirTabs)
 {
     ScriptWindow shop;
@@ -260,6 +298,27 @@ TEST(ScriptEditorView, LooksRightWithBothPanelsOpen)
         EXPECT_TRUE(editor->isCompletionVisible());
         shop.grab(dark ? QStringLiteral("script-editor-panels-dark") : QStringLiteral("script-editor-panels"),
                   {editor->completionPanel(), editor->helpPanel()});
+    }
+    QApplication::setPalette(light);
+}
+
+TEST(ScriptEditorView, LooksRightWithTheFindBarOpen)
+{
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? LookColors::dark().palette() : light);
+        ScriptWindow shop;
+        ScriptEditorView *view = shop.open(headerClick);
+        view->editor()->setScript(QStringLiteral("const customer = database.Customers.first();\n"
+                                                 "if (customer) {\n"
+                                                 "    log(customer.name);\n"
+                                                 "}\n"));
+        view->findBar()->open(true);
+        view->findBar()->findField()->setText(QStringLiteral("customer"));
+        view->findBar()->findNext();
+        view->findBar()->replaceField()->setText(QStringLiteral("client"));
+        EXPECT_EQ(view->findBar()->matches().size(), 4);
+        shop.grab(dark ? QStringLiteral("script-editor-find-dark") : QStringLiteral("script-editor-find"), {});
     }
     QApplication::setPalette(light);
 }

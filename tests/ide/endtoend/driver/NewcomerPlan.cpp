@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QToolBar>
+#include <QTreeView>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
@@ -30,14 +31,6 @@ namespace {
 QWidget *welcomeWindow()
 {
     return windowTitled(QStringLiteral("Welcome to Brevastol"));
-}
-
-void planNewcomer(UserDriver &user)
-{
-    user.step(QStringLiteral("the welcome window"));
-    user.waitFor(QStringLiteral("the welcome window"), [] { return welcomeWindow() != nullptr; });
-    user.pause(300);
-    user.screen(QStringLiteral("01-welcome.png"), welcomeWindow);
 }
 
 // The project window of the project called so.
@@ -114,6 +107,8 @@ void clickRow(const QString &text)
 {
     QAbstractItemView *view = nullptr;
     const QModelIndex row = listRow(text, &view);
+    if (!view)
+        failDeed(QStringLiteral("no list shows “%1”").arg(text));
     view->scrollTo(row);
     click(view->viewport(), view->visualRect(row).center());
 }
@@ -127,6 +122,8 @@ void rightClickRow(const QString &text)
 {
     QAbstractItemView *view = nullptr;
     const QModelIndex row = listRow(text, &view);
+    if (!view)
+        failDeed(QStringLiteral("no list shows “%1”").arg(text));
     view->scrollTo(row);
     rightClick(view->viewport(), view->visualRect(row).center());
 }
@@ -272,9 +269,13 @@ void drag(QWidget *widget, QPoint from, QPoint to)
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to, 30);
 }
 
-void planExplore(UserDriver &user)
+void planNewcomer(UserDriver &user)
 {
-    planNewcomer(user);
+    user.step(QStringLiteral("the welcome window"));
+    user.waitFor(QStringLiteral("the welcome window"), [] { return welcomeWindow() != nullptr; });
+    user.pause(300);
+    user.screen(QStringLiteral("01-welcome.png"), welcomeWindow);
+
     user.step(QStringLiteral("a new empty project"));
     user.waitFor(QStringLiteral("the New Project button"), [] { return buttonReading(QStringLiteral("New Project"), welcomeWindow()); });
     user.deed(QStringLiteral("click New Project"), [] { click(buttonReading(QStringLiteral("New Project"), welcomeWindow())); });
@@ -506,6 +507,60 @@ void planReopen(UserDriver &user)
     user.waitFor(QStringLiteral("the welcome window"), [] { return welcomeWindow() != nullptr; });
     user.pause(300);
     user.screen(QStringLiteral("30-welcome-again.png"), welcomeWindow);
+    auto recent = [] {
+        return visibleWidget<QAbstractButton>([](QAbstractButton *button) { return button->accessibleName() == QLatin1String("Contacts Book"); });
+    };
+    user.waitFor(QStringLiteral("Contacts Book among the recent projects"), [recent] { return recent() != nullptr; });
+    user.deed(QStringLiteral("click Contacts Book among the recent projects"), [recent] { click(recent()); });
+    user.waitFor(QStringLiteral("the project window"), [] { return projectWindow(QStringLiteral("Contacts Book")) != nullptr; });
+    user.pause(500);
+    user.waitFor(QStringLiteral("the project as saved, with nothing to save"), [] { return !toolbarButton(QStringLiteral("Save")); }, 3000);
+
+    user.step(QStringLiteral("what was made is there"));
+    for (const QString &row : {QStringLiteral("Calls"), QStringLiteral("Contacts"), QStringLiteral("app.onStart.js")})
+        user.waitFor(row + QStringLiteral(" in the navigator"), [row] { return listRow(row).isValid(); });
+    user.deed(QStringLiteral("click app.onStart.js in the navigator"), [] { clickRow(QStringLiteral("app.onStart.js")); });
+    user.waitFor(QStringLiteral("the start script as written"),
+                 [] { return codeEditor() && codeEditor()->toPlainText().trimmed() == startScript().join(QLatin1Char('\n')); });
+    user.deed(QStringLiteral("open Contacts in the navigator by its arrow"), [] {
+        QAbstractItemView *view = nullptr;
+        const QModelIndex contacts = listRow(QStringLiteral("Contacts"), &view);
+        auto *tree = qobject_cast<QTreeView *>(view);
+        if (!tree)
+            failDeed(QStringLiteral("the navigator is not a tree"));
+        const QRect row = tree->visualRect(contacts);
+        click(tree->viewport(), QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+    });
+    user.waitFor(QStringLiteral("ContactSheet in the navigator"), [] { return listRow(QStringLiteral("ContactSheet")).isValid(); });
+
+    user.deed(QStringLiteral("click ContactSheet"), [] { clickRow(QStringLiteral("ContactSheet")); });
+    user.waitFor(QStringLiteral("phone in the object list"), [] { return objectRow(QStringLiteral("phone")) != nullptr; });
+    user.deed(QStringLiteral("choose phone in the object list"), [] {
+        QWidget *row = objectRow(QStringLiteral("phone"));
+        scrollTo(row);
+        click(row);
+    });
+    user.waitFor(QStringLiteral("phone's caption, as typed before"), [] {
+        auto *caption = controlLabelled<QLineEdit>(QStringLiteral("Caption"));
+        return caption && caption->text() == QLatin1String("Telephone");
+    });
+    user.pause(300);
+    user.screen(QStringLiteral("31-reopened.png"), [] { return projectWindow(QStringLiteral("Contacts Book")); });
+    // Opening a group of the navigator is kept with the project.
+    user.deed(QStringLiteral("save with Ctrl+S"), [] { QTest::keyClick(projectWindow(QStringLiteral("Contacts Book")), Qt::Key_S, Qt::ControlModifier); });
+    user.waitFor(QStringLiteral("the project saved"), [] { return !toolbarButton(QStringLiteral("Save")); }, 30000);
+}
+
+// The built application, as its user first sees it: its first window, for the pictures.
+void planApplication(UserDriver &user)
+{
+    user.step(QStringLiteral("the built application"));
+    auto shown = [] {
+        return visibleWidget<QWidget>([](QWidget *widget) { return widget->isWindow() && !widget->windowTitle().isEmpty(); });
+    };
+    user.waitFor(QStringLiteral("its first window"), [shown] { return shown() != nullptr; }, 60000);
+    user.pause(800);
+    user.screen(QStringLiteral("20-application.png"), shown);
 }
 
 } // namespace
@@ -521,22 +576,22 @@ extern "C" Q_DECL_EXPORT void qt_testability_init()
         auto *user = new UserDriver(environment.value(QStringLiteral("BREVASTOL_DRIVER_OUT")),
                                     environment.value(QStringLiteral("BREVASTOL_DRIVER_SCREENS")));
         const QString plan = environment.value(QStringLiteral("BREVASTOL_DRIVER_PLAN"), QStringLiteral("newcomer"));
+        if (plan == QLatin1String("application")) {
+            // The one who started it ends it.
+            planApplication(*user);
+            user->note(QStringLiteral("done"));
+            user->start();
+            return;
+        }
         if (plan == QLatin1String("newcomer"))
             planNewcomer(*user);
-        else if (plan == QLatin1String("explore"))
-            planExplore(*user);
         else if (plan == QLatin1String("reopen"))
             planReopen(*user);
         else
             user->fail(QStringLiteral("there is no plan called %1").arg(plan));
         user->note(QStringLiteral("done"));
-        // As a user ends the program: Ctrl+Q in whichever window is in front.
-        user->deed(QStringLiteral("quit"), [] {
-            QWidget *front = QApplication::activeWindow();
-            if (!front)
-                front = visibleWidget<QWidget>([](QWidget *widget) { return widget->isWindow(); });
-            QTest::keyClick(front, Qt::Key_Q, Qt::ControlModifier);
-        });
+        // As a user ends the program: File ▸ Quit.
+        user->chooseMenu([] { return projectWindow(QStringLiteral("Contacts Book")); }, QStringLiteral("File"), QStringLiteral("Quit"));
         user->start();
     });
 }
