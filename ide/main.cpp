@@ -7,6 +7,7 @@
 #include "assistant/ProjectReviewView.h"
 #include "databrowser/DataBrowserView.h"
 #include "formdesigner/FormDesignerView.h"
+#include "Kit/Views/LookStyle.h"
 #include "inspector/FormGroups.h"
 #include "inspector/KindSettingsGroups.h"
 #include "inspector/ObjectGroupBodies.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
     QApplication::setDesktopFileName(ApplicationController::bundleIdentifier);
     QApplication::setWindowIcon(ProgramMark::icon());
+    LookStyle::install();
     ComputedFields::installAsDefault();
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();

@@ -1,3 +1,4 @@
+#include "Kit/Views/LookStyle.h"
 #include "Player/PlayerHost.h"
 #include "Player/Views/PlayerDesk.h"
 #include "Reports/Views/WidgetPaperPrinter.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
     // The application decides when it ends: closing its last window asks it to quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    LookStyle::install();
     ComputedFields::installAsDefault();
     WidgetDesktopHost::install();
     WidgetPaperPrinter::install();

@@ -1,4 +1,5 @@
 #include "Forms/Views/FormWindows/MultimediaSoundOutput.h"
+#include "Kit/Views/LookStyle.h"
 #include "Scripting/ComputedFields.h"
 #include "Wire/ClientArchive.h"
 #include "Server/ServerAppHost.h"
@@ -158,6 +159,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(BREVASTOL_VERSION));
     // Closing the window leaves the server serving; it ends by its menu or by a signal.
     QApplication::setQuitOnLastWindowClosed(false);
+    LookStyle::install();
     ComputedFields::installAsDefault();
     WidgetDesktopHost::install();
 

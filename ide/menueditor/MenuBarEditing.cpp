@@ -1,5 +1,6 @@
 #include "menueditor/MenuBarEditing.h"
 
+#include "Menus/DesktopMenuLayout.h"
 #include "workspace/FormsDocument.h"
 #include "workspace/MenuBarDocument.h"
 #include "workspace/MenuScriptNames.h"
@@ -43,13 +44,54 @@ const ApplicationMenu *menuWithID(const MenuBar &bar, const QString &id)
     return menuWithID(const_cast<MenuBar &>(bar), id);
 }
 
-qsizetype indexOfItem(const ApplicationMenu &menu, const QString &itemID)
+// The stored positions of the rows the editor shows, in order.
+QList<qsizetype> shownPositions(const QList<MenuItem> &items)
 {
-    for (qsizetype index = 0; index < menu.items.size(); ++index) {
-        if (menu.items.at(index).id == itemID)
-            return index;
+    QList<qsizetype> positions;
+    bool afterSeparator = false;
+    bool skippedSince = false;
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const MenuItem &item = items.at(index);
+        const bool separator = item.kind.isSeparator();
+        if (!DesktopMenuLayout::isShownHere(item) || (separator && afterSeparator && skippedSince)) {
+            skippedSince = true;
+            continue;
+        }
+        positions.append(index);
+        afterSeparator = separator;
+        skippedSince = false;
+    }
+    return positions;
+}
+
+// The shown row of an item, or -1.
+int rowOfItem(const ApplicationMenu &menu, const QString &itemID)
+{
+    const QList<qsizetype> positions = shownPositions(menu.items);
+    for (int row = 0; row < positions.size(); ++row) {
+        if (menu.items.at(positions.at(row)).id == itemID)
+            return row;
     }
     return -1;
+}
+
+// Moves the item of one shown row so that it is shown at another: it goes just before the
+// shown item that is to follow it, or to the very end, so the items the editor does not
+// show keep their places among the others.
+void moveRow(QList<MenuItem> &items, int from, int to)
+{
+    const QList<qsizetype> positions = shownPositions(items);
+    if (from < 0 || from >= positions.size() || to < 0 || to >= positions.size() || from == to)
+        return;
+    QList<qsizetype> others = positions;
+    const qsizetype stored = others.takeAt(from);
+    const MenuItem item = items.takeAt(stored);
+    if (to >= others.size()) {
+        items.append(item);
+        return;
+    }
+    const qsizetype before = others.at(to);
+    items.insert(before > stored ? before - 1 : before, item);
 }
 
 } // namespace
@@ -123,6 +165,55 @@ QString MenuBarEditing::menuNote(const ApplicationMenu &menu)
     if (holdsSuppliedItems(menu))
         return QStringLiteral("Brevastol supplies this menu");
     return {};
+}
+
+QList<MenuItem> MenuBarEditing::shownItems(const ApplicationMenu &menu)
+{
+    QList<MenuItem> shown;
+    for (const qsizetype position : shownPositions(menu.items))
+        shown.append(menu.items.at(position));
+    return shown;
+}
+
+QString MenuBarEditing::desktopNote(const QString &menuID) const
+{
+    const ApplicationMenu *menu = menuWithID(menuBar(), menuID);
+    if (!menu)
+        return {};
+    const auto listed = [](const QStringList &titles) {
+        return titles.size() == 1 ? titles.first()
+                                  : titles.mid(0, titles.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                + titles.last();
+    };
+    QStringList sentences;
+    if (isApplicationMenu(menuID)) {
+        // Where the running application puts each item, read off its own layout, grouped
+        // by the menu that takes them, in the order those menus stand in the bar.
+        QStringList places;
+        for (const ApplicationMenu &target : DesktopMenuLayout::arranged(menuBar()).menus) {
+            QStringList titles;
+            for (const MenuItem &item : shownItems(*menu)) {
+                const bool there = std::any_of(target.items.cbegin(), target.items.cend(),
+                                               [&](const MenuItem &each) { return each.id == item.id; });
+                if (there && !item.kind.isSeparator())
+                    titles.append(item.title);
+            }
+            if (!titles.isEmpty())
+                places.append(listed(titles) + QStringLiteral(" to the ") + target.title + QStringLiteral(" menu"));
+        }
+        if (!places.isEmpty())
+            sentences.append(QStringLiteral("This desktop has no application menu: its items go elsewhere, ")
+                             + listed(places) + QLatin1Char('.'));
+    }
+    QStringList leftOut;
+    for (const MenuItem &item : menu->items) {
+        if (!DesktopMenuLayout::isShownHere(item))
+            leftOut.append(item.title);
+    }
+    if (!leftOut.isEmpty())
+        sentences.append(listed(leftOut) + (leftOut.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))
+                         + QStringLiteral(" left out, as nothing here hides an application."));
+    return sentences.join(QLatin1Char(' '));
 }
 
 void MenuBarEditing::openFirstMenuIfNone()
@@ -268,23 +359,23 @@ void MenuBarEditing::addSeparator()
 void MenuBarEditing::moveItem(const QString &itemID, const QString &menuID, int by)
 {
     const ApplicationMenu *menu = menuWithID(menuBar(), menuID);
-    const qsizetype index = menu ? indexOfItem(*menu, itemID) : -1;
-    if (index < 0)
+    const int row = menu ? rowOfItem(*menu, itemID) : -1;
+    if (row < 0)
         return;
-    change(QStringLiteral("Move ") + menu->items.at(index).title, [&](MenuBar &bar) {
+    const QList<MenuItem> shown = shownItems(*menu);
+    change(QStringLiteral("Move ") + shown.at(row).title, [&](MenuBar &bar) {
         ApplicationMenu &target = *menuWithID(bar, menuID);
-        const qsizetype to = std::clamp<qsizetype>(index + by, 0, target.items.size() - 1);
-        target.items.move(index, to);
+        moveRow(target.items, row, std::clamp(row + by, 0, int(shown.size()) - 1));
     });
 }
 
 void MenuBarEditing::moveItemToMenu(const QString &itemID, const QString &fromMenuID, const QString &toMenuID)
 {
     const ApplicationMenu *from = menuWithID(menuBar(), fromMenuID);
-    const qsizetype index = from ? indexOfItem(*from, itemID) : -1;
-    if (index < 0 || !menuWithID(menuBar(), toMenuID))
+    const int row = from ? rowOfItem(*from, itemID) : -1;
+    if (row < 0 || !menuWithID(menuBar(), toMenuID))
         return;
-    const MenuItem item = from->items.at(index);
+    const MenuItem item = shownItems(*from).at(row);
     change(QStringLiteral("Move ") + item.title, [&](MenuBar &bar) {
         menuWithID(bar, fromMenuID)->items.removeIf([&](const MenuItem &each) { return each.id == itemID; });
         menuWithID(bar, toMenuID)->items.append(item);
@@ -296,10 +387,13 @@ void MenuBarEditing::moveItemToMenu(const QString &itemID, const QString &fromMe
 void MenuBarEditing::deleteItem(const QString &itemID, const QString &menuID)
 {
     const ApplicationMenu *menu = menuWithID(menuBar(), menuID);
-    const qsizetype index = menu ? indexOfItem(*menu, itemID) : -1;
-    if (index < 0 || isSupplied(menu->items.at(index)))
+    const int row = menu ? rowOfItem(*menu, itemID) : -1;
+    if (row < 0)
         return;
-    change(QStringLiteral("Delete ") + menu->items.at(index).title, [&](MenuBar &bar) {
+    const MenuItem item = shownItems(*menu).at(row);
+    if (isSupplied(item))
+        return;
+    change(QStringLiteral("Delete ") + item.title, [&](MenuBar &bar) {
         menuWithID(bar, menuID)->items.removeIf([&](const MenuItem &each) { return each.id == itemID; });
     });
     if (m_selectedItemID == itemID) {
@@ -321,7 +415,8 @@ int MenuBarEditing::rowsMoved(double travelled)
 void MenuBarEditing::dragChanged(const QString &itemID, int index, double travelled)
 {
     const std::optional<ApplicationMenu> open = openMenu();
-    if (!open || open->items.isEmpty())
+    const qsizetype rows = open ? shownItems(*open).size() : 0;
+    if (rows == 0)
         return;
     bool changed = false;
     if (!m_dragging) {
@@ -329,7 +424,7 @@ void MenuBarEditing::dragChanged(const QString &itemID, int index, double travel
         m_selectedItemID = itemID;
         changed = true;
     }
-    const int last = int(open->items.size()) - 1;
+    const int last = int(rows) - 1;
     const DraggedItem moved{m_dragging->itemID, m_dragging->fromIndex,
                             std::clamp(m_dragging->fromIndex + rowsMoved(travelled), 0, last)};
     if (moved != *m_dragging) {
@@ -344,13 +439,13 @@ void MenuBarEditing::dragEnded()
 {
     const std::optional<DraggedItem> dragged = std::exchange(m_dragging, std::nullopt);
     const std::optional<ApplicationMenu> open = openMenu();
+    const QList<MenuItem> shown = open ? shownItems(*open) : QList<MenuItem>();
     if (dragged && open && dragged->fromIndex != dragged->toIndex && dragged->fromIndex >= 0
-        && dragged->fromIndex < open->items.size()) {
+        && dragged->fromIndex < shown.size()) {
         const QString menuID = open->id;
-        change(QStringLiteral("Move ") + open->items.at(dragged->fromIndex).title, [&](MenuBar &bar) {
-            ApplicationMenu &menu = *menuWithID(bar, menuID);
-            const MenuItem item = menu.items.takeAt(dragged->fromIndex);
-            menu.items.insert(std::min<qsizetype>(dragged->toIndex, menu.items.size()), item);
+        const int to = std::min(dragged->toIndex, int(shown.size()) - 1);
+        change(QStringLiteral("Move ") + shown.at(dragged->fromIndex).title, [&](MenuBar &bar) {
+            moveRow(menuWithID(bar, menuID)->items, dragged->fromIndex, to);
         });
     }
     if (dragged)
@@ -370,7 +465,7 @@ QList<MenuItem> MenuBarEditing::displayedItems() const
     const std::optional<ApplicationMenu> open = openMenu();
     if (!open)
         return {};
-    QList<MenuItem> items = open->items;
+    QList<MenuItem> items = shownItems(*open);
     const qsizetype count = items.size();
     if (m_dragging && m_dragging->fromIndex != m_dragging->toIndex && m_dragging->fromIndex >= 0
         && m_dragging->fromIndex < count && m_dragging->toIndex >= 0 && m_dragging->toIndex < count)

@@ -57,6 +57,14 @@ public:
     static bool holdsSuppliedItems(const ApplicationMenu &menu);
     // The note at the end of a title's context menu; empty when it has none.
     static QString menuNote(const ApplicationMenu &menu);
+    // The items of a menu that a running application here has, in their order: Hide, Hide
+    // Others and Show All stay in the stored bar (files rely on them) but are not offered,
+    // and a separator that only they kept from its neighbour is not shown either. Every
+    // row position the editor hands out or takes counts these rows.
+    static QList<MenuItem> shownItems(const ApplicationMenu &menu);
+    // What this desktop makes of a menu, in a sentence or two: where the items of the
+    // application menu go, and which items are left out. Empty when there is nothing to say.
+    QString desktopNote(const QString &menuID) const;
 
     // --- Clicks that only change the view
     void openFirstMenuIfNone();
@@ -86,7 +94,7 @@ public:
     // A drag that ended without a release (the pointer grabbed away, the window left):
     // nothing moves.
     void dragCancelled();
-    // The open menu's items as shown: the dragged one where it would land.
+    // The open menu's shown items: the dragged one where it would land.
     QList<MenuItem> displayedItems() const;
 
 signals:

@@ -12,6 +12,7 @@
 #include "workspace/ScriptsDocument.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
@@ -28,6 +29,7 @@ constexpr int inspectorMaximumWidth = 420;
 constexpr int panelTop = 6;
 constexpr int panelBottom = 40;
 constexpr int panelLeftMinimum = 10;
+constexpr int noteGap = 14;
 
 // The ground the open menu hangs over: a shade below the window, as under a page.
 class MenuCanvas : public QWidget {
@@ -77,6 +79,11 @@ MenuEditorView::MenuEditorView(const EditorRegistry::Context &context, QWidget *
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
     m_panel->setGraphicsEffect(shadow);
+    m_desktopNote = ReportViewKit::label({}, LookFont::TextStyle::caption, ReportViewKit::Tone::secondary,
+                                           FontWeight::regular, m_canvas);
+    m_desktopNote->setTextFormat(Qt::PlainText);
+    m_desktopNote->setWordWrap(true);
+    m_desktopNote->setFixedWidth(MenuPanel::panelWidth);
     m_scroll->setWidget(m_canvas);
     stack->addWidget(m_scroll, 1);
     m_split->addWidget(editorColumn);
@@ -114,8 +121,12 @@ void MenuEditorView::showEvent(QShowEvent *event)
 void MenuEditorView::refresh()
 {
     m_strip->refresh();
-    m_panel->setVisible(m_editing->openMenu().has_value());
+    const std::optional<ApplicationMenu> open = m_editing->openMenu();
+    m_panel->setVisible(open.has_value());
     m_panel->refresh();
+    const QString note = open ? m_editing->desktopNote(open->id) : QString();
+    m_desktopNote->setText(note);
+    m_desktopNote->setVisible(!note.isEmpty());
     m_inspector->refresh();
     placePanel();
 }
@@ -128,8 +139,13 @@ void MenuEditorView::placePanel()
             left = std::max(int(frame->left()) - 4, panelLeftMinimum);
     }
     m_panel->move(left, panelTop);
-    m_canvas->setMinimumSize(left + MenuPanel::panelWidth + panelLeftMinimum,
-                             panelTop + m_panel->height() + panelBottom);
+    int bottom = panelTop + m_panel->height();
+    if (!m_desktopNote->text().isEmpty()) {
+        const int height = m_desktopNote->heightForWidth(MenuPanel::panelWidth);
+        m_desktopNote->setGeometry(left, bottom + noteGap, MenuPanel::panelWidth, height);
+        bottom += noteGap + height;
+    }
+    m_canvas->setMinimumSize(left + MenuPanel::panelWidth + panelLeftMinimum, bottom + panelBottom);
 }
 
 } // namespace brevastol

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QLabel;
 class QScrollArea;
 class QSplitter;
 
@@ -30,6 +31,8 @@ public:
     MenuStrip *strip() const { return m_strip; }
     MenuPanel *panel() const { return m_panel; }
     MenuItemInspector *inspector() const { return m_inspector; }
+    // Under the open menu: what this desktop makes of it (MenuBarEditing::desktopNote).
+    QLabel *desktopNote() const { return m_desktopNote; }
     QSplitter *splitter() const { return m_split; }
 
 protected:
@@ -45,6 +48,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_canvas = nullptr;
     MenuPanel *m_panel = nullptr;
+    QLabel *m_desktopNote = nullptr;
     MenuItemInspector *m_inspector = nullptr;
 };
 

@@ -40,7 +40,11 @@ QWidget *column(int spacing, QWidget *parent, QVBoxLayout **layout = nullptr)
 QLabel *wrapped(QLabel *label)
 {
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A new policy replaces the one word wrapping set: without its height-for-width the
+    // label is given the height of a guessed width, and a long note is cut at both ends.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -202,8 +206,10 @@ void MenuItemInspector::build()
         Style::caption, Tone::tertiary, FontWeight::regular, m_suppliedPart)));
     editor->addWidget(m_suppliedPart);
     content->addWidget(m_itemEditor);
-    // The pane's spare height stays below the content, never between its rows.
-    content->setAlignment(Qt::AlignTop);
+    // The pane's spare height stays below the content, never between its rows. A stretch,
+    // not a top alignment: an aligned layout gets the height of its size hint, which a
+    // wrapped note guesses for another width, and the note is cut.
+    content->addStretch(1);
 
     // Every keystroke is written, each labelled with the title before it.
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString &text) {

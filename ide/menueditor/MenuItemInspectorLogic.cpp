@@ -1,5 +1,6 @@
 #include "menueditor/MenuItemInspectorLogic.h"
 
+#include "Menus/DesktopMenuLayout.h"
 #include "workspace/EditorTabs.h"
 #include "workspace/FormsDocument.h"
 #include "workspace/MenuBarDocument.h"
@@ -91,7 +92,8 @@ std::optional<QString> MenuItemInspectorLogic::clash(const MenuItem &item) const
     const QString text = item.shortcut->displayText();
     for (const ApplicationMenu &menu : m_menuBar.value().menus) {
         for (const MenuItem &other : menu.items) {
-            if (other.id == item.id || !other.shortcut)
+            // An item the running application leaves out takes no key from anyone.
+            if (other.id == item.id || !other.shortcut || !DesktopMenuLayout::isShownHere(other))
                 continue;
             if (other.shortcut->displayText() == text)
                 return other.title + QStringLiteral(" in ") + menu.title;

@@ -4,7 +4,7 @@
 #include "Kit/LookColors.h"
 #include "Kit/Views/SymbolImage.h"
 #include "menueditor/MenuBarEditing.h"
-#include "menueditor/ShortcutText.h"
+#include "Menus/MenuKeySequence.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -140,7 +140,7 @@ QRect MenuPanel::lockRect(int displayedIndex) const
     const QRect row = rowRect(displayedIndex);
     int right = row.right() - rowPadding;
     if (item.shortcut)
-        right -= QFontMetrics(shortcutFont()).horizontalAdvance(ShortcutText::shown(*item.shortcut)) + partSpacing;
+        right -= QFontMetrics(shortcutFont()).horizontalAdvance(shortcutText(*item.shortcut)) + partSpacing;
     return QRect(right - lockSide, row.center().y() - lockSide / 2, lockSide, lockSide);
 }
 
@@ -206,7 +206,7 @@ void MenuPanel::paintRow(QPainter &painter, int index, const MenuItem &item)
         QColor shortcutColor = selected ? colors.onAccent : colors.secondaryLabel;
         if (selected)
             shortcutColor.setAlphaF(0.85);
-        const QString shown = ShortcutText::shown(*item.shortcut);
+        const QString shown = shortcutText(*item.shortcut);
         painter.setFont(shortcutFont());
         painter.setPen(shortcutColor);
         const int shortcutWidth = QFontMetrics(shortcutFont()).horizontalAdvance(shown);
@@ -300,7 +300,7 @@ void MenuPanel::contextMenuEvent(QContextMenuEvent *event)
         return;
     const MenuItem item = m_items.at(index);
     const QString menuID = open->id;
-    const qsizetype count = open->items.size();
+    const qsizetype count = m_items.size();
     QMenu context(this);
     if (!item.kind.isSeparator())
         context.addAction(QStringLiteral("Rename…"), this, [this, item] { m_editing.startRename(item.id, item.title); });

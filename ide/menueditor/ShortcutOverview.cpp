@@ -22,7 +22,14 @@ namespace {
 using Tone = ReportViewKit::Tone;
 using Style = LookFont::TextStyle;
 
+// The narrowest the shortcut column gets; it widens to the longest shortcut of the bar,
+// since this desktop writes them out ("Ctrl+Shift+P").
 constexpr int shortcutColumn = 78;
+
+QFont shortcutFont()
+{
+    return LookFont::monospaced(LookFont::style(Style::body).size).qfont();
+}
 
 QPixmap warningPixmap(const QWidget *widget, int side)
 {
@@ -62,7 +69,8 @@ protected:
 // One listed shortcut, tinted red when another item uses it too.
 class OverviewRow : public QWidget {
 public:
-    OverviewRow(const ShortcutOverviewModel::Row &row, QWidget *parent) : QWidget(parent), m_clashing(row.isClashing)
+    OverviewRow(const ShortcutOverviewModel::Row &row, int columnWidth, QWidget *parent)
+        : QWidget(parent), m_clashing(row.isClashing)
     {
         setObjectName(QStringLiteral("shortcutRow"));
         setProperty("shortcut", row.shortcut);
@@ -70,8 +78,8 @@ public:
         line->setContentsMargins(20, 6, 20, 6);
         line->setSpacing(12);
         QLabel *shortcut = ReportViewKit::label(row.shownShortcut, Style::body, Tone::primary, FontWeight::regular, this);
-        shortcut->setFont(LookFont::monospaced(LookFont::style(Style::body).size).qfont());
-        shortcut->setFixedWidth(shortcutColumn);
+        shortcut->setFont(shortcutFont());
+        shortcut->setFixedWidth(columnWidth);
         if (row.isClashing)
             ReportViewKit::setTextColor(shortcut, LookColors::from(palette()).hue(LookColors::Hue::red));
         line->addWidget(shortcut);
@@ -212,8 +220,13 @@ void ShortcutOverview::refresh()
         delete item->widget();
         delete item;
     }
+    // Measured over the whole bar, so the column stays put while the filter changes.
+    const QFontMetrics metrics(shortcutFont());
+    int columnWidth = shortcutColumn;
+    for (const ShortcutOverviewModel::Row &row : ShortcutOverviewModel::rows(m_model.menuBar(), {}))
+        columnWidth = std::max(columnWidth, metrics.horizontalAdvance(row.shownShortcut) + 4);
     for (const ShortcutOverviewModel::Row &row : rows) {
-        m_rows->addWidget(new OverviewRow(row, m_list));
+        m_rows->addWidget(new OverviewRow(row, columnWidth, m_list));
         m_rows->addWidget(indentedDivider(m_list));
     }
     m_rows->addStretch(1);

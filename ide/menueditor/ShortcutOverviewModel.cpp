@@ -1,6 +1,7 @@
 #include "menueditor/ShortcutOverviewModel.h"
 
-#include "menueditor/ShortcutText.h"
+#include "Menus/DesktopMenuLayout.h"
+#include "Menus/MenuKeySequence.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,12 +30,13 @@ QList<ShortcutOverviewModel::Row> ShortcutOverviewModel::rows(const MenuBar &men
     QList<Row> rows;
     for (const ApplicationMenu &menu : menuBar.menus) {
         for (const MenuItem &item : menu.items) {
-            if (!item.shortcut)
+            // What the running application leaves out has no shortcut there.
+            if (!item.shortcut || !DesktopMenuLayout::isShownHere(item))
                 continue;
             Row row;
             row.id = QUuid::createUuid();
             row.shortcut = item.shortcut->displayText();
-            row.shownShortcut = ShortcutText::shown(*item.shortcut);
+            row.shownShortcut = shortcutText(*item.shortcut);
             row.sortKey = item.shortcut->key.toUpper() + row.shortcut;
             row.title = item.title;
             row.menu = menu.title;
@@ -69,7 +71,7 @@ QList<ShortcutOverviewModel::Row> ShortcutOverviewModel::rows(const MenuBar &men
     for (Keyed &entry : keyed) {
         const Row &row = entry.row;
         if (needle.isEmpty() || row.title.toLower().contains(needle) || row.menu.toLower().contains(needle)
-            || row.shortcut.toLower().contains(needle))
+            || row.shortcut.toLower().contains(needle) || row.shownShortcut.toLower().contains(needle))
             sorted.append(std::move(entry.row));
     }
     return sorted;

@@ -10,7 +10,9 @@ namespace brevastol {
 
 // Every shortcut of a menu bar in one list, sorted by key so that items sharing one stand
 // together, with the shared ones marked. Read only: it changes nothing, and its rows are
-// derived anew from the menu bar and the filter text each time they are asked for.
+// derived anew from the menu bar and the filter text each time they are asked for. Items a
+// running application here leaves out (Hide and its kin) are not listed, and the filter
+// finds a shortcut by either of its texts ("ctrl+q" as well as the stored symbols).
 class ShortcutOverviewModel {
 public:
     struct Row {
@@ -18,7 +20,7 @@ public:
         QUuid id;
         // MenuShortcut::displayText(): what is compared, sorted and searched.
         QString shortcut;
-        // The same with the keys that have no glyph named (ShortcutText::shown).
+        // As this desktop writes it (shortcutText): what the row shows.
         QString shownShortcut;
         // The key upper-cased, then the display text.
         QString sortKey;

@@ -3,7 +3,7 @@
 #include "FormModel/Look/LookFont.h"
 #include "Kit/LookColors.h"
 #include "menueditor/ShortcutCapture.h"
-#include "menueditor/ShortcutText.h"
+#include "Menus/MenuKeySequence.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -138,7 +138,7 @@ QString ShortcutRecorder::labelText() const
     if (isRecording())
         return QStringLiteral("Press keys…");
     if (m_shortcut)
-        return ShortcutText::shown(*m_shortcut);
+        return shortcutText(*m_shortcut);
     return QStringLiteral("None");
 }
 

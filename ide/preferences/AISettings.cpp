@@ -295,7 +295,11 @@ QString AISettings::privacyNote() const
     switch (m_provider) {
     case Provider::anthropic: return QStringLiteral("Your description is sent to Anthropic.");
     case Provider::openai: return QStringLiteral("Your description is sent to OpenAI.");
-    case Provider::custom: return QStringLiteral("Your description is sent to ") + m_endpoint + QLatin1Char('.');
+    case Provider::custom:
+        // Without an address there is no server to name (and none is asked: readiness says so).
+        if (m_endpoint.isEmpty())
+            return QStringLiteral("Your description is sent to your own server, whose address is not set yet.");
+        return QStringLiteral("Your description is sent to ") + m_endpoint + QLatin1Char('.');
     case Provider::apple: return QStringLiteral("Stays on this computer. The on-device model answers without a network.");
     }
     return {};

@@ -1,5 +1,6 @@
 #include "FormModel/FormBuilder.h"
 
+#include "FormModel/FormScriptMembers.h"
 #include "FormModel/JavaScriptLiteral.h"
 #include "FormModel/Lists/RecordPicker.h"
 #include "FormModel/Lists/RowAction.h"
@@ -109,6 +110,22 @@ struct Rows {
     double advance = 0;
 };
 
+// The name of the object made for a field: the field's own, unless the script object
+// `form` has a member of that name (form.name, form.record …), which would hide the object
+// from every script. Then the field's name and "Field", numbered on when the table has a
+// field of that name too, whose object takes it.
+QString objectName(const QString &field, const Table &table, const Schema &schema)
+{
+    if (!FormScriptMembers::names().contains(field))
+        return field;
+    const QStringList fields = FormBuilder::offerableFields(table, schema);
+    const QString base = field + QStringLiteral("Field");
+    QString name = base;
+    for (int n = 2; fields.contains(name) || FormScriptMembers::names().contains(name); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
 Rows rows(const QString &name, const Table &table, const Schema &schema, double x, double y, double inset,
           const std::optional<QStringList> &choices)
 {
@@ -120,7 +137,8 @@ Rows rows(const QString &name, const Table &table, const Schema &schema, double 
 
     Rows result;
     if (kind == FormObjectKind::checkbox) {
-        FormObject box = makeObject(name, kind, x + 108, y, 472 - 2 * inset, 24, leftTopRight);
+        FormObject box =
+            makeObject(objectName(name, table, schema), kind, x + 108, y, 472 - 2 * inset, 24, leftTopRight);
         box.binding = name;
         box.text = FormBuilder::caption(name);
         result.objects.append(box);
@@ -135,7 +153,8 @@ Rows rows(const QString &name, const Table &table, const Schema &schema, double 
     case FormObjectKind::fileWell: height = 75; break;
     default: break;
     }
-    FormObject object = makeObject(name, kind, x, y, 620 - x - 20 - inset, height, leftTopRight);
+    FormObject object =
+        makeObject(objectName(name, table, schema), kind, x, y, 620 - x - 20 - inset, height, leftTopRight);
     if (step)
         object.settings.choicesFromTable = step->targetTable;
     if (kind == FormObjectKind::popupMenu || kind == FormObjectKind::radioGroup)

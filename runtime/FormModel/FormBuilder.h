@@ -95,6 +95,9 @@ struct FormBuilder {
 
     // --- Entry and basic forms
 
+    // A field's object is named after the field and bound to it; a field named like a
+    // member of the script object `form` ("name", "record" …) gets "‹field›Field" instead,
+    // so scripts can reach the object.
     static FormDefinition form(const QString &name, const Table &table, const Schema &schema,
                                const std::optional<QString> &title, const QList<Group> &groups,
                                const QStringList &buttons, const QMap<QString, QStringList> &choiceFields,

@@ -82,9 +82,7 @@ MenuBar DesktopMenuLayout::arranged(const MenuBar &menuBar)
                 others.append(item);
         }
     }
-    const auto hides = [](const MenuItem &item) {
-        return is(item, A::hide) || is(item, A::hideOthers) || is(item, A::showAll);
-    };
+    const auto hides = [](const MenuItem &item) { return !isShownHere(item); };
     others.removeIf(hides);
     others = tidied(others);
 
@@ -126,6 +124,11 @@ MenuBar DesktopMenuLayout::arranged(const MenuBar &menuBar)
             shown.menus.append(menu);
     }
     return shown;
+}
+
+bool DesktopMenuLayout::isShownHere(const MenuItem &item)
+{
+    return !is(item, A::hide) && !is(item, A::hideOthers) && !is(item, A::showAll);
 }
 
 QStringList DesktopMenuLayout::withAccessKeys(const QStringList &titles)

@@ -22,6 +22,10 @@ namespace DesktopMenuLayout {
 // never lead, trail or double up, and a menu left with nothing to choose is left out.
 MenuBar arranged(const MenuBar &menuBar);
 
+// Whether a running application here has the item at all: Hide, Hide Others and Show All
+// it never shows, wherever they stand. The menu bar editor leaves them out too.
+bool isShownHere(const MenuItem &item);
+
 // The titles of one menu, or of the menus of one bar, each given an access key ("&"
 // before the letter that the Alt key reaches): a title that already has one keeps it,
 // the others take the first free initial of a word, else the first free letter or digit,

@@ -58,13 +58,8 @@ std::optional<Qt::Key> keyOf(const QString &text)
     return Qt::Key(character.toUpper().unicode());
 }
 
-} // namespace
-
-QKeySequence keySequence(const MenuShortcut &shortcut)
+Qt::KeyboardModifiers modifiersOf(const MenuShortcut &shortcut)
 {
-    const std::optional<Qt::Key> key = keyOf(shortcut.key);
-    if (!key)
-        return {};
     Qt::KeyboardModifiers modifiers;
     if (shortcut.command)
         modifiers |= Qt::ControlModifier;
@@ -74,7 +69,36 @@ QKeySequence keySequence(const MenuShortcut &shortcut)
         modifiers |= Qt::AltModifier;
     if (shortcut.shift)
         modifiers |= Qt::ShiftModifier;
-    return QKeySequence(QKeyCombination(modifiers, *key));
+    return modifiers;
+}
+
+} // namespace
+
+QKeySequence keySequence(const MenuShortcut &shortcut)
+{
+    const std::optional<Qt::Key> key = keyOf(shortcut.key);
+    if (!key)
+        return {};
+    return QKeySequence(QKeyCombination(modifiersOf(shortcut), *key));
+}
+
+QString shortcutText(const MenuShortcut &shortcut)
+{
+    // Qt has no word for the Meta key that matches this desktop's keyboards: it goes in front,
+    // where Qt puts Meta, and Qt writes the rest.
+    MenuShortcut withoutSuper = shortcut;
+    withoutSuper.control = false;
+    QString text;
+    if (const QKeySequence sequence = keySequence(withoutSuper); !sequence.isEmpty()) {
+        text = sequence.toString(QKeySequence::NativeText);
+    } else {
+        text = QKeySequence(QKeyCombination(modifiersOf(withoutSuper), Qt::Key_A)).toString(QKeySequence::NativeText);
+        text.chop(1);
+        text += shortcut.key.toUpper();
+    }
+    if (shortcut.control)
+        text.prepend(QStringLiteral("Super+"));
+    return text;
 }
 
 } // namespace brevastol

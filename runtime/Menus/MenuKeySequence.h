@@ -15,4 +15,10 @@ struct MenuShortcut;
 // empty sequence: the item then has no shortcut.
 QKeySequence keySequence(const MenuShortcut &shortcut);
 
+// The shortcut as this desktop writes it, the way the running application's menus show it:
+// "Ctrl+Q", "Ctrl+Shift+P", "Alt+F4", with "Super+" for the stored control key (the Meta
+// key, which desktops here call Super). A key that gives no key sequence is shown
+// upper-cased after the modifiers, so something always reads.
+QString shortcutText(const MenuShortcut &shortcut);
+
 } // namespace brevastol

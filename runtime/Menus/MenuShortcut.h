@@ -16,7 +16,8 @@ struct MenuShortcut {
     bool option = false;
     bool control = false;
 
-    // As people read it: ⌃ ⌥ ⇧ ⌘ in that order for the modifiers held, then the key in upper case.
+    // ⌃ ⌥ ⇧ ⌘ in that order for the modifiers held, then the key in upper case: what
+    // shortcuts are compared and sorted by. People here read shortcutText() (MenuKeySequence.h).
     QString displayText() const;
 
     QJsonObject toJson() const;

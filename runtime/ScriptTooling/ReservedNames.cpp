@@ -1,5 +1,6 @@
 #include "ScriptTooling/ReservedNames.h"
 
+#include "FormModel/FormScriptMembers.h"
 #include "Schema/Schema.h"
 #include "ScriptTooling/ScriptNameCheck.h"
 
@@ -28,11 +29,7 @@ const QSet<QString> &ReservedNames::fieldNames()
 
 const QSet<QString> &ReservedNames::formObjectNames()
 {
-    static const QSet<QString> names{QStringLiteral("record"),   QStringLiteral("name"),
-                                     QStringLiteral("close"),    QStringLiteral("load"),
-                                     QStringLiteral("validate"), QStringLiteral("missingFields"),
-                                     QStringLiteral("variable"), QStringLiteral("brevastolDescription")};
-    return names;
+    return FormScriptMembers::names();
 }
 
 const QSet<QString> &ReservedNames::names(Subject subject)

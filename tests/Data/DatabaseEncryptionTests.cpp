@@ -154,6 +154,43 @@ TEST_F(DatabaseEncryptionTest, EncryptedDataWithoutItsKeyIsRefused)
     EXPECT_EQ(DatabaseEncryption::bring(db, derived, std::nullopt), std::nullopt) << "encrypted and wanted so";
 }
 
+// Without a key, a file that is no database at all is called damaged, as opening it
+// would call it, and not data encrypted with a key this build lacks; nothing is changed.
+TEST_F(DatabaseEncryptionTest, AFileThatIsNoDatabaseIsDamagedNotEncrypted)
+{
+    QByteArray text;
+    while (text.size() < 4096)
+        text += "name,city\nHarbour Supply,Kiel\n";
+    text.truncate(4096);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"one letter over two pages", QByteArray(8192, 'x')},
+        {"a page of zeros", QByteArray(4096, '\0')},
+        {"a page of text", text},
+        {"not a whole number of pages", QByteArray(1000, 'x')},
+        {"shorter than a page", QByteArray(100, 'x')},
+    };
+    for (const auto &c : cases) {
+        for (const QString &name : {QStringLiteral("data.sqlite"), QStringLiteral("data.files.sqlite")}) {
+            test::TemporaryFolder place;
+            const QString db = place.filePath(QStringLiteral("data.sqlite"));
+            place.writeFile(name, c.bytes);
+            if (name != QStringLiteral("data.sqlite"))
+                makeDatabase(db, std::nullopt, QStringLiteral("x"));
+            try {
+                DatabaseEncryption::bring(db, std::nullopt, std::nullopt);
+                ADD_FAILURE() << c.name << " in " << name.toStdString();
+            } catch (const BrevastolError &error) {
+                EXPECT_EQ(error.englishMessage(), QStringLiteral("The database file is damaged and cannot be read."))
+                    << c.name << " in " << name.toStdString();
+            }
+            EXPECT_EQ(contents(place.filePath(name)), c.bytes) << c.name;
+        }
+    }
+}
+
 TEST_F(DatabaseEncryptionTest, AMissingDatabaseIsLeftAlone)
 {
     const QString db = path(QStringLiteral("data.sqlite"));

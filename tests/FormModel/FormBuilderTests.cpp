@@ -1,4 +1,5 @@
 #include "FormModel/FormBuilder.h"
+#include "FormModel/FormScriptMembers.h"
 #include "FormModel/JavaScriptLiteral.h"
 #include "FormModel/Lists/RowAction.h"
 #include "Schema/Schema.h"
@@ -155,6 +156,53 @@ TEST(FormBuilder, UnknownAndRepeatedNamesAndRowKinds)
     EXPECT_TRUE(lowerUuid.match(city.id).hasMatch());
 }
 
+TEST(FormBuilder, FieldsNamedLikeMembersOfFormGetObjectsScriptsCanReach)
+{
+    struct Case {
+        const char *field;
+        FieldType type;
+        const char *object;
+    };
+    const Case cases[] = {
+        {"name", FieldType::text, "nameField"},
+        {"record", FieldType::text, "recordField"},
+        {"close", FieldType::date, "closeField"},
+        {"load", FieldType::integer, "loadField"},
+        {"validate", FieldType::boolean, "validateField"},
+        {"missingFields", FieldType::text, "missingFieldsField"},
+        {"variable", FieldType::text, "variableField"},
+        {"brevastolDescription", FieldType::text, "brevastolDescriptionField"},
+        // Only the exact member names: case counts, and other names stay as they are.
+        {"Name", FieldType::text, "Name"},
+        {"names", FieldType::text, "names"},
+        {"title", FieldType::text, "title"},
+    };
+    for (const Case &c : cases) {
+        Schema schema;
+        schema.tables = {table(QStringLiteral("things"), {field(QString::fromUtf8(c.field), c.type)})};
+        const FormDefinition form = FormBuilder::basicForm(QStringLiteral("thing"), schema.tables.first(), schema);
+        const std::optional<FormObject> object = form.object(QString::fromUtf8(c.object));
+        ASSERT_TRUE(object) << c.field;
+        EXPECT_EQ(object->binding, QString::fromUtf8(c.field)) << c.field;
+        EXPECT_EQ(object->caption.value_or(object->text.value_or(QString())), FormBuilder::caption(QString::fromUtf8(c.field)))
+            << c.field;
+        for (const FormObject &each : form.objects)
+            EXPECT_FALSE(FormScriptMembers::names().contains(each.name)) << c.field << ": " << each.name.toStdString();
+    }
+
+    // A field that already has the name the object would take keeps it; the other moves on.
+    Schema schema;
+    schema.tables = {table(QStringLiteral("things"),
+                           {field(QStringLiteral("name")), field(QStringLiteral("nameField")), field(QStringLiteral("nameField2"))})};
+    const FormDefinition form = FormBuilder::basicForm(QStringLiteral("thing"), schema.tables.first(), schema);
+    QStringList names;
+    for (const FormObject &object : form.objects) {
+        if (object.binding)
+            names << object.name + QLatin1Char('=') + *object.binding;
+    }
+    EXPECT_EQ(names, (QStringList{"nameField3=name", "nameField=nameField", "nameField2=nameField2"}));
+}
+
 TEST(FormBuilder, BasicFormFooterAndResizing)
 {
     Schema schema;
@@ -220,8 +268,11 @@ TEST(FormBuilder, EntryRecipe)
     const FormObject header = *form.object(QStringLiteral("header"));
     EXPECT_EQ(header.settings.placeholder, QStringLiteral("One customer"));
     EXPECT_EQ(header.width, 800);
-    EXPECT_EQ(form.object(QStringLiteral("name"))->width, 580 + 180);
-    EXPECT_EQ(form.object(QStringLiteral("name"))->y, 92);
+    // form.name is the form's own name, so the field's object is called nameField.
+    EXPECT_FALSE(form.object(QStringLiteral("name")));
+    EXPECT_EQ(form.object(QStringLiteral("nameField"))->width, 580 + 180);
+    EXPECT_EQ(form.object(QStringLiteral("nameField"))->y, 92);
+    EXPECT_EQ(form.object(QStringLiteral("nameField"))->binding, QStringLiteral("name"));
     EXPECT_EQ(form.objects.size(), 2);
 
     recipe.header.reset();

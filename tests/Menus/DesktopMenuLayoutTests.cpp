@@ -111,6 +111,18 @@ TEST(DesktopMenuLayout, TheArrangedItemsAreTheStoredOnes)
     EXPECT_EQ(shown.menus.last().items.last(), about);
 }
 
+TEST(DesktopMenuLayout, OnlyTheHidingItemsAreNeverShownHere)
+{
+    QStringList leftOut;
+    for (const SystemMenuAction action : allSystemMenuActions()) {
+        if (!DesktopMenuLayout::isShownHere(MenuItem::system(action)))
+            leftOut << rawValue(action);
+    }
+    EXPECT_EQ(leftOut, (QStringList{"hide", "hideOthers", "showAll"}));
+    EXPECT_TRUE(DesktopMenuLayout::isShownHere(MenuItem::separator()));
+    EXPECT_TRUE(DesktopMenuLayout::isShownHere(own(QStringLiteral("Hide"))));
+}
+
 TEST(DesktopMenuLayout, AccessKeys)
 {
     struct Case {

@@ -69,3 +69,39 @@ TEST(MenuKeySequence, EveryStandardShortcutHasAKey)
             EXPECT_EQ(keySequence(*standard).count(), 1) << rawValue(action).toStdString();
     }
 }
+
+TEST(MenuKeySequence, ShortcutsReadAsThisDesktopWritesThem)
+{
+    const struct {
+        MenuShortcut shortcut;
+        const char *expected;
+    } table[] = {
+        {shortcut(QStringLiteral("q"), true), "Ctrl+Q"},
+        {shortcut(QStringLiteral("p"), true, true), "Ctrl+Shift+P"},
+        {shortcut(QStringLiteral("h"), true, false, true), "Ctrl+Alt+H"},
+        // The stored control key is the one this desktop calls Super.
+        {shortcut(QStringLiteral("f"), true, false, false, true), "Super+Ctrl+F"},
+        {shortcut(QStringLiteral("k"), true, true, true, true), "Super+Ctrl+Alt+Shift+K"},
+        {shortcut(QStringLiteral("k"), false), "K"},
+        {shortcut(QStringLiteral(","), true), "Ctrl+,"},
+        {shortcut(QStringLiteral("\r"), true), "Ctrl+Return"},
+        {shortcut(QString(QChar(0xF700)), true, true), "Ctrl+Shift+Up"},
+        {shortcut(QString(QChar(0xF704)), false), "F1"},
+        {shortcut(QString(QChar(0x7F)), true), "Ctrl+Backspace"},
+        // Keys that give no key sequence still read, after the modifiers.
+        {shortcut(QStringLiteral("ab"), true), "Ctrl+AB"},
+        {shortcut(QString(), true, true), "Ctrl+Shift+"},
+        {shortcut(QStringLiteral("ab"), false, false, false, true), "Super+AB"},
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(shortcutText(row.shortcut), QString::fromUtf8(row.expected)) << row.expected;
+    // No symbol of another desktop in any standard shortcut.
+    for (const SystemMenuAction action : allSystemMenuActions()) {
+        if (const std::optional<MenuShortcut> standard = defaultShortcut(action)) {
+            const QString text = shortcutText(*standard);
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Ctrl+"))) << text.toStdString();
+            for (const QChar symbol : {QChar(0x2318), QChar(0x2325), QChar(0x2303), QChar(0x21E7)})
+                EXPECT_FALSE(text.contains(symbol)) << text.toStdString();
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "Kit/Views/LookStyle.h"
 #include "Scripting/ComputedFields.h"
 #include "Support/Views/WidgetDesktopHost.h"
 #include "TestProcess.h"
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The programs' own style, so that what a test draws is what a user sees.
+    brevastol::LookStyle::install();
     brevastol::ComputedFields::installAsDefault();
     brevastol::WidgetDesktopHost::install();
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -195,6 +196,32 @@ QString notInThisBuild()
     return QStringLiteral("This application's data is encrypted, but the key it was encrypted with is not in this build. Rebuild from the project this application was made from.");
 }
 
+// Whether the first page could be encrypted data. An encrypted page reads as random bytes,
+// nearly every value of a byte among its 512; text, a file of zeros or one byte repeated
+// use a small part of them.
+bool firstPageLooksEncrypted(const QString &path)
+{
+    constexpr qint64 page = 512;
+    constexpr qsizetype fewestValues = 128;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // what cannot be read is not judged here
+    const QByteArray first = file.read(page);
+    QSet<char> values(first.cbegin(), first.cend());
+    return values.size() >= fewestValues;
+}
+
+// Data the wanted state cannot be reached from, since no key for it is known: a file that
+// is not a database at all says it is damaged, as opening it would, rather than blaming a
+// key it never had.
+[[noreturn]] void refuseWithoutKey(const QString &path)
+{
+    SQLiteConnection::refuseDamagedFile(path, true);
+    if (!firstPageLooksEncrypted(path))
+        throw SQLiteConnection::damagedFile(path, QStringLiteral("The file is neither a database nor encrypted data."));
+    throw BrevastolError(notInThisBuild());
+}
+
 } // namespace
 
 State state(const QString &path)
@@ -303,7 +330,7 @@ std::optional<QString> bring(const QString &path, const std::optional<DatabaseKe
             convert(filesPath, std::nullopt, target, backupDirectory);
         } else if (files == State::encrypted && !target) {
             if (!previousKey)
-                throw BrevastolError(notInThisBuild());
+                refuseWithoutKey(filesPath);
             convert(filesPath, previousKey, std::nullopt, backupDirectory);
         }
     }
@@ -322,7 +349,7 @@ std::optional<QString> bring(const QString &path, const std::optional<DatabaseKe
         if (target)
             return std::nullopt;
         if (!previousKey)
-            throw BrevastolError(notInThisBuild());
+            refuseWithoutKey(path);
         convert(path, previousKey, std::nullopt, backupDirectory);
         return T(QStringLiteral("The database is no longer encrypted."));
     }

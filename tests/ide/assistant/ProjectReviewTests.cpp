@@ -1,5 +1,6 @@
 #include "ProjectReviewTestSupport.h"
 
+#include "FormModel/FormBuilder.h"
 #include "FormModel/Lists/RowAction.h"
 #include "Menus/MenuBar.h"
 #include "Schema/Relationship.h"
@@ -198,6 +199,24 @@ TEST(ProjectReview, WindowsAndMenus)
          EditorTab::menu()},
     };
     EXPECT_EQ(found, expected);
+}
+
+TEST(ProjectReview, FormsTheGeneratorMakesNameNoObjectAfterAMemberOfForm)
+{
+    BrevastolProject project = finishedProject();
+    project.schema.tables = {table(QStringLiteral("customers"),
+                                   {QStringLiteral("name"), QStringLiteral("record"), QStringLiteral("city")})};
+    const Table customers = project.schema.tables.first();
+    project.forms.insert(QStringLiteral("Customer"), FormBuilder::basicForm(QStringLiteral("Customer"), customers,
+                                                                            project.schema));
+    FormBuilder::Recipe recipe;
+    recipe.shape = FormBuilder::Recipe::Shape::entry;
+    recipe.entryName = QStringLiteral("Card");
+    recipe.groups = {{QStringLiteral("Who"), {QStringLiteral("name"), QStringLiteral("record")}}};
+    for (const FormDefinition &made : FormBuilder::build(recipe, customers, project.schema).forms)
+        project.forms.insert(made.name, made);
+    for (const Finding &finding : ProjectReview::windowFindings(project))
+        EXPECT_FALSE(finding.what.startsWith(QStringLiteral("An object cannot be called"))) << finding.id().toStdString();
 }
 
 TEST(ProjectReview, BuriedObjectsAreFaultsOfTheirForm)

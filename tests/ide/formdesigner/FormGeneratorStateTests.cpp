@@ -4,6 +4,10 @@
 
 #include "FormGeneratorTestSupport.h"
 
+#include "FormModel/FormScriptMembers.h"
+
+#include <QRegularExpression>
+
 namespace brevastol::test {
 namespace {
 
@@ -348,6 +352,50 @@ TEST(FormGeneratorStateTests, CreateAddsTheFormAndItsScriptsAsOneUndoStep)
         bench.workspace->undo();
         EXPECT_FALSE(bench.workspace->forms().contains(name));
         EXPECT_EQ(bench.workspace->formScripts().size(), scripts);
+    }
+}
+
+// A table whose fields are called like members of the script object form: the preview
+// shows the objects the generator then makes, none of them hidden behind form.name or
+// form.record, and every object a generated script names is one of the form's.
+TEST(FormGeneratorStateTests, ThePreviewAndTheScriptsAgreeWithWhatIsMade)
+{
+    for (const Shape shape : {Shape::entry, Shape::list}) {
+        GeneratorBench bench;
+        Schema schema = bench.workspace->schema();
+        Table ports = Workbench::table(QStringLiteral("t.ports"), QStringLiteral("Ports"), QStringLiteral("name"));
+        Field record;
+        record.id = QStringLiteral("t.ports.record");
+        record.name = QStringLiteral("record");
+        ports.fields.append(record);
+        schema.tables.append(ports);
+        bench.workspace->setSchema(schema);
+        FormGeneratorState state(*bench.workspace, QStringLiteral("Ports"), shape, *bench.settings);
+        state.start();
+        const QList<FormDefinition> preview = state.previewForms();
+        ASSERT_EQ(preview.size(), 1);
+        const QString name = state.name();
+        ASSERT_TRUE(state.create());
+        const FormDefinition made = bench.workspace->forms().value(name);
+        const auto objectNames = [](const FormDefinition &form) {
+            QStringList names;
+            for (const FormObject &object : form.objects)
+                names.append(object.name + QLatin1Char('=') + object.binding.value_or(QString()));
+            return names;
+        };
+        EXPECT_EQ(objectNames(made), objectNames(preview.first()));
+        for (const FormObject &object : made.objects)
+            EXPECT_FALSE(FormScriptMembers::names().contains(object.name)) << object.name.toStdString();
+        if (shape == Shape::entry)
+            EXPECT_TRUE(made.object(QStringLiteral("nameField")));
+        static const QRegularExpression named(QStringLiteral("\\bform\\.([A-Za-z_][A-Za-z0-9_]*)"));
+        for (auto script = bench.workspace->formScripts().cbegin(); script != bench.workspace->formScripts().cend();
+             ++script) {
+            if (!script.key().startsWith(QStringLiteral("forms/") + name + QLatin1Char('/')))
+                continue;
+            for (const QRegularExpressionMatch &match : named.globalMatch(script.value()))
+                EXPECT_TRUE(made.object(match.captured(1))) << script.key().toStdString() << ": " << match.captured(1).toStdString();
+        }
     }
 }
 

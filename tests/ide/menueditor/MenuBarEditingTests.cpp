@@ -305,6 +305,91 @@ TEST(MenuBarEditing, ADragBackToItsRowOrCancelledChangesNothing)
     EXPECT_FALSE(desk.menuBar.isEdited());
 }
 
+// The titles of the rows the editor shows, "—" for a separator.
+QStringList shownTitles(const MenuBarEditing &editing)
+{
+    QStringList titles;
+    for (const MenuItem &item : editing.displayedItems())
+        titles.append(item.kind.isSeparator() ? QStringLiteral("—") : item.title);
+    return titles;
+}
+
+TEST(MenuBarEditing, ItemsThisDesktopLeavesOutAreKeptButNotOffered)
+{
+    MenuDesk desk;
+    MenuBarEditing editing = desk.editing();
+    const QString application = MenuBar::WellKnown::application();
+    editing.openMenuWithID(application);
+    // Stored: About, —, Hide, Hide Others, Show All, —, Quit. The second line would only
+    // double the first once the hiding items are gone.
+    EXPECT_EQ(shownTitles(editing), (QStringList{"About", "—", "Quit"}));
+
+    // Rows count as shown: Quit goes up one row, above the line, and the hiding items
+    // stay where they were among the others.
+    const QString quit = desk.menu(application).items.last().id;
+    editing.moveItem(quit, application, -1);
+    EXPECT_EQ(shownTitles(editing), (QStringList{"About", "Quit", "—"}));
+    EXPECT_EQ(desk.titles(application), (QStringList{"About", "Quit", "", "Hide", "Hide Others", "Show All", ""}));
+    editing.moveItem(quit, application, +1);
+    EXPECT_EQ(shownTitles(editing), (QStringList{"About", "—", "Quit"}));
+    EXPECT_EQ(desk.titles(application), (QStringList{"About", "", "Hide", "Hide Others", "Show All", "", "Quit"}));
+    // Held at the last shown row.
+    editing.moveItem(quit, application, +1);
+    EXPECT_EQ(desk.titles(application).last(), QStringLiteral("Quit"));
+
+    // A drag lands on the shown row it points at.
+    const QString about = desk.menu(application).items.first().id;
+    editing.dragChanged(about, 0, 200);
+    EXPECT_EQ(editing.dragging(), (MenuBarEditing::DraggedItem{about, 0, 2}));
+    EXPECT_EQ(shownTitles(editing), (QStringList{"—", "Quit", "About"}));
+    editing.dragEnded();
+    EXPECT_EQ(shownTitles(editing), (QStringList{"—", "Quit", "About"}));
+    EXPECT_EQ(desk.titles(application), (QStringList{"", "Hide", "Hide Others", "Show All", "", "Quit", "About"}));
+
+    // Stored as they were: the file keeps every item.
+    for (const SystemMenuAction action : {SystemMenuAction::hide, SystemMenuAction::hideOthers, SystemMenuAction::showAll}) {
+        const QList<MenuItem> &items = desk.menu(application).items;
+        EXPECT_EQ(std::count_if(items.cbegin(), items.cend(),
+                                [&](const MenuItem &item) { return item.kind.systemAction() == action; }),
+                  1);
+    }
+}
+
+TEST(MenuBarEditing, TheNoteSaysWhatThisDesktopMakesOfAMenu)
+{
+    MenuDesk desk;
+    MenuBarEditing editing = desk.editing();
+    const QString application = MenuBar::WellKnown::application();
+    EXPECT_EQ(editing.desktopNote(application),
+              QStringLiteral("This desktop has no application menu: its items go elsewhere, Quit to the File menu and "
+                             "About to the Help menu. Hide, Hide Others and Show All are left out, as nothing here "
+                             "hides an application."));
+    EXPECT_TRUE(editing.desktopNote(fileMenu).isEmpty());
+    EXPECT_TRUE(editing.desktopNote(QStringLiteral("gone")).isEmpty());
+
+    // Settings goes to the Edit menu, the developer's own items to File, under their own titles.
+    MenuBar bar = desk.menuBar.value();
+    bar.menus[0].items.insert(1, MenuItem::system(SystemMenuAction::settings));
+    MenuItem licence;
+    licence.id = MenuItem::freshId();
+    licence.title = QStringLiteral("Licence");
+    licence.kind = MenuItemKind::script(QStringLiteral("licence.onSelect.js"));
+    bar.menus[0].items.insert(2, licence);
+    bar.menus[1].title = QStringLiteral("Archive");
+    // A hiding item moved to another menu is left out there too.
+    bar.menus[1].items.append(bar.menus[0].items.takeAt(5));
+    desk.menuBar.set(bar);
+    EXPECT_EQ(editing.desktopNote(application),
+              QStringLiteral("This desktop has no application menu: its items go elsewhere, Licence and Quit to the "
+                             "Archive menu, Settings… to the Edit menu and About to the Help menu. Hide and Show All "
+                             "are left out, as nothing here hides an application."));
+    EXPECT_EQ(editing.desktopNote(fileMenu), QStringLiteral("Hide Others is left out, as nothing here hides an application."));
+
+    bar.menus[0].items = {MenuItem::system(SystemMenuAction::hide), MenuItem::separator()};
+    desk.menuBar.set(bar);
+    EXPECT_EQ(editing.desktopNote(application), QStringLiteral("Hide is left out, as nothing here hides an application."));
+}
+
 TEST(MenuBarEditing, AnOpenMenuThatWentShowsTheFirst)
 {
     MenuDesk desk;

@@ -113,7 +113,7 @@ TEST(MenuEditorView, ADeveloperAddsAToolsMenuWithAShortcutThatTheApplicationShow
     EXPECT_FALSE(recorder->isRecording());
     const MenuShortcut recorded{QStringLiteral("k"), true, true, false, false};
     EXPECT_EQ(editing.openMenu()->items.first().shortcut, recorded);
-    EXPECT_EQ(recorder->labelText(), QStringLiteral("⇧⌘K"));
+    EXPECT_EQ(recorder->labelText(), QStringLiteral("Ctrl+Shift+K"));
     EXPECT_FALSE(inspector->clashLabel()->isVisibleTo(inspector));
     shop.grab(QStringLiteral("menu-editor"));
 
@@ -151,6 +151,15 @@ TEST(MenuEditorView, ADeveloperAddsAToolsMenuWithAShortcutThatTheApplicationShow
     EXPECT_EQ(clashing, (QStringList{"Customers", "New Item"}));
     EXPECT_EQ(overview->footerLabel()->text(), QStringLiteral("One shortcut is used twice."));
     EXPECT_EQ(overview->rowWidgets().size(), rows.size());
+    // Each shortcut, written out as this desktop writes it, fits its column.
+    QCoreApplication::processEvents();
+    for (QWidget *row : overview->rowWidgets()) {
+        const QLabel *shortcut = row->findChild<QLabel *>();
+        ASSERT_TRUE(shortcut);
+        EXPECT_FALSE(shortcut->text().contains(QChar(0x2318))) << shortcut->text().toStdString();
+        EXPECT_GE(shortcut->width(), shortcut->fontMetrics().horizontalAdvance(shortcut->text()))
+            << shortcut->text().toStdString();
+    }
     shop.grab(QStringLiteral("shortcut-overview"));
 
     // Saved, the running application's menu shows the item with Ctrl+Shift+K.
@@ -171,6 +180,49 @@ TEST(MenuEditorView, ADeveloperAddsAToolsMenuWithAShortcutThatTheApplicationShow
     }
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+}
+
+TEST(MenuEditorView, TheApplicationMenuShowsWhatThisDesktopKeeps)
+{
+    MenuEditorWindow shop;
+    for (const bool dark : {false, true}) {
+        const QPalette light = QApplication::palette();
+        if (dark)
+            QApplication::setPalette(LookColors::dark().palette());
+        auto *editor = shop.open<MenuEditorView>(EditorTab::menu());
+        ASSERT_TRUE(editor);
+        editor->editing().openMenuWithID(MenuBar::WellKnown::application());
+        QCoreApplication::processEvents();
+        QStringList rows;
+        for (const MenuItem &item : editor->editing().displayedItems())
+            rows.append(item.title);
+        EXPECT_EQ(rows, (QStringList{"About", "", "Quit"}));
+        EXPECT_EQ(editor->panel()->rowRect(3), QRect());
+        QLabel *note = editor->desktopNote();
+        EXPECT_TRUE(note->isVisibleTo(editor));
+        EXPECT_TRUE(note->text().startsWith(QStringLiteral("This desktop has no application menu")));
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        EXPECT_GT(note->y(), editor->panel()->geometry().bottom());
+
+        // Every line of the inspector's notes is there in full.
+        ASSERT_EQ(editor->inspector()->showing(), MenuItemInspector::Showing::emptyNote);
+        int notes = 0;
+        for (const QLabel *label : editor->inspector()->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(editor->inspector()) || !label->wordWrap())
+                continue;
+            ++notes;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+        EXPECT_EQ(notes, 2);
+        shop.grab(dark ? QStringLiteral("menu-editor-application-dark") : QStringLiteral("menu-editor-application"));
+        if (dark) {
+            shop.workspace().openTab(EditorTab::shortcuts());
+            shop.grab(QStringLiteral("shortcut-overview-dark"));
+            shop.workspace().closeTab(EditorTab::shortcuts());
+        }
+        shop.workspace().closeTab(EditorTab::menu());
+        QApplication::setPalette(light);
+    }
 }
 
 TEST(MenuEditorView, RowsAreChosenAndDraggedByWholeRows)
@@ -267,7 +319,7 @@ TEST(MenuEditorView, TheInspectorShowsWhatTheChosenEntryIs)
     EXPECT_TRUE(texts.contains(QStringLiteral("Works on whatever has the cursor")));
     EXPECT_TRUE(inspector->recorder()->isLocked());
     EXPECT_FALSE(inspector->recorder()->removeButton()->isVisibleTo(inspector));
-    EXPECT_EQ(inspector->recorder()->labelText(), QStringLiteral("⌘C"));
+    EXPECT_EQ(inspector->recorder()->labelText(), QStringLiteral("Ctrl+C"));
 
     // Three letters typed into the title are three undo steps, each named after the title before it.
     QLineEdit *title = inspector->titleField();
@@ -340,7 +392,7 @@ TEST(MenuEditorView, TheOverviewFollowsTheMenuBarAndKeepsItsFilter)
     MenuEditorWindow shop;
     auto *overview = shop.open<ShortcutOverview>(EditorTab::shortcuts());
     ASSERT_TRUE(overview);
-    EXPECT_EQ(overview->footerLabel()->text(), QStringLiteral("13 shortcuts, none of them clashing."));
+    EXPECT_EQ(overview->footerLabel()->text(), QStringLiteral("11 shortcuts, none of them clashing."));
     QTest::keyClicks(overview->filterField(), QStringLiteral("xyz"));
     EXPECT_EQ(overview->emptyState()->title(), QStringLiteral("Nothing matches"));
     EXPECT_EQ(overview->emptyState()->description(), QStringLiteral("No shortcut or command matches “xyz”."));

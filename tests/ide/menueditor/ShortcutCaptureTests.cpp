@@ -1,6 +1,5 @@
 #include "Menus/MenuKeySequence.h"
 #include "menueditor/ShortcutCapture.h"
-#include "menueditor/ShortcutText.h"
 
 #include <gtest/gtest.h>
 
@@ -90,19 +89,19 @@ TEST(ShortcutCapture, SpecialKeysAreStoredAsTheCharactersKeySequenceReadsBack)
         const char *shown;
     };
     const QList<Case> cases{
-        {Qt::Key_Up, 0xF700, "↑"},        {Qt::Key_Down, 0xF701, "↓"},    {Qt::Key_Left, 0xF702, "←"},
-        {Qt::Key_Right, 0xF703, "→"},     {Qt::Key_F1, 0xF704, "F1"},     {Qt::Key_F12, 0xF70F, "F12"},
-        {Qt::Key_F35, 0xF726, "F35"},     {Qt::Key_Insert, 0xF727, "Ins"}, {Qt::Key_Delete, 0xF728, "Del"},
-        {Qt::Key_Home, 0xF729, "Home"},   {Qt::Key_End, 0xF72B, "End"},   {Qt::Key_PageUp, 0xF72C, "PgUp"},
-        {Qt::Key_PageDown, 0xF72D, "PgDn"}, {Qt::Key_Clear, 0xF739, "Clear"}, {Qt::Key_Help, 0xF746, "Help"},
-        {Qt::Key_Return, u'\r', "↩"},     {Qt::Key_Enter, 0x03, "Enter"}, {Qt::Key_Tab, u'\t', "⇥"},
-        {Qt::Key_Backtab, 0x19, "⇤"},     {Qt::Key_Backspace, 0x7F, "⌫"},
+        {Qt::Key_Up, 0xF700, "Up"},         {Qt::Key_Down, 0xF701, "Down"},     {Qt::Key_Left, 0xF702, "Left"},
+        {Qt::Key_Right, 0xF703, "Right"},   {Qt::Key_F1, 0xF704, "F1"},         {Qt::Key_F12, 0xF70F, "F12"},
+        {Qt::Key_F35, 0xF726, "F35"},       {Qt::Key_Insert, 0xF727, "Ins"},    {Qt::Key_Delete, 0xF728, "Del"},
+        {Qt::Key_Home, 0xF729, "Home"},     {Qt::Key_End, 0xF72B, "End"},       {Qt::Key_PageUp, 0xF72C, "PgUp"},
+        {Qt::Key_PageDown, 0xF72D, "PgDown"}, {Qt::Key_Clear, 0xF739, "Clear"}, {Qt::Key_Help, 0xF746, "Help"},
+        {Qt::Key_Return, u'\r', "Return"},  {Qt::Key_Enter, 0x03, "Enter"},     {Qt::Key_Tab, u'\t', "Tab"},
+        {Qt::Key_Backtab, 0x19, "Backtab"}, {Qt::Key_Backspace, 0x7F, "Backspace"},
     };
     for (const Case &test : cases) {
         const ShortcutCapture::Decision decision = ShortcutCapture::decide(test.key, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_EQ(decision.outcome, Outcome::capture) << test.shown;
         EXPECT_EQ(decision.shortcut->key, QString(QChar(test.stored))) << test.shown;
-        EXPECT_EQ(ShortcutText::shown(*decision.shortcut), QStringLiteral("⇧⌘") + QString::fromUtf8(test.shown));
+        EXPECT_EQ(shortcutText(*decision.shortcut), QStringLiteral("Ctrl+Shift+") + QString::fromUtf8(test.shown));
         // The stored and compared text stays exact.
         EXPECT_EQ(decision.shortcut->displayText(), QStringLiteral("⇧⌘") + QString(QChar(test.stored)).toUpper());
     }

@@ -30,18 +30,49 @@ QStringList listed(const QList<ShortcutOverviewModel::Row> &rows)
 
 TEST(ShortcutOverviewModel, TheStandardBarInKeyOrder)
 {
+    // Hide and Hide Others stay in the stored bar, but a running application here has
+    // neither, so their keys are not listed.
     const QList<ShortcutOverviewModel::Row> rows = ShortcutOverviewModel::rows(MenuBar::standard(), {});
     EXPECT_EQ(listed(rows), (QStringList{
                                 "⌘A Select All, Edit [standard]", "⌘C Copy, Edit [standard]",
-                                "⌘H Hide, Application [standard]", "⌥⌘H Hide Others, Application [standard]",
                                 "⌘M Minimise, Window [standard]", "⇧⌘P Page Setup…, File [standard]",
                                 "⌘P Print…, File [standard]", "⌘Q Quit, Application [standard]",
                                 "⌘V Paste, Edit [standard]", "⌘W Close, File [standard]", "⌘X Cut, Edit [standard]",
                                 "⇧⌘Z Redo, Edit [standard]", "⌘Z Undo, Edit [standard]"}));
-    EXPECT_EQ(ShortcutOverviewModel::footer(rows), QStringLiteral("13 shortcuts, none of them clashing."));
+    EXPECT_EQ(ShortcutOverviewModel::footer(rows), QStringLiteral("11 shortcuts, none of them clashing."));
     EXPECT_EQ(rows.first().sortKey, QStringLiteral("A⌘A"));
     // Every derivation gives new identities.
     EXPECT_NE(ShortcutOverviewModel::rows(MenuBar::standard(), {}).first().id, rows.first().id);
+}
+
+TEST(ShortcutOverviewModel, RowsShowAndFindShortcutsAsThisDesktopWritesThem)
+{
+    MenuBar bar;
+    bar.menus = {ApplicationMenu{QStringLiteral("f"), QStringLiteral("File"),
+                                 {overviewItem(QStringLiteral("Export"), QStringLiteral("e"), true, true),
+                                  overviewItem(QStringLiteral("Find"), QStringLiteral("f"), true, false, false, true),
+                                  MenuItem::system(SystemMenuAction::hide)}}};
+    QList<ShortcutOverviewModel::Row> rows = ShortcutOverviewModel::rows(bar, {});
+    QStringList shown;
+    for (const ShortcutOverviewModel::Row &row : rows)
+        shown.append(row.shownShortcut + QLatin1Char(' ') + row.title);
+    EXPECT_EQ(shown, (QStringList{"Ctrl+Shift+E Export", "Super+Ctrl+F Find"}));
+
+    const struct {
+        const char *search;
+        QStringList titles;
+    } searches[] = {
+        {"ctrl+shift", {"Export"}},
+        {"super", {"Find"}},
+        {"⌃", {"Find"}}, // the stored symbols still find
+        {"ctrl+h", {}},  // Hide is not there to be found
+    };
+    for (const auto &search : searches) {
+        QStringList titles;
+        for (const ShortcutOverviewModel::Row &row : ShortcutOverviewModel::rows(bar, QString::fromUtf8(search.search)))
+            titles.append(row.title);
+        EXPECT_EQ(titles, search.titles) << search.search;
+    }
 }
 
 TEST(ShortcutOverviewModel, ClashesAreMarkedOverTheWholeBarAndCounted)
@@ -103,6 +134,7 @@ TEST(ShortcutOverviewModel, TheFilterLowerCasesButNeitherTrimsNorFoldsAccents)
     bar.menus[1].items.append(overviewItem(QStringLiteral("Two Words"), QStringLiteral("j")));
     bar.menus[1].items.append(overviewItem(QStringLiteral("Off"), QStringLiteral("o")));
     bar.menus[1].items.last().isEnabled = false;
+    bar.menus[1].items.append(overviewItem(QStringLiteral("Spell"), QStringLiteral("l"), true, false, true));
     struct Case {
         QString search;
         QStringList titles;
@@ -110,11 +142,12 @@ TEST(ShortcutOverviewModel, TheFilterLowerCasesButNeitherTrimsNorFoldsAccents)
     const QList<Case> cases{
         {QStringLiteral("QUIT"), {"Quit"}},
         {QStringLiteral("edit"), {"Select All", "Copy", "Paste", "Cut", "Redo", "Undo"}},
-        {QStringLiteral("⌥"), {"Hide Others"}},
+        {QStringLiteral("⌥"), {"Spell"}},
+        {QStringLiteral("ctrl+alt"), {"Spell"}},
         {QStringLiteral("q"), {"Quit"}},
         {QStringLiteral("caf"), {"Café"}},
         {QStringLiteral("cafe"), {}},
-        {QStringLiteral(" "), {"Select All", "Hide Others", "Two Words", "Page Setup…"}},
+        {QStringLiteral(" "), {"Select All", "Two Words", "Page Setup…"}},
         {QStringLiteral("off"), {"Off"}},
         {QStringLiteral("xyz"), {}},
     };
@@ -124,7 +157,8 @@ TEST(ShortcutOverviewModel, TheFilterLowerCasesButNeitherTrimsNorFoldsAccents)
             titles.append(row.title);
         EXPECT_EQ(titles, test.titles) << test.search.toStdString();
     }
-    EXPECT_EQ(ShortcutOverviewModel::rows(bar, QStringLiteral("⌘")).size(), 16);
+    EXPECT_EQ(ShortcutOverviewModel::rows(bar, QStringLiteral("⌘")).size(), 15);
+    EXPECT_EQ(ShortcutOverviewModel::rows(bar, QStringLiteral("CTRL+")).size(), 15);
 }
 
 TEST(ShortcutOverviewModel, EmptyStatesAndTheFooterCount)

@@ -64,7 +64,7 @@ TEST(ShortcutRecorder, CtrlQWhileRecordingIsRecordedAndQuitsNothing)
     commandQ.command = true;
     EXPECT_EQ(window.written, QList<std::optional<MenuShortcut>>{commandQ});
     EXPECT_FALSE(window.recorder->isRecording());
-    EXPECT_EQ(window.recorder->labelText(), QStringLiteral("⌘Q"));
+    EXPECT_EQ(window.recorder->labelText(), QStringLiteral("Ctrl+Q"));
     EXPECT_TRUE(window.typingReachesTheField());
 }
 
@@ -92,7 +92,7 @@ TEST(ShortcutRecorder, ModifiersAloneKeepRecording)
     EXPECT_TRUE(window.written.isEmpty());
     QTest::keyClick(window.field, Qt::Key_F5, Qt::AltModifier);
     EXPECT_EQ(window.written, (QList<std::optional<MenuShortcut>>{MenuShortcut{QString(QChar(0xF708)), false, false, true, false}}));
-    EXPECT_EQ(window.recorder->labelText(), QStringLiteral("⌥F5"));
+    EXPECT_EQ(window.recorder->labelText(), QStringLiteral("Alt+F5"));
 }
 
 TEST(ShortcutRecorder, NoFilterIsLeftAfterAnyWayOut)
@@ -135,7 +135,7 @@ TEST(ShortcutRecorder, LockedAndEmptyRecorders)
     window.recorder->setShortcut(MenuShortcut{QStringLiteral("c"), true, false, false, false});
     EXPECT_TRUE(window.recorder->removeButton()->isVisible());
     window.recorder->setLocked(true);
-    EXPECT_EQ(window.recorder->labelText(), QStringLiteral("⌘C"));
+    EXPECT_EQ(window.recorder->labelText(), QStringLiteral("Ctrl+C"));
     EXPECT_FALSE(window.recorder->removeButton()->isVisible());
     window.recorder->toggleRecording();
     EXPECT_FALSE(window.recorder->isRecording());

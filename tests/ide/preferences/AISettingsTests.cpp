@@ -155,7 +155,7 @@ TEST(AISettings, ReadinessAndTheRuntimesChoiceFollowTheProvider)
         {"custom without an address", Provider::custom, QString(), QStringLiteral("llama3.1"), QString(),
          QStringLiteral("No address for the server."),
          IntelligenceProvider::openAICompatible(QString(), std::nullopt, QStringLiteral("llama3.1")),
-         QStringLiteral("Your description is sent to .")},
+         QStringLiteral("Your description is sent to your own server, whose address is not set yet.")},
     };
     for (const Case &c : cases) {
         PreferencesFixture fixture;

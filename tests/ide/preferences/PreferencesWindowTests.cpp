@@ -291,6 +291,9 @@ TEST(PreferencesWindow, ACustomServerIsReadyAndComesBackAfterARestart)
     assistant.addressField()->selectAll();
     QTest::keyClick(assistant.addressField(), Qt::Key_Delete);
     EXPECT_EQ(assistant.readinessLine()->text(), QStringLiteral("No address for the server."));
+    EXPECT_EQ(assistant.privacyLine()->text(),
+              QStringLiteral("Your description is sent to your own server, whose address is not set yet."));
+    fixture.grab(QStringLiteral("preferences-assistant-custom-no-address"));
     QTest::keyClicks(assistant.addressField(), QStringLiteral("http://127.0.0.1:8080/v1"));
     assistant.modelField()->selectAll();
     QTest::keyClicks(assistant.modelField(), QStringLiteral("qwen3"));
@@ -354,6 +357,10 @@ TEST(PreferencesWindow, InADarkPaletteTheGroupsAndTextsFollowIt)
         EXPECT_EQ(fixture.assistant().readinessLine()->color(), LookColors::dark().hue(LookColors::Hue::orange));
         fixture.grab(QStringLiteral("preferences-assistant-dark"));
         fixture.grab(QStringLiteral("preferences-general-dark"), 0);
+        fixture.chooseProvider(Provider::custom);
+        fixture.assistant().addressField()->selectAll();
+        QTest::keyClick(fixture.assistant().addressField(), Qt::Key_Delete);
+        fixture.grab(QStringLiteral("preferences-assistant-custom-no-address-dark"));
     }
     QApplication::setPalette(before);
 }

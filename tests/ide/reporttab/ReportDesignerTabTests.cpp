@@ -208,8 +208,17 @@ TEST(ReportDesignerTabView, AnUnopenableDatabaseShowsWhyAndShowingTheTabAgainTri
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->shownPage(), tab->problemView());
     EXPECT_EQ(tab->problemView()->title(), QStringLiteral("The report cannot be opened"));
-    EXPECT_FALSE(tab->problemView()->description().isEmpty());
+    // A file that is no database says so; no key is blamed that it never had.
+    EXPECT_EQ(tab->problemView()->description(), QStringLiteral("The database file is damaged and cannot be read."));
     ReportWindow::grab(shop.window, QStringLiteral("report-tab-problem"));
+    {
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(LookColors::dark().palette());
+        shop.close(QStringLiteral("Everyone"));
+        ASSERT_TRUE(shop.open(QStringLiteral("Everyone")));
+        ReportWindow::grab(shop.window, QStringLiteral("report-tab-problem-dark"));
+        QApplication::setPalette(before);
+    }
 
     QFile::remove(shop.workspace().project().developmentDatabaseURL());
     shop.workspace().openTab(EditorTab::applicationSettings());

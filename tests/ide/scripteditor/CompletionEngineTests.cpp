@@ -1,6 +1,7 @@
 #include "RandomTexts.h"
 #include "ScriptEditorFixtures.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -216,6 +217,35 @@ TEST(CompletionEngine, TheCatalogueHoldsEveryScriptObject)
     EXPECT_FALSE(CompletionEngine::manualLink(QStringLiteral("nothingLikeIt")));
     EXPECT_EQ(CompletionEngine::group(QStringLiteral("forms"))->members[0].toJson().value("manual").toObject().value("group"),
               QStringLiteral("forms"));
+}
+
+// The hints speak of this desktop: the computer, the system, the keyring, the on-device
+// model; never of the platform the product first ran on. The provider word "apple" that
+// ai.use takes is a script's word and stays.
+TEST(CompletionEngine, TheHintsNameNoOtherPlatform)
+{
+    const CompletionEngine engine = shopEngine();
+    QList<CompletionEngine::Suggestion> rows = CompletionEngine::startList();
+    for (const auto &group : CompletionEngine::groups())
+        rows += group.members;
+    rows += engine.suggestions(QStringLiteral("database."), 9, {});
+    const QRegularExpression otherPlatform(
+        QStringLiteral("\\bMacs?\\b|macOS|Finder|[Kk]eychain|\\bDock\\b|Apple Intelligence|\u2318"));
+    for (const auto &row : std::as_const(rows))
+        EXPECT_FALSE(otherPlatform.match(row.detail).hasMatch()) << row.text.toStdString() << ": " << row.detail.toStdString();
+    const auto detailOf = [](const QString &group, const QString &member) {
+        for (const auto &row : CompletionEngine::group(group)->members) {
+            if (row.text == member)
+                return row.detail;
+        }
+        return QString();
+    };
+    EXPECT_EQ(detailOf(QStringLiteral("system"), QStringLiteral("computerName")), QStringLiteral("this computer's name"));
+    EXPECT_EQ(detailOf(QStringLiteral("system"), QStringLiteral("language")),
+              QStringLiteral("the language the system is set to — \"de\""));
+    EXPECT_EQ(detailOf(QStringLiteral("security"), QStringLiteral("storeSecret")),
+              QStringLiteral("storeSecret(name, value) — keyring"));
+    EXPECT_TRUE(detailOf(QStringLiteral("ai"), QStringLiteral("use")).contains(QStringLiteral("\"apple\"")));
 }
 
 // The declarations and parameters found by trying each pattern only where a match can
